@@ -1,0 +1,23 @@
+# zeruv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest binary; its cases are discovered when ctest runs, not at build time.
+function(zeruv_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZERUV_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZERUV_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# zeruv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+function(zeruv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZERUV_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

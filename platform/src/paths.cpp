@@ -1,0 +1,226 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kCwdEnv = "ZERUV_CWD";
+
+std::mutex g_cwdLock;
+std::u16string g_cwd;
+
+bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Characters Windows refuses inside a name.
+bool badNameChar(char16_t c) {
+    return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
+}
+
+std::vector<std::u16string> splitComponents(std::u16string_view rest) {
+    std::vector<std::u16string> parts;
+    std::u16string cur;
+    for (char16_t c : rest) {
+        if (isSep(c)) {
+            if (!cur.empty())
+                parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        parts.push_back(std::move(cur));
+    return parts;
+}
+
+} // namespace
+
+std::u16string CurrentDirectory() {
+    std::lock_guard g(g_cwdLock);
+    if (g_cwd.empty()) {
+        // A child inherits its parent's directory, already in normal form.
+        const char* env = std::getenv(kCwdEnv);
+        g_cwd = u"C:\\";
+        if (env && *env) {
+            std::u16string v = ToUtf16(env);
+            if (v.size() >= 3 && isLetter(v[0]) && v[1] == u':' && isSep(v[2]))
+                g_cwd = v;
+        }
+    }
+    return g_cwd;
+}
+
+bool SetCurrentDirectoryPath(std::u16string_view path, DWORD& error) {
+    std::u16string norm;
+    if (!NormalizeWindowsPath(path, norm, error))
+        return false;
+    std::filesystem::path host;
+    if (!ResolveWindowsPath(norm, host, error))
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(host, ec)) {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    std::lock_guard g(g_cwdLock);
+    g_cwd = norm;
+    ::setenv(kCwdEnv, ToUtf8(norm).c_str(), 1);
+    return true;
+}
+
+bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, DWORD& error) {
+    if (path.empty()) {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    // Device and long-path prefixes: "\\?\C:\x" is accepted as "C:\x"; other
+    // "\\?\", "\\.\" and UNC paths lead off the machine.
+    if (path.size() >= 4 && isSep(path[0]) && isSep(path[1]) && path[2] == u'?' && isSep(path[3]))
+        path.remove_prefix(4);
+    else if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
+        error = ERROR_BAD_NETPATH;
+        return false;
+    }
+
+    char16_t drive;
+    std::u16string_view rest;
+    std::vector<std::u16string> base;
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
+        drive = path[0];
+        rest = path.substr(2);
+        if (rest.empty() || !isSep(rest[0])) {
+            // "C:name" is relative to that drive's current directory; only the
+            // process's own drive keeps one here.
+            std::u16string cwd = CurrentDirectory();
+            if (FoldCase(cwd[0]) == FoldCase(drive))
+                base = splitComponents(std::u16string_view(cwd).substr(2));
+        }
+    } else {
+        std::u16string cwd = CurrentDirectory();
+        drive = cwd[0];
+        rest = path;
+        if (!isSep(path[0]))
+            base = splitComponents(std::u16string_view(cwd).substr(2));
+    }
+
+    std::vector<std::u16string> parts = base;
+    for (auto& comp : splitComponents(rest)) {
+        if (comp == u".")
+            continue;
+        if (comp == u"..") {
+            if (parts.empty()) {
+                error = ERROR_ACCESS_DENIED; // would climb above the drive root
+                return false;
+            }
+            parts.pop_back();
+            continue;
+        }
+        for (char16_t c : comp) {
+            if (badNameChar(c)) {
+                error = ERROR_INVALID_NAME;
+                return false;
+            }
+        }
+        // Windows drops trailing dots and spaces of a name.
+        while (!comp.empty() && (comp.back() == u'.' || comp.back() == u' '))
+            comp.pop_back();
+        if (comp.empty()) {
+            error = ERROR_INVALID_NAME;
+            return false;
+        }
+        parts.push_back(std::move(comp));
+    }
+
+    std::u16string out;
+    out += static_cast<char16_t>(drive >= u'a' ? drive - 32 : drive);
+    out += u":\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += u'\\';
+        out += parts[i];
+    }
+    if (out.size() >= MAX_PATH * 4) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return false;
+    }
+    normalized = std::move(out);
+    return true;
+}
+
+bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, DWORD& error) {
+    std::u16string norm;
+    if (!NormalizeWindowsPath(path, norm, error))
+        return false;
+    std::filesystem::path cur = DriveRoot(static_cast<char>(norm[0]));
+    bool exists = true;
+    for (auto& comp : splitComponents(std::u16string_view(norm).substr(2))) {
+        std::filesystem::path next;
+        if (exists) {
+            std::error_code ec;
+            for (auto it = std::filesystem::directory_iterator(cur, ec);
+                 !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+                std::u16string name = ToUtf16(it->path().filename().string());
+                if (EqualsNoCase(name, comp)) {
+                    next = it->path();
+                    break;
+                }
+            }
+        }
+        if (next.empty()) {
+            exists = false;
+            next = cur / ToUtf8(comp);
+        } else {
+            std::error_code ec;
+            if (std::filesystem::is_symlink(std::filesystem::symlink_status(next, ec))) {
+                error = ERROR_ACCESS_DENIED;
+                return false;
+            }
+        }
+        cur = std::move(next);
+    }
+    host = std::move(cur);
+    return true;
+}
+
+std::filesystem::path HostPath(std::u16string_view windowsPath) {
+    std::filesystem::path host;
+    DWORD err;
+    if (!ResolveWindowsPath(windowsPath, host, err))
+        return {};
+    return host;
+}
+
+std::u16string WindowsPathOf(const std::filesystem::path& host) {
+    auto fsRoot = (MachineRoot() / "fs").lexically_normal();
+    auto rel = host.lexically_normal().lexically_relative(fsRoot);
+    if (rel.empty() || rel.native().starts_with(".."))
+        return {};
+    auto it = rel.begin();
+    std::string drive = it->string();
+    if (drive.size() != 1)
+        return {};
+    std::u16string out;
+    out += static_cast<char16_t>(drive[0] >= 'a' ? drive[0] - 32 : drive[0]);
+    out += u":\\";
+    bool first = true;
+    for (++it; it != rel.end(); ++it) {
+        if (it->empty())
+            continue;
+        if (!first)
+            out += u'\\';
+        out += ToUtf16(it->string());
+        first = false;
+    }
+    return out;
+}
+
+} // namespace platform

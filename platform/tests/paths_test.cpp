@@ -1,0 +1,92 @@
+#include "platform/paths.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/win_errors.h"
+#include "platform_testing/temp_machine.h"
+
+using namespace platform;
+
+TEST(Paths, NormalizationTable) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        std::u16string in;
+        std::u16string out;
+    };
+    const Case cases[] = {
+        {u"C:\\Windows\\System32", u"C:\\Windows\\System32"},
+        {u"c:/windows//system32\\", u"C:\\windows\\system32"},
+        {u"C:\\\\Users\\\\Public", u"C:\\Users\\Public"},
+        {u"C:\\a\\.\\b\\..\\c", u"C:\\a\\c"},
+        {u"file.txt", u"C:\\file.txt"},
+        {u"\\Temp\\x", u"C:\\Temp\\x"},
+        {u"\\\\?\\C:\\x", u"C:\\x"},
+        {u"C:\\name. ", u"C:\\name"},
+    };
+    for (const auto& c : cases) {
+        std::u16string norm;
+        DWORD err = 0;
+        ASSERT_TRUE(NormalizeWindowsPath(c.in, norm, err)) << std::string(c.in.begin(), c.in.end());
+        EXPECT_EQ(norm, c.out);
+    }
+}
+
+TEST(Paths, RefusedPaths) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        std::u16string in;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"C:\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
+        {u"..\\..\\x", ERROR_ACCESS_DENIED},
+        {u"\\\\server\\share\\x", ERROR_BAD_NETPATH},
+        {u"\\\\.\\PhysicalDrive0", ERROR_BAD_NETPATH},
+        {u"C:\\a*b", ERROR_INVALID_NAME},
+        {u"C:\\a\\b:stream", ERROR_INVALID_NAME},
+        {u"", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        std::u16string norm;
+        DWORD err = 0;
+        EXPECT_FALSE(NormalizeWindowsPath(c.in, norm, err));
+        EXPECT_EQ(err, c.error);
+    }
+}
+
+TEST(Paths, ComponentsMatchWithoutCase) {
+    platform_testing::TempMachine machine;
+    auto dir = DriveRoot('c') / "Program Files" / "Zeruv";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Setup.INI") << "x";
+
+    auto host = HostPath(u"c:\\PROGRAM FILES\\zeruv\\setup.ini");
+    EXPECT_EQ(host, dir / "Setup.INI");
+    // A missing tail keeps the case it was given.
+    EXPECT_EQ(HostPath(u"C:\\program files\\ZERUV\\New\\File.txt"), dir / "New" / "File.txt");
+    EXPECT_EQ(WindowsPathOf(dir / "Setup.INI"), u"C:\\Program Files\\Zeruv\\Setup.INI");
+    EXPECT_TRUE(WindowsPathOf("/etc/passwd").empty());
+}
+
+TEST(Paths, LinksLeavingTheMachineAreRefused) {
+    platform_testing::TempMachine machine;
+    std::filesystem::create_directory_symlink("/etc", DriveRoot('c') / "etc");
+    std::filesystem::path host;
+    DWORD err = 0;
+    EXPECT_FALSE(ResolveWindowsPath(u"C:\\etc\\passwd", host, err));
+    EXPECT_EQ(err, ERROR_ACCESS_DENIED);
+}
+
+TEST(Paths, CurrentDirectoryDrivesRelativePaths) {
+    platform_testing::TempMachine machine;
+    std::filesystem::create_directories(DriveRoot('c') / "Work");
+    DWORD err = 0;
+    ASSERT_TRUE(SetCurrentDirectoryPath(u"c:\\work", err));
+    std::u16string norm;
+    ASSERT_TRUE(NormalizeWindowsPath(u"sub\\f.txt", norm, err));
+    EXPECT_EQ(norm, u"C:\\work\\sub\\f.txt");
+    EXPECT_FALSE(SetCurrentDirectoryPath(u"C:\\missing", err));
+    EXPECT_EQ(err, ERROR_PATH_NOT_FOUND);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the package needs to build, test and run.
+# Idempotent and quiet when everything is already there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libjbig-dev jbigkit-bin
+  libtiff-dev libtiff-tools
+  libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
+  libpugixml-dev
+  binutils-mingw-w64-x86-64 cpp
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
