@@ -1,0 +1,37 @@
+// What Windows keeps about the machine and its user that the package reads:
+// languages, country, code pages, OS version, names. Stored in the machine
+// folder ("machine.conf"); tests change them with SetMachineSettings.
+#pragma once
+
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace platform {
+
+struct MachineSettings {
+    LANGID userLanguage = 0x0409;   // GetUserDefaultUILanguage / GetUserDefaultLangID
+    LANGID systemLanguage = 0x0409; // GetSystemDefaultLangID
+    DWORD country = 1;              // telephone country code of the user's locale (1 = United States)
+    UINT ansiCodePage = 1252;       // 1252 or 936
+    UINT oemCodePage = 437;
+    DWORD osMajor = 10;
+    DWORD osMinor = 0;
+    DWORD osBuild = 19045;
+    bool x64 = true; // native processor is 64-bit
+    std::u16string computerName = u"ZERUV-PC";
+    std::u16string userName = u"User";
+};
+
+MachineSettings GetMachineSettings();
+// Writes the settings of the current machine; false when the file cannot be written.
+bool SetMachineSettings(const MachineSettings& settings);
+
+} // namespace platform
+
+LANGID GetUserDefaultLangID();
+LANGID GetUserDefaultUILanguage();
+LANGID GetSystemDefaultLangID();
+LANGID GetSystemDefaultUILanguage();
+UINT GetACP();
+UINT GetOEMCP();

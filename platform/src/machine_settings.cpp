@@ -1,0 +1,107 @@
+#include "platform/machine_settings.h"
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_lock;
+std::optional<MachineSettings> g_cache;
+int g_hook = AddMachineResetHook([] {
+    std::lock_guard g(g_lock);
+    g_cache.reset();
+});
+
+std::filesystem::path settingsFile() { return MachineRoot() / "machine.conf"; }
+
+MachineSettings load() {
+    MachineSettings s;
+    std::ifstream in(settingsFile());
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        auto num = [&](auto& field) {
+            try {
+                field = static_cast<std::remove_reference_t<decltype(field)>>(std::stoul(value, nullptr, 0));
+            } catch (...) {
+            }
+        };
+        if (key == "userLanguage")
+            num(s.userLanguage);
+        else if (key == "systemLanguage")
+            num(s.systemLanguage);
+        else if (key == "country")
+            num(s.country);
+        else if (key == "ansiCodePage")
+            num(s.ansiCodePage);
+        else if (key == "oemCodePage")
+            num(s.oemCodePage);
+        else if (key == "osMajor")
+            num(s.osMajor);
+        else if (key == "osMinor")
+            num(s.osMinor);
+        else if (key == "osBuild")
+            num(s.osBuild);
+        else if (key == "x64")
+            s.x64 = value == "1";
+        else if (key == "computerName")
+            s.computerName = ToUtf16(value);
+        else if (key == "userName")
+            s.userName = ToUtf16(value);
+    }
+    return s;
+}
+
+} // namespace
+
+MachineSettings GetMachineSettings() {
+    std::lock_guard g(g_lock);
+    if (!g_cache)
+        g_cache = load();
+    return *g_cache;
+}
+
+bool SetMachineSettings(const MachineSettings& s) {
+    std::ostringstream out;
+    out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
+        << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
+        << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
+        << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nuserName=" << ToUtf8(s.userName) << "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(MachineRoot(), ec);
+    auto tmp = settingsFile();
+    tmp += ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::trunc);
+        f << out.str();
+        if (!f.flush())
+            return false;
+    }
+    std::filesystem::rename(tmp, settingsFile(), ec);
+    if (ec)
+        return false;
+    std::lock_guard g(g_lock);
+    g_cache = s;
+    return true;
+}
+
+} // namespace platform
+
+LANGID GetUserDefaultLangID() { return platform::GetMachineSettings().userLanguage; }
+LANGID GetUserDefaultUILanguage() { return platform::GetMachineSettings().userLanguage; }
+LANGID GetSystemDefaultLangID() { return platform::GetMachineSettings().systemLanguage; }
+LANGID GetSystemDefaultUILanguage() { return platform::GetMachineSettings().systemLanguage; }
+UINT GetACP() { return platform::GetMachineSettings().ansiCodePage; }
+UINT GetOEMCP() { return platform::GetMachineSettings().oemCodePage; }

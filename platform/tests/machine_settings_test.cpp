@@ -1,0 +1,22 @@
+#include "platform/machine_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform_testing/temp_machine.h"
+
+TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
+    {
+        platform_testing::TempMachine machine;
+        EXPECT_EQ(GetACP(), 1252u);
+        auto s = platform::GetMachineSettings();
+        s.ansiCodePage = 936;
+        s.userLanguage = 0x0804;
+        s.userName = u"Zhang";
+        ASSERT_TRUE(platform::SetMachineSettings(s));
+        EXPECT_EQ(GetACP(), 936u);
+        EXPECT_EQ(GetUserDefaultLangID(), 0x0804);
+        EXPECT_EQ(platform::GetMachineSettings().userName, u"Zhang");
+    }
+    platform_testing::TempMachine other; // a switch drops the old machine's values
+    EXPECT_EQ(GetACP(), 1252u);
+}
