@@ -1,0 +1,24 @@
+// 8-bit text in the machine's code pages (ANSI 1252 or 936, OEM, UTF-8).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win_types.h"
+
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_THREAD_ACP 3
+#define CP_UTF8 65001
+
+namespace platform {
+
+// Conversions with the machine's ANSI code page (GetACP), as the "A" functions do.
+std::u16string AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::u16string_view text);
+
+} // namespace platform
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int outChars);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPSTR out, int outBytes,
+                        LPCSTR defaultChar, BOOL* usedDefault);

@@ -1,0 +1,42 @@
+// Kernel handles: one table per process for every kind of kernel object
+// (files, processes, threads, events, mutexes, snapshots...), so that
+// CloseHandle and the wait functions work on all of them alike.
+#pragma once
+
+#include <memory>
+
+#include "platform/win_types.h"
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+namespace platform {
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    // Waits until the object is signalled or `timeoutMs` passes (on the
+    // platform clock). Returns WAIT_OBJECT_0, WAIT_TIMEOUT, WAIT_ABANDONED or
+    // WAIT_FAILED with the last error set. Objects that cannot be waited on fail.
+    virtual DWORD Wait(DWORD timeoutMs);
+};
+
+// Adds an object and returns its new handle (never null, never INVALID_HANDLE_VALUE).
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
+// The object behind a handle, or null for an unknown handle.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
+template <class T> std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+}
+// Removes the handle; the object lives on while other handles or users hold it.
+bool RemoveHandle(HANDLE handle);
+
+} // namespace platform
+
+BOOL CloseHandle(HANDLE handle);
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
