@@ -14,7 +14,6 @@ namespace {
 // One write may meet a lock that outlives the busy timeout only by bad luck
 // (a checkpoint, a long writer); a few attempts ride that out.
 constexpr int kAttempts = 3;
-constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
 
 [[noreturn]] void fail(int code) { throw DbFault{code & 0xff}; }
 

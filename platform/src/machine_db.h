@@ -112,6 +112,8 @@ DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work);
 // EXISTS) run once on every connection before its first transaction.
 void AddSchema(std::string sql);
 
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
+
 // How long one statement waits for another process's lock before the
 // transaction is retried or gives up.
 void SetBusyTimeout(std::chrono::milliseconds timeout);
