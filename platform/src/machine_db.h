@@ -39,9 +39,9 @@ struct Blob {
 };
 using Param = std::variant<std::nullptr_t, std::int64_t, Text, Blob>;
 
-// A fault reported by SQLite (its primary result code). Thrown inside a
-// transaction's work and turned into a Windows error by Transact; it never
-// leaves this layer.
+// A fault reported by SQLite (its primary result code). Thrown by Query and
+// Connection and turned into a Windows error by Transact; code that uses a
+// Connection of its own outside Transact catches it itself.
 struct DbFault {
     int code;
 };
