@@ -35,6 +35,14 @@ using COLORREF = DWORD;
 using FLONG = ULONG;
 using FLOATL = float;
 
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+
 using PVOID = void*;
 using LPVOID = void*;
 using LPCVOID = const void*;
