@@ -43,6 +43,14 @@ union LARGE_INTEGER {
     LONGLONG QuadPart;
 };
 
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    void* lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 using PVOID = void*;
 using LPVOID = void*;
 using LPCVOID = const void*;
