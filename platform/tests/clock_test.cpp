@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "machine_probe.h"
+#include "platform/debug_log.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
@@ -48,19 +50,14 @@ TEST_F(VirtualClock, SleepTakesNoRealTimeAndMovesTheClock) {
 }
 
 TEST_F(VirtualClock, PassesToChildProcessesThroughTheEnvironment) {
-    Sleep(1000);
-    const char* env = std::getenv(platform::kClockEnv);
-    ASSERT_NE(env, nullptr);
-    std::string passed = env;
+    Sleep(1500);
+    ASSERT_EQ(probe::Run({"clock"}), 0);
+    EXPECT_EQ(platform::ReadDebugLog(), "clock 2024-02-29 00:00:00.000 tick 61500\n");
+
     platform::UseRealClock();
     EXPECT_EQ(std::getenv(platform::kClockEnv), nullptr);
-    EXPECT_FALSE(platform::IsVirtualClock());
-
-    // A process started with that environment reads its clock from it (the
-    // state is per process, so a fresh load is simulated by reloading it).
-    ::setenv(platform::kClockEnv, passed.c_str(), 1);
-    ASSERT_TRUE(platform::UseVirtualClock(kStart));
-    EXPECT_EQ(std::string(std::getenv(platform::kClockEnv)).substr(0, 8), "virtual:");
+    ASSERT_EQ(probe::Run({"clock"}), 0);
+    EXPECT_EQ(platform::ReadDebugLog().find("clock 2024-02-29", 10), std::string::npos);
 }
 
 TEST_F(VirtualClock, TimedWaitTimesOutAtOnceAndAdvances) {
