@@ -16,6 +16,7 @@ void UseAnsiCodePage(UINT cp, UINT oem) {
 }
 
 struct RoundTrip {
+    const char* name;
     UINT ansi;
     UINT codePage;
     std::u16string wide;
@@ -70,13 +71,14 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CodePages,
-    ::testing::Values(RoundTrip{1252, CP_ACP, u"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
-                      RoundTrip{1252, 1252, u"\u00e9\u20ac\u0081", "\xe9\x80\x81"},
-                      RoundTrip{936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A", "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
-                      RoundTrip{936, CP_THREAD_ACP, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
-                      RoundTrip{1252, 936, u"\u4e2dA", "\xd6\xd0" "A"},
-                      RoundTrip{1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
-                      RoundTrip{1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}));
+    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+                      RoundTrip{"Explicit1252WithHole", 1252, 1252, u"\u00e9\u20ac\u0081", "\xe9\x80\x81"},
+                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A", "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
+                      RoundTrip{"ThreadAnsi936", 936, CP_THREAD_ACP, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
+                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA", "\xd6\xd0" "A"},
+                      RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
+                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(CodePageFaults, UnmappableCharactersTakeTheDefault) {
     platform_testing::TempMachine machine;
