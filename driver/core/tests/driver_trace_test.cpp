@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/registry.h"
+#include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 #include "trace/driver_trace.h"
 
@@ -118,4 +120,31 @@ TEST_F(DriverTraceTest, PageDumpsGoBesideTheMarker) {
     }
     EXPECT_EQ(found, 2);
     EXPECT_FALSE(fs::exists(machine.host(u"C:\\Tmp")));
+}
+
+TEST_F(DriverTraceTest, SwitchReadFromTheRegistry) {
+    MakeMarker(u"C:\\Trace");
+    DrvTraceSetup();
+    EXPECT_FALSE(DrvTraceEnabled()); // no key
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quenlo", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    DrvTraceSetup();
+    EXPECT_FALSE(DrvTraceEnabled()); // no value
+    // Stored without its terminator, as some writers do.
+    const char16_t folder[] = u"C:\\Trace";
+    ASSERT_EQ(RegSetValueExW(key, u"faxtrace", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), 8 * 2),
+              ERROR_SUCCESS);
+    DrvTraceSetup();
+    EXPECT_TRUE(DrvTraceEnabled());
+    EXPECT_EQ(DrvTraceMarkerFile(), "C:\\Trace\\qvFaxLog.mark");
+    // A value longer than the 520 bytes read is not taken.
+    std::u16string tooLong(300, u'a');
+    ASSERT_EQ(RegSetValueExW(key, u"faxtrace", 0, REG_SZ, reinterpret_cast<const BYTE*>(tooLong.c_str()),
+                             static_cast<DWORD>((tooLong.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    DrvTraceSetup();
+    EXPECT_FALSE(DrvTraceEnabled());
+    RegCloseKey(key);
 }
