@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_system.h"
 #include "model/default_devmode.h"
+#include "platform_testing/temp_machine.h"
 #include "model/private_field_table.h"
 
 namespace {
@@ -12,11 +14,13 @@ namespace {
 class PrivateFields : public testing::Test {
 protected:
     void SetUp() override {
-        InitDefaultDevmode(dm, u"P", DefaultDevmodeTexts{u"Fav", u"None"}, true);
+        InitDefaultDevmode(dm, u"P");
         ctx.publicPart = std::span(dm).first(220);
         ctx.privatePart = std::span(dm).subspan(220);
         BuildPrivateFieldTable(ctx);
     }
+    platform_testing::TempMachine machine;
+    FakeSystem system;
     std::vector<std::uint8_t> dm = std::vector<std::uint8_t>(5064, 0);
     SettingsAccess ctx{};
 };
