@@ -16,6 +16,12 @@ constexpr const char* kCwdEnv = "ZERUV_CWD";
 std::mutex g_cwdLock;
 std::u16string g_cwd;
 
+// Another machine starts again from the inherited (or default) directory.
+const int g_cwdResetHook = AddMachineResetHook([] {
+    std::lock_guard g(g_cwdLock);
+    g_cwd.clear();
+});
+
 bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
