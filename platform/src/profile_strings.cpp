@@ -106,6 +106,10 @@ DWORD copyList(const std::vector<std::u16string>& names, LPWSTR out, DWORD size)
         joined += n;
         joined += u'\0';
     }
+    if (joined.empty()) {
+        std::fill_n(out, std::min<DWORD>(size, 2), u'\0');
+        return 0;
+    }
     if (joined.size() + 1 <= size) {
         std::copy(joined.begin(), joined.end(), out);
         out[joined.size()] = 0;
