@@ -189,7 +189,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
     return low;
 }
 
-BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
+BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod) {
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
@@ -201,7 +201,7 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newP
     return TRUE;
 }
 
-BOOL GetFileSizeEx(HANDLE handle, PLARGE_INTEGER size) {
+BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
@@ -220,9 +220,9 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
         return INVALID_FILE_SIZE;
     if (sizeHigh)
         *sizeHigh = static_cast<DWORD>(size.QuadPart >> 32);
-    if (size.LowPart == INVALID_FILE_SIZE)
+    if (size.u.LowPart == INVALID_FILE_SIZE)
         SetLastError(NO_ERROR);
-    return size.LowPart;
+    return size.u.LowPart;
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
