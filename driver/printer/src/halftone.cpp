@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const BYTE kHalftoneMatrix[16][16] = {
     {6, 82, 233, 254, 251, 226, 70, 5, 7, 85, 235, 255, 252, 228, 73, 5},
     {55, 121, 165, 218, 211, 152, 114, 49, 57, 122, 167, 220, 213, 156, 115, 47},
@@ -46,14 +50,37 @@ inline void PutPixel(BYTE* target, size_t k, BYTE s, BYTE t, bool twoBits)
         target[k >> 3] |= static_cast<BYTE>(OneBit(s, t) << (7 - (k & 7)));
 }
 
-// Sixteen pixels that start a matrix period: two whole output bytes.
+#if defined(__SSE2__)
+constexpr std::array<BYTE, 256> MakeBitReversal()
+{
+    std::array<BYTE, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) table[i] |= static_cast<BYTE>(0x80 >> b);
+    return table;
+}
+constexpr std::array<BYTE, 256> kBitReversal = MakeBitReversal();
+#endif
+
+// Sixteen pixels that start a matrix period: two whole output bytes. This is
+// most of a page's halftoning time, so it compares all sixteen at once where
+// the processor can (bytes are compared as unsigned by flipping their top bit).
 inline void OneBitBlock(const BYTE* s, const BYTE* t, BYTE* out)
 {
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i pixels = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), flip);
+    const __m128i thresholds = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), flip);
+    const int black = _mm_movemask_epi8(_mm_cmplt_epi8(pixels, thresholds)); // bit i: pixel i
+    out[0] = kBitReversal[black & 0xFF];
+    out[1] = kBitReversal[(black >> 8) & 0xFF];
+#else
     for (int half = 0; half < 2; ++half) {
         unsigned byte = 0;
         for (int i = 0; i < 8; ++i) byte |= static_cast<unsigned>(s[8 * half + i] < t[8 * half + i]) << (7 - i);
         out[half] = static_cast<BYTE>(byte);
     }
+#endif
 }
 
 // Sixteen pixels that start a matrix period: four whole output bytes.
