@@ -91,10 +91,13 @@ TEST(RoundTrip, OneAndTwoBitPagesDecodeBitForBit)
     struct Case {
         LONG quality;
         bool noisy;
+        LONG w, h;
         size_t minDataChunks;
     };
-    for (const Case c : {Case{600, false, 1}, Case{kQuality1200, false, 1}, Case{600, true, 3}}) {
-        const LONG w = c.noisy ? 1024 : 320, h = c.noisy ? 1280 : 200;
+    // Heights above the 128-line stripe; a noisy page spreads over several data chunks.
+    for (const Case c : {Case{600, false, 320, 200, 1}, Case{kQuality1200, false, 320, 200, 1},
+                         Case{600, false, 96, 1000, 1}, Case{600, true, 1024, 1280, 3}}) {
+        const LONG w = c.w, h = c.h;
         const Job job = WriteJob(w, h, c.quality, c.noisy);
         std::string error;
         const auto walked = WalkJobStream(job.stream, error);
