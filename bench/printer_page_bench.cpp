@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,8 @@ std::vector<BYTE> Halftoned(int kind)
     return bits;
 }
 
+void CountBytes(unsigned char*, size_t len, void* file) { *static_cast<size_t*>(file) += len; }
+
 const char* Label(int kind) { return kind == kText ? "text" : "photo"; }
 
 void BM_Halftone(benchmark::State& state)
@@ -82,25 +85,41 @@ void BM_Halftone(benchmark::State& state)
     state.SetLabel(Label(kind));
 }
 
-void CountBytes(unsigned char*, size_t len, void* file) { *static_cast<size_t*>(file) += len; }
+size_t BareEncode(std::vector<BYTE>& bits)
+{
+    size_t bytes = 0;
+    unsigned char* planes[1] = {bits.data()};
+    jbg_enc_state s;
+    jbg_enc_init(&s, kWidth, kHeight, 1, planes, CountBytes, &bytes);
+    jbg_enc_layers(&s, 0);
+    jbg_enc_lrange(&s, 0, -1);
+    jbg_enc_options(&s, 3, 0x5C, 128, 0, 0);
+    jbg_enc_out(&s);
+    jbg_enc_free(&s);
+    return bytes;
+}
 
 void BM_BareJbigEncode(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     std::vector<BYTE> bits = Halftoned(kind);
     size_t bytes = 0;
-    for (auto _ : state) {
-        unsigned char* planes[1] = {bits.data()};
-        jbg_enc_state s;
-        jbg_enc_init(&s, kWidth, kHeight, 1, planes, CountBytes, &bytes);
-        jbg_enc_layers(&s, 0);
-        jbg_enc_lrange(&s, 0, -1);
-        jbg_enc_options(&s, 3, 0x5C, 128, 0, 0);
-        jbg_enc_out(&s);
-        jbg_enc_free(&s);
-    }
-    state.counters["jbig_bytes"] = static_cast<double>(bytes / state.iterations());
+    for (auto _ : state) bytes = BareEncode(bits);
+    state.counters["jbig_bytes"] = static_cast<double>(bytes);
     state.SetLabel(Label(kind));
+}
+
+BOOL CountingSink(const BYTE*, DWORD, ChunkRole) { return TRUE; }
+
+PageRecord A4Record()
+{
+    PageRecord record;
+    record.rasterWidth = kWidth;
+    record.rasterHeight = kHeight;
+    record.paperWidth = 4960;
+    record.paperHeight = 7015;
+    record.paperCode = 9;
+    return record;
 }
 
 void BM_WholePage(benchmark::State& state)
@@ -112,12 +131,7 @@ void BM_WholePage(benchmark::State& state)
         sent += size;
         return TRUE;
     };
-    PageRecord record;
-    record.rasterWidth = kWidth;
-    record.rasterHeight = kHeight;
-    record.paperWidth = 4960;
-    record.paperHeight = 7015;
-    record.paperCode = 9;
+    const PageRecord record = A4Record();
     for (auto _ : state) {
         std::vector<BYTE> bits(HalftoneTargetBytes(kWidth, kHeight, 600), 0);
         HalftoneImage(page.data(), kWidth, kHeight, bits.data(), 600);
@@ -129,8 +143,39 @@ void BM_WholePage(benchmark::State& state)
     state.SetLabel(Label(kind));
 }
 
+// The three measured one after another in every iteration, so that a busy
+// machine slows all of them alike; the counters are the goals' ratios.
+void BM_PageCostRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int kind = static_cast<int>(state.range(0));
+    const std::vector<BYTE>& page = Page(kind);
+    std::vector<BYTE> encoded = Halftoned(kind);
+    const PageRecord record = A4Record();
+    Clock::duration bare{}, halftone{}, whole{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        BareEncode(encoded);
+        auto t1 = Clock::now();
+        std::vector<BYTE> bits(HalftoneTargetBytes(kWidth, kHeight, 600), 0);
+        HalftoneImage(page.data(), kWidth, kHeight, bits.data(), 600);
+        auto t2 = Clock::now();
+        WriteStartPage(record, CountingSink);
+        WriteJbigPage({bits.data(), kWidth, kHeight}, CountingSink);
+        WriteEndPage(CountingSink);
+        auto t3 = Clock::now();
+        bare += t1 - t0;
+        halftone += t2 - t1;
+        whole += t3 - t1;
+    }
+    state.counters["halftone_vs_bare"] = std::chrono::duration<double>(halftone) / bare;
+    state.counters["page_vs_bare"] = std::chrono::duration<double>(whole) / bare;
+    state.SetLabel(Label(kind));
+}
+
 BENCHMARK(BM_Halftone)->Arg(kText)->Arg(kPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJbigEncode)->Arg(kText)->Arg(kPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePage)->Arg(kText)->Arg(kPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCostRatio)->Arg(kText)->Arg(kPhoto)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
