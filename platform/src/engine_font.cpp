@@ -15,6 +15,12 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a few bytes of its parsed configuration unreachable for
+// good; that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace platform::engine {
 namespace {
 
