@@ -41,8 +41,13 @@ bool ReadWholeFile(const fs::path& host, std::vector<std::uint8_t>& bytes) {
 // A name no other save of this process or another one uses at the same time.
 fs::path TemporaryBeside(const fs::path& host) {
     static std::atomic<unsigned> counter{0};
+    std::string suffix(1, '.');
+    suffix += std::to_string(::getpid());
+    suffix += '.';
+    suffix += std::to_string(counter++);
+    suffix += ".tmp";
     fs::path temp = host;
-    temp += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    temp += suffix;
     return temp;
 }
 
