@@ -1,21 +1,240 @@
-// Interim conversions (Latin-1 for the ANSI code page); replaced by the full
-// code-page support.
 #include "platform/codepages.h"
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iconv.h>
+
+#include "platform/machine_settings.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+
 namespace platform {
+namespace {
+
+constexpr const char* kWideName = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr char16_t kReplacement = 0xFFFD;
+
+UINT ResolveCodePage(UINT codePage) {
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP)
+        return GetMachineSettings().ansiCodePage;
+    if (codePage == CP_OEMCP)
+        return GetMachineSettings().oemCodePage;
+    return codePage;
+}
+
+const char* IconvName(UINT codePage) {
+    switch (codePage) {
+    case 1252: return "CP1252";
+    case 936: return "CP936";
+    case 437: return "CP437";
+    case CP_UTF8: return "UTF-8";
+    default: return nullptr;
+    }
+}
+
+// The five holes of 1252 pass through as the C1 controls of the same value,
+// as Windows maps them, so every byte survives a round trip.
+bool Is1252Hole(unsigned value) {
+    return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much as possible; stops at a fault. Returns errno of the stop, or 0 when all is done.
+    int Run(const char*& in, size_t& inLeft, std::string& out) {
+        while (inLeft > 0) {
+            char buffer[1024];
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            char* inPtr = const_cast<char*>(in);
+            size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+            int err = rc == static_cast<size_t>(-1) ? errno : 0;
+            in = inPtr;
+            out.append(buffer, outPtr);
+            if (err != 0 && err != E2BIG)
+                return err;
+        }
+        return 0;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+enum class Outcome { Ok, Invalid, Unsupported };
+
+Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, bool strict) {
+    const char* name = IconvName(codePage);
+    if (!name)
+        return Outcome::Unsupported;
+    Converter conv(kWideName, name);
+    if (!conv.ok())
+        return Outcome::Unsupported;
+    std::string bytes;
+    const char* in = text.data();
+    size_t left = text.size();
+    while (true) {
+        int err = conv.Run(in, left, bytes);
+        if (err == 0)
+            break;
+        if (strict)
+            return Outcome::Invalid;
+        unsigned char bad = static_cast<unsigned char>(*in);
+        char16_t unit = codePage == 1252 && Is1252Hole(bad) ? char16_t(bad) : kReplacement;
+        bytes.append(reinterpret_cast<const char*>(&unit), sizeof unit);
+        // An incomplete sequence at the end is one fault; otherwise skip the offending byte.
+        size_t skip = err == EINVAL ? left : 1;
+        in += skip;
+        left -= skip;
+    }
+    result.resize(bytes.size() / 2);
+    std::memcpy(result.data(), bytes.data(), result.size() * 2);
+    return Outcome::Ok;
+}
+
+Outcome Encode(UINT codePage, std::u16string_view text, std::string& result, std::string_view defaultChar,
+               bool& usedDefault, bool strict) {
+    const char* name = IconvName(codePage);
+    if (!name)
+        return Outcome::Unsupported;
+    Converter conv(name, kWideName);
+    if (!conv.ok())
+        return Outcome::Unsupported;
+    const char* in = reinterpret_cast<const char*>(text.data());
+    size_t left = text.size() * 2;
+    while (true) {
+        int err = conv.Run(in, left, result);
+        if (err == 0)
+            break;
+        if (strict)
+            return Outcome::Invalid;
+        char16_t unit;
+        std::memcpy(&unit, in, 2);
+        size_t units = 1;
+        if (unit >= 0xD800 && unit < 0xDC00 && left >= 4) {
+            char16_t next;
+            std::memcpy(&next, in + 2, 2);
+            if (next >= 0xDC00 && next < 0xE000)
+                units = 2;
+        }
+        if (codePage == CP_UTF8)
+            result += "\xEF\xBF\xBD"; // lone surrogate
+        else if (codePage == 1252 && Is1252Hole(unit))
+            result += static_cast<char>(unit);
+        else {
+            result += defaultChar;
+            usedDefault = true;
+        }
+        // iconv reports a lone surrogate at the very end as incomplete input.
+        size_t skip = std::min(left, units * 2);
+        in += skip;
+        left -= skip;
+    }
+    return Outcome::Ok;
+}
+
+} // namespace
 
 std::u16string AnsiToWide(std::string_view text) {
     std::u16string out;
-    for (unsigned char c : text)
-        out += static_cast<char16_t>(c);
+    Decode(ResolveCodePage(CP_ACP), text, out, false);
     return out;
 }
 
 std::string WideToAnsi(std::u16string_view text) {
     std::string out;
-    for (char16_t c : text)
-        out += c < 256 ? static_cast<char>(c) : '?';
+    bool usedDefault = false;
+    Encode(ResolveCodePage(CP_ACP), text, out, "?", usedDefault, false);
     return out;
 }
 
 } // namespace platform
+
+namespace {
+
+// Windows' size protocol: no output buffer asks for the size; a buffer too
+// small fails without a partial result.
+int DeliverConverted(const void* data, size_t count, size_t unitSize, void* out, int outCount) {
+    if (count > static_cast<size_t>(INT_MAX)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    if (outCount == 0)
+        return static_cast<int>(count);
+    if (count > static_cast<size_t>(outCount)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(out, data, count * unitSize);
+    return static_cast<int>(count);
+}
+
+int FailConversion(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+} // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int outChars) {
+    using namespace platform;
+    if (!text || bytes == 0 || bytes < -1 || outChars < 0 || (outChars > 0 && !out))
+        return FailConversion(ERROR_INVALID_PARAMETER);
+    UINT cp = ResolveCodePage(codePage);
+    if (cp == CP_UTF8 && (flags & ~MB_ERR_INVALID_CHARS) != 0)
+        return FailConversion(ERROR_INVALID_FLAGS);
+    // -1: the text runs to its terminator, which is converted and counted too.
+    size_t length = bytes == -1 ? std::strlen(text) + 1 : static_cast<size_t>(bytes);
+    std::u16string wide;
+    switch (Decode(cp, std::string_view(text, length), wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+    case Outcome::Unsupported: return FailConversion(ERROR_INVALID_PARAMETER);
+    case Outcome::Invalid: return FailConversion(ERROR_NO_UNICODE_TRANSLATION);
+    case Outcome::Ok: break;
+    }
+    return DeliverConverted(wide.data(), wide.size(), sizeof(WCHAR), out, outChars);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPSTR out, int outBytes,
+                        LPCSTR defaultChar, BOOL* usedDefault) {
+    using namespace platform;
+    if (!text || chars == 0 || chars < -1 || outBytes < 0 || (outBytes > 0 && !out))
+        return FailConversion(ERROR_INVALID_PARAMETER);
+    UINT cp = ResolveCodePage(codePage);
+    if (cp == CP_UTF8) {
+        // UTF-8 maps every character, so Windows refuses a default character for it.
+        if (defaultChar || usedDefault)
+            return FailConversion(ERROR_INVALID_PARAMETER);
+        if ((flags & ~WC_ERR_INVALID_CHARS) != 0)
+            return FailConversion(ERROR_INVALID_FLAGS);
+    }
+    std::string fallback = "?";
+    if (defaultChar && defaultChar[0]) {
+        // One character of the code page: a lead byte of 936 brings its trail byte.
+        bool doubleByte = cp == 936 && static_cast<unsigned char>(defaultChar[0]) >= 0x81 && defaultChar[1];
+        fallback.assign(defaultChar, doubleByte ? 2 : 1);
+    }
+    size_t length = chars == -1 ? WideLength(text) + 1 : static_cast<size_t>(chars);
+    std::string narrow;
+    bool defaulted = false;
+    bool strict = cp == CP_UTF8 && (flags & WC_ERR_INVALID_CHARS) != 0;
+    switch (Encode(cp, std::u16string_view(text, length), narrow, fallback, defaulted, strict)) {
+    case Outcome::Unsupported: return FailConversion(ERROR_INVALID_PARAMETER);
+    case Outcome::Invalid: return FailConversion(ERROR_NO_UNICODE_TRANSLATION);
+    case Outcome::Ok: break;
+    }
+    if (usedDefault)
+        *usedDefault = defaulted ? TRUE : FALSE;
+    return DeliverConverted(narrow.data(), narrow.size(), 1, out, outBytes);
+}

@@ -1,4 +1,5 @@
-// 8-bit text in the machine's code pages (ANSI 1252 or 936, OEM, UTF-8).
+// 8-bit text in the machine's code pages (ANSI 1252 or 936, OEM 437, UTF-8),
+// converted through iconv.
 #pragma once
 
 #include <string>
@@ -10,6 +11,15 @@
 #define CP_OEMCP 1
 #define CP_THREAD_ACP 3
 #define CP_UTF8 65001
+
+#define MB_PRECOMPOSED 0x00000001u
+#define MB_ERR_INVALID_CHARS 0x00000008u
+#define WC_NO_BEST_FIT_CHARS 0x00000400u
+#define WC_ERR_INVALID_CHARS 0x00000080u
+
+#ifndef ERROR_NO_UNICODE_TRANSLATION
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#endif
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The Windows machine this process plays: a folder (the machine root) that
 // holds the registry database and the file system of its drives.
 //
-//   <root>/registry.db      registry and spooler state (SQLite)
+//   <root>/machine.db       registry and spooler state (SQLite)
 //   <root>/fs/c/...         drive C:, and so on for other drive letters
 //
 // ZERUV_MACHINE names the root; child processes inherit it.

@@ -2,6 +2,8 @@
 // shared by every process of the machine. Names compare without case.
 #pragma once
 
+#include <string>
+
 #include "platform/records.h"
 #include "platform/win_types.h"
 
@@ -48,3 +50,11 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsChars, LPDWORD reserved, LPDWORD subKeys,
                       LPDWORD maxSubKeyLen, LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen,
                       LPDWORD maxValueLen, LPDWORD securityDescriptor, FILETIME* lastWrite);
+
+namespace platform {
+
+// Name of the current user's key under HKEY_USERS (what HKEY_CURRENT_USER
+// is): a SID-like text that stays the same for the same user name.
+std::u16string CurrentUserSid();
+
+} // namespace platform

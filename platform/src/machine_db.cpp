@@ -1,0 +1,325 @@
+#include "machine_db.h"
+
+#include <mutex>
+#include <new>
+#include <sqlite3.h>
+#include <system_error>
+
+#include "platform/machine.h"
+#include "platform/win_errors.h"
+
+namespace platform::machine_db {
+namespace {
+
+// One write may meet a lock that outlives the busy timeout only by bad luck
+// (a checkpoint, a long writer); a few attempts ride that out.
+constexpr int kAttempts = 3;
+
+[[noreturn]] void fail(int code) { throw DbFault{code & 0xff}; }
+
+DWORD windowsError(int code, Access access) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return ERROR_BADDB;
+    case SQLITE_CORRUPT:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_CANTOPEN:
+        return ERROR_CANTOPEN;
+    case SQLITE_FULL:
+        return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+        return ERROR_OUTOFMEMORY;
+    default: // busy, locked, read-only, I/O
+        return access == Access::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
+struct ProcessDatabase {
+    std::recursive_mutex lock;
+    std::unique_ptr<Connection> connection;
+    std::size_t schemasApplied = 0;
+    std::vector<std::string> schemas;
+    std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout;
+};
+
+ProcessDatabase& processDatabase() {
+    static ProcessDatabase d;
+    return d;
+}
+
+// Depth of the transactions this thread is inside; a nested one is a savepoint.
+thread_local int t_depth = 0;
+
+const int g_resetHook = AddMachineResetHook([] {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    d.connection.reset();
+    d.schemasApplied = 0;
+});
+
+void rollbackIfOpen(Connection* c) {
+    if (c)
+        c->RollbackIfOpen();
+}
+
+struct DepthGuard {
+    DepthGuard() { ++t_depth; }
+    ~DepthGuard() { --t_depth; }
+};
+
+} // namespace
+
+// ---- Connection -------------------------------------------------------------
+
+std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, DWORD& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        error = windowsError(rc == SQLITE_NOTADB ? rc : SQLITE_CANTOPEN, Access::Write);
+        return nullptr;
+    }
+    std::unique_ptr<Connection> connection(new (std::nothrow) Connection(db));
+    if (!connection) {
+        sqlite3_close_v2(db);
+        error = ERROR_OUTOFMEMORY;
+        return nullptr;
+    }
+    connection->SetBusyTimeout(kDefaultBusyTimeout);
+    try {
+        // Reading the journal mode touches the file header, so a file that is
+        // not a database is refused here, before anything is written to it.
+        Query mode(*connection, "PRAGMA journal_mode=WAL");
+        if (!mode.Next() || mode.TextAt(0) != "wal")
+            fail(SQLITE_CANTOPEN);
+        connection->Exec("PRAGMA synchronous=NORMAL");
+    } catch (const DbFault& f) {
+        error = windowsError(f.code, Access::Write);
+        return nullptr;
+    }
+    error = ERROR_SUCCESS;
+    return connection;
+}
+
+Connection::~Connection() {
+    for (auto& [sql, statement] : statements_)
+        sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+}
+
+void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
+}
+
+void Connection::Exec(std::string_view sql, std::initializer_list<Param> params) {
+    Query q(*this, sql, params);
+    while (q.Next()) {
+    }
+}
+
+void Connection::ExecScript(const std::string& sql) {
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Connection::RollbackIfOpen() {
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::Changes() const { return sqlite3_changes(db_); }
+
+sqlite3_stmt* Connection::Prepare(std::string_view sql) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(rc);
+    }
+    return statement;
+}
+
+// ---- Query ------------------------------------------------------------------
+
+Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params) {
+    auto it = connection.statements_.find(sql);
+    if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
+        statement_ = it->second;
+        owned_ = false;
+    } else {
+        statement_ = connection.Prepare(sql);
+        // The cached copy is in use further up (a walk over a tree); this
+        // one lives only as long as the query.
+        owned_ = it != connection.statements_.end();
+        if (!owned_)
+            connection.statements_.emplace(std::string(sql), statement_);
+    }
+    int index = 1;
+    for (const auto& p : params) {
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(p))
+            rc = sqlite3_bind_null(statement_, index);
+        else if (auto* i = std::get_if<std::int64_t>(&p))
+            rc = sqlite3_bind_int64(statement_, index, *i);
+        else if (auto* t = std::get_if<Text>(&p))
+            rc = sqlite3_bind_text64(statement_, index, t->value.data(), t->value.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        else if (auto* b = std::get_if<Blob>(&p))
+            // An empty blob must stay a blob, not become NULL.
+            rc = b->value.empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
+                                  : sqlite3_bind_blob64(statement_, index, b->value.data(), b->value.size(),
+                                                        SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) {
+            release();
+            fail(rc);
+        }
+        ++index;
+    }
+}
+
+Query::~Query() { release(); }
+
+void Query::release() {
+    if (!statement_)
+        return;
+    if (owned_) {
+        sqlite3_finalize(statement_);
+    } else {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    statement_ = nullptr;
+}
+
+bool Query::Next() {
+    int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(rc);
+}
+
+bool Query::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+std::int64_t Query::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::string Query::TextAt(int column) const {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    int size = sqlite3_column_bytes(statement_, column);
+    return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::vector<BYTE> Query::BlobAt(int column) const {
+    auto* data = static_cast<const BYTE*>(sqlite3_column_blob(statement_, column));
+    int size = sqlite3_column_bytes(statement_, column);
+    return data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
+}
+
+// ---- transactions -----------------------------------------------------------
+
+std::filesystem::path DatabasePath() { return MachineRoot() / "machine.db"; }
+
+void AddSchema(std::string sql) {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    d.schemas.push_back(std::move(sql));
+}
+
+void SetBusyTimeout(std::chrono::milliseconds timeout) {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    d.busyTimeout = timeout;
+    if (d.connection)
+        d.connection->SetBusyTimeout(timeout);
+}
+
+namespace {
+
+DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
+    c.Exec("SAVEPOINT nested");
+    DWORD result;
+    try {
+        result = work(c);
+    } catch (...) {
+        c.Exec("ROLLBACK TO nested");
+        c.Exec("RELEASE nested");
+        throw;
+    }
+    if (result != ERROR_SUCCESS)
+        c.Exec("ROLLBACK TO nested");
+    c.Exec("RELEASE nested");
+    return result;
+}
+
+// Opens this process's connection when needed and brings its tables up.
+DWORD prepare(ProcessDatabase& d) {
+    if (!d.connection) {
+        DWORD error;
+        d.connection = Connection::Open(DatabasePath(), error);
+        if (!d.connection)
+            return error;
+        d.connection->SetBusyTimeout(d.busyTimeout);
+        d.schemasApplied = 0;
+    }
+    while (d.schemasApplied < d.schemas.size()) {
+        // Deferred: tables that already exist cost no write lock.
+        d.connection->Exec("BEGIN");
+        d.connection->ExecScript(d.schemas[d.schemasApplied]);
+        d.connection->Exec("COMMIT");
+        ++d.schemasApplied;
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    if (t_depth > 0) {
+        // Joins the transaction this thread is in; faults go up to it.
+        DepthGuard depth;
+        return nested(*d.connection, work);
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            DWORD error = prepare(d);
+            if (error != ERROR_SUCCESS)
+                return error;
+            Connection& c = *d.connection;
+            c.Exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+            DWORD result;
+            {
+                DepthGuard depth;
+                result = work(c);
+            }
+            if (result != ERROR_SUCCESS) {
+                c.RollbackIfOpen();
+                return result;
+            }
+            c.Exec("COMMIT");
+            return ERROR_SUCCESS;
+        } catch (const DbFault& f) {
+            rollbackIfOpen(d.connection.get());
+            if (isBusy(f.code) && attempt < kAttempts)
+                continue;
+            return windowsError(f.code, access);
+        } catch (const std::bad_alloc&) {
+            rollbackIfOpen(d.connection.get());
+            return ERROR_OUTOFMEMORY;
+        } catch (...) {
+            rollbackIfOpen(d.connection.get());
+            return access == Access::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+        }
+    }
+}
+
+} // namespace platform::machine_db

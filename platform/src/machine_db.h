@@ -1,0 +1,123 @@
+// The machine database: one SQLite file in the machine root that holds the
+// registry and the spooler's state, shared by every process of the machine.
+//
+// Each process opens it lazily and drops it when it switches machines. All
+// access goes through Transact: the work runs inside one transaction, is
+// retried when another process holds the database, and any database fault
+// comes back as a Windows error code with nothing changed.
+//
+// Statements always take their input as bound parameters; never build SQL
+// from names or data.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/win_types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::machine_db {
+
+// Parameter kinds for Query: text is UTF-8, blobs are raw bytes.
+struct Text {
+    std::string_view value;
+};
+struct Blob {
+    std::span<const BYTE> value;
+};
+using Param = std::variant<std::nullptr_t, std::int64_t, Text, Blob>;
+
+// A fault reported by SQLite (its primary result code). Thrown by Query and
+// Connection and turned into a Windows error by Transact; code that uses a
+// Connection of its own outside Transact catches it itself.
+struct DbFault {
+    int code;
+};
+
+class Connection {
+public:
+    // Opens (creating when missing) the database file at `path`, in WAL mode.
+    // Returns null with `error` set when the file cannot be used.
+    static std::unique_ptr<Connection> Open(const std::filesystem::path& path, DWORD& error);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one statement to completion.
+    void Exec(std::string_view sql, std::initializer_list<Param> params = {});
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
+    // Runs several statements without parameters (schemas).
+    void ExecScript(const std::string& sql);
+    void RollbackIfOpen();
+
+private:
+    friend class Query;
+    explicit Connection(sqlite3* db) : db_(db) {}
+    sqlite3_stmt* Prepare(std::string_view sql);
+
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+// One statement with its parameters bound; step through the rows with Next.
+class Query {
+public:
+    Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Advances to the next row; false when there are no more.
+    bool Next();
+    bool IsNull(int column) const;
+    std::int64_t Int(int column) const;
+    std::string TextAt(int column) const;
+    std::vector<BYTE> BlobAt(int column) const;
+
+private:
+    void release();
+
+    sqlite3_stmt* statement_;
+    bool owned_ = false;
+};
+
+enum class Access { Read, Write };
+
+// Runs `work` in one transaction on this process's connection to the current
+// machine's database. A Write transaction takes the write lock up front, so
+// concurrent writers queue instead of failing halfway. `work` returns
+// ERROR_SUCCESS to commit; anything else rolls back and is returned.
+// Database faults roll back and return ERROR_CANTREAD/ERROR_CANTWRITE (held
+// by another process past the busy timeout), ERROR_BADDB (not a database),
+// ERROR_REGISTRY_CORRUPT, ERROR_CANTOPEN, ERROR_DISK_FULL or ERROR_OUTOFMEMORY.
+// A transaction started inside another one on the same thread joins it.
+DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work);
+
+// Tables a family keeps in the database: statements (CREATE ... IF NOT
+// EXISTS) run once on every connection before its first transaction.
+void AddSchema(std::string sql);
+
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
+
+// How long one statement waits for another process's lock before the
+// transaction is retried or gives up.
+void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+std::filesystem::path DatabasePath();
+
+} // namespace platform::machine_db

@@ -1,0 +1,60 @@
+// Open registry keys of this process (HKEY values) and the paths of the
+// predefined keys. HKEY_CURRENT_USER is HKEY_USERS\<user SID>;
+// HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine_db.h"
+#include "platform/registry.h"
+#include "platform/win_errors.h"
+#include "registry_store.h"
+
+namespace platform::registry {
+
+struct OpenKey {
+    KeyId id = kAbsent;     // the key's row; unused for a predefined key
+    HKEY predefined = nullptr; // set for the predefined keys and handles opened on them without a path
+    ACCESS_MASK access = 0;
+};
+
+// The open key behind a handle; false for a closed or unknown handle.
+bool LookupKey(HKEY key, OpenKey& open);
+HKEY InsertKey(const OpenKey& open);
+bool RemoveKey(HKEY key);
+
+// The row of an open key, inside a transaction. A predefined key that was
+// never written has no row yet: it is made when `create`, else kAbsent.
+// ERROR_KEY_DELETED when the key was deleted after it was opened.
+DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id);
+
+// Splits "a\b\c" into its names. Trailing separators are ignored; a leading
+// one is ERROR_BAD_PATHNAME, as Windows answers.
+DWORD SplitKeyPath(LPCWSTR path, std::vector<std::u16string>& names);
+
+// Follows `names` below `from`; kAbsent when a key on the way is missing.
+KeyId WalkPath(Connection& c, KeyId from, const std::vector<std::u16string>& names);
+
+// Runs `work` on the key behind `key` in a transaction of `access`, after
+// checking the handle and that it was opened with `needed` rights.
+LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create,
+             const std::function<DWORD(Connection&, KeyId)>& work);
+
+// Out-parameters as the registry functions fill them. A name needs room for
+// its terminator and reports its length without it; data is copied exactly
+// as stored, and a short buffer gets ERROR_MORE_DATA with the size needed.
+DWORD CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD chars);
+DWORD CopyData(const std::vector<BYTE>& data, LPBYTE buffer, LPDWORD size);
+
+// Keeps exceptions (out of memory) from leaving a registry function.
+template <class F> LONG Guarded(F&& f) noexcept {
+    try {
+        return f();
+    } catch (...) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
+} // namespace platform::registry

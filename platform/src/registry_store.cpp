@@ -1,0 +1,186 @@
+#include "registry_store.h"
+
+#include <chrono>
+
+#include "platform/text.h"
+
+namespace platform::registry {
+namespace {
+
+using machine_db::Blob;
+using machine_db::Query;
+using machine_db::Text;
+
+// Names are kept as created; `folded` is what lookups, uniqueness and the
+// enumeration order use. Value ids grow with creation, which gives their order.
+const bool g_schema = (machine_db::AddSchema(R"(
+CREATE TABLE IF NOT EXISTS reg_key(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    written INTEGER NOT NULL,
+    UNIQUE(parent, folded));
+CREATE TABLE IF NOT EXISTS reg_value(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    key INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE(key, folded));
+)"),
+                           true);
+
+std::string folded(std::u16string_view name) { return ToUtf8(FoldCase(name)); }
+
+// Last-write times in FILETIME units (100 ns since 1601).
+std::int64_t now() {
+    constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return kUnixEpochAsFileTime + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+}
+
+ValueRow valueRow(const Query& q) {
+    return ValueRow{ToUtf16(q.TextAt(0)), static_cast<DWORD>(q.Int(1)), q.BlobAt(2)};
+}
+
+} // namespace
+
+bool KeyExists(Connection& c, KeyId key) {
+    Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1", {key});
+    return q.Next();
+}
+
+KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    auto f = folded(name);
+    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{f}});
+    return q.Next() ? q.Int(0) : kAbsent;
+}
+
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    auto n = ToUtf8(name);
+    auto f = folded(name);
+    std::int64_t t = now();
+    c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)", {parent, Text{n}, Text{f}, t});
+    KeyId id = c.LastInsertId();
+    Touch(c, parent);
+    return id;
+}
+
+std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
+    std::vector<SubkeyRow> rows;
+    Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded", {parent});
+    while (q.Next())
+        rows.push_back(SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)});
+    return rows;
+}
+
+std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
+    Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+            {parent, std::int64_t{index}});
+    if (!q.Next())
+        return std::nullopt;
+    return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)};
+}
+
+void DeleteTree(Connection& c, KeyId key, bool keepKey) {
+    std::vector<KeyId> doomed;
+    KeyId parent = kAbsent;
+    if (!keepKey) {
+        doomed.push_back(key);
+        Query q(c, "SELECT parent FROM reg_key WHERE id = ?1", {key});
+        if (q.Next())
+            parent = q.Int(0);
+    }
+    // Breadth first from the key: every descendant lands in the list.
+    std::vector<KeyId> frontier{key};
+    while (!frontier.empty()) {
+        KeyId k = frontier.back();
+        frontier.pop_back();
+        Query q(c, "SELECT id FROM reg_key WHERE parent = ?1", {k});
+        while (q.Next()) {
+            doomed.push_back(q.Int(0));
+            frontier.push_back(q.Int(0));
+        }
+    }
+    if (keepKey)
+        c.Exec("DELETE FROM reg_value WHERE key = ?1", {key});
+    for (KeyId k : doomed) {
+        c.Exec("DELETE FROM reg_value WHERE key = ?1", {k});
+        c.Exec("DELETE FROM reg_key WHERE id = ?1", {k});
+    }
+    Touch(c, keepKey ? key : parent);
+}
+
+std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name) {
+    auto f = folded(name);
+    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
+    if (!q.Next())
+        return std::nullopt;
+    return valueRow(q);
+}
+
+std::vector<ValueRow> Values(Connection& c, KeyId key) {
+    std::vector<ValueRow> rows;
+    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 ORDER BY id", {key});
+    while (q.Next())
+        rows.push_back(valueRow(q));
+    return rows;
+}
+
+std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index) {
+    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+            {key, std::int64_t{index}});
+    if (!q.Next())
+        return std::nullopt;
+    return valueRow(q);
+}
+
+void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
+    auto n = ToUtf8(name);
+    auto f = folded(name);
+    // An existing value keeps its name's case and its place in the enumeration.
+    c.Exec("INSERT INTO reg_value(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+           "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+           {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
+    Touch(c, key);
+}
+
+bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
+    auto f = folded(name);
+    c.Exec("DELETE FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
+    if (c.Changes() == 0)
+        return false;
+    Touch(c, key);
+    return true;
+}
+
+KeyCounts CountKey(Connection& c, KeyId key) {
+    KeyCounts counts;
+    for (const auto& k : Subkeys(c, key)) {
+        ++counts.subkeys;
+        counts.maxSubkeyName = std::max(counts.maxSubkeyName, static_cast<DWORD>(k.name.size()));
+    }
+    for (const auto& v : Values(c, key)) {
+        ++counts.values;
+        counts.maxValueName = std::max(counts.maxValueName, static_cast<DWORD>(v.name.size()));
+        counts.maxValueData = std::max(counts.maxValueData, static_cast<DWORD>(v.data.size()));
+    }
+    Query q(c, "SELECT written FROM reg_key WHERE id = ?1", {key});
+    if (q.Next())
+        counts.written = q.Int(0);
+    return counts;
+}
+
+void Touch(Connection& c, KeyId key) {
+    if (key > kHiveLevel)
+        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {now(), key});
+}
+
+FILETIME ToFileTime(std::int64_t written) {
+    auto t = static_cast<std::uint64_t>(written);
+    return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
+}
+
+} // namespace platform::registry

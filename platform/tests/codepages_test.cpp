@@ -1,0 +1,135 @@
+#include "platform/codepages.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/machine_settings.h"
+#include "platform/win_errors.h"
+#include "platform_testing/temp_machine.h"
+
+namespace {
+
+void UseAnsiCodePage(UINT cp, UINT oem) {
+    auto s = platform::GetMachineSettings();
+    s.ansiCodePage = cp;
+    s.oemCodePage = oem;
+    ASSERT_TRUE(platform::SetMachineSettings(s));
+}
+
+struct RoundTrip {
+    const char* name;
+    UINT ansi;
+    UINT codePage;
+    std::u16string wide;
+    std::string bytes;
+};
+
+class CodePages : public ::testing::TestWithParam<RoundTrip> {
+protected:
+    platform_testing::TempMachine machine;
+};
+
+TEST_P(CodePages, RoundTripWithSizeProtocol) {
+    const RoundTrip& c = GetParam();
+    UseAnsiCodePage(c.ansi, c.ansi == 936 ? 936 : 437);
+    int bytes = static_cast<int>(c.bytes.size());
+    int chars = static_cast<int>(c.wide.size());
+
+    // Size query, one short, exact.
+    ASSERT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), bytes, nullptr, 0), chars);
+    std::u16string wide(chars + 1, u'#');
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), bytes, wide.data(), chars - 1), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), bytes, wide.data(), chars + 1), chars);
+    EXPECT_EQ(wide.substr(0, chars), c.wide);
+
+    BOOL usedDefault = TRUE;
+    BOOL* usedDefaultArg = c.codePage == CP_UTF8 ? nullptr : &usedDefault;
+    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, nullptr, 0, nullptr, usedDefaultArg), bytes);
+    std::string narrow(bytes, '#');
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes - 1, nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes, nullptr,
+                                  usedDefaultArg),
+              bytes);
+    EXPECT_EQ(narrow, c.bytes);
+    if (usedDefaultArg) {
+        EXPECT_EQ(usedDefault, FALSE);
+    }
+
+    // Zero-terminated input: the terminator is converted and counted.
+    EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, nullptr, 0), chars + 1);
+    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr), bytes + 1);
+
+    if (c.codePage == CP_ACP || c.codePage == CP_THREAD_ACP) {
+        EXPECT_EQ(platform::AnsiToWide(c.bytes), c.wide);
+        EXPECT_EQ(platform::WideToAnsi(c.wide), c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodePages,
+    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+                      RoundTrip{"Explicit1252WithHole", 1252, 1252, u"\u00e9\u20ac\u0081", "\xe9\x80\x81"},
+                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A", "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
+                      RoundTrip{"ThreadAnsi936", 936, CP_THREAD_ACP, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
+                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA", "\xd6\xd0" "A"},
+                      RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
+                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+TEST(CodePageFaults, UnmappableCharactersTakeTheDefault) {
+    platform_testing::TempMachine machine;
+    const std::u16string text = u"a\u4e2db";
+    char out[8] = {};
+    BOOL usedDefault = FALSE;
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.data(), 3, out, sizeof out, nullptr, &usedDefault), 3);
+    EXPECT_EQ(std::string(out, 3), "a?b");
+    EXPECT_EQ(usedDefault, TRUE);
+    ASSERT_EQ(WideCharToMultiByte(1252, 0, text.data(), 3, out, sizeof out, "*", &usedDefault), 3);
+    EXPECT_EQ(std::string(out, 3), "a*b");
+    EXPECT_EQ(platform::WideToAnsi(text), "a?b");
+}
+
+TEST(CodePageFaults, InvalidInputAndArguments) {
+    platform_testing::TempMachine machine;
+    WCHAR wide[8];
+    // A broken UTF-8 sequence becomes U+FFFD, or fails when asked to.
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xff" "b", 3, wide, 8), 3);
+    EXPECT_EQ(wide[1], u'\xfffd');
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xff" "b", 3, wide, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    // A lone lead byte at the end of 936 text.
+    ASSERT_EQ(MultiByteToWideChar(936, 0, "a\xd6", 2, wide, 8), 2);
+    EXPECT_EQ(wide[1], u'\xfffd');
+
+    struct Bad {
+        UINT cp;
+        const char* text;
+        int bytes;
+        WCHAR* out;
+        int outChars;
+        DWORD error;
+    } cases[] = {
+        {1252, nullptr, 3, wide, 8, ERROR_INVALID_PARAMETER},
+        {1252, "abc", 0, wide, 8, ERROR_INVALID_PARAMETER},
+        {1252, "abc", -2, wide, 8, ERROR_INVALID_PARAMETER},
+        {1252, "abc", 3, nullptr, 8, ERROR_INVALID_PARAMETER},
+        {1252, "abc", 3, wide, -1, ERROR_INVALID_PARAMETER},
+        {12345, "abc", 3, wide, 8, ERROR_INVALID_PARAMETER},
+    };
+    for (const Bad& c : cases) {
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(MultiByteToWideChar(c.cp, 0, c.text, c.bytes, c.out, c.outChars), 0);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    BOOL used;
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 0, nullptr, &used), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+} // namespace

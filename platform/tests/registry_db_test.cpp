@@ -1,0 +1,189 @@
+// The machine database under the registry: transactions, several processes,
+// and a database that is corrupt or held by someone else.
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../src/machine_db.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/win_errors.h"
+#include "platform_testing/temp_machine.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace platform::machine_db;
+using Bytes = std::vector<BYTE>;
+
+LONG setDword(const char16_t* keyPath, const char16_t* name, BYTE value) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    BYTE data[4] = {value, 0, 0, 0};
+    rc = RegSetValueExW(key, name, 0, REG_DWORD, data, 4);
+    RegCloseKey(key);
+    return rc;
+}
+
+// The value's first byte, or -(error).
+int readDword(const char16_t* keyPath, const char16_t* name) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS)
+        return -rc;
+    BYTE data[4] = {};
+    DWORD size = 4;
+    rc = RegQueryValueExW(key, name, nullptr, nullptr, data, &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? data[0] : -rc;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(MachineDb, FailedWorkLeavesNothingAndNestedWorkRollsBackAlone) {
+    platform_testing::TempMachine machine;
+    AddSchema("CREATE TABLE IF NOT EXISTS test_note(text TEXT NOT NULL);");
+    auto add = [](const char* text) {
+        return [text](Connection& c) -> DWORD {
+            c.Exec("INSERT INTO test_note(text) VALUES(?1)", {Text{text}});
+            return ERROR_SUCCESS;
+        };
+    };
+    auto count = [] {
+        std::int64_t n = -1;
+        EXPECT_EQ(Transact(Access::Read,
+                           [&](Connection& c) -> DWORD {
+                               Query q(c, "SELECT count(*) FROM test_note");
+                               n = q.Next() ? q.Int(0) : -1;
+                               return ERROR_SUCCESS;
+                           }),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        return n;
+    };
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection& c) -> DWORD {
+                           add("a")(c);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(count(), 0);
+
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection& c) -> DWORD {
+                           add("outer")(c);
+                           EXPECT_EQ(Transact(Access::Write,
+                                              [&](Connection& inner) -> DWORD {
+                                                  add("inner")(inner);
+                                                  return ERROR_ACCESS_DENIED;
+                                              }),
+                                     static_cast<DWORD>(ERROR_ACCESS_DENIED));
+                           return Transact(Access::Write, add("second"));
+                       }),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(count(), 2);
+}
+
+TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
+    platform_testing::TempMachine machine;
+    auto program = platform_testing::BuildBinDir() / "registry_writer";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    constexpr int kCount = 150;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (const char* tag : {"one", "two"}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
+        posix_spawn_file_actions_addclose(&actions, gate[1]);
+        std::string path = program.string(), count = std::to_string(kCount);
+        char* argv[] = {path.data(), const_cast<char*>(tag), count.data(), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]); // both start now
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\race", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 2u * kCount);
+    RegCloseKey(key);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-149"), 149);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"two-0"), 0);
+}
+
+TEST(MachineDb, CorruptDatabaseGivesAnErrorAndStaysAsItWas) {
+    platform_testing::TempMachine machine;
+    auto path = DatabasePath();
+    std::string garbage(8192, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << garbage;
+    }
+    platform::SetMachineRoot(machine.root()); // this process opens it afresh
+
+    EXPECT_EQ(setDword(u"SOFTWARE\\Zeruv", u"v", 1), ERROR_BADDB);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Zeruv", u"v"), -ERROR_BADDB);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE"), ERROR_BADDB);
+    EXPECT_EQ(fileBytes(path), garbage);
+
+    // A database cut short is refused the same way.
+    std::filesystem::remove(path);
+    platform::SetMachineRoot(machine.root());
+    ASSERT_EQ(setDword(u"SOFTWARE\\Zeruv", u"v", 1), ERROR_SUCCESS);
+    platform::SetMachineRoot(machine.root()); // checkpoints and closes
+    std::string whole = fileBytes(path);
+    ASSERT_GT(whole.size(), 4096u);
+    std::filesystem::resize_file(path, 100);
+    std::string cut = fileBytes(path);
+    platform::SetMachineRoot(machine.root());
+    LONG rc = setDword(u"SOFTWARE\\Zeruv", u"v", 2);
+    EXPECT_TRUE(rc == ERROR_BADDB || rc == ERROR_REGISTRY_CORRUPT) << rc;
+    EXPECT_EQ(fileBytes(path), cut);
+}
+
+TEST(MachineDb, LockedDatabaseRefusesWritesAndChangesNothing) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(setDword(u"SOFTWARE\\Zeruv", u"v", 1), ERROR_SUCCESS);
+
+    DWORD error = 0;
+    auto holder = Connection::Open(DatabasePath(), error); // another writer
+    ASSERT_TRUE(holder) << error;
+    holder->Exec("BEGIN IMMEDIATE");
+    SetBusyTimeout(std::chrono::milliseconds(0));
+
+    EXPECT_EQ(setDword(u"SOFTWARE\\Zeruv", u"v", 2), ERROR_CANTWRITE);
+    EXPECT_EQ(setDword(u"SOFTWARE\\Other", u"v", 2), ERROR_CANTWRITE);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE"), ERROR_CANTWRITE);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Zeruv", u"v"), 1); // readers still read
+    EXPECT_EQ(readDword(u"SOFTWARE\\Other", u"v"), -ERROR_FILE_NOT_FOUND);
+
+    holder->Exec("ROLLBACK");
+    EXPECT_EQ(setDword(u"SOFTWARE\\Zeruv", u"v", 2), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Zeruv", u"v"), 2);
+    SetBusyTimeout(kDefaultBusyTimeout);
+}
+
+} // namespace
