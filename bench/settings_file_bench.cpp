@@ -20,9 +20,9 @@ std::u16string Name(const char* prefix, int i) { return platform::ToUtf16(prefix
 
 struct FullSettingsFile {
     platform_testing::TempMachine machine;
-    std::array<BYTE, kPublicDevmodeSize> pub{};
-    std::array<BYTE, kPrivateDevmodeSize> priv{};
-    DevmodeParts parts{pub.data(), priv.data()};
+    std::array<BYTE, devmode::kPublicSize> pub{};
+    std::array<BYTE, devmode::kPrivateSize> priv{};
+    SettingsAccess parts{pub, priv, {}};
     std::filesystem::path host;
 
     FullSettingsFile() {

@@ -2,37 +2,32 @@
 
 #include <algorithm>
 
-#include "platform/bytes.h"
-#include "tracked_fields.h"
-
 namespace printprops {
 namespace {
 
+using namespace devmode;
+
 constexpr std::int32_t kWatermarkOption = 12;
 
-enum class Part { Public, Private };
-
 struct FieldPlace {
-    Part part;
-    std::size_t offset;
+    bool isPublic;
+    I16Field field;
 };
 
-// Where each 16-bit option lives, by option number (12 has no entry).
+// Where each 16-bit option lives, by option number (12 has no field).
+// dmMediaType counts by its low 16 bits, which come first.
 constexpr FieldPlace kPlaces[22] = {
-    {Part::Private, tracked::kZoom},        {Part::Public, tracked::kPaperSize},
-    {Part::Public, tracked::kPaperWidth},   {Part::Public, tracked::kPaperLength},
-    {Part::Public, tracked::kDuplex},       {Part::Public, tracked::kCopies},
-    {Part::Public, tracked::kCollate},      {Part::Private, tracked::kOpposite},
-    {Part::Public, tracked::kPrintQuality}, {Part::Public, tracked::kMediaType},
-    {Part::Private, tracked::kSourceTray},  {Part::Private, tracked::kFeedOrient},
-    {Part::Private, 0},                     {Part::Private, tracked::kMultipleUp},
-    {Part::Private, tracked::kPageBorder},  {Part::Private, tracked::kPageOrder},
-    {Part::Public, tracked::kOrientation},  {Part::Private, tracked::kNegative},
-    {Part::Private, tracked::kTonerSavingMode}, {Part::Private, tracked::kRotate180},
-    {Part::Private, tracked::kMirror},      {Part::Private, tracked::kThickness},
+    {false, priv::Zoom},          {true, pub::dmPaperSize},       {true, pub::dmPaperWidth},
+    {true, pub::dmPaperLength},   {true, pub::dmDuplex},          {true, pub::dmCopies},
+    {true, pub::dmCollate},       {false, priv::Opposite},        {true, pub::dmPrintQuality},
+    {true, I16Field{pub::dmMediaType.offset}}, {false, priv::SourceTray}, {false, priv::FeedOrient},
+    {false, I16Field{0}},         {false, priv::MultipleUp},      {false, priv::PageBorder},
+    {false, priv::PageOrder},     {true, pub::dmOrientation},     {false, priv::Negative},
+    {false, priv::TonerSavingMode}, {false, priv::Rotate180},     {false, priv::Mirror},
+    {false, priv::Thickness},
 };
 
-std::uint16_t Read16(const BYTE* field) { return platform::GetU16LE({field, 2}, 0); }
+std::uint16_t Read16(ConstBytes part, I16Field field) { return static_cast<std::uint16_t>(Get(part, field)); }
 
 } // namespace
 
@@ -47,37 +42,41 @@ const std::array<TrackedOption, 22> kTrackedOptions = {{
     {21, "option_Thickness"},
 }};
 
-CChangeTracker::CChangeTracker(const DevmodeParts& context) { Snapshot(context); }
+CChangeTracker::CChangeTracker(const SettingsAccess& context) { Snapshot(context); }
 
-void CChangeTracker::Snapshot(const DevmodeParts& context) {
-    context_ = context;
+void CChangeTracker::Snapshot(const SettingsAccess& context) {
+    context_ = &context;
     snapshot_.clear();
     live_.clear();
     for (const auto& option : kTrackedOptions) {
         if (option.number == kWatermarkOption)
             continue;
         const FieldPlace& place = kPlaces[option.number];
-        const BYTE* field = (place.part == Part::Public ? context.publicPart : context.privatePart) + place.offset;
-        live_[option.number] = field;
-        snapshot_[option.number] = Read16(field);
+        LiveField live{place.isPublic ? context.publicPart : context.privatePart, place.field};
+        live_[option.number] = live;
+        snapshot_[option.number] = Read16(live.part, live.field);
     }
-    liveWatermark_ = context.privatePart + tracked::kWatermarkData;
-    std::copy_n(liveWatermark_, kWatermarkDataSize, watermark_.begin());
+    // A private part too short for the record reads as an empty one.
+    liveWatermark_ = Get(ConstBytes(context.privatePart), priv::WatermarkData);
+    watermark_.fill(0);
+    std::copy(liveWatermark_.begin(), liveWatermark_.end(), watermark_.begin());
 }
 
 bool CChangeTracker::IsChanged() const {
     for (const auto& option : kTrackedOptions) {
         if (option.number == kWatermarkOption) {
-            if (!std::equal(watermark_.begin(), watermark_.end(), liveWatermark_))
+            if (!std::equal(liveWatermark_.begin(), liveWatermark_.end(), watermark_.begin()))
                 return true;
-        } else if (snapshot_.at(option.number) != Read16(live_.at(option.number))) {
-            return true;
+            continue;
         }
+        const LiveField& live = live_.at(option.number);
+        if (snapshot_.at(option.number) != Read16(live.part, live.field))
+            return true;
     }
     return false;
 }
 
-int CheckSettingsChanged(ChangeWatch& watch, std::int32_t page, const DevmodeParts& context) {
+int CheckSettingsChanged(ChangeWatch& watch, std::int32_t page, const SettingsAccess& context) {
     // An owner page without a tracker has nothing to compare with: take the snapshot now.
     if (watch.ownerPage == 0 || !watch.tracker) {
         if (watch.tracker)

@@ -8,19 +8,22 @@
 namespace printprops {
 namespace {
 
-constexpr std::size_t kReservedBytes = kFavoriteRecordSize - kPrivateDevmodeSize - kPublicDevmodeSize;
+constexpr std::size_t kReservedBytes = kFavoriteRecordSize - devmode::kPrivateSize - devmode::kPublicSize;
 
 bool HasParts(const void* data) {
-    auto parts = static_cast<const DevmodeParts*>(data);
-    return parts && parts->publicPart && parts->privatePart;
+    auto parts = static_cast<const SettingsAccess*>(data);
+    return parts && parts->publicPart.size() >= devmode::kPublicSize &&
+           parts->privatePart.size() >= devmode::kPrivateSize;
 }
 
 // Private part, public part, then reserved zero bytes.
-std::vector<std::uint8_t> FavoriteRecord(const DevmodeParts& parts) {
+std::vector<std::uint8_t> FavoriteRecord(const SettingsAccess& parts) {
     std::vector<std::uint8_t> record;
     record.reserve(kFavoriteRecordSize);
-    record.insert(record.end(), parts.privatePart, parts.privatePart + kPrivateDevmodeSize);
-    record.insert(record.end(), parts.publicPart, parts.publicPart + kPublicDevmodeSize);
+    auto priv = parts.privatePart.first(devmode::kPrivateSize);
+    auto pub = parts.publicPart.first(devmode::kPublicSize);
+    record.insert(record.end(), priv.begin(), priv.end());
+    record.insert(record.end(), pub.begin(), pub.end());
     record.insert(record.end(), kReservedBytes, 0);
     return record;
 }
@@ -30,7 +33,7 @@ std::vector<std::uint8_t> FavoriteRecord(const DevmodeParts& parts) {
 BOOL CFavoriteStore::Save(LPCWSTR name, const void* data, DWORD) {
     if (!HasParts(data))
         return FALSE;
-    auto record = FavoriteRecord(*static_cast<const DevmodeParts*>(data));
+    auto record = FavoriteRecord(*static_cast<const SettingsAccess*>(data));
     return SaveEntry(kFavoriteSection, name, record.data(), kFavoriteRecordSize);
 }
 
@@ -44,16 +47,16 @@ BOOL CFavoriteStore::Load(LPCWSTR name, void* out, DWORD) {
     std::vector<std::uint8_t> record;
     if (!LoadEntry(kFavoriteSection, name, kFavoriteRecordSize, &record))
         return FALSE;
-    auto parts = static_cast<DevmodeParts*>(out);
-    std::copy_n(record.begin(), kPrivateDevmodeSize, parts->privatePart);
-    std::copy_n(record.begin() + kPrivateDevmodeSize, kPublicDevmodeSize, parts->publicPart);
+    auto parts = static_cast<SettingsAccess*>(out);
+    std::copy_n(record.begin(), devmode::kPrivateSize, parts->privatePart.begin());
+    std::copy_n(record.begin() + devmode::kPrivateSize, devmode::kPublicSize, parts->publicPart.begin());
     return TRUE;
 }
 
 BOOL CFavoriteStore::SaveCurrent(LPCWSTR name, const void* data) {
     if (!IsEntryName(name) || !HasParts(data))
         return FALSE;
-    auto record = FavoriteRecord(*static_cast<const DevmodeParts*>(data));
+    auto record = FavoriteRecord(*static_cast<const SettingsAccess*>(data));
     return WithSection(kCurrentSection, [&](CfgObject& current, bool& changed) {
         // The section holds the last current setting only, whatever was there before.
         current.children.clear();

@@ -1,14 +1,11 @@
 // Custom papers and watermarks: plain records kept under their names.
 #include "cfgfile/settings_store.h"
-#include "platform/bytes.h"
 #include "store_frame.h"
 
 #include <algorithm>
 
 namespace printprops {
 namespace {
-
-constexpr std::size_t kPaperIdOffset = 56;
 
 BOOL LoadRecord(LPCWSTR section, LPCWSTR name, void* out, DWORD size) {
     std::vector<std::uint8_t> record;
@@ -66,7 +63,7 @@ BOOL FindCustomPaper(LONG paperId, BYTE* record) {
     int count = store.List(&names, names.Count());
     for (int i = 0; i < count; ++i) {
         if (store.Load(names.Name(i), record, kCustomPaperRecordSize) &&
-            static_cast<LONG>(platform::GetU32LE({record, kCustomPaperRecordSize}, kPaperIdOffset)) == paperId)
+            devmode::Get(devmode::ConstBytes(record, kCustomPaperRecordSize), devmode::cpaper::PaperId) == paperId)
             return TRUE;
     }
     return FALSE;

@@ -6,13 +6,14 @@
 #include "cfgfile/change_tracker.h"
 #include "platform/bytes.h"
 
+
 namespace printprops {
 namespace {
 
 struct WorkingDevmode {
-    std::array<BYTE, kPublicDevmodeSize> pub{};
-    std::array<BYTE, kPrivateDevmodeSize> priv{};
-    DevmodeParts parts{pub.data(), priv.data()};
+    std::array<BYTE, devmode::kPublicSize> pub{};
+    std::array<BYTE, devmode::kPrivateSize> priv{};
+    SettingsAccess parts{pub, priv, {}};
 };
 
 struct Field {
@@ -102,6 +103,11 @@ TEST(CheckSettingsChanged, AnswersByOwnerPage) {
     EXPECT_EQ(CheckSettingsChanged(watch, 1, dm.parts), 0);
     watch.ownerPage = 1;
     EXPECT_EQ(CheckSettingsChanged(watch, 1, dm.parts), 8);
+
+    // A context without a device mode reads as all zero instead of out of range.
+    SettingsAccess none{};
+    CChangeTracker empty(none);
+    EXPECT_FALSE(empty.IsChanged());
 
     // An owner without a tracker gets one instead of a crash.
     ChangeWatch orphan;

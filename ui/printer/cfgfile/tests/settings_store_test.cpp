@@ -25,9 +25,9 @@ std::array<BYTE, kCustomPaperRecordSize> Paper(LONG id, std::uint16_t width) {
 }
 
 struct WorkingDevmode {
-    std::array<BYTE, kPublicDevmodeSize> pub{};
-    std::array<BYTE, kPrivateDevmodeSize> priv{};
-    DevmodeParts parts{pub.data(), priv.data()};
+    std::array<BYTE, devmode::kPublicSize> pub{};
+    std::array<BYTE, devmode::kPrivateSize> priv{};
+    SettingsAccess parts{pub, priv, {}};
     explicit WorkingDevmode(BYTE fill) {
         pub.fill(fill);
         priv.fill(static_cast<BYTE>(fill + 1));
@@ -77,6 +77,9 @@ TEST_F(SettingsStoreTest, FavouriteRecordAndReplacement) {
     EXPECT_EQ(record, std::string(4844, '\x23') + std::string(220, '\x22') + std::string(512, '\0'));
     EXPECT_EQ(file.substr(at + header.size() + kFavoriteRecordSize, 9), "<endobj>\n");
 
+    SettingsAccess none{};
+    EXPECT_FALSE(store.Save(u"Other", &none, 0));
+    EXPECT_FALSE(store.Load(u"Mine", &none, 0));
     EXPECT_TRUE(store.Load(u"Mine", nullptr, 0));
     ASSERT_TRUE(store.Load(u"Mine", &loaded.parts, 0));
     EXPECT_EQ(loaded.pub, second.pub);

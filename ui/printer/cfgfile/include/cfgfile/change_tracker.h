@@ -7,11 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "cfgfile/devmode_parts.h"
+#include "devmode/devmode_layout.h"
+#include "model/private_field_table.h"
 
 namespace printprops {
-
-constexpr std::size_t kWatermarkDataSize = 816;
 
 struct TrackedOption {
     std::int32_t number;
@@ -23,21 +22,25 @@ extern const std::array<TrackedOption, 22> kTrackedOptions;
 
 class CChangeTracker {
 public:
-    explicit CChangeTracker(const DevmodeParts& context);
+    explicit CChangeTracker(const SettingsAccess& context);
     CChangeTracker(const CChangeTracker&) = delete;
     CChangeTracker& operator=(const CChangeTracker&) = delete;
     ~CChangeTracker() = default;
 
     // Records the options of `context` and where they live.
-    void Snapshot(const DevmodeParts& context);
+    void Snapshot(const SettingsAccess& context);
     bool IsChanged() const;
 
 private:
+    struct LiveField {
+        devmode::ConstBytes part;
+        devmode::I16Field field;
+    };
     std::map<std::int32_t, std::uint16_t> snapshot_;
-    std::map<std::int32_t, const BYTE*> live_;
-    DevmodeParts context_;
-    std::array<BYTE, kWatermarkDataSize> watermark_{};
-    const BYTE* liveWatermark_ = nullptr;
+    std::map<std::int32_t, LiveField> live_;
+    const SettingsAccess* context_ = nullptr;
+    std::array<std::uint8_t, devmode::kWatermarkSize> watermark_{};
+    devmode::ConstBytes liveWatermark_;
 };
 
 // Page numbers of the owner page: 0 none, 1 Basic, 2 Paper, 3 Layout, 4 Watermark.
@@ -48,6 +51,6 @@ struct ChangeWatch {
 
 // 0: snapshot taken (no owner page); 1 / 2: asked from another page, changed /
 // unchanged; 4 / 8: asked from the owner page, changed / unchanged.
-int CheckSettingsChanged(ChangeWatch& watch, std::int32_t page, const DevmodeParts& context);
+int CheckSettingsChanged(ChangeWatch& watch, std::int32_t page, const SettingsAccess& context);
 
 } // namespace printprops

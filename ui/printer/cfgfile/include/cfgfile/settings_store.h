@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cfgfile/devmode_parts.h"
+#include "devmode/devmode_layout.h"
+#include "model/private_field_table.h"
 #include "platform/win_types.h"
 
 namespace printprops {
 
-constexpr DWORD kFavoriteRecordSize = 5576;    // private part, public part, 512 reserved bytes
-constexpr DWORD kCustomPaperRecordSize = 72;
-constexpr DWORD kWatermarkRecordSize = 816;
+constexpr DWORD kFavoriteRecordSize = 5576; // private part, public part, 512 reserved bytes
+constexpr DWORD kCustomPaperRecordSize = devmode::kCustomPaperSize;
+constexpr DWORD kWatermarkRecordSize = devmode::kWatermarkSize;
 constexpr int kMaxStoreEntries = 16;
 constexpr std::size_t kMaxEntryNameChars = 31;
 
@@ -52,7 +53,7 @@ public:
     virtual int GetMaxCount();
 };
 
-// Favourites: `data` and `out` are the DevmodeParts of a UI context's working device mode.
+// Favourites: `data` and `out` are the SettingsAccess of a UI context (its working device mode).
 class CFavoriteStore : public CSettingStore {
 public:
     BOOL Save(LPCWSTR name, const void* data, DWORD size) override;
