@@ -16,6 +16,12 @@ bool IsPlainFolderName(std::u16string_view name) {
            name.find_first_of(u"\\/:*?\"<>|") == std::u16string_view::npos;
 }
 
+bool IsFolder(const std::u16string& windowsPath) {
+    std::filesystem::path host = platform::HostPath(windowsPath);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::is_directory(host, ec);
+}
+
 bool MakeFolder(const std::u16string& windowsPath) {
     std::filesystem::path host = platform::HostPath(windowsPath);
     std::error_code ec;
@@ -34,10 +40,13 @@ std::u16string GetAppDataFolder() {
 
 bool GetSettingsFilePath(std::u16string& path) {
     std::u16string appData = GetAppDataFolder();
-    if (appData.empty() || !MakeFolder(appData) || !MakeFolder(appData + u"\\Corvane") ||
-        !MakeFolder(appData + u"\\Corvane\\ZQT40"))
+    if (appData.empty())
         return false;
-    std::u16string file = appData + u"\\Corvane\\ZQT40\\7306settings.dat";
+    // Every store operation asks for the path; the folders exist after the first.
+    std::u16string folder = appData + u"\\Corvane\\ZQT40";
+    if (!IsFolder(folder) && (!MakeFolder(appData) || !MakeFolder(appData + u"\\Corvane") || !MakeFolder(folder)))
+        return false;
+    std::u16string file = folder + u"\\7306settings.dat";
     if (file.size() >= kMaxPathChars)
         return false;
     path = std::move(file);
