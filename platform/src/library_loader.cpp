@@ -113,7 +113,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
         return handleOf(loaded);
     }
     auto m = std::make_unique<Module>();
-    m->windowsPath = path;
+    // The name as it lies on disk, as the loader reports it.
+    m->windowsPath = WindowsPathOf(host);
+    if (m->windowsPath.empty())
+        m->windowsPath = path;
     m->host = host;
     m->dataFile = dataFile;
     FileKind kind = kindOf(host);
