@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "process_internal.h"
 
@@ -16,20 +17,11 @@ namespace platform {
 namespace {
 
 std::mutex g_clockLock;
-WaitClock g_clock;
+ProcessWaitClock g_clock;
 
-WaitClock currentClock() {
+ProcessWaitClock currentClock() {
     std::lock_guard g(g_clockLock);
-    WaitClock c = g_clock;
-    if (!c.nowMs)
-        c.nowMs = [] {
-            return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-        };
-    if (!c.pass)
-        c.pass = [](DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    return c;
+    return g_clock;
 }
 
 // How a Linux exit status reads back as a Windows exit code.
@@ -55,7 +47,7 @@ DWORD exitCodeOf(int status) {
 
 } // namespace
 
-void SetProcessWaitClock(WaitClock clock) {
+void SetProcessWaitClock(ProcessWaitClock clock) {
     std::lock_guard g(g_clockLock);
     g_clock = std::move(clock);
 }
@@ -134,7 +126,20 @@ DWORD ProcessObject::Wait(DWORD timeoutMs) {
         HasExited();
         return WAIT_OBJECT_0;
     }
-    WaitClock clock = currentClock();
+    ProcessWaitClock clock = currentClock();
+    if (!clock.nowMs || !clock.pass) {
+        WaitClock wait(timeoutMs);
+        for (;;) {
+            if (HasExited())
+                return WAIT_OBJECT_0;
+            int left = wait.RealTimeoutMs();
+            if (left == 0) {
+                wait.TimedOut();
+                return WAIT_TIMEOUT;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 2)));
+        }
+    }
     ULONGLONG deadline = clock.nowMs() + timeoutMs;
     for (;;) {
         if (HasExited())

@@ -69,13 +69,6 @@
 enum SECURITY_IMPERSONATION_LEVEL { SecurityAnonymous, SecurityIdentification, SecurityImpersonation, SecurityDelegation };
 enum TOKEN_TYPE { TokenPrimary = 1, TokenImpersonation };
 
-struct SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-};
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-
 struct STARTUPINFOW {
     DWORD cb;
     LPWSTR lpReserved;
@@ -174,14 +167,14 @@ void SetCurrentProcessIdentity(const ProcessIdentity& identity);
 // under C:\Windows\System32.
 std::u16string CurrentProgramPath();
 
-// The time finite waits on processes pass. By default the host's monotonic
-// clock; tests point it at a virtual clock so that a wait that is not
-// satisfied returns without real time passing. `pass` lets up to `ms` pass.
-struct WaitClock {
+// The time finite waits on processes pass. By default the platform clock
+// (under the virtual clock an unsatisfied wait returns at once); a test may
+// drive it by hand instead. `pass` lets up to `ms` pass.
+struct ProcessWaitClock {
     std::function<ULONGLONG()> nowMs;
     std::function<void(DWORD ms)> pass;
 };
-void SetProcessWaitClock(WaitClock clock); // empty functions restore the default
+void SetProcessWaitClock(ProcessWaitClock clock); // empty functions restore the default
 
 // A request the shell handled without starting a program (a document, a
 // help file or a web address), or a program it started: verb as given
