@@ -7,9 +7,10 @@
 
 #include "devmode/record_fields.h"
 #include "platform/win_errors.h"
+#include "resources/printprops_ids.h"
 
 inline constexpr DWORD kDefaultDmFields = 0xBF1F;
-inline constexpr UINT kDefaultFavoriteNameId = 202;
+inline constexpr UINT kDefaultFavoriteNameId = IDS_DEFAULT_FAVORITE;
 
 // Zeroes the 220 public bytes and writes the defaults; the paper is A4 in a
 // metric locale, else Letter. E_FAIL when no record is given.

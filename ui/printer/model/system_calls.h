@@ -1,14 +1,11 @@
 // The spooler, library and user calls of the settings model, each behind one
 // small function with its Windows signature. The model reaches the system only
-// through these, so its logic is tested with plain bytes; the defaults answer
-// from the machine where it already can, else fail as a missing service would.
+// through these, so its logic is tested with plain bytes as well as against
+// the machine; the defaults are the machine's calls.
 #pragma once
 
+#include "platform/libraries.h"
 #include "platform/win_types.h"
-
-#ifndef LOAD_LIBRARY_AS_DATAFILE
-#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
-#endif
 
 struct ModelSystemCalls {
     DWORD (*getPrinterData)(HANDLE printer, LPCWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,

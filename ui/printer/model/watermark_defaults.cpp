@@ -5,12 +5,13 @@
 
 #include "devmode/devmode_rules.h"
 #include "model/res_string.h"
+#include "resources/printprops_ids.h"
 
 using namespace devmode;
 
 namespace {
 
-constexpr UINT kNoWatermarkNameId = 146;
+constexpr UINT kNoWatermarkNameId = IDS_NO_WATERMARK;
 constexpr std::size_t kLocalNameChars = 31;
 constexpr int kNameBufferChars = 64;
 

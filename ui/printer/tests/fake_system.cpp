@@ -60,7 +60,7 @@ DWORD ModuleFileName(HMODULE module, LPWSTR buffer, DWORD chars) {
     return static_cast<DWORD>(platform::CopyTruncated(path, buffer, chars));
 }
 
-HMODULE LoadLibrary(LPCWSTR file, HANDLE, DWORD) {
+HMODULE FakeLoadLibrary(LPCWSTR file, HANDLE, DWORD) {
     auto it = gFake->libraries.find(file);
     if (it == gFake->libraries.end()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -70,13 +70,13 @@ HMODULE LoadLibrary(LPCWSTR file, HANDLE, DWORD) {
     return reinterpret_cast<HMODULE>(new LoadedLibrary{&it->second});
 }
 
-BOOL FreeLibrary(HMODULE module) {
+BOOL FakeFreeLibrary(HMODULE module) {
     --gFake->loadedLibraries;
     delete reinterpret_cast<LoadedLibrary*>(module);
     return TRUE;
 }
 
-int LoadString(HINSTANCE module, UINT id, LPWSTR buffer, int chars) {
+int FakeLoadString(HINSTANCE module, UINT id, LPWSTR buffer, int chars) {
     const auto* strings = reinterpret_cast<LoadedLibrary*>(module)->strings;
     auto it = strings->find(id);
     if (it == strings->end()) {
@@ -94,9 +94,9 @@ FakeSystem::FakeSystem() {
     calls.setPrinterData = SetData;
     calls.getPrinter = GetPrinterInfo;
     calls.getModuleFileName = ModuleFileName;
-    calls.loadLibraryEx = LoadLibrary;
-    calls.freeLibrary = FreeLibrary;
-    calls.loadString = LoadString;
+    calls.loadLibraryEx = FakeLoadLibrary;
+    calls.freeLibrary = FakeFreeLibrary;
+    calls.loadString = FakeLoadString;
     SetSystemCalls(calls);
     SetPluginModule(FakePluginModule());
     ResetProcessStateForTests();
