@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "convert/fax_convert.h"
 #include "devdata/devdata.h"
 #include "platform/records.h"
 #include "platform/win_types.h"
@@ -41,4 +42,7 @@ struct FaxPdev {
     FAXJOBSTATE& job;
     const BYTE* pSheet = nullptr; // the finished sheet, sendPageFormat pixels
     DWORD sendPageFormat[2] = {};
+    // Image blocks kept between the pages of a job by the record's owner;
+    // null converts each page in blocks of its own.
+    FaxScratch* scratch = nullptr;
 };

@@ -12,28 +12,29 @@ void CancelAndDeleteFaxJob(FaxJobControl& control, DWORD jobId) {
     control.SetJob(jobId, kJobControlDelete);
 }
 
-bool GenerateDestGrayImg(const FaxPdev& pdev, std::vector<std::uint8_t>& page, DWORD size[2]) {
+bool GenerateDestGrayImg(const FaxPdev& pdev, FaxBuffer& page, DWORD size[2]) {
     DWORD W = pdev.dev.faxWidth;
     DWORD H = GrayPageHeight(pdev.dev.faxHeight, pdev.dev.faxResolutionIndex);
-    if (!MEMALLOC(page, std::size_t{W} * H, 255)) {
+    if (!MEMALLOC(page, std::size_t{W} * H)) {
         QV_TRACE(0, "! GenerateDestGrayImg() : MEMALLOC pDestGray image memory %d fail.", static_cast<int>(W * H));
         return false;
     }
-    if (pdev.pSheet != nullptr) {
-        GenerateDestGrayImg(pdev.pSheet, pdev.sendPageFormat[0], pdev.sendPageFormat[1], page.data(), W, H);
-    }
+    const DWORD w = pdev.pSheet != nullptr ? pdev.sendPageFormat[0] : 0;
+    const DWORD h = pdev.pSheet != nullptr ? pdev.sendPageFormat[1] : 0;
+    GenerateDestGrayImg(pdev.pSheet, w, h, page.data(), W, H);
     size[0] = W;
     size[1] = H;
     return true;
 }
 
 BOOL GrayImg2Tiff(FaxPdev& pdev, const BYTE* image, DWORD width, DWORD height) {
-    std::vector<std::uint8_t> fax;
+    FaxScratch local;
+    FaxScratch& scratch = pdev.scratch != nullptr ? *pdev.scratch : local;
     if (!ConvertGrayPage(image, width, height, pdev.dev.faxResolutionIndex, pdev.dev.faxWidth, pdev.dev.faxHeight,
-                         fax)) {
+                         scratch)) {
         return FALSE;
     }
-    if (!Compress2Tiff(pdev, fax.data())) {
+    if (!Compress2Tiff(pdev, scratch.fax.data())) {
         return FALSE;
     }
     ++pdev.outputPageCount;
@@ -81,14 +82,15 @@ BOOL CompressPage(FaxPdev& pdev) {
     QV_TRACE(0, "output original 8bit raw GDI rendered: %dx%d", static_cast<int>(pdev.sendPageFormat[0]),
              static_cast<int>(pdev.sendPageFormat[1]));
     DrvTraceDumpPage(pdev.pSheet, std::size_t{pdev.sendPageFormat[0]} * pdev.sendPageFormat[1]);
-    std::vector<std::uint8_t> page;
+    FaxScratch local;
+    FaxBuffer& page = pdev.scratch != nullptr ? pdev.scratch->gray : local.gray;
     DWORD size[2] = {};
     if (!GenerateDestGrayImg(pdev, page, size)) {
         QV_TRACE(0, "! CompressPage() : GenerateDestGrayImg failed");
         return FALSE;
     }
     QV_TRACE(0, "output 8bit raw GDI rendered: %dx%d", static_cast<int>(size[0]), static_cast<int>(size[1]));
-    DrvTraceDumpPage(page.data(), page.size());
+    DrvTraceDumpPage(page.data(), page.size);
     BOOL ok = GrayImg2Tiff(pdev, page.data(), size[0], size[1]);
     if (ok) {
         QV_TRACE(0, "! CompressPage() page %d OK!", static_cast<int>(pdev.outputPageCount));

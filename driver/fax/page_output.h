@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/fax_convert.h"
 #include "fax_job.h"
 #include "fax_job_control.h"
 
 // The sheet centred on a white gray page of the fax page's size.
-bool GenerateDestGrayImg(const FaxPdev& pdev, std::vector<std::uint8_t>& page, DWORD size[2]);
+bool GenerateDestGrayImg(const FaxPdev& pdev, FaxBuffer& page, DWORD size[2]);
 // One gray page to one TIFF frame; outputPageCount grows by one on success.
 BOOL GrayImg2Tiff(FaxPdev& pdev, const BYTE* image, DWORD width, DWORD height);
 // The cover file as the next frame; deleted after use unless the trace is on.

@@ -6,15 +6,19 @@
 #include "platform/clock.h"
 #include "trace/driver_trace.h"
 
-bool MEMALLOC(std::vector<std::uint8_t>& block, std::size_t bytes, std::uint8_t fill) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        try {
-            block.assign(bytes, fill);
-            return true;
-        } catch (const std::bad_alloc&) {
-            Sleep(100);
-        }
+bool MEMALLOC(FaxBuffer& block, std::size_t bytes) {
+    if (block.bytes && block.size == bytes) {
+        return true;
     }
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        block.bytes.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (block.bytes) {
+            block.size = bytes;
+            return true;
+        }
+        Sleep(100);
+    }
+    block.size = 0;
     return false;
 }
 
@@ -29,27 +33,28 @@ DWORD GrayPageHeight(DWORD faxHeight, int resolutionIndex) {
 }
 
 bool ConvertGrayPage(const BYTE* image, DWORD width, DWORD height, int resolutionIndex, DWORD faxWidth,
-                     DWORD faxHeight, std::vector<std::uint8_t>& fax) {
+                     DWORD faxHeight, FaxScratch& scratch) {
     if (image == nullptr || width != faxWidth || width % 8 != 0 || height != GrayPageHeight(faxHeight, resolutionIndex)) {
         return false;
     }
-    std::vector<std::uint8_t> sharpened;
+    FaxBuffer& sharpened = scratch.sharpened;
+    FaxBuffer& fax = scratch.fax;
     const BYTE* source = image;
     DWORD sourceHeight = height;
     if (resolutionIndex == 0) {
-        std::vector<std::uint8_t> halved;
-        if (!MEMALLOC(halved, std::size_t{faxWidth} * faxHeight, 255)) {
+        FaxBuffer& halved = scratch.halved;
+        if (!MEMALLOC(halved, std::size_t{faxWidth} * faxHeight)) {
             QV_TRACE(0, "! CompressPage() : MEMALLOC pGrayImg image memory %d fail.",
                      static_cast<int>(faxWidth * faxHeight));
             return false;
         }
         Scale200x100(image, width, height, halved.data());
-        if (!MEMALLOC(sharpened, halved.size())) {
+        if (!MEMALLOC(sharpened, halved.size)) {
             QV_TRACE(0, "! CompressAndSavePage() : MEMALLOC pSrcGray image memory fail.");
             return false;
         }
         QV_TRACE(0, "sharpenImage! time test---:");
-        sharpenImage(halved.data(), sharpened.data(), faxWidth, faxHeight, kSharpenStandard);
+        sharpenImage<kSharpenStandard>(halved.data(), sharpened.data(), faxWidth, faxHeight);
         source = sharpened.data();
         sourceHeight = faxHeight;
     } else if (resolutionIndex == 2) {
@@ -57,7 +62,7 @@ bool ConvertGrayPage(const BYTE* image, DWORD width, DWORD height, int resolutio
             QV_TRACE(0, "! CompressAndSavePage() : MEMALLOC pSrcGray image memory fail.");
             return false;
         }
-        sharpenImage(image, sharpened.data(), width, height, kSharpenSuperfine);
+        sharpenImage<kSharpenSuperfine>(image, sharpened.data(), width, height);
         source = sharpened.data();
     }
     if (!MEMALLOC(fax, std::size_t{faxWidth} / 8 * faxHeight)) {

@@ -68,47 +68,69 @@ void PackRow(const std::uint8_t* ones, std::size_t width, std::uint8_t* out) {
     }
 }
 
-void ThresholdHalftone(const std::uint8_t* image, std::size_t width, std::size_t height, std::uint8_t* target,
-                       std::size_t targetRows) {
-    std::vector<std::uint8_t> ones(width);
-    const std::size_t rowBytes = width / 8;
-    for (std::size_t y = 0; y < std::min(height, targetRows); ++y) {
-        const std::uint8_t* t = kThreshold[y % 16];
-        const std::uint8_t* p = image + y * width;
+// The matrix repeated across the width, row by row, so the per-pixel loops
+// run over plain arrays.
+std::vector<std::uint8_t> Tiled(const std::uint8_t (&matrix)[16][16], std::size_t width) {
+    std::vector<std::uint8_t> tiled(16 * width);
+    for (std::size_t y = 0; y < 16; ++y) {
         for (std::size_t x = 0; x < width; ++x) {
-            ones[x] = p[x] < t[x % 16] ? 1 : 0;
+            tiled[y * width + x] = matrix[y][x % 16];
         }
-        PackRow(ones.data(), width, target + y * rowBytes);
     }
+    return tiled;
 }
 
-void TwoLineHalftone(const std::uint8_t* image, std::size_t width, std::size_t height, std::uint8_t* target,
-                     std::size_t targetRows) {
+std::size_t ThresholdHalftone(const std::uint8_t* image, std::size_t width, std::size_t height,
+                              std::uint8_t* target, std::size_t targetRows) {
+    const std::vector<std::uint8_t> tiled = Tiled(kThreshold, width);
+    std::vector<std::uint8_t> ones(width);
+    const std::size_t rowBytes = width / 8;
+    const std::size_t rows = std::min(height, targetRows);
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::uint8_t* __restrict t = tiled.data() + (y % 16) * width;
+        const std::uint8_t* __restrict p = image + y * width;
+        std::uint8_t* __restrict o = ones.data();
+        for (std::size_t x = 0; x < width; ++x) {
+            o[x] = p[x] < t[x] ? 1 : 0;
+        }
+        PackRow(o, width, target + y * rowBytes);
+    }
+    return rows;
+}
+
+std::size_t TwoLineHalftone(const std::uint8_t* image, std::size_t width, std::size_t height,
+                            std::uint8_t* target, std::size_t targetRows) {
+    const std::vector<std::uint8_t> tiled = Tiled(kTwoLine, width);
     std::vector<std::uint8_t> low(width);
     std::vector<std::uint8_t> high(width);
     const std::size_t rowBytes = width / 8;
+    std::size_t written = 0;
     for (std::size_t y = 0; y < height && 2 * y < targetRows; ++y) {
-        const std::uint8_t* m = kTwoLine[y % 16];
-        const std::uint8_t* p = image + y * width;
+        const std::uint8_t* __restrict m = tiled.data() + (y % 16) * width;
+        const std::uint8_t* __restrict p = image + y * width;
+        std::uint8_t* __restrict lo = low.data();
+        std::uint8_t* __restrict hi = high.data();
         for (std::size_t x = 0; x < width; ++x) {
-            int d = p[x] == 0 ? 255 : std::max(0, 255 - (p[x] + m[x % 16]));
-            low[x] = ((d >= kLevel1 && d < kLevel2) || d >= kLevel3) ? 1 : 0;
-            high[x] = d >= kLevel2 ? 1 : 0;
+            auto sum = static_cast<std::uint16_t>(p[x] + m[x]);
+            auto d = static_cast<std::uint8_t>(p[x] == 0 ? 255 : 255 - (sum > 255 ? 255 : sum));
+            lo[x] = ((d >= kLevel1 && d < kLevel2) || d >= kLevel3) ? 1 : 0;
+            hi[x] = d >= kLevel2 ? 1 : 0;
         }
-        PackRow(low.data(), width, target + 2 * y * rowBytes);
+        PackRow(lo, width, target + 2 * y * rowBytes);
+        written = 2 * y + 1;
         if (2 * y + 1 < targetRows) {
-            PackRow(high.data(), width, target + (2 * y + 1) * rowBytes);
+            PackRow(hi, width, target + (2 * y + 1) * rowBytes);
+            written = 2 * y + 2;
         }
     }
+    return written;
 }
 
 } // namespace
 
 void FaxHalftone(const std::uint8_t* image, std::size_t width, std::size_t height, std::uint8_t* target,
                  std::size_t targetRows, int resolutionIndex) {
-    if (resolutionIndex == 2) {
-        TwoLineHalftone(image, width, height, target, targetRows);
-    } else {
-        ThresholdHalftone(image, width, height, target, targetRows);
-    }
+    std::size_t written = resolutionIndex == 2 ? TwoLineHalftone(image, width, height, target, targetRows)
+                                               : ThresholdHalftone(image, width, height, target, targetRows);
+    std::memset(target + written * (width / 8), 0, (targetRows - written) * (width / 8));
 }

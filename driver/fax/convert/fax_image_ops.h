@@ -11,9 +11,21 @@ struct SharpenKernel {
     int k[5][5];
 };
 // Standard (200 x 100): centre 9, -1 on the two diagonals at distance 1 and 2.
-extern const SharpenKernel kSharpenStandard;
+inline constexpr SharpenKernel kSharpenStandard = {{
+    {-1, 0, 0, 0, -1},
+    {0, -1, 0, -1, 0},
+    {0, 0, 9, 0, 0},
+    {0, -1, 0, -1, 0},
+    {-1, 0, 0, 0, -1},
+}};
 // Superfine: centre 5, -1 on the diagonals at distance 1.
-extern const SharpenKernel kSharpenSuperfine;
+inline constexpr SharpenKernel kSharpenSuperfine = {{
+    {0, 0, 0, 0, 0},
+    {0, -1, 0, -1, 0},
+    {0, 0, 5, 0, 0},
+    {0, -1, 0, -1, 0},
+    {0, 0, 0, 0, 0},
+}};
 
 // Places the sheet (w x h) centred on a white gray page (W x H). A sheet
 // larger than the page in either direction is placed at 0 and cut to the page.
@@ -25,12 +37,14 @@ void GenerateDestGrayImg(const std::uint8_t* sheet, std::size_t w, std::size_t h
 bool Scale200x100(const std::uint8_t* source, std::size_t width, std::size_t height, std::uint8_t* target);
 
 // 5 x 5 sharpening; pixels whose neighbourhood is nearly white (mean above
-// 245) become white, and the two-pixel border keeps the source values.
-void sharpenImage(const std::uint8_t* source, std::uint8_t* target, std::size_t width, std::size_t height,
-                  const SharpenKernel& kernel);
+// 245) become white, and the two-pixel border keeps the source values. The
+// kernel is a compile-time constant so that its zero entries cost nothing;
+// built for the two kernels above.
+template <const SharpenKernel& kernel>
+void sharpenImage(const std::uint8_t* source, std::uint8_t* target, std::size_t width, std::size_t height);
 
-// The fax halftone of a gray image (width a multiple of 8) into a zero-filled
-// fax image of `targetRows` rows. Index 2 writes two fax rows per gray row;
-// the others one. Rows beyond the target are dropped.
+// The fax halftone of a gray image (width a multiple of 8) into a fax image
+// of `targetRows` rows. Index 2 writes two fax rows per gray row, the others
+// one; rows beyond the target are dropped, target rows left over are white.
 void FaxHalftone(const std::uint8_t* image, std::size_t width, std::size_t height, std::uint8_t* target,
                  std::size_t targetRows, int resolutionIndex);

@@ -23,10 +23,10 @@ Page A4(int res) {
 }
 
 Bytes Convert(const Bytes& gray, const Page& p, int res) {
-    Bytes fax;
-    EXPECT_TRUE(ConvertGrayPage(gray.data(), p.width, p.height, res, p.width, p.faxHeight, fax));
-    EXPECT_EQ(fax.size(), std::size_t{p.width} / 8 * p.faxHeight);
-    return fax;
+    FaxScratch scratch;
+    EXPECT_TRUE(ConvertGrayPage(gray.data(), p.width, p.height, res, p.width, p.faxHeight, scratch));
+    EXPECT_EQ(scratch.fax.size, std::size_t{p.width} / 8 * p.faxHeight);
+    return Bytes(scratch.fax.view().begin(), scratch.fax.view().end());
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TEST(FaxConvert, BlackPageIsAllBlack) {
 TEST(FaxConvert, PageOfAnotherSizeIsRefused) {
     Page p = A4(1);
     Bytes gray(std::size_t{p.width} * p.height, 255);
-    Bytes fax;
+    FaxScratch fax;
     EXPECT_FALSE(ConvertGrayPage(gray.data(), p.width, p.height - 1, 1, p.width, p.faxHeight, fax));
     EXPECT_FALSE(ConvertGrayPage(gray.data(), p.width - 8, p.height, 1, p.width, p.faxHeight, fax));
     EXPECT_FALSE(ConvertGrayPage(nullptr, p.width, p.height, 1, p.width, p.faxHeight, fax));
@@ -95,8 +95,8 @@ TEST(FaxConvert, SharpeningKeepsFlatGrayWhitensNearWhiteAndKeepsTheBorder) {
     const std::size_t w = 9, h = 7;
     for (auto [value, inside] : {std::pair{128, 128}, std::pair{250, 255}, std::pair{246, 255}, std::pair{245, 245}}) {
         Bytes src(w * h, static_cast<std::uint8_t>(value)), out(w * h);
-        for (const SharpenKernel* k : {&kSharpenStandard, &kSharpenSuperfine}) {
-            sharpenImage(src.data(), out.data(), w, h, *k);
+        for (auto sharpen : {&sharpenImage<kSharpenStandard>, &sharpenImage<kSharpenSuperfine>}) {
+            sharpen(src.data(), out.data(), w, h);
             for (std::size_t y = 0; y < h; ++y) {
                 for (std::size_t x = 0; x < w; ++x) {
                     bool border = x < 2 || y < 2 || x + 2 >= w || y + 2 >= h;
@@ -113,11 +113,11 @@ TEST(FaxConvert, SharpeningKernelsOnOnePoint) {
     Bytes src(w * h, 100), out(w * h);
     src[4 * w + 4] = 20;
     src[3 * w + 3] = 10;
-    sharpenImage(src.data(), out.data(), w, h, kSharpenSuperfine);
+    sharpenImage<kSharpenSuperfine>(src.data(), out.data(), w, h);
     EXPECT_EQ(out[4 * w + 4], 0);                 // 5*20 - (10+100+100+100) < 0
     EXPECT_EQ(out[3 * w + 3], 0);                 // 5*10 - (3*100 + 20) < 0
     EXPECT_EQ(out[4 * w + 6], 100);               // too far for the superfine kernel
-    sharpenImage(src.data(), out.data(), w, h, kSharpenStandard);
+    sharpenImage<kSharpenStandard>(src.data(), out.data(), w, h);
     EXPECT_EQ(out[5 * w + 5], 255);               // 9*100 - (20 + 6*100 + 10) = 270, clamped
     EXPECT_EQ(out[6 * w + 6], 180);              // 9*100 - (7*100 + 20)
 }
@@ -130,7 +130,7 @@ TEST(FaxConvert, ThresholdHalftonePins) {
     src[1] = 139;
     src[w] = 185;
     src[w + 1] = 79;
-    Bytes fax(2 * 2, 0);
+    Bytes fax(2 * 2, 0xAA);
     FaxHalftone(src.data(), w, 2, fax.data(), 2, 1);
     EXPECT_EQ(fax, (Bytes{0x80, 0x00, 0x80, 0x00}));
 }
@@ -147,7 +147,7 @@ TEST(FaxConvert, TwoLineHalftoneLevels) {
     for (const Case& c : cases) {
         Bytes src(8, 255);
         src[0] = c.pixel;
-        Bytes fax(2, 0);
+        Bytes fax(2, 0xAA);
         FaxHalftone(src.data(), 8, 1, fax.data(), 2, 2);
         EXPECT_EQ(fax[0], c.top ? 0x80 : 0) << int(c.pixel);
         EXPECT_EQ(fax[1], c.bottom ? 0x80 : 0) << int(c.pixel);
@@ -155,7 +155,7 @@ TEST(FaxConvert, TwoLineHalftoneLevels) {
 }
 
 TEST(FaxConvert, SheetPlacedCentredAndCutToThePage) {
-    Bytes page(8 * 6);
+    Bytes page(8 * 6, 7);
     Bytes sheet(4 * 2, 0);
     GenerateDestGrayImg(sheet.data(), 4, 2, page.data(), 8, 6);
     for (std::size_t y = 0; y < 6; ++y) {

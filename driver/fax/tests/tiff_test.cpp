@@ -110,11 +110,11 @@ TEST_F(TiffTest, FrameBitsReadBackUnchanged) {
     }
     ASSERT_TRUE(CompressPage(pdev));
     CloseTiff();
-    std::vector<std::uint8_t> expected;
+    FaxScratch expected;
     ASSERT_TRUE(ConvertGrayPage(sheet.data(), dev.faxWidth, GrayHeight(), 1, dev.faxWidth, dev.faxHeight, expected));
     std::vector<TiffPage> pages = ReadTiff(TiffFile());
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].bits, expected);
+    EXPECT_TRUE(std::ranges::equal(pages[0].bits, expected.fax.view()));
 }
 
 TEST_F(TiffTest, MissingLibraryFailsThePageAndCancelsTheJob) {
