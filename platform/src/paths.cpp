@@ -16,6 +16,12 @@ constexpr const char* kCwdEnv = "ZERUV_CWD";
 std::mutex g_cwdLock;
 std::u16string g_cwd;
 
+// Another machine starts again from the inherited (or default) directory.
+const int g_cwdResetHook = AddMachineResetHook([] {
+    std::lock_guard g(g_cwdLock);
+    g_cwd.clear();
+});
+
 bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -45,17 +51,23 @@ std::vector<std::u16string> splitComponents(std::u16string_view rest) {
 } // namespace
 
 std::u16string CurrentDirectory() {
-    std::lock_guard g(g_cwdLock);
-    if (g_cwd.empty()) {
-        // A child inherits its parent's directory, already in normal form.
-        const char* env = std::getenv(kCwdEnv);
-        g_cwd = u"C:\\";
-        if (env && *env) {
-            std::u16string v = ToUtf16(env);
-            if (v.size() >= 3 && isLetter(v[0]) && v[1] == u':' && isSep(v[2]))
-                g_cwd = v;
-        }
+    {
+        std::lock_guard g(g_cwdLock);
+        if (!g_cwd.empty())
+            return g_cwd;
     }
+    // A child inherits its parent's directory. The variable comes from outside,
+    // so it is normalized like any other path: ".." in it must not climb out.
+    std::u16string cwd = u"C:\\";
+    if (const char* env = std::getenv(kCwdEnv); env && *env) {
+        std::u16string v = ToUtf16(env), norm;
+        DWORD error;
+        if (v.size() >= 3 && isLetter(v[0]) && v[1] == u':' && isSep(v[2]) && NormalizeWindowsPath(v, norm, error))
+            cwd = norm;
+    }
+    std::lock_guard g(g_cwdLock);
+    if (g_cwd.empty())
+        g_cwd = cwd;
     return g_cwd;
 }
 
@@ -67,8 +79,12 @@ bool SetCurrentDirectoryPath(std::u16string_view path, DWORD& error) {
     if (!ResolveWindowsPath(norm, host, error))
         return false;
     std::error_code ec;
-    if (!std::filesystem::is_directory(host, ec)) {
-        error = ERROR_PATH_NOT_FOUND;
+    auto status = std::filesystem::status(host, ec);
+    if (!std::filesystem::is_directory(status)) {
+        if (std::filesystem::exists(status))
+            error = ERROR_DIRECTORY;
+        else
+            error = std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         return false;
     }
     std::lock_guard g(g_cwdLock);

@@ -88,5 +88,22 @@ TEST(Paths, CurrentDirectoryDrivesRelativePaths) {
     ASSERT_TRUE(NormalizeWindowsPath(u"sub\\f.txt", norm, err));
     EXPECT_EQ(norm, u"C:\\work\\sub\\f.txt");
     EXPECT_FALSE(SetCurrentDirectoryPath(u"C:\\missing", err));
+    EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryPath(u"C:\\missing\\deeper", err));
     EXPECT_EQ(err, ERROR_PATH_NOT_FOUND);
+}
+
+// A child takes its directory from the environment; ".." there must not lead out.
+TEST(Paths, InheritedCurrentDirectoryIsNormalized) {
+    platform_testing::TempMachine machine;
+    ::setenv("ZERUV_CWD", "C:\\..\\..\\etc", 1);
+    SetMachineRoot(machine.root()); // forgets the directory, as a fresh process starts
+    std::u16string norm;
+    DWORD err = 0;
+    EXPECT_TRUE(NormalizeWindowsPath(u"passwd", norm, err));
+    EXPECT_EQ(norm, u"C:\\passwd");
+    ::setenv("ZERUV_CWD", "C:\\Work\\.\\Sub", 1);
+    SetMachineRoot(machine.root());
+    EXPECT_EQ(CurrentDirectory(), u"C:\\Work\\Sub");
+    ::unsetenv("ZERUV_CWD");
 }

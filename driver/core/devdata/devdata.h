@@ -1,0 +1,89 @@
+// What the device mode gives the device record: the fields FillDevData and the
+// back ends' CalcPaperSize fill. The device record (PDEV) embeds it; the fax
+// part is its fax block and stays zero in the printer build.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "devmode/printer_devmode.h"
+#include "platform/win_types.h"
+
+// The watermark as the renderer draws it.
+struct WATERMARKINFO {
+    SHORT kind = 0;     // 0 none, 1 text, 2 bitmap
+    SHORT darkness = 0; // percent
+    WCHAR fontFace[32] = {};
+    SHORT fontSize = 0; // points
+    SHORT style = 0;    // 1 bold, 2 italic
+    SHORT angle = 0;
+    WCHAR text[64] = {};
+    DWORD notCentred = 0;
+    DWORD xPercent = 0;
+    DWORD yPercent = 0;
+    WCHAR bitmapPath[260] = {};
+    DWORD bitmapMode = 0;
+    DWORD firstPageOnly = 0;
+};
+
+inline constexpr std::size_t kFaxNumberSize = 32;
+inline constexpr std::size_t kMaxFaxNumbers = 99;
+
+// Fax build: what the device mode decides of the fax job.
+struct FAXDEVDATA {
+    SHORT faxPaperIndex = 0;
+    SHORT faxResolutionIndex = 0;
+    DWORD faxWidth = 0;
+    DWORD faxHeight = 0;
+    double faxXDpi = 0;
+    double faxYDpi = 0;
+    // Resolution index, number count, then the numbers (filled with the job).
+    std::array<BYTE, 2 + kMaxFaxNumbers * kFaxNumberSize> FaxSettings{};
+};
+
+struct DEVDATA {
+    DWORD xDpi = 0;
+    DWORD yDpi = 0;
+    SHORT printQuality = 0;
+    DWORD orientation = 0; // 1 portrait, 2 landscape
+    BYTE poster = 1;       // 2 for a poster
+    double scale = 100;    // dmScale, percent
+    double zoom = 100;     // percent
+    SHORT pagesPerSheet = 1;
+    DWORD nupLayout = 1;
+    DWORD pageBorder = 0;
+
+    SHORT paperId = 0;
+    SHORT devicePaperCode = 0;
+    DWORD paperExtra[2] = {};
+    LONG EntireSurfacePixel[2] = {};    // width, height
+    LONG PrintableSurfacePixel[2] = {}; // width, height: the page buffer
+    DWORD OrgSizePix[2] = {};           // drawing area after zoom
+    DWORD sendPageFormat[2] = {};       // page as it leaves the core
+    DWORD banding = 0;
+
+    DWORD mediaType = 0;
+    DWORD effects = 0; // 8 mirror, 4 rotate by 180 degrees, 2 negative
+    BYTE darkness = 0;
+    BYTE feedOrient = 1;
+    WORD copies = 0;
+    DWORD collate = 0;
+    DWORD reverse = 0;
+    WATERMARKINFO watermark;
+    BYTE manualDuplex = 0;
+    SHORT sourceCode = 0;
+    DWORD bitmapFormat = 0;
+    DWORD docFlags = 0;
+
+    // Copy of the validated device mode, kept only when the caller's device
+    // mode was of full size (devmodeKept).
+    devmode::PrinterDevmode devmode;
+    bool devmodeKept = false;
+
+    FAXDEVDATA fax;
+};
+
+inline constexpr DWORD kEffectMirror = 8;
+inline constexpr DWORD kEffectRotate180 = 4;
+inline constexpr DWORD kEffectNegative = 2;
+inline constexpr DWORD kBitmapFormat8Bpp = 3;

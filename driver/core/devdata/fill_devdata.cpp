@@ -1,0 +1,137 @@
+#include "fill_devdata.h"
+
+#include <algorithm>
+
+#include "backend_hooks.h"
+#include "trace/driver_trace.h"
+
+using namespace devmode;
+
+DevmodeIntake TakeDevmode(ConstBytes caller) {
+    DevmodeIntake in;
+    if (caller.size() < pub::kHeaderSize) {
+        // Not even the size fields are there: nothing of it is trusted.
+        return in;
+    }
+    std::size_t declared = static_cast<std::uint16_t>(Get(caller, pub::dmSize)) +
+                           static_cast<std::size_t>(static_cast<std::uint16_t>(Get(caller, pub::dmDriverExtra)));
+    std::size_t take = std::min({declared, caller.size(), kDevmodeSize});
+    in.dm = PrinterDevmode::FromBytes(caller.first(take));
+    in.fullSize = take == kDevmodeSize;
+    return in;
+}
+
+namespace {
+
+template <std::size_t N>
+void CopyWide(const std::u16string& from, WCHAR (&to)[N]) {
+    std::size_t n = std::min(from.size(), N - 1);
+    std::copy_n(from.begin(), n, to);
+    std::fill(to + n, to + N, 0);
+}
+
+SHORT DarknessPercent(SHORT index) {
+    switch (index) {
+    case 0: return 10;
+    case 1: return 30;
+    case 3: return 70;
+    case 4: return 90;
+    default: return 50;
+    }
+}
+
+void FillWatermark(WATERMARKINFO& w, ConstBytes rec) {
+    w = WATERMARKINFO{};
+    switch (Get(rec, wm::Kind)) {
+    case wm::kKindText:
+        w.kind = wm::kKindText;
+        CopyWide(Get(rec, wm::Text), w.text);
+        CopyWide(Get(rec, wm::FontFace), w.fontFace);
+        w.angle = Get(rec, wm::Angle);
+        w.fontSize = Get(rec, wm::FontSize);
+        w.darkness = DarknessPercent(Get(rec, wm::DarknessIndex));
+        w.style = static_cast<SHORT>((Get(rec, wm::Bold) == 1 ? 1 : 0) + (Get(rec, wm::Italic) == 1 ? 2 : 0));
+        w.notCentred = Get(rec, wm::Position) == wm::kPositionCentre ? 0 : 1;
+        w.xPercent = static_cast<DWORD>(Get(rec, wm::XPercent));
+        w.yPercent = static_cast<DWORD>(Get(rec, wm::YPercent));
+        break;
+    case wm::kKindBitmap:
+        w.kind = wm::kKindBitmap;
+        CopyWide(Get(rec, wm::BitmapPath), w.bitmapPath);
+        w.bitmapMode = static_cast<DWORD>(Get(rec, wm::BitmapScale));
+        break;
+    default:
+        w.kind = wm::kKindNone;
+        break;
+    }
+}
+
+DWORD NupLayout(SHORT pageOrder, SHORT multipleUp) {
+    if (pageOrder >= 0 && pageOrder <= 5) {
+        return static_cast<DWORD>(pageOrder) + 1;
+    }
+    return multipleUp == 2 ? 1 : 3;
+}
+
+} // namespace
+
+BOOL FillDevData(DEVDATA& dd, ConstBytes callerDevmode) {
+    DevmodeIntake in = TakeDevmode(callerDevmode);
+    PrinterDevmode& dm = in.dm;
+    QV_TRACE(0, "  --> VaildateSetUIData  ");
+    VaildateSetUIData(dm);
+    QV_TRACE(0, "  <-- VaildateSetUIData  ");
+
+    ConstBytes pb = dm.bytes();
+    ConstBytes pv = dm.priv();
+
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
+    DWORD dpi = Get(pb, pub::dmYResolution) == 300 ? 300 : 200;
+    dd.xDpi = dd.yDpi = dpi;
+    dd.printQuality = static_cast<SHORT>(dpi);
+#else
+    dd.xDpi = dd.yDpi = 600;
+    dd.printQuality = Get(pb, pub::dmPrintQuality);
+#endif
+
+    SHORT multipleUp = Get(pv, priv::MultipleUp);
+    dd.orientation = static_cast<DWORD>(static_cast<std::uint16_t>(Get(pb, pub::dmOrientation)));
+    dd.poster = multipleUp == 22 ? 2 : 1;
+
+    SHORT scale = Get(pb, pub::dmScale);
+    dd.scale = (scale < 10 || scale > 400) ? 100 : scale;
+    dd.zoom = (dd.poster >= 2 && dd.poster <= 4) ? dd.poster * 100.0 : Get(pv, priv::Zoom);
+    dd.pagesPerSheet = multipleUp == 22 ? 1 : multipleUp;
+    dd.nupLayout = NupLayout(Get(pv, priv::PageOrder), multipleUp);
+    dd.pageBorder = Get(pv, priv::PageBorder) != 0 ? 1 : 0;
+
+    CalcPaperSize(dd, dm);
+
+    dd.mediaType = Get(pb, pub::dmMediaType);
+    dd.effects = (Get(pv, priv::Mirror) == 1 ? kEffectMirror : 0) +
+                 (Get(pv, priv::Rotate180) == 1 ? kEffectRotate180 : 0) +
+                 (Get(pv, priv::Negative) == 1 ? kEffectNegative : 0);
+    SHORT thickness = Get(pv, priv::Thickness);
+    if (thickness < 0 || thickness > 2) {
+        dd.darkness = 1;
+    } else {
+        dd.darkness = Get(pv, priv::TonerSavingMode) == 1 ? 0 : static_cast<BYTE>(thickness * 2);
+    }
+    dd.feedOrient = Get(pv, priv::FeedOrient) == 2 ? 2 : 1;
+    dd.copies = static_cast<WORD>(Get(pb, pub::dmCopies));
+    dd.collate = Get(pb, pub::dmCollate) == 1 ? 1 : 0;
+    dd.reverse = static_cast<DWORD>(static_cast<std::uint16_t>(Get(pv, priv::Opposite)));
+    FillWatermark(dd.watermark, dm.watermark());
+    dd.watermark.firstPageOnly = Get(pv, priv::FirstPageOnly) == 1 ? 1 : 0;
+
+    SHORT duplex = Get(pb, pub::dmDuplex);
+    dd.manualDuplex = duplex == 3 ? 1 : duplex == 2 ? 2 : 0;
+    SHORT source = Get(pb, pub::dmDefaultSource);
+    dd.sourceCode = source == 1 ? 2 : source == 4 ? 1 : 0;
+    dd.bitmapFormat = kBitmapFormat8Bpp;
+
+    dd.devmodeKept = in.fullSize;
+    dd.devmode = in.fullSize ? dm : PrinterDevmode{};
+    dd.docFlags = 0;
+    return TRUE;
+}

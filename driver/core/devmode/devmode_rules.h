@@ -1,0 +1,46 @@
+// Defaults and valid ranges of the printer private part and the watermark
+// record, as data: the settings model repairs with them, the rendering
+// drivers and the tests read them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "record_fields.h"
+
+namespace devmode {
+
+enum class ValueKind : std::uint8_t { I16, I32, U32 };
+
+// A value at `offset` outside lo..hi is replaced by `repair`.
+struct RangeRule {
+    std::size_t offset;
+    ValueKind kind;
+    std::int64_t lo;
+    std::int64_t hi;
+    std::int64_t repair;
+};
+
+// Rules of the private part (offsets into the private part), including each
+// element of the arrays and both sizes of every CustomPaperSize entry.
+std::span<const RangeRule> PrivateRangeRules();
+// Rules of WatermarkData (offsets into the record).
+std::span<const RangeRule> WatermarkRangeRules();
+
+// True when the value was out of range and has been replaced.
+bool ApplyRangeRule(Bytes rec, const RangeRule& rule);
+
+inline constexpr std::u16string_view kDefaultFontName = u"Times New Roman";
+inline constexpr std::u16string_view kNoWatermarkName = u"[No Watermark]";
+
+// Watermark record 0 (no watermark) under the given name.
+void WriteDefaultWatermark(Bytes wm, std::u16string_view name);
+// Name of custom paper entry i (0-based): "Custom 1" .. "Custom 20".
+std::u16string CustomPaperDefaultName(std::size_t i);
+// The default private part. The two names come from the language library
+// (the favourite's name and the no-watermark record's name).
+void WriteDefaultPrivatePart(Bytes priv, std::u16string_view favoriteName, std::u16string_view noWatermarkName);
+
+} // namespace devmode

@@ -1,0 +1,195 @@
+// Device modes from outside: every size, hostile fields, the default device
+// mode. Each buffer is exactly as large as claimed by the test, so the
+// sanitizers catch any read beyond the caller's memory.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "devdata/fill_devdata.h"
+#include "devmode_fixture.h"
+
+using namespace devmode;
+
+namespace {
+
+void ExpectSound(const DEVDATA& dd) {
+    EXPECT_EQ(dd.zoom, 100);
+    EXPECT_GE(dd.scale, 10);
+    EXPECT_EQ(dd.pagesPerSheet, 1);
+    EXPECT_EQ(dd.poster, 1);
+    EXPECT_TRUE(dd.xDpi == 200 || dd.xDpi == 300);
+    EXPECT_GT(dd.PrintableSurfacePixel[0], 0);
+    EXPECT_GT(dd.PrintableSurfacePixel[1], 0);
+    EXPECT_GT(dd.OrgSizePix[0], 0u);
+}
+
+} // namespace
+
+TEST(DevmodeIntake, EverySizeFromZero) {
+    std::vector<std::uint8_t> full = testdm::Bytes(testdm::Make(1, 300, 2));
+    for (std::size_t n = 0; n <= kDevmodeSize + 8; ++n) {
+        SCOPED_TRACE(n);
+        // Exactly n bytes of caller memory, the header still claiming 5,064.
+        auto caller = std::make_unique<std::uint8_t[]>(n == 0 ? 1 : n);
+        std::copy_n(full.begin(), std::min(n, full.size()), caller.get());
+        DEVDATA dd;
+        ASSERT_TRUE(FillDevData(dd, ConstBytes(caller.get(), n)));
+        ExpectSound(dd);
+        EXPECT_EQ(dd.devmodeKept, n >= kDevmodeSize);
+        if (n >= pub::kHeaderSize + 26) {
+            EXPECT_EQ(dd.fax.faxPaperIndex, 1); // the public part was taken
+        }
+    }
+}
+
+TEST(DevmodeIntake, DeclaredSizeLimitsTheCopy) {
+    PrinterDevmode dm = testdm::Make();
+    Set(dm.priv(), priv::Zoom, 50);
+    struct Case {
+        int dmSize, dmDriverExtra;
+        bool kept;
+        bool privateSeen;
+    } cases[] = {
+        {220, 4844, true, true},
+        {220, 0, false, false},      // public only: the private part is not read
+        {220, 4843, false, true},    // one byte short: not kept, what is there is read
+        {0, 0, false, false},        // declares nothing
+        {65535, 65535, true, true},  // declares more than there is: cut at 5,064
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dmSize << "+" << c.dmDriverExtra);
+        Set(dm.bytes(), pub::dmSize, static_cast<std::int16_t>(c.dmSize));
+        Set(dm.bytes(), pub::dmDriverExtra, static_cast<std::int16_t>(c.dmDriverExtra));
+        DevmodeIntake in = TakeDevmode(testdm::Bytes(dm));
+        EXPECT_EQ(in.fullSize, c.kept);
+        EXPECT_EQ(Get(in.dm.priv(), priv::Signature) == kPrivSignature, c.privateSeen);
+        DEVDATA dd;
+        FillDevData(dd, testdm::Bytes(dm));
+        ExpectSound(dd);
+        EXPECT_EQ(dd.devmodeKept, c.kept);
+    }
+}
+
+TEST(DevmodeIntake, ZeroPrivatePartAndDefaultDevmodeAreValidated) {
+    // The fax plug-in's record: public part only, private part all zero.
+    PrinterDevmode dm = testdm::Make(9, 200);
+    std::fill(dm.priv().begin(), dm.priv().end(), 0);
+    DEVDATA dd;
+    FillDevData(dd, testdm::Bytes(dm));
+    ExpectSound(dd);
+    EXPECT_EQ(dd.darkness, 0);
+    EXPECT_EQ(dd.effects, 0u);
+    EXPECT_EQ(dd.watermark.kind, 0);
+    ASSERT_TRUE(dd.devmodeKept);
+    EXPECT_EQ(Get(dd.devmode.priv(), priv::Signature), kPrivSignature);
+    EXPECT_EQ(Get(dd.devmode.priv(), priv::ColorMode), 1);
+    EXPECT_EQ(Get(dd.devmode.bytes(), pub::dmPrintQuality), 200);
+    // No device mode at all (the printer default could not be read either).
+    DEVDATA none;
+    FillDevData(none, {});
+    ExpectSound(none);
+}
+
+TEST(DevmodeIntake, HostileFieldsAreRepaired) {
+    struct Case {
+        const char* what;
+        std::size_t off;
+        bool isPrivate;
+        std::int16_t value;
+    } cases[] = {
+        {"2 pages per sheet", priv::MultipleUp.offset, true, 2},
+        {"4 pages per sheet", priv::MultipleUp.offset, true, 4},
+        {"9 pages per sheet", priv::MultipleUp.offset, true, 9},
+        {"poster", priv::MultipleUp.offset, true, 22},
+        {"3 pages per sheet", priv::MultipleUp.offset, true, 3},
+        {"negative pages per sheet", priv::MultipleUp.offset, true, -4},
+        {"zoom 0", priv::Zoom.offset, true, 0},
+        {"zoom 50", priv::Zoom.offset, true, 50},
+        {"zoom 400", priv::Zoom.offset, true, 400},
+        {"zoom -100", priv::Zoom.offset, true, -100},
+        {"page order 9", priv::PageOrder.offset, true, 9},
+        {"scale 0", pub::dmScale.offset, false, 0},
+        {"scale 32767", pub::dmScale.offset, false, 32767},
+        {"resolution 0", pub::dmYResolution.offset, false, 0},
+        {"resolution -300", pub::dmYResolution.offset, false, -300},
+        {"paper 0", pub::dmPaperSize.offset, false, 0},
+        {"paper 32767", pub::dmPaperSize.offset, false, 32767},
+        {"orientation 0", pub::dmOrientation.offset, false, 0},
+        {"orientation 7", pub::dmOrientation.offset, false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrinterDevmode dm = testdm::Make();
+        Set(c.isPrivate ? dm.priv() : dm.bytes(), I16Field{c.off}, c.value);
+        DEVDATA dd;
+        FillDevData(dd, testdm::Bytes(dm));
+        ExpectSound(dd);
+        EXPECT_EQ(Get(dd.devmode.priv(), priv::MultipleUp), 1);
+        EXPECT_EQ(Get(dd.devmode.priv(), priv::Zoom), 100);
+    }
+}
+
+TEST(DevmodeIntake, FaxValidationOfPrivateFields) {
+    PrinterDevmode dm = testdm::Make(37); // an envelope fed by hand
+    Set(dm.priv(), priv::Thickness, 7);
+    Set(dm.priv(), priv::Duplex, 3);
+    Set(dm.priv(), priv::ScaleRadio, 401);
+    Set(dm.priv(), priv::Mirror, 1);
+    Set(dm.priv(), priv::Negative, 1);
+    DEVDATA dd;
+    FillDevData(dd, testdm::Bytes(dm));
+    ConstBytes pv = dd.devmode.priv();
+    EXPECT_EQ(Get(pv, priv::Thickness), 2);
+    EXPECT_EQ(dd.darkness, 4);
+    EXPECT_EQ(Get(pv, priv::Duplex), 1);
+    EXPECT_EQ(Get(pv, priv::ScaleRadio), 100);
+    EXPECT_EQ(Get(dd.devmode.bytes(), pub::dmDefaultSource), 4);
+    EXPECT_EQ(dd.sourceCode, 1);
+    EXPECT_EQ(dd.effects, kEffectMirror | kEffectNegative);
+    // Thickness 3 and 4 pass the fax check but give the middle darkness.
+    Set(dm.priv(), priv::Thickness, 4);
+    FillDevData(dd, testdm::Bytes(dm));
+    EXPECT_EQ(dd.darkness, 1);
+    Set(dm.priv(), priv::Thickness, 2);
+    Set(dm.priv(), priv::TonerSavingMode, 1);
+    FillDevData(dd, testdm::Bytes(dm));
+    EXPECT_EQ(dd.darkness, 0);
+}
+
+TEST(DevmodeIntake, WatermarkIntoTheRecord) {
+    const SHORT darkness[] = {10, 30, 50, 70, 90, 50};
+    for (SHORT index = 0; index <= 5; ++index) {
+        PrinterDevmode dm = testdm::Make();
+        Bytes w = dm.watermark();
+        Set(w, wm::Kind, 1);
+        Set(w, wm::Text, std::u16string(70, u'T'));
+        Set(w, wm::Bold, 1);
+        Set(w, wm::Italic, 1);
+        Set(w, wm::Position, static_cast<std::int16_t>(index == 0 ? 5 : 3));
+        Set(w, wm::DarknessIndex, index);
+        Set(w, wm::Angle, -45);
+        Set(dm.priv(), priv::FirstPageOnly, 1);
+        DEVDATA dd;
+        FillDevData(dd, testdm::Bytes(dm));
+        EXPECT_EQ(dd.watermark.kind, 1);
+        EXPECT_EQ(dd.watermark.darkness, darkness[index]);
+        EXPECT_EQ(dd.watermark.style, 3);
+        EXPECT_EQ(dd.watermark.angle, -45);
+        EXPECT_EQ(dd.watermark.fontSize, 54);
+        EXPECT_EQ(dd.watermark.notCentred, index == 0 ? 0u : 1u);
+        EXPECT_EQ(std::u16string(dd.watermark.text), std::u16string(63, u'T'));
+        EXPECT_EQ(std::u16string(dd.watermark.fontFace), u"Times New Roman");
+        EXPECT_EQ(dd.watermark.firstPageOnly, 1u);
+    }
+    PrinterDevmode dm = testdm::Make();
+    Set(dm.watermark(), wm::Kind, 2);
+    Set(dm.watermark(), wm::BitmapPath, u"C:\\logo.bmp");
+    DEVDATA dd;
+    FillDevData(dd, testdm::Bytes(dm));
+    EXPECT_EQ(dd.watermark.kind, 2);
+    EXPECT_EQ(std::u16string(dd.watermark.bitmapPath), u"C:\\logo.bmp");
+    EXPECT_EQ(dd.watermark.bitmapMode, 100u);
+    Set(dm.watermark(), wm::Kind, 7);
+    FillDevData(dd, testdm::Bytes(dm));
+    EXPECT_EQ(dd.watermark.kind, 0);
+}

@@ -1,0 +1,150 @@
+#include "driver_trace.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/codepages.h"
+#include "platform/paths.h"
+
+namespace {
+
+struct TraceState {
+    std::mutex lock;
+    bool enabled = false;
+    std::string marker;   // Windows path of the marker file
+    std::string folder;   // its folder, ending in a separator
+    std::atomic<int> dumpCount{0};
+};
+
+TraceState& State() {
+    static TraceState state;
+    return state;
+}
+
+std::filesystem::path HostOf(const std::string& windowsPath) {
+    return platform::HostPath(platform::AnsiToWide(windowsPath));
+}
+
+// Opening for writing, existing only: the marker must be a file we may append to.
+bool MarkerExists(const std::string& marker) {
+    std::filesystem::path host = HostOf(marker);
+    if (host.empty()) {
+        return false;
+    }
+    std::FILE* f = std::fopen(host.c_str(), "r+b");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+void AppendToMarker(const std::string& marker, const std::string& line) {
+    std::filesystem::path host = HostOf(marker);
+    if (host.empty()) {
+        return;
+    }
+    std::FILE* f = std::fopen(host.c_str(), "a+");
+    if (f == nullptr) {
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fflush(f);
+    std::fclose(f);
+}
+
+} // namespace
+
+std::string TraceMarkerPath(std::u16string_view folder) {
+    std::string path = platform::WideToAnsi(folder);
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) {
+        path += '\\';
+    }
+    path += kTraceMarkerName;
+    if (path.size() >= kTracePathSize) {
+        return {};
+    }
+    return path;
+}
+
+void DrvTraceSetupFromValue(const std::optional<std::u16string>& folder) {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.enabled = false;
+    s.marker.clear();
+    s.folder.clear();
+    if (!folder) {
+        return;
+    }
+    std::string marker = TraceMarkerPath(*folder);
+    if (marker.empty() || !MarkerExists(marker)) {
+        return;
+    }
+    s.enabled = true;
+    s.marker = marker;
+    s.folder = marker.substr(0, marker.size() - (sizeof(kTraceMarkerName) - 1));
+}
+
+bool DrvTraceEnabled() {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.enabled;
+}
+
+std::string DrvTraceMarkerFile() {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.marker;
+}
+
+std::string TraceLine(const char* message) {
+    char line[kTraceLineSize];
+    std::snprintf(line, sizeof line, "[FaxRender===]%s\n", message);
+    return line;
+}
+
+void DrvTrace(int /*level*/, const char* format, ...) {
+    std::string marker;
+    {
+        TraceState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.enabled) {
+            return;
+        }
+        marker = s.marker;
+    }
+    char message[kTraceLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    AppendToMarker(marker, TraceLine(message));
+}
+
+void DrvTraceDumpPage(const void* data, std::size_t length) {
+    TraceState& s = State();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.enabled) {
+            return;
+        }
+        folder = s.folder;
+    }
+    if (data == nullptr || length == 0) {
+        return;
+    }
+    int n = ++s.dumpCount;
+    std::filesystem::path host = HostOf(folder + "page" + std::to_string(n) + ".raw");
+    if (host.empty()) {
+        return;
+    }
+    std::FILE* f = std::fopen(host.c_str(), "wb");
+    if (f == nullptr) {
+        return;
+    }
+    std::fwrite(data, 1, length, f);
+    std::fclose(f);
+}

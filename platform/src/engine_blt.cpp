@@ -1,0 +1,285 @@
+// The engine's block transfers: EngBitBlt with every ROP4 over source,
+// pattern and mask, EngCopyBits, EngPaint, and painting through a mix.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "engine_internal.h"
+#include "platform/win_errors.h"
+
+namespace platform::engine {
+namespace {
+
+bool UsesSource(ULONG rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
+bool UsesPattern(ULONG rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
+
+inline ULONG Rop3(ULONG rop, ULONG p, ULONG s, ULONG d) {
+    switch (rop) {
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0x33: return ~s;
+    case 0x55: return ~d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x5A: return p ^ d;
+    case 0xC0: return p & s;
+    case 0xAA: return d;
+    default: break;
+    }
+    ULONG r = 0;
+    if (rop & 0x80) r |= p & s & d;
+    if (rop & 0x40) r |= p & s & ~d;
+    if (rop & 0x20) r |= p & ~s & d;
+    if (rop & 0x10) r |= p & ~s & ~d;
+    if (rop & 0x08) r |= ~p & s & d;
+    if (rop & 0x04) r |= ~p & s & ~d;
+    if (rop & 0x02) r |= ~p & ~s & d;
+    if (rop & 0x01) r |= ~p & ~s & ~d;
+    return r;
+}
+
+RECTL Ordered(const RECTL& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+// The part of the target whose source pixels (at offset `at` for the
+// target's top-left corner) lie inside `src`.
+RECTL SourceLimit(const RECTL& trg, const SURFOBJ* src, const POINTL& at) {
+    int64_t l = static_cast<int64_t>(trg.left) - at.x, t = static_cast<int64_t>(trg.top) - at.y;
+    auto clampL = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clampL(l), clampL(t), clampL(l + src->sizlBitmap.cx), clampL(t + src->sizlBitmap.cy)};
+}
+
+bool Overlaps(const SURFOBJ* a, const SURFOBJ* b) {
+    if (!a || !b) return false;
+    auto span = [](const SURFOBJ* s) {
+        const BYTE* p0 = static_cast<const BYTE*>(s->pvScan0);
+        const BYTE* p1 = p0 + static_cast<std::ptrdiff_t>(s->sizlBitmap.cy - 1) * s->lDelta;
+        return std::pair{std::min(p0, p1), std::max(p0, p1) + std::abs(s->lDelta)};
+    };
+    auto [a0, a1] = span(a);
+    auto [b0, b1] = span(b);
+    return a0 < b1 && b0 < a1;
+}
+
+// A private copy of a surface's pixels, for blits whose source and target share memory.
+struct SurfaceCopy {
+    std::vector<BYTE> bits;
+    SURFOBJ so{};
+    explicit SurfaceCopy(const SURFOBJ* src) : so(*src) {
+        LONG delta = std::abs(src->lDelta);
+        bits.resize(static_cast<size_t>(delta) * src->sizlBitmap.cy);
+        for (LONG y = 0; y < src->sizlBitmap.cy; ++y)
+            std::memcpy(bits.data() + static_cast<size_t>(y) * delta, ScanLine(src, y), delta);
+        so.pvScan0 = bits.data();
+        so.pvBits = bits.data();
+        so.lDelta = delta;
+    }
+};
+
+// RGB rows onto the gray page, the hot loop of page-sized image copies:
+// weighted channels come from tables, four pixels per round.
+struct GrayTables {
+    uint16_t r[256], g[256], b[256];
+    GrayTables() {
+        for (unsigned i = 0; i < 256; ++i) r[i] = static_cast<uint16_t>(77 * i), g[i] = static_cast<uint16_t>(151 * i),
+                                           b[i] = static_cast<uint16_t>(28 * i);
+    }
+};
+const GrayTables kGray;
+
+template <int Step>
+void GrayRow(const BYTE* __restrict in, BYTE* __restrict out, LONG w) {
+    LONG i = 0;
+    for (; i + 4 <= w; i += 4, in += 4 * Step) {
+        out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
+        out[i + 1] = static_cast<BYTE>((kGray.r[in[Step + 2]] + kGray.g[in[Step + 1]] + kGray.b[in[Step]]) >> 8);
+        out[i + 2] =
+            static_cast<BYTE>((kGray.r[in[2 * Step + 2]] + kGray.g[in[2 * Step + 1]] + kGray.b[in[2 * Step]]) >> 8);
+        out[i + 3] =
+            static_cast<BYTE>((kGray.r[in[3 * Step + 2]] + kGray.g[in[3 * Step + 1]] + kGray.b[in[3 * Step]]) >> 8);
+    }
+    for (; i < w; ++i, in += Step) out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
+}
+
+} // namespace
+
+bool Coverage::At(LONG x, LONG y) const {
+    x -= left;
+    y -= top;
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const BYTE* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    return bits ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] != 0;
+}
+
+void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,
+                   const BrushPixels& brush, MIX mix) {
+    ULONG rop2 = mix & 0xFF, pm = PixelMask(pso->iBitmapFormat);
+    if (rop2 < 1 || rop2 > 16) rop2 = R2_COPYPEN;
+    RECTL area{cov.left, cov.top, cov.left + cov.width, cov.top + cov.height};
+    std::vector<ULONG> row;
+    for (const RECTL& c : clip) {
+        RECTL r = Intersect(c, area);
+        if (IsEmpty(r)) continue;
+        LONG w = r.right - r.left;
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(pso, r.left, y, w, row.data());
+            bool touched = false;
+            for (LONG i = 0; i < w; ++i) {
+                if (!cov.At(r.left + i, y)) continue;
+                bool draw;
+                ULONG p = brush.At(r.left + i, y, draw);
+                if (!draw) continue;
+                row[i] = Rop2(rop2, p, row[i]) & pm;
+                touched = true;
+            }
+            if (touched) WritePixels(pso, r.left, y, w, row.data());
+        }
+    }
+}
+
+void PaintRects(const SURFOBJ* pso, const std::vector<RECTL>& rects, const BrushPixels& brush, MIX mix) {
+    ULONG rop2 = mix & 0xFF, pm = PixelMask(pso->iBitmapFormat);
+    if (rop2 < 1 || rop2 > 16) rop2 = R2_COPYPEN;
+    std::vector<ULONG> row;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        if (w <= 0 || r.bottom <= r.top) continue;
+        if (brush.solid && rop2 == R2_COPYPEN && pso->iBitmapFormat == BMF_8BPP) {
+            for (LONG y = r.top; y < r.bottom; ++y) std::memset(ScanLine(pso, y) + r.left, brush.color & 0xFF, w);
+            continue;
+        }
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(pso, r.left, y, w, row.data());
+            for (LONG i = 0; i < w; ++i) {
+                bool draw;
+                ULONG p = brush.At(r.left + i, y, draw);
+                if (draw) row[i] = Rop2(rop2, p, row[i]) & pm;
+            }
+            WritePixels(pso, r.left, y, w, row.data());
+        }
+    }
+}
+
+} // namespace platform::engine
+
+using namespace platform::engine;
+
+BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+    ULONG fg = rop4 & 0xFF, bg = (rop4 >> 8) & 0xFF;
+    bool needMask = fg != bg, needSrc = UsesSource(fg) || UsesSource(bg), needPat = UsesPattern(fg) || UsesPattern(bg);
+    if (!IsDrawable(psoTrg) || !prclTrg || (needSrc && (!IsDrawable(psoSrc) || !pptlSrc)) ||
+        (needMask && (!IsDrawable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BrushPixels brush;
+    if (needPat && !RealizeForEngine(pbo, psoTrg, pptlBrush, brush)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL trg = Ordered(*prclTrg);
+    RECTL bounds = Intersect(trg, SurfaceRect(psoTrg));
+    // Offsets from target to source and mask; 64-bit so that wild inputs cannot overflow.
+    struct Offset {
+        int64_t x = 0, y = 0;
+    } srcAt, maskAt;
+    if (needSrc) {
+        srcAt = {static_cast<int64_t>(pptlSrc->x) - trg.left, static_cast<int64_t>(pptlSrc->y) - trg.top};
+        bounds = Intersect(bounds, SourceLimit(trg, psoSrc, *pptlSrc));
+    }
+    if (needMask) {
+        POINTL m = pptlMask ? *pptlMask : (pptlSrc ? *pptlSrc : POINTL{0, 0});
+        maskAt = {static_cast<int64_t>(m.x) - trg.left, static_cast<int64_t>(m.y) - trg.top};
+        bounds = Intersect(bounds, SourceLimit(trg, psoMask, m));
+    }
+    std::vector<RECTL> rects;
+    if (!ClipRects(pco, bounds, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (rects.empty()) return TRUE;
+
+    std::unique_ptr<SurfaceCopy> srcCopy;
+    if (needSrc && Overlaps(psoSrc, psoTrg)) {
+        srcCopy = std::make_unique<SurfaceCopy>(psoSrc);
+        psoSrc = &srcCopy->so;
+    }
+    ULONG dstFormat = psoTrg->iBitmapFormat, pm = PixelMask(dstFormat);
+    PixelConverter conv(needSrc ? psoSrc->iBitmapFormat : dstFormat, dstFormat, pxlo);
+    std::vector<ULONG> s, d, m;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            LONG sx = static_cast<LONG>(r.left + srcAt.x), sy = static_cast<LONG>(y + srcAt.y);
+            // Straight copies move whole rows.
+            if (!needMask && fg == 0xCC && dstFormat == BMF_8BPP && psoSrc->iBitmapFormat == BMF_8BPP &&
+                conv.IsIdentity()) {
+                std::memcpy(ScanLine(psoTrg, y) + r.left, ScanLine(psoSrc, sy) + sx, w);
+                continue;
+            }
+            if (!needMask && fg == 0xCC && dstFormat == BMF_8BPP && conv.IsRgbToGray()) {
+                BYTE* out = ScanLine(psoTrg, y) + r.left;
+                const BYTE* in = ScanLine(psoSrc, sy);
+                if (psoSrc->iBitmapFormat == BMF_24BPP)
+                    GrayRow<3>(in + static_cast<std::ptrdiff_t>(sx) * 3, out, w);
+                else
+                    GrayRow<4>(in + static_cast<std::ptrdiff_t>(sx) * 4, out, w);
+                continue;
+            }
+            if (!needMask && !needSrc && fg == 0xF0 && brush.solid && dstFormat == BMF_8BPP) {
+                std::memset(ScanLine(psoTrg, y) + r.left, brush.color & 0xFF, w);
+                continue;
+            }
+            d.resize(w);
+            ReadPixels(psoTrg, r.left, y, w, d.data());
+            if (needSrc) {
+                s.resize(w);
+                ReadPixels(psoSrc, sx, sy, w, s.data());
+                conv.Row(s.data(), w, s.data());
+            }
+            if (needMask) {
+                m.resize(w);
+                ReadPixels(psoMask, static_cast<LONG>(r.left + maskAt.x), static_cast<LONG>(y + maskAt.y), w, m.data());
+            }
+            for (LONG i = 0; i < w; ++i) {
+                bool draw = true;
+                ULONG p = needPat ? brush.At(r.left + i, y, draw) : 0;
+                if (!draw) continue; // transparent brush background
+                ULONG rop = needMask ? (m[i] ? fg : bg) : fg;
+                d[i] = Rop3(rop, p, needSrc ? s[i] : 0, d[i]) & pm;
+            }
+            WritePixels(psoTrg, r.left, y, w, d.data());
+        }
+    }
+    return TRUE;
+}
+
+BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                 POINTL* pptlSrc) {
+    return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
+}
+
+BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+    BrushPixels brush;
+    if (!IsDrawable(pso) || !RealizeForEngine(pbo, pso, pptlBrushOrg, brush)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<RECTL> rects;
+    RECTL bounds = SurfaceRect(pso);
+    if (pco && pco->iDComplexity != DC_TRIVIAL) bounds = Intersect(bounds, pco->rclBounds);
+    if (!ClipRects(pco, bounds, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PaintRects(pso, rects, brush, mix);
+    return TRUE;
+}

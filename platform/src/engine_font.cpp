@@ -1,0 +1,378 @@
+// Fonts: logical fonts matched to installed fonts by fontconfig, glyphs
+// rendered as one-bit bitmaps by FreeType, and the string objects that place
+// them.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine_internal.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a few bytes of its parsed configuration unreachable for
+// good; that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace platform::engine {
+namespace {
+
+// FreeType objects are not thread-safe; every use holds this lock.
+std::mutex& FontLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+FT_Library Library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        FcInit();
+        return l;
+    }();
+    return lib;
+}
+
+struct Glyph {
+    std::vector<std::uint64_t> storage; // GLYPHBITS, 8-byte aligned
+    GLYPHDEF def{};
+    FT_Vector advance{}; // 26.6, device space (y down)
+    LONG width = 0;      // unrotated advance, pixels
+};
+
+struct Font {
+    FONTOBJ fo{};
+    FT_Face face = nullptr;
+    std::u16string family;
+    FontMetrics metrics{};
+    double angle = 0; // radians, counter-clockwise
+    std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
+};
+
+struct Str {
+    STROBJ so{};
+    std::vector<GLYPHPOS> pos;
+    std::u16string text;
+    bool enumerated = false;
+};
+
+std::set<const FONTOBJ*>& LiveFonts() {
+    static std::set<const FONTOBJ*> live;
+    return live;
+}
+std::set<const STROBJ*>& LiveStrs() {
+    static std::set<const STROBJ*> live;
+    return live;
+}
+
+Font* FindFont(FONTOBJ* pfo) {
+    std::lock_guard g(ObjectLock());
+    return pfo && LiveFonts().count(pfo) ? reinterpret_cast<Font*>(pfo) : nullptr;
+}
+Str* FindStr(STROBJ* pstro) {
+    std::lock_guard g(ObjectLock());
+    return pstro && LiveStrs().count(pstro) ? reinterpret_cast<Str*>(pstro) : nullptr;
+}
+
+std::u16string FamilyOf(FcPattern* p, int i = 0) {
+    FcChar8* s = nullptr;
+    return FcPatternGetString(p, FC_FAMILY, i, &s) == FcResultMatch ? ToUtf16(reinterpret_cast<char*>(s)) : u"";
+}
+
+// Called with FontLock held.
+const Glyph* LoadGlyph(Font& f, FT_UInt index) {
+    auto it = f.glyphs.find(index);
+    if (it != f.glyphs.end()) return it->second.get();
+    auto g = std::make_unique<Glyph>();
+    FT_GlyphSlot slot = f.face->glyph;
+    LONG w = 0, h = 0;
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_TARGET_MONO) == 0 && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 &&
+        slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        w = static_cast<LONG>(slot->bitmap.width);
+        h = static_cast<LONG>(slot->bitmap.rows);
+    }
+    LONG rowBytes = (w + 7) / 8;
+    size_t bytes = offsetof(GLYPHBITS, aj) + static_cast<size_t>(rowBytes) * h + 1;
+    g->storage.assign((bytes + 7) / 8, 0);
+    auto* gb = reinterpret_cast<GLYPHBITS*>(g->storage.data());
+    gb->ptlOrigin = {slot->bitmap_left, -slot->bitmap_top};
+    gb->sizlBitmap = {w, h};
+    BYTE* out = reinterpret_cast<BYTE*>(gb) + offsetof(GLYPHBITS, aj);
+    for (LONG y = 0; y < h; ++y)
+        std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, rowBytes,
+                    out + static_cast<size_t>(y) * rowBytes);
+    if (w == 0 || h == 0) gb->ptlOrigin = {0, 0};
+    g->def.pgb = gb;
+    g->advance = {slot->advance.x, -slot->advance.y};
+    g->width = static_cast<LONG>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64.0));
+    return (f.glyphs[index] = std::move(g)).get();
+}
+
+std::vector<char32_t> CodePoints(const WCHAR* text, ULONG count) {
+    std::vector<char32_t> cps;
+    for (ULONG i = 0; i < count; ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        cps.push_back(c);
+    }
+    return cps;
+}
+
+} // namespace
+
+FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
+    std::lock_guard fl(FontLock());
+    FT_Library lib = Library();
+    if (!lib) return nullptr;
+    std::u16string face(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE));
+    FcPattern* pat = FcPatternCreate();
+    std::string family = face.empty() ? "sans-serif" : ToUtf8(face);
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    int weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pat, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!match) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    auto font = std::make_unique<Font>();
+    font->family = FamilyOf(match);
+    if (!file || FT_New_Face(lib, reinterpret_cast<char*>(file), index, &font->face) != 0) {
+        FcPatternDestroy(match);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    FcPatternDestroy(match);
+    FT_Face ft = font->face;
+    TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    double upem = ft->units_per_EM ? ft->units_per_EM : 2048;
+    double cellUnits = os2 ? os2->usWinAscent + os2->usWinDescent : ft->ascender - ft->descender;
+    if (cellUnits <= 0) cellUnits = upem;
+    // Negative heights are em heights, positive ones cell heights.
+    double em = lf.lfHeight < 0 ? -static_cast<double>(lf.lfHeight)
+                : lf.lfHeight > 0 ? lf.lfHeight * upem / cellUnits
+                                  : 16.0;
+    em = std::clamp(em, 1.0, 8192.0);
+    FT_UInt emPixels = static_cast<FT_UInt>(std::lround(em));
+    if (FT_Set_Pixel_Sizes(ft, 0, std::max<FT_UInt>(emPixels, 1)) != 0) {
+        FT_Done_Face(ft);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    double scale = emPixels / upem;
+    double ascUnits = os2 ? os2->usWinAscent : ft->ascender, descUnits = os2 ? os2->usWinDescent : -ft->descender;
+    FontMetrics& m = font->metrics;
+    m.ascent = static_cast<LONG>(std::lround(ascUnits * scale));
+    m.descent = static_cast<LONG>(std::lround(descUnits * scale));
+    m.height = m.ascent + m.descent;
+    m.internalLeading = std::max<LONG>(0, m.height - static_cast<LONG>(emPixels));
+    m.avgCharWidth = static_cast<LONG>(std::lround((os2 ? os2->xAvgCharWidth : upem / 2) * scale));
+    m.maxCharWidth = static_cast<LONG>(std::lround(ft->max_advance_width * scale));
+    font->angle = (lf.lfEscapement % 3600) / 10.0 * M_PI / 180.0;
+    if (lf.lfEscapement % 3600 != 0) {
+        FT_Matrix mx{static_cast<FT_Fixed>(std::lround(std::cos(font->angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(-std::sin(font->angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(std::sin(font->angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(std::cos(font->angle) * 65536))};
+        FT_Set_Transform(ft, &mx, nullptr);
+    }
+    FONTOBJ& fo = font->fo;
+    fo.flFontType = FO_TYPE_TRUETYPE;
+    fo.cxMax = static_cast<ULONG>(m.maxCharWidth);
+    fo.sizLogResPpi = {96, 96};
+    fo.ulStyleSize = emPixels;
+    std::lock_guard g(ObjectLock());
+    static ULONG uniq = 1;
+    fo.iUniq = uniq++;
+    LiveFonts().insert(&fo);
+    return &font.release()->fo;
+}
+
+void DeleteFontObj(FONTOBJ* pfo) {
+    {
+        std::lock_guard g(ObjectLock());
+        if (!pfo || !LiveFonts().erase(pfo)) return;
+    }
+    std::lock_guard fl(FontLock());
+    Font* f = reinterpret_cast<Font*>(pfo);
+    FT_Done_Face(f->face);
+    delete f;
+}
+
+bool GetFontMetrics(FONTOBJ* pfo, FontMetrics& metrics) {
+    Font* f = FindFont(pfo);
+    if (!f) return false;
+    metrics = f->metrics;
+    return true;
+}
+
+std::u16string FontFamilyName(FONTOBJ* pfo) {
+    Font* f = FindFont(pfo);
+    return f ? f->family : u"";
+}
+
+bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
+    Font* f = FindFont(pfo);
+    if (!f || (!text && count)) return false;
+    std::lock_guard fl(FontLock());
+    LONG w = 0;
+    for (char32_t c : CodePoints(text, count)) w += LoadGlyph(*f, FT_Get_Char_Index(f->face, c))->width;
+    extent = {w, f->metrics.height};
+    return true;
+}
+
+STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx) {
+    Font* f = FindFont(pfo);
+    if (!f || (!text && count)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto s = std::make_unique<Str>();
+    s->text.assign(text ? text : u"", count);
+    double c = std::cos(f->angle), sn = std::sin(f->angle);
+    {
+        std::lock_guard fl(FontLock());
+        // Pen position in 26.6 device units.
+        double penX = origin.x * 64.0, penY = origin.y * 64.0;
+        ULONG unit = 0;
+        for (char32_t cp : CodePoints(s->text.data(), count)) {
+            FT_UInt gi = FT_Get_Char_Index(f->face, cp);
+            const Glyph* g = LoadGlyph(*f, gi);
+            GLYPHPOS gp{};
+            gp.hg = gi;
+            gp.pgdf = const_cast<GLYPHDEF*>(&g->def);
+            gp.ptl = {static_cast<LONG>(std::lround(penX / 64.0)), static_cast<LONG>(std::lround(penY / 64.0))};
+            s->pos.push_back(gp);
+            if (dx) {
+                penX += dx[unit] * c * 64.0;
+                penY -= dx[unit] * sn * 64.0;
+            } else {
+                penX += g->advance.x;
+                penY += g->advance.y;
+            }
+            unit += cp >= 0x10000 ? 2 : 1;
+        }
+        // Background: the text cell from the first origin to the last pen position.
+        double len = std::hypot(penX / 64.0 - origin.x, penY / 64.0 - origin.y);
+        const FontMetrics& m = f->metrics;
+        double cx[4] = {0, len, len, 0}, cy[4] = {-double(m.ascent), -double(m.ascent), double(m.descent), double(m.descent)};
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (int i = 0; i < 4; ++i) {
+            double x = origin.x + cx[i] * c + cy[i] * sn, y = origin.y - cx[i] * sn + cy[i] * c;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        auto L = [](double v) { return static_cast<LONG>(std::clamp(std::round(v), -1e9, 1e9)); };
+        s->so.rclBkGround = {L(minX), L(minY), L(maxX), L(maxY)};
+    }
+    STROBJ& so = s->so;
+    so.cGlyphs = static_cast<ULONG>(s->pos.size());
+    so.flAccel = (f->angle == 0 ? SO_HORIZONTAL : 0) | (dx ? 0 : SO_FLAG_DEFAULT_PLACEMENT);
+    so.pgp = s->pos.empty() ? nullptr : s->pos.data();
+    so.pwszOrg = s->text.data();
+    std::lock_guard g(ObjectLock());
+    LiveStrs().insert(&so);
+    return &s.release()->so;
+}
+
+void DeleteStrObj(STROBJ* pstro) {
+    {
+        std::lock_guard g(ObjectLock());
+        if (!pstro || !LiveStrs().erase(pstro)) return;
+    }
+    delete reinterpret_cast<Str*>(pstro);
+}
+
+std::vector<std::u16string> InstalledFontFamilies() {
+    std::lock_guard fl(FontLock());
+    Library();
+    std::vector<std::u16string> out;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            std::u16string name = FamilyOf(set->fonts[i]);
+            if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::u16string ResolveFontFamily(const std::u16string& faceName) {
+    if (faceName.empty()) return u"";
+    for (const auto& fam : InstalledFontFamilies())
+        if (EqualsNoCase(fam, faceName)) return fam;
+    std::lock_guard fl(FontLock());
+    Library();
+    FcPattern* pat = FcPatternCreate();
+    std::string family = ToUtf8(faceName);
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    std::u16string result;
+    if (match) {
+        // An alias counts only when the configuration binds the matched family
+        // to this name (metric aliases); weak default fall-backs do not.
+        std::u16string matched = FamilyOf(match);
+        FcValue v;
+        FcValueBinding binding;
+        for (int i = 1; FcPatternGetWithBinding(pat, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
+            if (binding == FcValueBindingWeak) break;
+            if (v.type == FcTypeString && ToUtf16(reinterpret_cast<const char*>(v.u.s)) == matched) {
+                result = matched;
+                break;
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return result;
+}
+
+} // namespace platform::engine
+
+using namespace platform::engine;
+
+void STROBJ_vEnumStart(STROBJ* pstro) {
+    if (Str* s = FindStr(pstro)) s->enumerated = false;
+}
+
+BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+    Str* s = FindStr(pstro);
+    if (!s || !pc || !ppgpos) return FALSE;
+    // Every glyph comes in one batch, so there is never more to fetch.
+    *pc = s->enumerated ? 0 : s->so.cGlyphs;
+    *ppgpos = s->enumerated ? nullptr : s->so.pgp;
+    s->enumerated = true;
+    return FALSE;
+}

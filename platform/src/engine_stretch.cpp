@@ -1,0 +1,283 @@
+// Scaled and transformed transfers: EngStretchBlt with the stretch modes,
+// EngPlgBlt, EngAlphaBlend and EngTransparentBlt.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine_internal.h"
+#include "platform/win_errors.h"
+
+namespace platform::engine {
+namespace {
+
+struct Span {
+    LONG start, end; // source pixels [start, end)
+};
+
+// The source pixels that destination pixel `i` of `dn` covers, over `sn`
+// source pixels from `s0`.
+Span SpanOf(LONG s0, LONG sn, LONG dn, LONG i, bool mirror) {
+    int64_t k = mirror ? dn - 1 - i : i;
+    LONG a = static_cast<LONG>(k * sn / dn), b = static_cast<LONG>((k + 1) * sn / dn);
+    if (b <= a) b = a + 1;
+    return {s0 + a, s0 + b};
+}
+
+// Width and height of a rectangle, refused when they do not fit in a LONG.
+bool Extent(const RECTL& r, LONG& w, LONG& h) {
+    int64_t ww = static_cast<int64_t>(r.right) - r.left, hh = static_cast<int64_t>(r.bottom) - r.top;
+    if (ww > INT32_MAX || hh > INT32_MAX || ww < INT32_MIN || hh < INT32_MIN) return false;
+    w = static_cast<LONG>(ww);
+    h = static_cast<LONG>(hh);
+    return true;
+}
+
+// The source pixel a destination pixel shows when nothing is combined: the
+// one under its centre.
+LONG Centre(LONG s0, LONG sn, LONG dn, LONG i, bool mirror) {
+    int64_t k = mirror ? dn - 1 - i : i;
+    return s0 + static_cast<LONG>((2 * k + 1) * sn / (2 * static_cast<int64_t>(dn)));
+}
+
+bool Inside(const SURFOBJ* s, LONG x, LONG y) {
+    return x >= 0 && y >= 0 && x < s->sizlBitmap.cx && y < s->sizlBitmap.cy;
+}
+
+ULONG ReadOne(const SURFOBJ* s, LONG x, LONG y) {
+    ULONG v;
+    ReadPixels(s, x, y, 1, &v);
+    return v;
+}
+
+ULONG Channels(ULONG format) { return format >= BMF_24BPP ? 3 : 1; }
+
+bool ClipDest(SURFOBJ* pso, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& rects) {
+    return ClipRects(pco, Intersect(dst, SurfaceRect(pso)), rects);
+}
+
+} // namespace
+} // namespace platform::engine
+
+using namespace platform::engine;
+
+BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
+    if (!IsDrawable(psoDest) || !IsDrawable(psoSrc) || !prclDest || !prclSrc ||
+        (psoMask && (!IsDrawable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP)) || iMode < BLACKONWHITE ||
+        iMode > HALFTONE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Reversed rectangles mirror the image.
+    bool mirrorX = (prclDest->right < prclDest->left) != (prclSrc->right < prclSrc->left);
+    bool mirrorY = (prclDest->bottom < prclDest->top) != (prclSrc->bottom < prclSrc->top);
+    RECTL dst{std::min(prclDest->left, prclDest->right), std::min(prclDest->top, prclDest->bottom),
+              std::max(prclDest->left, prclDest->right), std::max(prclDest->top, prclDest->bottom)};
+    RECTL src{std::min(prclSrc->left, prclSrc->right), std::min(prclSrc->top, prclSrc->bottom),
+              std::max(prclSrc->left, prclSrc->right), std::max(prclSrc->top, prclSrc->bottom)};
+    LONG dw, dh, sw, sh;
+    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
+    std::vector<RECTL> rects;
+    if (!ClipDest(psoDest, pco, dst, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PixelConverter conv(psoSrc->iBitmapFormat, psoDest->iBitmapFormat, pxlo);
+    ULONG dstFormat = psoDest->iBitmapFormat, channels = Channels(dstFormat);
+    bool combine = iMode != COLORONCOLOR && (sw > dw || sh > dh);
+    POINTL maskOrg = pptlMask ? *pptlMask : POINTL{0, 0};
+    std::vector<ULONG> row;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(psoDest, r.left, y, w, row.data());
+            LONG dy = y - dst.top;
+            for (LONG i = 0; i < w; ++i) {
+                LONG dx = r.left + i - dst.left;
+                LONG cx = Centre(src.left, sw, dw, dx, mirrorX), cy = Centre(src.top, sh, dh, dy, mirrorY);
+                if (!Inside(psoSrc, cx, cy)) continue;
+                if (psoMask) {
+                    LONG mx = maskOrg.x + cx - src.left, my = maskOrg.y + cy - src.top;
+                    if (!Inside(psoMask, mx, my) || !ReadOne(psoMask, mx, my)) continue;
+                }
+                if (!combine) {
+                    row[i] = conv(ReadOne(psoSrc, cx, cy));
+                    continue;
+                }
+                // Shrinking: combine every source pixel the destination pixel covers.
+                ULONG acc = iMode == BLACKONWHITE ? PixelMask(dstFormat) : 0, n = 0;
+                ULONG sum[3] = {0, 0, 0};
+                Span xs = SpanOf(src.left, sw, dw, dx, mirrorX), ys = SpanOf(src.top, sh, dh, dy, mirrorY);
+                for (LONG sy = ys.start; sy < ys.end; ++sy)
+                    for (LONG sx = xs.start; sx < xs.end; ++sx) {
+                        if (!Inside(psoSrc, sx, sy)) continue;
+                        ULONG p = conv(ReadOne(psoSrc, sx, sy));
+                        if (iMode == BLACKONWHITE) acc &= p;
+                        else if (iMode == WHITEONBLACK) acc |= p;
+                        for (ULONG c = 0; c < channels; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                        ++n;
+                    }
+                if (n == 0) continue;
+                if (iMode == HALFTONE) {
+                    acc = 0;
+                    for (ULONG c = 0; c < channels; ++c) acc |= ((sum[c] + n / 2) / n) << (8 * c);
+                }
+                row[i] = acc;
+            }
+            WritePixels(psoDest, r.left, y, w, row.data());
+        }
+    }
+    return TRUE;
+}
+
+BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*,
+               POINTL*, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG) {
+    if (!IsDrawable(psoTrg) || !IsDrawable(psoSrc) || !pptfx || !prcl ||
+        (psoMsk && (!IsDrawable(psoMsk) || psoMsk->iBitmapFormat != BMF_1BPP))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LONG sw, sh;
+    if (!Extent(*prcl, sw, sh)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (sw <= 0 || sh <= 0) return TRUE;
+    // Corners: A upper-left, B upper-right, C lower-left of the source rectangle.
+    double ax = pptfx[0].x / 16.0, ay = pptfx[0].y / 16.0;
+    double ux = pptfx[1].x / 16.0 - ax, uy = pptfx[1].y / 16.0 - ay;
+    double vx = pptfx[2].x / 16.0 - ax, vy = pptfx[2].y / 16.0 - ay;
+    double det = ux * vy - uy * vx;
+    if (std::fabs(det) < 1e-9) return TRUE;
+    double xs[4] = {ax, ax + ux, ax + vx, ax + ux + vx}, ysv[4] = {ay, ay + uy, ay + vy, ay + uy + vy};
+    auto clampL = [](double v) { return static_cast<LONG>(std::clamp(v, -1e9, 1e9)); };
+    RECTL box{clampL(std::floor(*std::min_element(xs, xs + 4))), clampL(std::floor(*std::min_element(ysv, ysv + 4))),
+              clampL(std::ceil(*std::max_element(xs, xs + 4))), clampL(std::ceil(*std::max_element(ysv, ysv + 4)))};
+    std::vector<RECTL> rects;
+    if (!ClipDest(psoTrg, pco, box, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PixelConverter conv(psoSrc->iBitmapFormat, psoTrg->iBitmapFormat, pxlo);
+    POINTL maskOrg = pptl ? *pptl : POINTL{0, 0};
+    std::vector<ULONG> row;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(psoTrg, r.left, y, w, row.data());
+            for (LONG i = 0; i < w; ++i) {
+                // Pixel centre back into the unit square of the source rectangle.
+                double px = r.left + i + 0.5 - ax, py = y + 0.5 - ay;
+                double s = (px * vy - py * vx) / det, t = (ux * py - uy * px) / det;
+                if (s < 0 || t < 0 || s >= 1 || t >= 1) continue;
+                LONG sx = prcl->left + static_cast<LONG>(s * sw), sy = prcl->top + static_cast<LONG>(t * sh);
+                if (!Inside(psoSrc, sx, sy)) continue;
+                if (psoMsk) {
+                    LONG mx = maskOrg.x + sx - prcl->left, my = maskOrg.y + sy - prcl->top;
+                    if (!Inside(psoMsk, mx, my) || !ReadOne(psoMsk, mx, my)) continue;
+                }
+                row[i] = conv(ReadOne(psoSrc, sx, sy));
+            }
+            WritePixels(psoTrg, r.left, y, w, row.data());
+        }
+    }
+    return TRUE;
+}
+
+BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                   RECTL* prclSrc, BLENDOBJ* pBlendObj) {
+    if (!IsDrawable(psoDest) || !IsDrawable(psoSrc) || !prclDest || !prclSrc || !pBlendObj ||
+        pBlendObj->BlendFunction.BlendOp != AC_SRC_OVER || psoDest->iBitmapFormat < BMF_8BPP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL dst = *prclDest, src = *prclSrc;
+    LONG dw, dh, sw, sh;
+    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh) || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<RECTL> rects;
+    if (!ClipDest(psoDest, pco, dst, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const BLENDFUNCTION& bf = pBlendObj->BlendFunction;
+    bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) && psoSrc->iBitmapFormat == BMF_32BPP;
+    PixelConverter conv(psoSrc->iBitmapFormat, psoDest->iBitmapFormat, pxlo);
+    ULONG channels = Channels(psoDest->iBitmapFormat), sca = bf.SourceConstantAlpha;
+    std::vector<ULONG> row;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(psoDest, r.left, y, w, row.data());
+            for (LONG i = 0; i < w; ++i) {
+                LONG sx = Centre(src.left, sw, dw, r.left + i - dst.left, false);
+                LONG sy = Centre(src.top, sh, dh, y - dst.top, false);
+                if (!Inside(psoSrc, sx, sy)) continue;
+                ULONG raw = ReadOne(psoSrc, sx, sy), sp = conv(raw);
+                // Premultiplied source: result = S * sca + D * (1 - alpha * sca).
+                ULONG alpha = perPixel ? (raw >> 24) * sca / 255 : sca;
+                ULONG out = 0;
+                for (ULONG c = 0; c < channels; ++c) {
+                    ULONG s = (sp >> (8 * c)) & 0xFF, d = (row[i] >> (8 * c)) & 0xFF;
+                    ULONG v = perPixel ? (s * sca + d * (255 - alpha) + 127) / 255
+                                       : (s * alpha + d * (255 - alpha) + 127) / 255;
+                    out |= std::min<ULONG>(v, 255) << (8 * c);
+                }
+                if (psoDest->iBitmapFormat == BMF_32BPP) out |= row[i] & 0xFF000000;
+                row[i] = out;
+            }
+            WritePixels(psoDest, r.left, y, w, row.data());
+        }
+    }
+    return TRUE;
+}
+
+BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,
+                       RECTL* prclSrc, ULONG iTransColor, ULONG) {
+    if (!IsDrawable(psoDst) || !IsDrawable(psoSrc) || !prclDst || !prclSrc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL dst = *prclDst, src = *prclSrc;
+    LONG dw, dh, sw, sh;
+    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
+    std::vector<RECTL> rects;
+    if (!ClipDest(psoDst, pco, dst, rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PixelConverter conv(psoSrc->iBitmapFormat, psoDst->iBitmapFormat, pxlo);
+    ULONG srcMask = PixelMask(psoSrc->iBitmapFormat) & 0xFFFFFF;
+    std::vector<ULONG> row;
+    for (const RECTL& r : rects) {
+        LONG w = r.right - r.left;
+        row.resize(w);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            ReadPixels(psoDst, r.left, y, w, row.data());
+            for (LONG i = 0; i < w; ++i) {
+                LONG sx = Centre(src.left, sw, dw, r.left + i - dst.left, false);
+                LONG sy = Centre(src.top, sh, dh, y - dst.top, false);
+                if (!Inside(psoSrc, sx, sy)) continue;
+                ULONG raw = ReadOne(psoSrc, sx, sy);
+                // The transparent colour is a source pixel value.
+                if ((raw & srcMask) == (iTransColor & srcMask)) continue;
+                row[i] = conv(raw);
+            }
+            WritePixels(psoDst, r.left, y, w, row.data());
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,155 @@
+// FindFirstFile/FindNextFile: a search takes a snapshot of the matching
+// entries of one folder, sorted by name, and hands them out one by one.
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <vector>
+
+#include "files_internal.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace platform::files {
+namespace {
+
+class FindObject : public KernelObject {
+public:
+    std::vector<WIN32_FIND_DATAW> entries;
+    std::size_t next = 0;
+};
+
+bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Windows wildcards over folded names: '*' any run, '?' any one character.
+bool matches(std::u16string_view pattern, std::u16string_view name) {
+    std::size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+FILETIME fileTimeOf(const struct timespec& t) {
+    // 100-nanosecond intervals since 1601-01-01.
+    ULONGLONG ticks = (static_cast<ULONGLONG>(t.tv_sec) + 11644473600ull) * 10000000ull +
+                      static_cast<ULONGLONG>(t.tv_nsec) / 100;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+WIN32_FIND_DATAW findDataOf(std::u16string_view name, const struct stat& st) {
+    WIN32_FIND_DATAW data{};
+    data.dwFileAttributes = AttributesOf(st);
+    data.ftCreationTime = fileTimeOf(st.st_ctim);
+    data.ftLastAccessTime = fileTimeOf(st.st_atim);
+    data.ftLastWriteTime = fileTimeOf(st.st_mtim);
+    if (!S_ISDIR(st.st_mode)) {
+        data.nFileSizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(st.st_size) >> 32);
+        data.nFileSizeLow = static_cast<DWORD>(st.st_size);
+    }
+    std::size_t n = std::min<std::size_t>(name.size(), MAX_PATH - 1);
+    std::copy_n(name.begin(), n, data.cFileName);
+    return data;
+}
+
+bool badPatternChar(char16_t c) {
+    return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u':';
+}
+
+} // namespace
+} // namespace platform::files
+
+using namespace platform::files;
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
+    if (!pattern)
+        return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    if (!findData)
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    std::u16string text = Arg(pattern);
+    std::size_t cut = text.size();
+    while (cut > 0 && !isSep(text[cut - 1]) && !(cut == 2 && text[1] == u':'))
+        --cut;
+    std::u16string folder = cut ? text.substr(0, cut) : u".";
+    std::u16string leaf = platform::FoldCase(std::u16string_view(text).substr(cut));
+    if (leaf.empty())
+        return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    if (std::any_of(leaf.begin(), leaf.end(), badPatternChar))
+        return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+    if (leaf == u"*.*")
+        leaf = u"*"; // every name, with or without an extension
+
+    std::u16string normalized;
+    std::filesystem::path host;
+    DWORD error;
+    if (!platform::NormalizeWindowsPath(folder, normalized, error) ||
+        !platform::ResolveWindowsPath(normalized, host, error))
+        return Fail(error, INVALID_HANDLE_VALUE);
+    struct stat st;
+    if (!Stat(host, st) || !S_ISDIR(st.st_mode))
+        return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+
+    auto search = std::make_shared<FindObject>();
+    std::vector<std::pair<std::u16string, WIN32_FIND_DATAW>> found;
+    // Every folder but a drive's root lists itself and its parent.
+    if (normalized.size() > 3) {
+        for (std::u16string_view dots : {u".", u".."})
+            if (matches(leaf, dots))
+                search->entries.push_back(findDataOf(dots, st));
+    }
+    if (DIR* dir = ::opendir(host.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat entrySt;
+            // Links are no part of the machine's file system.
+            if (!Stat(host / name, entrySt) || S_ISLNK(entrySt.st_mode))
+                continue;
+            std::u16string wide = platform::ToUtf16(name);
+            std::u16string folded = platform::FoldCase(wide);
+            if (matches(leaf, folded))
+                found.emplace_back(folded, findDataOf(wide, entrySt));
+        }
+        ::closedir(dir);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& f : found)
+        search->entries.push_back(f.second);
+    if (search->entries.empty())
+        return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    *findData = search->entries[search->next++];
+    return platform::InsertHandle(std::move(search));
+}
+
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) {
+    auto search = platform::LookupHandleAs<FindObject>(find);
+    if (!search)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!findData)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (search->next >= search->entries.size())
+        return Fail(ERROR_NO_MORE_FILES, FALSE);
+    *findData = search->entries[search->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    if (!platform::LookupHandleAs<FindObject>(find) || !platform::RemoveHandle(find))
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    return TRUE;
+}

@@ -1,0 +1,149 @@
+// Deleting, copying and moving files; creating and removing folders.
+#include <cerrno>
+#include <unistd.h>
+
+#include "files_internal.h"
+#include "platform/codepages.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+using namespace platform::files;
+
+namespace {
+
+// Resolves a name and looks at what is there.
+struct Target {
+    std::filesystem::path host;
+    struct stat st {};
+    bool exists = false;
+};
+
+bool resolveTarget(LPCWSTR name, Target& target) {
+    DWORD error;
+    if (!Resolve(name, target.host, error))
+        return Fail(error, false);
+    target.exists = Stat(target.host, target.st);
+    return true;
+}
+
+// A target that must exist already.
+bool resolveExisting(LPCWSTR name, Target& target) {
+    if (!resolveTarget(name, target))
+        return false;
+    if (!target.exists)
+        return Fail(MissingError(target.host), false);
+    return true;
+}
+
+bool parentIsFolder(const std::filesystem::path& host) {
+    struct stat st;
+    return Stat(host.parent_path(), st) && S_ISDIR(st.st_mode);
+}
+
+// The last component of a Windows name as the caller spelled it.
+std::u16string givenLeafName(LPCWSTR name) {
+    std::u16string normalized;
+    DWORD error;
+    if (!platform::NormalizeWindowsPath(Arg(name), normalized, error))
+        return {};
+    return normalized.substr(normalized.find_last_of(u'\\') + 1);
+}
+
+} // namespace
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+    Target file;
+    if (!resolveExisting(fileName, file))
+        return FALSE;
+    if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (::unlink(file.host.c_str()) != 0)
+        return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+    std::u16string name = Arg(fileName);
+    return DeleteFileW(fileName ? name.c_str() : nullptr);
+}
+
+BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
+    Target from, to;
+    if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
+        return FALSE;
+    if (S_ISDIR(from.st.st_mode))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (to.exists) {
+        if (from.st.st_dev == to.st.st_dev && from.st.st_ino == to.st.st_ino)
+            return Fail(ERROR_SHARING_VIOLATION, FALSE);
+        if (failIfExists)
+            return Fail(ERROR_FILE_EXISTS, FALSE);
+        if (S_ISDIR(to.st.st_mode) || IsReadOnly(to.st))
+            return Fail(ERROR_ACCESS_DENIED, FALSE);
+    } else if (!parentIsFolder(to.host)) {
+        return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(from.host, to.host, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return Fail(ErrorFromErrno(ec.value()), FALSE);
+    // The copy keeps the source's attributes and is marked for archiving.
+    ApplyAttributes(to.host, AttributesOf(from.st) | FILE_ATTRIBUTE_ARCHIVE);
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existingFile, LPCWSTR newFile, DWORD flags) {
+    // Moves that wait for a restart are not played.
+    if (!newFile)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    Target from, to;
+    if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
+        return FALSE;
+    if (to.exists && from.st.st_dev == to.st.st_dev && from.st.st_ino == to.st.st_ino) {
+        // The same object under another spelling: a change of letter case only.
+        std::u16string leaf = givenLeafName(newFile);
+        to.host = from.host.parent_path() / platform::ToUtf8(leaf);
+    } else if (to.exists) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING))
+            return Fail(ERROR_ALREADY_EXISTS, FALSE);
+        if (S_ISDIR(to.st.st_mode) || S_ISDIR(from.st.st_mode) || IsReadOnly(to.st))
+            return Fail(ERROR_ACCESS_DENIED, FALSE);
+    } else if (!parentIsFolder(to.host)) {
+        return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    }
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0)
+        return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+    Target dir;
+    if (!resolveTarget(pathName, dir))
+        return FALSE;
+    if (dir.exists)
+        return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    if (!parentIsFolder(dir.host))
+        return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    if (::mkdir(dir.host.c_str(), 0755) != 0)
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security) {
+    std::u16string name = Arg(pathName);
+    return CreateDirectoryW(pathName ? name.c_str() : nullptr, security);
+}
+
+BOOL RemoveDirectoryW(LPCWSTR pathName) {
+    Target dir;
+    if (!resolveExisting(pathName, dir))
+        return FALSE;
+    if (!S_ISDIR(dir.st.st_mode))
+        return Fail(ERROR_DIRECTORY, FALSE);
+    if (IsReadOnly(dir.st))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (::rmdir(dir.host.c_str()) != 0)
+        return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}

@@ -1,0 +1,60 @@
+#include "model/default_devmode.h"
+
+#include <algorithm>
+
+#include "devmode/devmode_layout.h"
+#include "devmode/devmode_rules.h"
+
+using namespace devmode;
+
+HRESULT InitPublicDevmode(Bytes p, std::optional<std::u16string_view> deviceName, bool metric) {
+    if (p.size() < kPublicSize) {
+        return E_FAIL;
+    }
+    std::fill_n(p.begin(), kPublicSize, 0);
+    if (deviceName) {
+        Set(p, pub::dmDeviceName, *deviceName);
+    }
+    Set(p, pub::dmSpecVersion, static_cast<std::int16_t>(kSpecVersion));
+    Set(p, pub::dmDriverVersion, static_cast<std::int16_t>(kDriverVersion));
+    Set(p, pub::dmSize, static_cast<std::int16_t>(kPublicSize));
+    Set(p, pub::dmDriverExtra, static_cast<std::int16_t>(kPrivateSize));
+    Set(p, pub::dmFields, kDefaultDmFields);
+    Set(p, pub::dmOrientation, 1);
+    Set(p, pub::dmPaperSize, static_cast<std::int16_t>(metric ? 9 : 1));
+    Set(p, pub::dmPaperWidth, static_cast<std::int16_t>(metric ? 2100 : 2159));
+    Set(p, pub::dmPaperLength, static_cast<std::int16_t>(metric ? 2970 : 2794));
+    Set(p, pub::dmFormName, metric ? u"A4" : u"Letter");
+    Set(p, pub::dmScale, 100);
+    Set(p, pub::dmCopies, 1);
+    Set(p, pub::dmDefaultSource, 7);
+    Set(p, pub::dmPrintQuality, 600);
+    Set(p, pub::dmColor, 1);
+    Set(p, pub::dmDuplex, 1);
+    Set(p, pub::dmYResolution, 600);
+    Set(p, pub::dmTTOption, 1);
+    Set(p, pub::dmMediaType, 1u);
+    return S_OK;
+}
+
+HRESULT InitPrivateDevmode(Bytes p, const DefaultDevmodeTexts& texts) {
+    if (p.size() < kPrivateSize) {
+        return E_PENDING;
+    }
+    // The watermark record's name holds at most 31 characters here.
+    std::u16string_view wmName = texts.noWatermarkName.substr(0, 31);
+    WriteDefaultPrivatePart(p.first(kPrivateSize), texts.favoriteName, wmName);
+    return S_OK;
+}
+
+BOOL InitDefaultDevmode(Bytes dm, std::optional<std::u16string_view> deviceName, const DefaultDevmodeTexts& texts,
+                        bool metric) {
+    if (dm.size() < kDevmodeSize) {
+        return FALSE;
+    }
+    if (InitPublicDevmode(dm, deviceName, metric) != S_OK ||
+        InitPrivateDevmode(dm.subspan(kPublicSize), texts) != S_OK) {
+        return FALSE;
+    }
+    return static_cast<std::uint16_t>(Get(dm, pub::dmDriverExtra)) == kPrivateSize;
+}
