@@ -188,6 +188,8 @@ DWORD PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, std::size_t fixedS
     *pcbNeeded = static_cast<DWORD>(measure.size());
     if (cbBuf < measure.size())
         return ERROR_INSUFFICIENT_BUFFER;
+    if (measure.size() == 0)
+        return ERROR_SUCCESS;
     std::memset(buffer, 0, measure.size());
     RecordPacker pack(buffer, fixedSize);
     return fill(pack);

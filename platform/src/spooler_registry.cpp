@@ -52,7 +52,9 @@ LONG RegKey::DeleteTree(const std::u16string& path) {
     LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     if (rc != ERROR_SUCCESS)
         return rc;
-    return RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    // The tree call takes the key itself as well.
+    rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
 bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
