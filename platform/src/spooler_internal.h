@@ -98,7 +98,7 @@ bool PortInUse(const std::u16string& port);
 // strings and device modes. Run once with no buffer to measure, then again
 // into the caller's buffer.
 class RecordPacker {
-public:
+  public:
     RecordPacker(LPBYTE buffer, std::size_t fixedSize) : buffer_(buffer), used_(fixedSize) {}
     bool measuring() const { return buffer_ == nullptr; }
     std::size_t size() const { return used_; }
@@ -112,7 +112,7 @@ public:
             std::memcpy(buffer_ + index * sizeof(T), &record, sizeof(T));
     }
 
-private:
+  private:
     BYTE* Take(std::size_t bytes);
     LPBYTE buffer_;
     std::size_t used_;
@@ -152,7 +152,8 @@ void DeleteJobsOf(const std::u16string& printer);
 
 // ---- a queue's stored settings (spooler_printers.cpp) -----------------
 struct PrinterRecord {
-    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype, parameters;
+    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype,
+        parameters;
     DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
     std::vector<BYTE> devmode; // the queue's default device mode, empty when none was set
 };

@@ -34,7 +34,8 @@ BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputD
         if (!(handle->access & SERVER_ACCESS_ADMINISTER))
             *pdwStatus = ERROR_ACCESS_DENIED;
         else if (EqualsNoCase(monitor, kTcpMonitor))
-            *pdwStatus = TcpMonitorXcv(port, command, pInputData, cbInputData, pOutputData, cbOutputData, needed);
+            *pdwStatus =
+                TcpMonitorXcv(port, command, pInputData, cbInputData, pOutputData, cbOutputData, needed);
         else
             *pdwStatus = ERROR_NOT_SUPPORTED;
         *pcbOutputNeeded = needed;

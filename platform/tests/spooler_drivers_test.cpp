@@ -98,13 +98,15 @@ TEST(SpoolerDrivers, DirectoriesOfBothEnvironments) {
     auto ansi = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
         return GetPrinterDriverDirectoryA(nullptr, "Windows NT x86", 1, b, cb, needed);
     });
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ansi.data())), "C:\\Windows\\System32\\spool\\drivers\\W32X86");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ansi.data())),
+              "C:\\Windows\\System32\\spool\\drivers\\W32X86");
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, u"Windows IA64", 1, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
 
     WCHAR dir[MAX_PATH];
-    ASSERT_TRUE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
+    ASSERT_TRUE(
+        GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
     PutFile(std::u16string(dir) + u"\\ZePro.dll");
     EXPECT_TRUE(AddPrintProcessorW(nullptr, nullptr, u"ZePro.dll", u"ZE-RUV Processor"));
     EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, u"ZePro.dll", u"ZE-RUV Processor"));

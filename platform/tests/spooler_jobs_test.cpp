@@ -7,7 +7,7 @@ using platform::spooler_testing::WriteFault;
 namespace {
 
 class SpoolerJobs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(AddDriver(u"ZE-RUV Printer"));
         queue_ = AddQueue(u"Office", u"ZE-RUV Printer");
@@ -25,7 +25,8 @@ protected:
     std::filesystem::path SpoolFile(DWORD id) { return platform::HostPath(platform::SpoolFilePathOf(id)); }
     bool Write(const std::string& bytes, DWORD* written = nullptr) {
         DWORD count = 0xFFFF;
-        BOOL ok = WritePrinter(queue_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &count);
+        BOOL ok =
+            WritePrinter(queue_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &count);
         if (written)
             *written = count;
         return ok;

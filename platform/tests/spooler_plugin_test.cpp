@@ -14,7 +14,7 @@ using namespace spooler_test;
 namespace {
 
 class SpoolerPlugin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"TestProps.dll", true));
         queue_ = AddQueue(u"Office", u"ZE-RUV Printer");
@@ -27,7 +27,8 @@ protected:
         FreeLibrary(module_);
     }
     std::string Log() {
-        auto log = reinterpret_cast<const char* (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginLog")));
+        auto log = reinterpret_cast<const char* (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginLog")));
         return log ? log() : "<no log>";
     }
     void ClearLog() {
@@ -62,16 +63,16 @@ TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {
     input->dmSize = sizeof(DEVMODEW);
     input->dmFields = DM_COPIES;
     input->dmCopies = 5;
-    EXPECT_EQ(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), input,
-                                  DM_IN_BUFFER | DM_OUT_BUFFER),
+    EXPECT_EQ(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  input, DM_IN_BUFFER | DM_OUT_BUFFER),
               IDOK);
     EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out.data())->dmCopies, 5);
     EXPECT_EQ(Log(), "DrvDocumentPropertySheets cb=48 printer=Office mode=0 cbOut=0 in=-1 out=0\n"
                      "DrvDocumentPropertySheets cb=48 printer=Office mode=0 cbOut=0 in=-1 out=0\n"
                      "DrvDocumentPropertySheets cb=48 printer=Office mode=10 cbOut=300 in=5 out=1\n");
     SetLastError(0xdeadbeef);
-    EXPECT_LT(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), input,
-                                  DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+    EXPECT_LT(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  input, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
               0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
     HANDLE closed = nullptr;
@@ -133,7 +134,8 @@ TEST_F(SpoolerPlugin, TheSecurityContextCallsOfSpoolssPair) {
     platform::spooler_testing::ClearImpersonationLog();
     HMODULE spoolss = LoadLibraryW(u"spoolss.dll");
     ASSERT_NE(spoolss, nullptr);
-    auto revert = reinterpret_cast<HANDLE (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(spoolss, "RevertToPrinterSelf")));
+    auto revert = reinterpret_cast<HANDLE (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(spoolss, "RevertToPrinterSelf")));
     auto impersonate = reinterpret_cast<BOOL (*)(HANDLE)>(
         reinterpret_cast<void (*)()>(GetProcAddress(spoolss, "ImpersonatePrinterClient")));
     ASSERT_TRUE(revert && impersonate);
@@ -152,10 +154,13 @@ TEST(SpoolerFixture, TheCommandRegistersADriverAndAddsAQueue) {
     auto bin = platform_testing::BuildBinDir();
     auto plugin = (bin / "spooler_test_plugin.so").string();
     std::string program = (bin / "zeruv-fixture").string();
-    std::vector<std::string> args = {program,        "add-queue",     "--driver",      "ZE-RUV Printer",
-                                     "--driver-file", plugin + "=PrintRender.dll",     "--data-file",
-                                     plugin + "=Model.dat", "--config-file", plugin + "=PrintProps.dll",
-                                     "--queue",      "ZE-RUV Office", "--port",        "LPT1:"};
+    std::vector<std::string> args = {program,         "add-queue",
+                                     "--driver",      "ZE-RUV Printer",
+                                     "--driver-file", plugin + "=PrintRender.dll",
+                                     "--data-file",   plugin + "=Model.dat",
+                                     "--config-file", plugin + "=PrintProps.dll",
+                                     "--queue",       "ZE-RUV Office",
+                                     "--port",        "LPT1:"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -168,8 +173,9 @@ TEST(SpoolerFixture, TheCommandRegistersADriverAndAddsAQueue) {
 
     HANDLE queue = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"ZE-RUV Office", &queue, nullptr));
-    auto buffer = CheckSizeProtocol(
-        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterDriverW(queue, nullptr, 3, b, cb, needed); });
+    auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+        return GetPrinterDriverW(queue, nullptr, 3, b, cb, needed);
+    });
     EXPECT_EQ(std::u16string(As<DRIVER_INFO_3W>(buffer).pDriverPath), kDriverDir + u"\\3\\PrintRender.dll");
     EXPECT_TRUE(std::filesystem::exists(platform::HostPath(kDriverDir + u"\\3\\PrintProps.dll")));
     EXPECT_TRUE(std::filesystem::exists(platform::HostPath(u"C:\\Windows\\System32\\spoolss.dll")));

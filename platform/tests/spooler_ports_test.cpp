@@ -10,7 +10,7 @@ using namespace spooler_test;
 namespace {
 
 class SpoolerPorts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
         ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor_, &admin));
@@ -32,10 +32,11 @@ protected:
         data.dwSNMPDevIndex = 1;
         return data;
     }
-    DWORD Xcv(HANDLE h, const char16_t* command, void* in, DWORD inSize, BYTE* out = nullptr, DWORD outSize = 0,
-              DWORD* needed = nullptr) {
+    DWORD Xcv(HANDLE h, const char16_t* command, void* in, DWORD inSize, BYTE* out = nullptr,
+              DWORD outSize = 0, DWORD* needed = nullptr) {
         DWORD status = 0xdeadbeef, n = 0;
-        EXPECT_TRUE(XcvDataW(h, command, static_cast<PBYTE>(in), inSize, out, outSize, needed ? needed : &n, &status));
+        EXPECT_TRUE(XcvDataW(h, command, static_cast<PBYTE>(in), inSize, out, outSize, needed ? needed : &n,
+                             &status));
         return status;
     }
     platform_testing::TempMachine machine_;
@@ -73,7 +74,8 @@ TEST_F(SpoolerPorts, AddPortThenGetConfigInfoRoundTripsThePortRecord) {
     ASSERT_EQ(Xcv(port, u"GetConfigInfo", &request, sizeof request, out.data(), 964, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     // Field by field at the record's offsets, not through the struct.
-    platform::ByteReader host(out.data() + 144, 2 * 12), ip(out.data() + 378, 2 * 12), name(out.data(), 2 * 15);
+    platform::ByteReader host(out.data() + 144, 2 * 12), ip(out.data() + 378, 2 * 12),
+        name(out.data(), 2 * 15);
     EXPECT_EQ(host.u16string(12), u"192.168.1.20");
     EXPECT_EQ(ip.u16string(12), u"192.168.1.20");
     EXPECT_EQ(name.u16string(15), u"IP_192.168.1.20");
@@ -91,8 +93,8 @@ TEST_F(SpoolerPorts, AddPortThenGetConfigInfoRoundTripsThePortRecord) {
 
     // The standard monitor's ports report its library as their monitor.
     auto ports = Ports();
-    EXPECT_NE(std::find(ports.begin(), ports.end(), std::make_pair(std::u16string(u"IP_192.168.1.20"),
-                                                                   std::u16string(u"TCPMON.DLL"))),
+    EXPECT_NE(std::find(ports.begin(), ports.end(),
+                        std::make_pair(std::u16string(u"IP_192.168.1.20"), std::u16string(u"TCPMON.DLL"))),
               ports.end());
 }
 
@@ -137,7 +139,8 @@ TEST_F(SpoolerPorts, RecordsOfTheWrongSizeAndBadHandlesChangeNothing) {
     ClosePrinter(user);
     DWORD status = 0, needed = 0;
     SetLastError(0xdeadbeef);
-    EXPECT_FALSE(XcvDataW(user, u"AddPort", reinterpret_cast<PBYTE>(&add), sizeof add, nullptr, 0, &needed, &status));
+    EXPECT_FALSE(
+        XcvDataW(user, u"AddPort", reinterpret_cast<PBYTE>(&add), sizeof add, nullptr, 0, &needed, &status));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     HANDLE h = nullptr;
     EXPECT_FALSE(OpenPrinterW(u",XcvMonitor No Monitor", &h, nullptr));
