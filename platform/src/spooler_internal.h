@@ -27,17 +27,11 @@ struct PrinterHandle {
     std::vector<BYTE> devmode; // from PRINTER_DEFAULTS, for this handle's jobs
     std::u16string datatype;
     DWORD jobId = 0; // the document open on this handle
-    // A package monitor's own Xcv handle and its library (forwarded calls).
-    HANDLE monitorXcv = nullptr;
-    std::shared_ptr<struct MonitorLibrary> monitorLibrary;
 };
 
 HANDLE InsertPrinterHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> LookupPrinterHandle(HANDLE handle);
 std::shared_ptr<PrinterHandle> TakePrinterHandle(HANDLE handle);
-
-// Closes a package monitor's Xcv handle behind a closed handle (spooler_xcv.cpp).
-void ReleaseXcv(PrinterHandle& handle);
 
 // The handle of a queue, or ERROR_INVALID_HANDLE.
 DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MASK needed = 0);

@@ -334,9 +334,7 @@ BOOL ClosePrinter(HANDLE hPrinter) {
             return ERROR_INVALID_HANDLE;
         if (handle->jobId)
             EndDocPrinter(hPrinter); // a document left open ends with its handle
-        handle = TakePrinterHandle(hPrinter);
-        if (handle)
-            ReleaseXcv(*handle);
+        TakePrinterHandle(hPrinter);
         return ERROR_SUCCESS;
     }));
 }

@@ -4,12 +4,6 @@
 #include "spooler_internal.h"
 #include "spooler_tcp_monitor.h"
 
-namespace platform::spooler {
-
-void ReleaseXcv(PrinterHandle&) {}
-
-} // namespace platform::spooler
-
 using namespace platform;
 using namespace platform::spooler;
 
