@@ -27,11 +27,17 @@ struct PrinterHandle {
     std::vector<BYTE> devmode; // from PRINTER_DEFAULTS, for this handle's jobs
     std::u16string datatype;
     DWORD jobId = 0; // the document open on this handle
+    // A package monitor's own Xcv handle behind an Xcv handle; closed with it.
+    std::shared_ptr<class MonitorXcv> monitorXcv;
 };
 
 HANDLE InsertPrinterHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> LookupPrinterHandle(HANDLE handle);
 std::shared_ptr<PrinterHandle> TakePrinterHandle(HANDLE handle);
+
+// Opens the package monitor behind a new Xcv handle, if the handle's
+// monitor is one (spooler_xcv.cpp).
+DWORD OpenXcv(PrinterHandle& handle);
 
 // The handle of a queue, or ERROR_INVALID_HANDLE.
 DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MASK needed = 0);

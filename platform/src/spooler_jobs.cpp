@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "spooler_internal.h"
 #include "spooler_plugin.h"
+#include "spooler_write_faults.h"
 
 namespace platform::spooler {
 
@@ -41,6 +42,7 @@ void EnsureJobTable() {
                               " status_text TEXT NOT NULL DEFAULT '', priority INTEGER NOT NULL,"
                               " size INTEGER NOT NULL DEFAULT 0, pages INTEGER NOT NULL DEFAULT 0,"
                               " submitted BLOB NOT NULL);");
+        EnsureWriteFaultTable();
     });
     EnsureSpoolerState();
 }
@@ -120,23 +122,6 @@ void DeleteJob(Connection& c, DWORD id) {
     RemoveSpoolFile(id);
 }
 
-// ---- write faults for tests -------------------------------------------
-
-struct WriteFaults {
-    std::mutex mutex;
-    int remaining = 0;
-    spooler_testing::WriteFault mode = spooler_testing::WriteFault::Fail;
-} faults;
-
-bool TakeWriteFault(spooler_testing::WriteFault& mode) {
-    std::lock_guard lock(faults.mutex);
-    if (faults.remaining <= 0)
-        return false;
-    --faults.remaining;
-    mode = faults.mode;
-    return true;
-}
-
 // ---- the calls ----------------------------------------------------------
 
 DWORD DoStartDoc(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo, DWORD& jobId) {
@@ -206,19 +191,25 @@ DWORD DoWrite(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
     if (!handle->jobId)
         return ERROR_SPL_NO_STARTDOC;
     DWORD count = cbBuf, result = ERROR_SUCCESS;
-    spooler_testing::WriteFault fault;
-    if (TakeWriteFault(fault)) {
-        if (fault == spooler_testing::WriteFault::Fail)
-            return ERROR_WRITE_FAULT;
-        count = cbBuf > 1 ? cbBuf / 2 : cbBuf;
-        if (fault == spooler_testing::WriteFault::Partial)
-            result = ERROR_WRITE_FAULT;
-    }
     EnsureJobTable();
     DWORD rc = Transact(Access::Write, [&](Connection& c) -> DWORD {
+        count = cbBuf;
+        result = ERROR_SUCCESS;
         Job j;
         if (!FindJob(c, handle->jobId, {}, j) || (j.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)))
             return ERROR_PRINT_CANCELLED;
+        // A failed write still commits: the fault it used up is gone.
+        spooler_testing::WriteFault fault;
+        if (TakeWriteFault(c, fault)) {
+            if (fault == spooler_testing::WriteFault::Fail) {
+                count = 0;
+                result = ERROR_WRITE_FAULT;
+                return ERROR_SUCCESS;
+            }
+            count = cbBuf > 1 ? cbBuf / 2 : cbBuf;
+            if (fault == spooler_testing::WriteFault::Partial)
+                result = ERROR_WRITE_FAULT;
+        }
         std::ofstream file(SpoolFile(j.id), std::ios::binary | std::ios::app);
         file.write(static_cast<const char*>(pBuf), count);
         file.flush();
@@ -474,20 +465,6 @@ std::u16string SpoolFilePathOf(DWORD jobId) {
 }
 
 } // namespace platform
-
-namespace platform::spooler_testing {
-
-void FailNextWrites(int count, WriteFault mode) {
-    std::lock_guard lock(spooler::faults.mutex);
-    spooler::faults.remaining = count;
-    spooler::faults.mode = mode;
-}
-
-void ClearWriteFaults() {
-    FailNextWrites(0, WriteFault::Fail);
-}
-
-} // namespace platform::spooler_testing
 
 using namespace platform;
 using namespace platform::spooler;

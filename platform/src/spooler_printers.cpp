@@ -227,6 +227,9 @@ DWORD DoOpenPrinter(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW
     }
     if (pDefault && pDefault->pDatatype)
         handle->datatype = FromWide(pDefault->pDatatype);
+    if (handle->kind == HandleKind::XcvMonitor || handle->kind == HandleKind::XcvPort)
+        if (DWORD rc = OpenXcv(*handle); rc != ERROR_SUCCESS)
+            return rc;
     *phPrinter = InsertPrinterHandle(handle);
     return ERROR_SUCCESS;
 }

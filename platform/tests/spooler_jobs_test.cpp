@@ -94,6 +94,22 @@ TEST_F(SpoolerJobs, InjectedWriteFaultsReturnTheirDocumentedValues) {
     EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmn");
 }
 
+TEST_F(SpoolerJobs, FaultsInjectedHereFailTheWritesOfAnotherProcess) {
+    // The faults live in the machine: the other process uses them up.
+    platform::spooler_testing::FailNextWrites(2, WriteFault::Partial);
+    std::string results = (machine_.root() / "writes.txt").string();
+    ASSERT_EQ(RunBuiltProgram("spooler_job_writer", {"Office", results, "abcd", "efgh", "ij"}), 0);
+    EXPECT_EQ(ReadHostFile(results), "0 2 29\n" // ERROR_WRITE_FAULT
+                                     "0 2 29\n"
+                                     "1 2 0\n");
+    EXPECT_EQ(ReadHostFile(SpoolFile(1)), "abefij");
+
+    Start();
+    DWORD written = 0;
+    EXPECT_TRUE(Write("kl", &written)) << "none are left for this process";
+    EXPECT_EQ(written, 2u);
+}
+
 TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {
     DWORD id = Start();
     ASSERT_TRUE(Write("page"));

@@ -1,13 +1,8 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "platform/libraries.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler_testing.h"
 #include "platform_testing/spooler_fixture.h"
 #include "spooler_test_support.h"
-
-extern char** environ;
 
 using namespace spooler_test;
 
@@ -151,25 +146,12 @@ TEST_F(SpoolerPlugin, TheSecurityContextCallsOfSpoolssPair) {
 
 TEST(SpoolerFixture, TheCommandRegistersADriverAndAddsAQueue) {
     platform_testing::TempMachine machine;
-    auto bin = platform_testing::BuildBinDir();
-    auto plugin = (bin / "spooler_test_plugin.so").string();
-    std::string program = (bin / "zeruv-fixture").string();
-    std::vector<std::string> args = {program,         "add-queue",
-                                     "--driver",      "ZE-RUV Printer",
-                                     "--driver-file", plugin + "=PrintRender.dll",
-                                     "--data-file",   plugin + "=Model.dat",
-                                     "--config-file", plugin + "=PrintProps.dll",
-                                     "--queue",       "ZE-RUV Office",
-                                     "--port",        "LPT1:"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto plugin = (platform_testing::BuildBinDir() / "spooler_test_plugin.so").string();
+    ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"add-queue", "--driver", "ZE-RUV Printer", "--driver-file",
+                                                plugin + "=PrintRender.dll", "--data-file", plugin + "=Model.dat",
+                                                "--config-file", plugin + "=PrintProps.dll", "--queue",
+                                                "ZE-RUV Office", "--port", "LPT1:"}),
+              0);
 
     HANDLE queue = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"ZE-RUV Office", &queue, nullptr));

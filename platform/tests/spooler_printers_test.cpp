@@ -1,11 +1,6 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "spooler_test_support.h"
-
-extern char** environ;
 
 using namespace spooler_test;
 
@@ -58,15 +53,8 @@ TEST_F(SpoolerPrinters, AddedQueueIsEnumeratedStoredInTheRegistryAndSeenByAnothe
     EXPECT_EQ(RegText(key, u"Print Processor"), u"winprint");
     EXPECT_EQ(RegText(key, u"Datatype"), u"RAW");
 
-    auto program = platform_testing::BuildBinDir() / "spooler_list_printers";
-    ASSERT_TRUE(std::filesystem::exists(program)) << program;
-    std::string path = program.string(), out = (machine_.root() / "listed.txt").string();
-    char* argv[] = {path.data(), out.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string out = (machine_.root() / "listed.txt").string();
+    EXPECT_EQ(RunBuiltProgram("spooler_list_printers", {out}), 0);
     EXPECT_EQ(ReadHostFile(out), "Office\n");
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,26 @@
 #include "platform/spooler.h"
 #include "platform_testing/temp_machine.h"
 
+extern char** environ;
+
 namespace spooler_test {
+
+// Runs a program of the build (`args` after its name) as another process of
+// the test's machine; its exit code, or -1 when it did not run or end.
+inline int RunBuiltProgram(const std::string& name, std::vector<std::string> args) {
+    std::string path = (platform_testing::BuildBinDir() / name).string();
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 inline void PutFile(const std::u16string& windowsPath, const std::string& content = "x") {
     auto host = platform::HostPath(windowsPath);

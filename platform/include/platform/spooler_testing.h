@@ -15,8 +15,10 @@ enum class WriteFault {
     Short,   // TRUE, but only the first half (at least one byte) written and reported in *pcWritten
 };
 
-// The next `count` WritePrinter calls of this process fail as `mode` says;
-// the written part of a failed call lands in the spool file.
+// The next `count` WritePrinter calls on the machine, made by any of its
+// processes, fail as `mode` says; the written part of a failed call lands in
+// the spool file. The count is kept in the machine, so a rendering driver in
+// another process uses up the same faults.
 void FailNextWrites(int count, WriteFault mode);
 void ClearWriteFaults();
 
