@@ -1,19 +1,17 @@
 // Print jobs: one row per job in the machine database (what the spooler's
 // shadow files hold on Windows) and the job's bytes in its spool file.
 // Job ids count from 1 per machine and are never reused.
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include "machine_db.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/machine_settings.h"
-#include "platform/paths.h"
 #include "platform/spooler_testing.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
 #include "spooler_plugin.h"
+#include "spooler_spool_file.h"
 #include "spooler_write_faults.h"
 
 namespace platform::spooler {
@@ -103,15 +101,6 @@ std::vector<Job> JobsOf(Connection& c, const std::u16string& printer) {
     return jobs;
 }
 
-std::filesystem::path SpoolFile(DWORD id) {
-    return HostPath(SpoolFilePathOf(id));
-}
-
-void RemoveSpoolFile(DWORD id) {
-    std::error_code ec;
-    std::filesystem::remove(SpoolFile(id), ec);
-}
-
 void SetStatus(Connection& c, DWORD id, DWORD status) {
     c.Exec("UPDATE spooler_jobs SET status = ? WHERE id = ?",
            {static_cast<std::int64_t>(status), static_cast<std::int64_t>(id)});
@@ -171,8 +160,7 @@ DWORD DoStartDoc(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo, DWORD& jobId) {
                 static_cast<std::int64_t>(printer.defaultPriority ? printer.defaultPriority : 1),
                 Blob{time}});
         j.id = static_cast<DWORD>(c.LastInsertId());
-        std::ofstream file(SpoolFile(j.id), std::ios::binary | std::ios::trunc);
-        return file ? ERROR_SUCCESS : static_cast<DWORD>(ERROR_CANTWRITE);
+        return CreateSpoolFile(j.id);
     });
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -210,15 +198,11 @@ DWORD DoWrite(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
             if (fault == spooler_testing::WriteFault::Partial)
                 result = ERROR_WRITE_FAULT;
         }
-        std::ofstream file(SpoolFile(j.id), std::ios::binary | std::ios::app);
-        file.write(static_cast<const char*>(pBuf), count);
-        file.flush();
-        if (!file)
-            return ERROR_WRITE_FAULT;
-        std::error_code ec;
-        auto size = std::filesystem::file_size(SpoolFile(j.id), ec);
+        ULONGLONG size = 0;
+        if (DWORD written = AppendToSpoolFile(j.id, pBuf, count, size); written != ERROR_SUCCESS)
+            return written;
         c.Exec("UPDATE spooler_jobs SET size = ? WHERE id = ?",
-               {static_cast<std::int64_t>(ec ? 0 : size), static_cast<std::int64_t>(j.id)});
+               {static_cast<std::int64_t>(size), static_cast<std::int64_t>(j.id)});
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS)
@@ -455,16 +439,6 @@ void DeleteJobsOf(const std::u16string& printer) {
 }
 
 } // namespace platform::spooler
-
-namespace platform {
-
-std::u16string SpoolFilePathOf(DWORD jobId) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(jobId));
-    return spooler::SpoolDirectory() + u"\\" + ToUtf16(name);
-}
-
-} // namespace platform
 
 using namespace platform;
 using namespace platform::spooler;
