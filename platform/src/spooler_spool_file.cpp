@@ -30,8 +30,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 DWORD CreateSpoolFile(DWORD jobId) {
     KeepLastError keep;
-    HANDLE file = CreateFileW(SpoolFilePathOf(jobId).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(SpoolFilePathOf(jobId).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ERROR_CANTWRITE;
     CloseHandle(file);

@@ -144,8 +144,9 @@ TEST_F(SpoolerPackageMonitor, UnusableLibrariesAndMissingRightsAreRefused) {
     PlaceLibrary("spooler_test_monitor.so", u"Gone.dll");
     ASSERT_TRUE(AddMonitor(u"Gone", u"Gone.dll"));
     std::filesystem::remove(platform::HostPath(kSystem32 + u"Gone.dll"));
-    const std::pair<const char16_t*, DWORD> cases[] = {{u",XcvMonitor No Xcv", 3015u}, // ERROR_INVALID_PRINT_MONITOR
-                                                       {u",XcvMonitor Gone", ERROR_MOD_NOT_FOUND}};
+    const std::pair<const char16_t*, DWORD> cases[] = {
+        {u",XcvMonitor No Xcv", 3015u}, // ERROR_INVALID_PRINT_MONITOR
+        {u",XcvMonitor Gone", ERROR_MOD_NOT_FOUND}};
     for (auto [name, error] : cases) {
         SCOPED_TRACE(platform::ToUtf8(name));
         HANDLE h = reinterpret_cast<HANDLE>(1);

@@ -147,11 +147,12 @@ TEST_F(SpoolerPlugin, TheSecurityContextCallsOfSpoolssPair) {
 TEST(SpoolerFixture, TheCommandRegistersADriverAndAddsAQueue) {
     platform_testing::TempMachine machine;
     auto plugin = (platform_testing::BuildBinDir() / "spooler_test_plugin.so").string();
-    ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"add-queue", "--driver", "ZE-RUV Printer", "--driver-file",
-                                                plugin + "=PrintRender.dll", "--data-file", plugin + "=Model.dat",
-                                                "--config-file", plugin + "=PrintProps.dll", "--queue",
-                                                "ZE-RUV Office", "--port", "LPT1:"}),
-              0);
+    ASSERT_EQ(
+        RunBuiltProgram("zeruv-fixture",
+                        {"add-queue", "--driver", "ZE-RUV Printer", "--driver-file",
+                         plugin + "=PrintRender.dll", "--data-file", plugin + "=Model.dat", "--config-file",
+                         plugin + "=PrintProps.dll", "--queue", "ZE-RUV Office", "--port", "LPT1:"}),
+        0);
 
     HANDLE queue = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"ZE-RUV Office", &queue, nullptr));
