@@ -57,6 +57,8 @@ BOOL SendPage(SURFOBJ* pso) {
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
+EXPORT void DrvDisableDriver();
+
 EXPORT BOOL DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* pded) {
     if (!rd::DrvEnableDriver(version, cj, pded)) return FALSE;
     g_table.assign(pded->pdrvfn, pded->pdrvfn + pded->c);
@@ -69,6 +71,8 @@ EXPORT BOOL DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* pded) {
             f.pfn = ToPfn(SendPage);
         }
     }
+    g_table.push_back({INDEX_DrvDisableDriver, ToPfn(DrvDisableDriver)});
+    pded->c = static_cast<ULONG>(g_table.size());
     pded->pdrvfn = g_table.data();
     return TRUE;
 }
