@@ -41,9 +41,11 @@ bool ImpersonationPaired() {
 
 } // namespace platform::spooler_testing
 
-using namespace platform::spooler_testing;
+namespace platform {
 
-extern "C" HANDLE RevertToPrinterSelf() {
+using namespace spooler_testing;
+
+HANDLE RevertToPrinterSelf() {
     std::lock_guard lock(mutex);
     nextToken += 4;
     HANDLE token = reinterpret_cast<HANDLE>(nextToken);
@@ -52,7 +54,7 @@ extern "C" HANDLE RevertToPrinterSelf() {
     return token;
 }
 
-extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
+BOOL ImpersonatePrinterClient(HANDLE hToken) {
     std::lock_guard lock(mutex);
     calls.push_back({false, hToken});
     if (!outstanding.erase(hToken)) {
@@ -61,3 +63,5 @@ extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
     }
     return TRUE;
 }
+
+} // namespace platform

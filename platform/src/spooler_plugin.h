@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/libraries.h"
 #include "platform/win_types.h"
 
 namespace platform::spooler::plugin {
+
+// An export of a queue's plug-in, loaded on first use; null when missing.
+FARPROC Export(const std::u16string& printer, const char* name);
+template <class F> F ExportAs(const std::u16string& printer, const char* name) {
+    // Through void(*)(): the one function-pointer cast the compiler takes without a warning.
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Export(printer, name)));
+}
 
 // The driver's default device mode for a queue (DrvConvertDevMode with
 // CDM_DRIVER_DEFAULT); false when the library or the export is missing or fails.

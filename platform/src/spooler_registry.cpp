@@ -33,7 +33,8 @@ bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
 
 bool RegKey::Create(const std::u16string& path, RegKey& key, LONG* error) {
     HKEY h = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr);
     if (error)
         *error = rc;
     if (rc != ERROR_SUCCESS)
@@ -52,7 +53,9 @@ LONG RegKey::DeleteTree(const std::u16string& path) {
     LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     if (rc != ERROR_SUCCESS)
         return rc;
-    return RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    // The tree call takes the key itself as well.
+    rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
 bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
@@ -155,7 +158,9 @@ LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16stri
     return SetRaw(name, REG_MULTI_SZ, data.data(), static_cast<DWORD>(data.size()));
 }
 
-LONG RegKey::DeleteValue(const char16_t* name) { return RegDeleteValueW(key_, name); }
+LONG RegKey::DeleteValue(const char16_t* name) {
+    return RegDeleteValueW(key_, name);
+}
 
 std::vector<std::u16string> RegKey::SubKeys() const {
     std::vector<std::u16string> out;
@@ -181,6 +186,8 @@ std::vector<std::u16string> RegKey::ValueNames() const {
     return out;
 }
 
-std::u16string JoinKey(const std::u16string& a, const std::u16string& b) { return a + u"\\" + b; }
+std::u16string JoinKey(const std::u16string& a, const std::u16string& b) {
+    return a + u"\\" + b;
+}
 
 } // namespace platform::spooler

@@ -3,28 +3,17 @@
 #pragma once
 
 #include "platform/win_types.h"
+#include "platform/printer_interface.h"
 #include "platform/records.h"
 
-#define DOCUMENTEVENT_CREATEDCPRE 1
-#define DOCUMENTEVENT_CREATEDCPOST 2
-#define DOCUMENTEVENT_RESETDCPRE 3
-#define DOCUMENTEVENT_RESETDCPOST 4
-#define DOCUMENTEVENT_STARTDOC 5
-#define DOCUMENTEVENT_STARTDOCPRE 5
-#define DOCUMENTEVENT_STARTPAGE 6
-#define DOCUMENTEVENT_ENDPAGE 7
-#define DOCUMENTEVENT_ENDDOC 8
-#define DOCUMENTEVENT_ENDDOCPRE 8
-#define DOCUMENTEVENT_ABORTDOC 9
-#define DOCUMENTEVENT_DELETEDC 10
-#define DOCUMENTEVENT_ESCAPE 11
-#define DOCUMENTEVENT_ENDDOCPOST 12
-#define DOCUMENTEVENT_STARTDOCPOST 13
-#define DOCUMENTEVENT_QUERYFILTER 14
-
-#define DOCUMENTEVENT_SUCCESS 1
-#define DOCUMENTEVENT_UNSUPPORTED 0
-#define DOCUMENTEVENT_FAILURE (-1)
+// The event numbers and answers are the interface library's own
+// (printer_interface.h); GDI names two of them by their later names.
+#ifndef DOCUMENTEVENT_STARTDOCPRE
+#define DOCUMENTEVENT_STARTDOCPRE DOCUMENTEVENT_STARTDOC
+#endif
+#ifndef DOCUMENTEVENT_ENDDOCPRE
+#define DOCUMENTEVENT_ENDDOCPRE DOCUMENTEVENT_ENDDOC
+#endif
 
 // Input of DOCUMENTEVENT_CREATEDCPRE; its output is a DEVMODEW* the library
 // may point at a device mode of its own for the new DC.

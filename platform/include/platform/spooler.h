@@ -65,12 +65,13 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned);
 
-// The spooler's security context for code it loads. Every call is recorded
-// (see spooler_testing.h) so that tests can check the two pair.
-extern "C" HANDLE RevertToPrinterSelf();
-extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken);
-
 namespace platform {
+
+// The spooler's security context for code it loads. The package reaches
+// them as exports of "spoolss.dll" (the machine's stand-in library forwards
+// here). Every call is recorded (spooler_testing.h) so tests can check they pair.
+HANDLE RevertToPrinterSelf();
+BOOL ImpersonatePrinterClient(HANDLE hToken);
 
 // The Windows path of a job's spool file ("...\spool\PRINTERS\00001.SPL").
 std::u16string SpoolFilePathOf(DWORD jobId);
