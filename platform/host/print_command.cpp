@@ -5,6 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/paths.h"
+#include "platform/printer_interface.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "print_images.h"
@@ -26,10 +27,30 @@ bool DefaultQueue(std::u16string& queue) {
     return !queue.empty();
 }
 
+bool NameDevice(std::vector<BYTE>& devmode, const std::u16string& queue) {
+    auto* d = reinterpret_cast<DEVMODEW*>(devmode.data());
+    std::u16string name = queue.substr(0, 31);
+    std::fill(std::begin(d->dmDeviceName), std::end(d->dmDeviceName), u'\0');
+    name.copy(d->dmDeviceName, name.size());
+    return true;
+}
+
 // The queue's default device mode; a bare public part when it has none.
+// Device name filled in either way.
 bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) return false;
+    // The interface library's answer first; the queue's stored default else.
+    std::u16string device = queue;
+    LONG size = DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr, 0);
+    if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmOrientation)) && size < (1 << 20)) {
+        devmode.assign(std::max<std::size_t>(size, sizeof(DEVMODEW)), 0);
+        if (DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                                DM_OUT_BUFFER) == IDOK) {
+            ClosePrinter(printer);
+            return NameDevice(devmode, queue);
+        }
+    }
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
@@ -47,11 +68,7 @@ bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
         fresh->dmSpecVersion = 0x401;
         fresh->dmSize = sizeof(DEVMODEW);
     }
-    auto* d = reinterpret_cast<DEVMODEW*>(devmode.data());
-    std::u16string name = queue.substr(0, 31);
-    std::fill(std::begin(d->dmDeviceName), std::end(d->dmDeviceName), u'\0');
-    name.copy(d->dmDeviceName, name.size());
-    return true;
+    return NameDevice(devmode, queue);
 }
 
 std::string CreateFailure(const std::u16string& queue, DWORD error) {

@@ -39,6 +39,3 @@ struct DOCEVENT_FILTER {
     UINT cElementsReturned;
     DWORD aDocEventCall[1];
 };
-
-using PFN_DrvDocumentEvent = INT (*)(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
-                                     PVOID pvOut);
