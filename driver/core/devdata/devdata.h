@@ -1,12 +1,13 @@
 // What the device mode gives the device record: the fields FillDevData and the
 // back ends' CalcPaperSize fill. The device record (PDEV) embeds it; the fax
-// part is its fax block and stays zero in the printer build.
+// build's own part lies in the fax block behind the record's end identifier.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "devmode/printer_devmode.h"
+#include "platform/records.h"
 #include "platform/win_types.h"
 
 // The watermark as the renderer draws it.
@@ -28,17 +29,32 @@ struct WATERMARKINFO {
 
 inline constexpr std::size_t kFaxNumberSize = 32;
 inline constexpr std::size_t kMaxFaxNumbers = 99;
+inline constexpr std::size_t kCoverNameSize = 128;
+inline constexpr std::size_t kFaxPrefixSize = 32;
 
-// Fax build: what the device mode decides of the fax job.
-struct FAXDEVDATA {
+// Fax build: the fax job state, kept behind the device record's end
+// identifier (fax paper and resolution from the device mode, cover and
+// numbers from the job information, the TIFF file of the job).
+struct FAXBLOCK {
+    DWORD pageTotal = 0; // shown by the trace only
+    DWORD coverFlag = 0;
+    char coverName[kCoverNameSize] = {};
     SHORT faxPaperIndex = 0;
     SHORT faxResolutionIndex = 0;
+    SYSTEMTIME jobTime = {};
+    HMODULE hTiffLib = nullptr;
+    HANDLE hTiff = nullptr;
     DWORD faxWidth = 0;
     DWORD faxHeight = 0;
     double faxXDpi = 0;
     double faxYDpi = 0;
+    void* pfn_startTiff = nullptr;
+    void* pfn_endTiff = nullptr;
+    void* fnAddFrame = nullptr;
     // Resolution index, number count, then the numbers (filled with the job).
     std::array<BYTE, 2 + kMaxFaxNumbers * kFaxNumberSize> FaxSettings{};
+    DWORD FileSizeOut = 0; // 1: the job's TIFF file was over the size limit
+    char prefix[kFaxPrefixSize] = {};
 };
 
 struct DEVDATA {
@@ -79,8 +95,6 @@ struct DEVDATA {
     // mode was of full size (devmodeKept).
     devmode::PrinterDevmode devmode;
     bool devmodeKept = false;
-
-    FAXDEVDATA fax;
 };
 
 inline constexpr DWORD kEffectMirror = 8;
