@@ -14,7 +14,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeed
 }
 
 inline constexpr ULONG kDriverTableEntries = 31;
-inline constexpr ULONG kDriverVersion = 0x20000;
+inline constexpr ULONG kDdiDriverVersion = 0x20000;
 
 // Device record.
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,

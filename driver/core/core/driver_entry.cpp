@@ -87,7 +87,7 @@ extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* p
         QV_TRACE(0, "! DrvEnableDriver");
         return FALSE;
     }
-    if (iEngineVersion < kDriverVersion) {
+    if (iEngineVersion < kDdiDriverVersion) {
         QV_TRACE(0, "! DrvEnableDriver");
         SetLastError(ERROR_BAD_DRIVER_LEVEL);
         return FALSE;
@@ -97,7 +97,7 @@ extern "C" BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* p
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    pded->iDriverVersion = kDriverVersion;
+    pded->iDriverVersion = kDdiDriverVersion;
     pded->c = kDriverTableEntries;
     // GDI copies the table and never writes through it.
     pded->pdrvfn = const_cast<DRVFN*>(kDriverFunctions);

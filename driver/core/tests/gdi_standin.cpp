@@ -6,7 +6,7 @@ namespace gdistandin {
 
 bool Enable(DeviceContext& dc, const std::vector<std::uint8_t>& devmode, HANDLE printer) {
     DRVENABLEDATA ded{};
-    if (!DrvEnableDriver(kDriverVersion, sizeof ded, &ded)) {
+    if (!DrvEnableDriver(kDdiDriverVersion, sizeof ded, &ded)) {
         return false;
     }
     dc.hdev = CreateDevice(ded);
