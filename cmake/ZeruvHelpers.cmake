@@ -21,3 +21,64 @@ function(zeruv_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Resource scripts (.rc) are compiled with windres from binutils-mingw-w64,
+# preprocessed by the system's cpp; scripts include "platform/resource_ids.h"
+# for the style constants.
+find_program(ZERUV_WINDRES NAMES x86_64-w64-mingw32-windres windres)
+find_program(ZERUV_CPP NAMES cpp)
+
+# zeruv_compile_rc(<out-var> <file.rc> NAME <name> [INCLUDES dirs...] [DEPENDS files...])
+# Sets <out-var> to the compiled resource file <name>.res in the build folder.
+function(zeruv_compile_rc out rc)
+  cmake_parse_arguments(ARG "" "NAME" "INCLUDES;DEPENDS" ${ARGN})
+  if(NOT ZERUV_WINDRES)
+    message(FATAL_ERROR "windres not found: install binutils-mingw-w64-x86-64")
+  endif()
+  get_filename_component(rc_abs ${rc} ABSOLUTE)
+  get_filename_component(rc_dir ${rc_abs} DIRECTORY)
+  get_filename_component(rc_name ${rc_abs} NAME_WE)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/resources/${ARG_NAME}.res)
+  set(includes -I${rc_dir} -I${CMAKE_SOURCE_DIR}/platform/include)
+  foreach(dir ${ARG_INCLUDES})
+    list(APPEND includes -I${dir})
+  endforeach()
+  add_custom_command(OUTPUT ${res}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/resources
+    COMMAND ${ZERUV_WINDRES} --preprocessor=${ZERUV_CPP} --preprocessor-arg=-xc
+            --preprocessor-arg=-DRC_INVOKED ${includes} -i ${rc_abs} -O res -o ${res}
+    WORKING_DIRECTORY ${rc_dir}
+    DEPENDS ${rc_abs} ${ARG_DEPENDS} ${CMAKE_SOURCE_DIR}/platform/include/platform/resource_ids.h
+    COMMENT "Compiling resources ${rc_name}.rc"
+    VERBATIM)
+  set(${out} ${res} PARENT_SCOPE)
+endfunction()
+
+# zeruv_add_resource_library(<target> RC <file.rc> OUTPUT <Name.dll> [INCLUDES ...] [DEPENDS ...])
+# A resource-only library (PE file) named <Name.dll> in the build's bin folder.
+function(zeruv_add_resource_library target)
+  cmake_parse_arguments(ARG "" "RC;OUTPUT" "INCLUDES;DEPENDS" ${ARGN})
+  zeruv_compile_rc(res ${ARG_RC} NAME ${target} INCLUDES ${ARG_INCLUDES} DEPENDS ${ARG_DEPENDS})
+  set(library ${CMAKE_BINARY_DIR}/bin/${ARG_OUTPUT})
+  add_custom_command(OUTPUT ${library}
+    COMMAND resource_library ${res} ${library}
+    DEPENDS ${res} resource_library
+    COMMENT "Building resource library ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${library})
+endfunction()
+
+# zeruv_embed_resources(<target> RC <file.rc> [INCLUDES ...] [DEPENDS ...])
+# Compiles the script into <target> (a program or shared library), where
+# the platform finds it in the ELF section ".rsrc".
+function(zeruv_embed_resources target)
+  cmake_parse_arguments(ARG "" "RC" "INCLUDES;DEPENDS" ${ARGN})
+  zeruv_compile_rc(res ${ARG_RC} NAME ${target} INCLUDES ${ARG_INCLUDES} DEPENDS ${ARG_DEPENDS})
+  get_filename_component(rc_name ${ARG_RC} NAME_WE)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${rc_name}_rsrc.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND resource_library --embed ${res} ${source}
+    DEPENDS ${res} resource_library
+    VERBATIM)
+  target_sources(${target} PRIVATE ${source})
+endfunction()

@@ -81,6 +81,31 @@ struct SurfaceCopy {
     }
 };
 
+// RGB rows onto the gray page, the hot loop of page-sized image copies:
+// weighted channels come from tables, four pixels per round.
+struct GrayTables {
+    uint16_t r[256], g[256], b[256];
+    GrayTables() {
+        for (unsigned i = 0; i < 256; ++i) r[i] = static_cast<uint16_t>(77 * i), g[i] = static_cast<uint16_t>(151 * i),
+                                           b[i] = static_cast<uint16_t>(28 * i);
+    }
+};
+const GrayTables kGray;
+
+template <int Step>
+void GrayRow(const BYTE* __restrict in, BYTE* __restrict out, LONG w) {
+    LONG i = 0;
+    for (; i + 4 <= w; i += 4, in += 4 * Step) {
+        out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
+        out[i + 1] = static_cast<BYTE>((kGray.r[in[Step + 2]] + kGray.g[in[Step + 1]] + kGray.b[in[Step]]) >> 8);
+        out[i + 2] =
+            static_cast<BYTE>((kGray.r[in[2 * Step + 2]] + kGray.g[in[2 * Step + 1]] + kGray.b[in[2 * Step]]) >> 8);
+        out[i + 3] =
+            static_cast<BYTE>((kGray.r[in[3 * Step + 2]] + kGray.g[in[3 * Step + 1]] + kGray.b[in[3 * Step]]) >> 8);
+    }
+    for (; i < w; ++i, in += Step) out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
+}
+
 } // namespace
 
 bool Coverage::At(LONG x, LONG y) const {
@@ -203,9 +228,10 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
             if (!needMask && fg == 0xCC && dstFormat == BMF_8BPP && conv.IsRgbToGray()) {
                 BYTE* out = ScanLine(psoTrg, y) + r.left;
                 const BYTE* in = ScanLine(psoSrc, sy);
-                int step = psoSrc->iBitmapFormat == BMF_24BPP ? 3 : 4;
-                in += static_cast<std::ptrdiff_t>(sx) * step;
-                for (LONG i = 0; i < w; ++i, in += step) out[i] = static_cast<BYTE>((77 * in[2] + 151 * in[1] + 28 * in[0]) >> 8);
+                if (psoSrc->iBitmapFormat == BMF_24BPP)
+                    GrayRow<3>(in + static_cast<std::ptrdiff_t>(sx) * 3, out, w);
+                else
+                    GrayRow<4>(in + static_cast<std::ptrdiff_t>(sx) * 4, out, w);
                 continue;
             }
             if (!needMask && !needSrc && fg == 0xF0 && brush.solid && dstFormat == BMF_8BPP) {

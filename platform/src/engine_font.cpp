@@ -341,13 +341,14 @@ std::u16string ResolveFontFamily(const std::u16string& faceName) {
     FcPattern* match = FcFontMatch(nullptr, pat, &res);
     std::u16string result;
     if (match) {
-        // An alias counts only when the configuration lists the matched family
-        // for this name ahead of the generic fall-backs.
+        // An alias counts only when the configuration binds the matched family
+        // to this name (metric aliases); weak default fall-backs do not.
         std::u16string matched = FamilyOf(match);
-        for (int i = 0;; ++i) {
-            std::u16string f = FamilyOf(pat, i);
-            if (f.empty() || f == u"sans-serif" || f == u"serif" || f == u"monospace") break;
-            if (f == matched) {
+        FcValue v;
+        FcValueBinding binding;
+        for (int i = 1; FcPatternGetWithBinding(pat, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
+            if (binding == FcValueBindingWeak) break;
+            if (v.type == FcTypeString && ToUtf16(reinterpret_cast<const char*>(v.u.s)) == matched) {
                 result = matched;
                 break;
             }

@@ -11,7 +11,7 @@ namespace {
 // Widths and precisions beyond this are taken as this; no text of ours needs more.
 constexpr int kMaxField = 4096;
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, zero = false, alternate = false;
     int width = 0;
     int precision = -1;
@@ -50,67 +50,67 @@ std::string Digits(std::uint64_t value, int base, bool upper) {
 }
 
 // Joins sign/prefix, zero padding and digits, then pads to the width.
-std::string Pad(const Spec& spec, std::string prefix, std::string body, bool zeroAllowed) {
+std::string Pad(const Directive& directive, std::string prefix, std::string body, bool zeroAllowed) {
     std::size_t length = prefix.size() + body.size();
-    std::size_t width = static_cast<std::size_t>(spec.width);
+    std::size_t width = static_cast<std::size_t>(directive.width);
     if (length >= width)
         return prefix + body;
     std::size_t fill = width - length;
-    if (spec.left)
+    if (directive.left)
         return prefix + body + std::string(fill, ' ');
-    if (spec.zero && zeroAllowed)
+    if (directive.zero && zeroAllowed)
         return prefix + std::string(fill, '0') + body;
     return std::string(fill, ' ') + prefix + body;
 }
 
-std::string FormatInteger(const Spec& spec, const FormatArg& a) {
+std::string FormatInteger(const Directive& directive, const FormatArg& a) {
     std::string prefix;
     std::uint64_t magnitude;
     int base = 10;
-    char c = spec.conversion;
+    char c = directive.conversion;
     if (c == 'd' || c == 'i') {
         std::int64_t v = AsSigned(a);
         magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        prefix = v < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        prefix = v < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     } else {
         magnitude = AsUnsigned(a);
         base = c == 'u' ? 10 : c == 'o' ? 8 : 16;
-        if (spec.alternate && magnitude != 0 && base == 16)
+        if (directive.alternate && magnitude != 0 && base == 16)
             prefix = c == 'X' ? "0X" : "0x";
-        if (spec.alternate && base == 8)
+        if (directive.alternate && base == 8)
             prefix = "0";
     }
-    std::string digits = spec.precision == 0 && magnitude == 0 ? "" : Digits(magnitude, base, c == 'X');
-    if (spec.precision > 0 && digits.size() < static_cast<std::size_t>(spec.precision))
-        digits.insert(0, spec.precision - digits.size(), '0');
-    return Pad(spec, prefix, digits, spec.precision < 0);
+    std::string digits = directive.precision == 0 && magnitude == 0 ? "" : Digits(magnitude, base, c == 'X');
+    if (directive.precision > 0 && digits.size() < static_cast<std::size_t>(directive.precision))
+        digits.insert(0, directive.precision - digits.size(), '0');
+    return Pad(directive, prefix, digits, directive.precision < 0);
 }
 
-std::string FormatFloat(const Spec& spec, double value) {
+std::string FormatFloat(const Directive& directive, double value) {
     std::string buf(330 + kMaxField, '\0');
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
-                           spec.precision < 0 ? 6 : spec.precision);
+                           directive.precision < 0 ? 6 : directive.precision);
     std::string body(buf.data(), r.ptr);
-    std::string prefix = spec.plus ? "+" : spec.space ? " " : "";
+    std::string prefix = directive.plus ? "+" : directive.space ? " " : "";
     if (!body.empty() && body[0] == '-') {
         prefix = "-";
         body.erase(0, 1);
     }
-    return Pad(spec, prefix, body, true);
+    return Pad(directive, prefix, body, true);
 }
 
-std::string FormatPointer(const Spec& spec, const void* p) {
+std::string FormatPointer(const Directive& directive, const void* p) {
     auto value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-    if (spec.conversion != 'p') {
+    if (directive.conversion != 'p') {
         FormatArg address;
         address.kind = Kind::Unsigned;
         address.size = sizeof(void*);
         address.u = value;
-        return FormatInteger(spec, address);
+        return FormatInteger(directive, address);
     }
     std::string digits = Digits(value, 16, true);
     digits.insert(0, 2 * sizeof(void*) - std::min(digits.size(), 2 * sizeof(void*)), '0');
-    return Pad(spec, "", digits, false);
+    return Pad(directive, "", digits, false);
 }
 
 template <class C> std::basic_string<C> Widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
@@ -131,47 +131,47 @@ template <> std::string CharOf<char>(std::uint64_t code) {
     return WideToAnsi(std::u16string(1, static_cast<char16_t>(code)));
 }
 
-template <class C> std::basic_string<C> PadText(const Spec& spec, std::basic_string<C> text) {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-        text.resize(spec.precision);
-    std::size_t width = static_cast<std::size_t>(spec.width);
+template <class C> std::basic_string<C> PadText(const Directive& directive, std::basic_string<C> text) {
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+        text.resize(directive.precision);
+    std::size_t width = static_cast<std::size_t>(directive.width);
     if (text.size() < width)
-        text.insert(spec.left ? text.size() : 0, width - text.size(), C(' '));
+        text.insert(directive.left ? text.size() : 0, width - text.size(), C(' '));
     return text;
 }
 
 // Appends the conversion of one argument; false when its kind does not fit the specifier.
-template <class C> bool Convert(const Spec& spec, const FormatArg& a, std::basic_string<C>& out) {
-    switch (spec.conversion) {
+template <class C> bool Convert(const Directive& directive, const FormatArg& a, std::basic_string<C>& out) {
+    switch (directive.conversion) {
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
         if (IsInteger(a.kind)) {
-            out += Widen<C>(FormatInteger(spec, a));
+            out += Widen<C>(FormatInteger(directive, a));
             return true;
         }
-        if (a.kind == Kind::Pointer && (spec.conversion == 'x' || spec.conversion == 'X')) {
-            out += Widen<C>(FormatPointer(spec, a.pointer));
+        if (a.kind == Kind::Pointer && (directive.conversion == 'x' || directive.conversion == 'X')) {
+            out += Widen<C>(FormatPointer(directive, a.pointer));
             return true;
         }
         return false;
     case 'p':
         if (a.kind != Kind::Pointer)
             return false;
-        out += Widen<C>(FormatPointer(spec, a.pointer));
+        out += Widen<C>(FormatPointer(directive, a.pointer));
         return true;
     case 'f': case 'F':
         if (a.kind != Kind::Float)
             return false;
-        out += Widen<C>(FormatFloat(spec, a.f));
+        out += Widen<C>(FormatFloat(directive, a.f));
         return true;
     case 'c': case 'C':
         if (!IsInteger(a.kind))
             return false;
-        out += PadText<C>(Spec{spec.left, false, false, false, false, spec.width, -1, 'c'}, CharOf<C>(AsUnsigned(a)));
+        out += PadText<C>(Directive{directive.left, false, false, false, false, directive.width, -1, 'c'}, CharOf<C>(AsUnsigned(a)));
         return true;
     case 's': case 'S':
         if (a.kind != Kind::Narrow && a.kind != Kind::Wide)
             return false;
-        out += PadText<C>(spec, a.nullText ? Widen<C>("(null)") : TextOf<C>(a));
+        out += PadText<C>(directive, a.nullText ? Widen<C>("(null)") : TextOf<C>(a));
         return true;
     default:
         return false;
@@ -199,19 +199,19 @@ template <class C> std::basic_string<C> FormatImpl(std::basic_string_view<C> for
             continue;
         }
         auto start = p++;
-        Spec spec;
+        Directive directive;
         for (; p != end; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '+') spec.plus = true;
-            else if (*p == ' ') spec.space = true;
-            else if (*p == '0') spec.zero = true;
-            else if (*p == '#') spec.alternate = true;
+            if (*p == '-') directive.left = true;
+            else if (*p == '+') directive.plus = true;
+            else if (*p == ' ') directive.space = true;
+            else if (*p == '0') directive.zero = true;
+            else if (*p == '#') directive.alternate = true;
             else break;
         }
-        spec.width = ReadNumber(p, end);
+        directive.width = ReadNumber(p, end);
         if (p != end && *p == '.') {
             ++p;
-            spec.precision = ReadNumber(p, end);
+            directive.precision = ReadNumber(p, end);
         }
         // Length modifiers say nothing here: each argument carries its own size.
         while (p != end && (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'w' || *p == 'z' || *p == 'j' || *p == 't'))
@@ -235,13 +235,13 @@ template <class C> std::basic_string<C> FormatImpl(std::basic_string_view<C> for
             out.append(start, p); // not ours: shown as written, takes no argument
             continue;
         }
-        spec.conversion = static_cast<char>(conv);
+        directive.conversion = static_cast<char>(conv);
         std::basic_string<C> written(start, p);
         if (next >= args.size()) {
             out += Widen<C>("<missing ") + written + C('>');
             continue;
         }
-        if (!Convert<C>(spec, args[next++], out))
+        if (!Convert<C>(directive, args[next++], out))
             out += Widen<C>("<bad ") + written + C('>');
     }
     return out;

@@ -51,6 +51,7 @@ void SetSurfacePalette(HSURF hsurf, HPALETTE hpal);
 HPALETTE SurfacePalette(SURFOBJ* pso);
 // Bytes of one scan line of `width` pixels in `format`, rounded to 32 bits.
 LONG ScanlineBytes(LONG width, ULONG format);
+ULONG BitsPerPixel(ULONG format);
 
 // ---- Palettes and colour translation ---------------------------------------
 

@@ -4,13 +4,29 @@
 
 #include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
+#include "model/language.h"
+#include "model/locale_helpers.h"
+#include "model/res_string.h"
+#include "model/watermark_defaults.h"
 
 using namespace devmode;
 
-HRESULT InitPublicDevmode(Bytes p, std::optional<std::u16string_view> deviceName, bool metric) {
+namespace {
+
+// FavoriteName holds 256 characters with its terminator.
+constexpr int kFavoriteNameChars = 256;
+
+std::u16string FavoriteNameFrom(HINSTANCE library) {
+    return LoadResText(library, kDefaultFavoriteNameId, kFavoriteNameChars);
+}
+
+} // namespace
+
+HRESULT InitPublicDevmode(Bytes p, std::optional<std::u16string_view> deviceName) {
     if (p.size() < kPublicSize) {
         return E_FAIL;
     }
+    const bool metric = IsMetricLocale() != FALSE;
     std::fill_n(p.begin(), kPublicSize, 0);
     if (deviceName) {
         Set(p, pub::dmDeviceName, *deviceName);
@@ -37,24 +53,32 @@ HRESULT InitPublicDevmode(Bytes p, std::optional<std::u16string_view> deviceName
     return S_OK;
 }
 
-HRESULT InitPrivateDevmode(Bytes p, const DefaultDevmodeTexts& texts) {
+HRESULT InitPrivateDevmode(Bytes p) {
     if (p.size() < kPrivateSize) {
         return E_PENDING;
     }
-    // The watermark record's name holds at most 31 characters here.
-    std::u16string_view wmName = texts.noWatermarkName.substr(0, 31);
-    WriteDefaultPrivatePart(p.first(kPrivateSize), texts.favoriteName, wmName);
+    p = p.first(kPrivateSize);
+    ScopedLanguageLibrary library;
+    WatermarkRecord noWatermark = NoWatermarkRecord(library.get());
+    WriteDefaultPrivatePart(p, FavoriteNameFrom(library.get()), kNoWatermarkName);
+    Bytes w = Get(p, priv::WatermarkData);
+    std::copy(noWatermark.begin(), noWatermark.end(), w.begin());
+    // The signature is written last, over a finished record.
+    Set(p, priv::Signature, kPrivSignature);
     return S_OK;
 }
 
-BOOL InitDefaultDevmode(Bytes dm, std::optional<std::u16string_view> deviceName, const DefaultDevmodeTexts& texts,
-                        bool metric) {
+BOOL InitDefaultDevmode(Bytes dm, std::optional<std::u16string_view> deviceName) {
     if (dm.size() < kDevmodeSize) {
         return FALSE;
     }
-    if (InitPublicDevmode(dm, deviceName, metric) != S_OK ||
-        InitPrivateDevmode(dm.subspan(kPublicSize), texts) != S_OK) {
+    if (InitPublicDevmode(dm, deviceName) != S_OK || InitPrivateDevmode(dm.subspan(kPublicSize)) != S_OK) {
         return FALSE;
     }
     return static_cast<std::uint16_t>(Get(dm, pub::dmDriverExtra)) == kPrivateSize;
+}
+
+std::u16string DefaultFavoriteName() {
+    ScopedLanguageLibrary library;
+    return FavoriteNameFrom(library.get());
 }

@@ -2,24 +2,25 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "devmode/record_fields.h"
 #include "platform/win_errors.h"
-
-// Texts of the language library that the defaults carry.
-struct DefaultDevmodeTexts {
-    std::u16string_view favoriteName;    // string 202
-    std::u16string_view noWatermarkName; // string 146
-};
+#include "resources/printprops_ids.h"
 
 inline constexpr DWORD kDefaultDmFields = 0xBF1F;
+inline constexpr UINT kDefaultFavoriteNameId = IDS_DEFAULT_FAVORITE;
 
 // Zeroes the 220 public bytes and writes the defaults; the paper is A4 in a
 // metric locale, else Letter. E_FAIL when no record is given.
-HRESULT InitPublicDevmode(devmode::Bytes pub, std::optional<std::u16string_view> deviceName, bool metric);
-// The private defaults; E_PENDING when no record is given.
-HRESULT InitPrivateDevmode(devmode::Bytes priv, const DefaultDevmodeTexts& texts);
+HRESULT InitPublicDevmode(devmode::Bytes pub, std::optional<std::u16string_view> deviceName);
+// The private defaults, with the favourite name (string 202) and the
+// no-watermark record's name (string 146) from the language library.
+// E_PENDING when no record is given.
+HRESULT InitPrivateDevmode(devmode::Bytes priv);
 // Both, on a whole 5,064-byte device mode.
-BOOL InitDefaultDevmode(devmode::Bytes dm, std::optional<std::u16string_view> deviceName,
-                        const DefaultDevmodeTexts& texts, bool metric);
+BOOL InitDefaultDevmode(devmode::Bytes dm, std::optional<std::u16string_view> deviceName);
+
+// String 202 of the language library, loaded for the call.
+std::u16string DefaultFavoriteName();

@@ -2,6 +2,7 @@
 
 #include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
+#include "model/default_devmode.h"
 
 using namespace devmode;
 
@@ -18,7 +19,7 @@ void EmptyIfUnterminated(Bytes p, WideTextField f) {
 
 } // namespace
 
-HRESULT ValidatePrivateDevmode(Bytes p, std::u16string_view favoriteName) {
+HRESULT ValidatePrivateDevmode(Bytes p) {
     if (p.size() < kPrivateSize) {
         return E_PENDING;
     }
@@ -44,7 +45,7 @@ HRESULT ValidatePrivateDevmode(Bytes p, std::u16string_view favoriteName) {
     }
     TerminateText(p, priv::FavoriteName);
     if (TextLength(p, priv::FavoriteName) > kMaxFavoriteNameChars) {
-        Set(p, priv::FavoriteName, favoriteName);
+        Set(p, priv::FavoriteName, DefaultFavoriteName());
     }
     EmptyIfUnterminated(p, priv::Monitor);
     EmptyIfUnterminated(p, priv::InputImage);

@@ -4,19 +4,24 @@
 #include <cstring>
 #include <vector>
 
+#include "fake_system.h"
 #include "model/default_devmode.h"
+#include "platform_testing/temp_machine.h"
 #include "model/private_field_table.h"
+#include "model/public_values.h"
 
 namespace {
 
 class PrivateFields : public testing::Test {
 protected:
     void SetUp() override {
-        InitDefaultDevmode(dm, u"P", DefaultDevmodeTexts{u"Fav", u"None"}, true);
+        InitDefaultDevmode(dm, u"P");
         ctx.publicPart = std::span(dm).first(220);
         ctx.privatePart = std::span(dm).subspan(220);
         BuildPrivateFieldTable(ctx);
     }
+    platform_testing::TempMachine machine;
+    FakeSystem system;
     std::vector<std::uint8_t> dm = std::vector<std::uint8_t>(5064, 0);
     SettingsAccess ctx{};
 };
@@ -77,4 +82,55 @@ TEST_F(PrivateFields, StatusTable) {
     std::uint8_t back[2] = {};
     EXPECT_EQ(GetPrivateValue(&ctx, "Thickness", back, 2), S_OK);
     EXPECT_EQ(back[0], 2);
+}
+
+TEST_F(PrivateFields, PublicValues) {
+    auto at16 = [&](std::size_t off) { return static_cast<std::int16_t>(dm[off] | dm[off + 1] << 8); };
+    auto put16 = [&](std::size_t off, int v) {
+        dm[off] = v & 0xFF;
+        dm[off + 1] = (v >> 8) & 0xFF;
+    };
+    // Reads with repair: {bit, offset, stored, answered and stored back}.
+    struct Read {
+        DWORD bit;
+        std::size_t off;
+        int stored, answered;
+    } reads[] = {
+        {0x1, 76, 3, 1},         {0x1, 76, 2, 2},           {0x100, 86, 0, 1},      {0x100, 86, 999, 999},
+        {0x1000, 94, 6, 1},      {0x1000, 94, 5, 5},        {0x8000, 100, -1, 0},   {0x8000, 100, 7, 7},
+        {0x404000, 220 + 10, -2, 0}, {0x2, 78, 4711, 4711}, {0x2000000, 196, 290, 1}, {0x2000000, 196, 289, 289},
+    };
+    for (const Read& r : reads) {
+        put16(r.off, r.stored);
+        SHORT v = -99;
+        EXPECT_EQ(GetPublicValue(&ctx, r.bit, &v), S_OK);
+        EXPECT_EQ(v, r.answered) << std::hex << r.bit;
+        EXPECT_EQ(at16(r.off), r.answered) << std::hex << r.bit;
+    }
+    SHORT v = -99;
+    EXPECT_EQ(GetPublicValue(&ctx, 0x400000, &v), S_OK); // unknown: output untouched
+    EXPECT_EQ(v, -99);
+    EXPECT_EQ(GetPublicValue(nullptr, 0x1, &v), E_PENDING);
+
+    // Scale goes to both copies; reading it still answers 100.
+    EXPECT_EQ(SetPublicValue(&ctx, 0x10, 150), S_OK);
+    EXPECT_EQ(at16(84), 150);
+    EXPECT_EQ(at16(220 + 1956), 150);
+    EXPECT_EQ(GetPublicValue(&ctx, 0x10, &v), S_OK);
+    EXPECT_EQ(v, 100);
+    EXPECT_EQ(SetPublicValue(&ctx, 0x400000, 1), E_FAIL);
+    EXPECT_EQ(SetPublicValue(&ctx, 0x404000, 1), S_OK);
+    EXPECT_EQ(at16(220 + 10), 1);
+    EXPECT_EQ(SetPublicValue(&ctx, 0x2000000, -2), S_OK);
+    EXPECT_EQ(dm[196] | dm[197] << 8 | dm[198] << 16 | dm[199] << 24, -2); // sign-extended
+    put16(72, 0);
+    put16(74, 0);
+    EXPECT_EQ(SetPublicValue(&ctx, 0x7FFF, 0), S_OK);
+    EXPECT_EQ(dm[72] | dm[73] << 8 | dm[74] << 16, 0x1000C);
+    std::u16string form(40, u'f');
+    EXPECT_EQ(SetPublicValue(&ctx, 0x10000, 0, form.c_str()), S_OK);
+    EXPECT_EQ(at16(102 + 30 * 2), 'f');
+    EXPECT_EQ(at16(102 + 31 * 2), 0);
+    EXPECT_EQ(SetPublicValue(&ctx, 0x2000, 1200), S_OK);
+    EXPECT_EQ(at16(96), 1200);
 }

@@ -5,7 +5,9 @@
 
 #include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
+#include "fake_system.h"
 #include "model/validate_devmode.h"
+#include "platform_testing/temp_machine.h"
 
 using namespace devmode;
 
@@ -52,12 +54,15 @@ TEST(ValidatePrivateDevmode, RepairTable) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> p = Defaults();
         Set(p, I16Field{c.off}, c.bad);
-        ASSERT_EQ(ValidatePrivateDevmode(p, u"Fav"), S_OK);
+        ASSERT_EQ(ValidatePrivateDevmode(p), S_OK);
         EXPECT_EQ(Get(p, I16Field{c.off}), c.repaired) << c.what;
     }
 }
 
 TEST(ValidatePrivateDevmode, TextFields) {
+    platform_testing::TempMachine machine;
+    FakeSystem system;
+    system.AddLibrary(u"7306enus.dll", {{202, u"Default Settings"}});
     std::vector<std::uint8_t> p = Defaults();
     Bytes w = Get(Bytes(p), priv::WatermarkData);
     // A 40-character watermark name is cut to 32 by the forced terminator and kept.
@@ -70,7 +75,7 @@ TEST(ValidatePrivateDevmode, TextFields) {
     }
     Set(Get(Bytes(p), priv::CustomPaperEntry(0)), cpaper::Name, std::u16string(25, u'c'));
     Set(p, priv::Signature, 0u);
-    ValidatePrivateDevmode(p, u"Default Settings");
+    ValidatePrivateDevmode(p);
     EXPECT_EQ(Get(w, wm::Name), std::u16string(32, u'w'));
     EXPECT_EQ(Get(p, priv::FavoriteName), u"Default Settings");
     EXPECT_EQ(Get(p, priv::Monitor), u"");
@@ -78,11 +83,11 @@ TEST(ValidatePrivateDevmode, TextFields) {
     EXPECT_EQ(Get(p, priv::Signature), kPrivSignature);
     // A name of exactly 32 characters is kept.
     Set(p, priv::FavoriteName, std::u16string(32, u'g'));
-    ValidatePrivateDevmode(p, u"Default Settings");
+    ValidatePrivateDevmode(p);
     EXPECT_EQ(Get(p, priv::FavoriteName), std::u16string(32, u'g'));
-    EXPECT_EQ(ValidatePrivateDevmode({}, u"x"), E_PENDING);
+    EXPECT_EQ(ValidatePrivateDevmode({}), E_PENDING);
     // The defaults come through unchanged.
     std::vector<std::uint8_t> d = Defaults();
-    ValidatePrivateDevmode(d, u"Fav");
+    ValidatePrivateDevmode(d);
     EXPECT_EQ(d, Defaults());
 }

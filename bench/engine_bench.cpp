@@ -1,0 +1,71 @@
+// The engine's page-sized transfers against a plain memcpy of the same bytes:
+// a 600 dpi A4 page (4736 x 6784) in 8-bit gray.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace {
+
+constexpr LONG kWidth = 4736, kHeight = 6784;
+constexpr size_t kPageBytes = static_cast<size_t>(kWidth) * kHeight;
+
+struct Surface {
+    HSURF h;
+    SURFOBJ* so;
+    explicit Surface(ULONG format) {
+        h = reinterpret_cast<HSURF>(EngCreateBitmap({kWidth, kHeight}, 0, format, BMF_TOPDOWN, nullptr));
+        so = EngLockSurface(h);
+        auto* p = static_cast<unsigned char*>(so->pvBits);
+        for (size_t i = 0; i < so->cjBits; ++i) p[i] = static_cast<unsigned char>(i * 31);
+    }
+    ~Surface() { EngDeleteSurface(h); }
+};
+
+HPALETTE GrayPalette() {
+    ULONG gray[256];
+    for (ULONG i = 0; i < 256; ++i) gray[i] = i * 0x010101u;
+    return EngCreatePalette(PAL_INDEXED, 256, gray, 0, 0, 0);
+}
+
+// memcpy of the 8-bit page (the size EngBitBlt moves) and of the 24-bit page
+// (the size EngCopyBits 24 to 8 reads).
+void BM_Memcpy(benchmark::State& state) {
+    size_t bytes = kPageBytes * static_cast<size_t>(state.range(0));
+    std::vector<unsigned char> a(bytes, 1), b(bytes);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_EngBitBltSourceCopy(benchmark::State& state) {
+    Surface src(BMF_8BPP), dst(BMF_8BPP);
+    RECTL rc{0, 0, kWidth, kHeight};
+    POINTL at{0, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(EngBitBlt(dst.so, src.so, nullptr, nullptr, nullptr, &rc, &at,
+                                                            nullptr, nullptr, nullptr, 0xCCCC));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes));
+}
+
+// Bytes counted are the 24-bit source page's, so the rate compares with memcpy/3.
+void BM_EngCopyBits24To8(benchmark::State& state) {
+    Surface src(BMF_24BPP), dst(BMF_8BPP);
+    HPALETTE gray = GrayPalette();
+    XLATEOBJ* xlo = platform::engine::CreateXlate(BMF_24BPP, nullptr, BMF_8BPP, gray);
+    RECTL rc{0, 0, kWidth, kHeight};
+    POINTL at{0, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(EngCopyBits(dst.so, src.so, nullptr, xlo, &rc, &at));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPageBytes * 3));
+    platform::engine::DeleteXlate(xlo);
+    EngDeletePalette(gray);
+}
+
+BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngBitBltSourceCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngCopyBits24To8)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,55 @@
+// Device-independent bitmaps read from BMP files and bitmap resources:
+// Windows (BITMAPINFOHEADER and its V4/V5 forms) and OS/2 (1.x core and 2.x)
+// headers, 1, 4, 8, 24 and 32 bits per pixel, uncompressed (32 bits also
+// with bit fields). Decoded into a plain form the GDI family adopts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/win_errors.h"
+#include "platform/win_types.h"
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_LOADFROMFILE 0x00000010
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+// `name` is a resource of `module`, or with LR_LOADFROMFILE a file path.
+// Bitmaps keep their own size: a width or height other than 0 is not supported.
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
+
+namespace platform {
+
+struct PaletteColor {
+    BYTE blue = 0, green = 0, red = 0, reserved = 0;
+};
+
+struct DecodedBitmap {
+    LONG width = 0;
+    LONG height = 0;         // rows, always positive
+    WORD bitsPerPixel = 0;   // 1, 4, 8 (palette), 24 (B,G,R), 32 (B,G,R,X)
+    std::vector<PaletteColor> palette;
+    DWORD stride = 0;        // bytes per row, a multiple of 4
+    std::vector<std::uint8_t> rows; // top row first
+};
+
+// A BMP file (with its 14-byte file header). ERROR_INVALID_DATA for a
+// truncated or lying file, ERROR_NOT_SUPPORTED for compressed forms.
+bool DecodeBmpFile(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
+// A packed bitmap as a resource holds it: header, palette, pixels.
+bool DecodePackedDib(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
+
+// Bitmap handles until the GDI family takes them over.
+HBITMAP InsertBitmap(std::shared_ptr<DecodedBitmap> bitmap);
+std::shared_ptr<DecodedBitmap> LookupBitmap(HBITMAP bitmap);
+bool RemoveBitmap(HBITMAP bitmap);
+
+} // namespace platform

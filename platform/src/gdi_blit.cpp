@@ -1,0 +1,99 @@
+// Image transfers between device contexts and from DIBs.
+#include <climits>
+
+#include "gdi_internal.h"
+#include "platform/win_errors.h"
+
+namespace platform::gdi {
+std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits);
+}
+
+using namespace platform::gdi;
+
+namespace {
+
+LONG Clamp(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
+
+// Source-to-destination transfer shared by BitBlt, StretchBlt and StretchDIBits.
+bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, RECTL source, DWORD rop) {
+    ULONG rop3 = (rop >> 16) & 0xFF;
+    CallObjects objs;
+    XLATEOBJ* x = objs.Xlate(src->iBitmapFormat, srcPal, dst);
+    RECTL bounds{std::min(target.left, target.right), std::min(target.top, target.bottom),
+                 std::max(target.left, target.right), std::max(target.top, target.bottom)};
+    CLIPOBJ* clip = objs.Clip(dst, bounds);
+    LONG tw = target.right - target.left, th = target.bottom - target.top;
+    LONG sw = source.right - source.left, sh = source.bottom - source.top;
+    if (tw == sw && th == sh) {
+        POINTL at{source.left, source.top};
+        if (rop3 == 0xCC) return dst.hooks.copyBits(dst.surface, src, clip, x, &target, &at);
+        POINTL org{dst.state.brushOrg.x, dst.state.brushOrg.y};
+        BRUSHOBJ* bo = dst.state.brush ? objs.Brush(dst, *dst.state.brush) : nullptr;
+        return dst.hooks.bitBlt(dst.surface, src, nullptr, clip, x, &target, &at, nullptr, bo, &org,
+                                rop3 | (rop3 << 8));
+    }
+    if (rop3 != 0xCC) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    POINTL org{0, 0};
+    return dst.hooks.stretchBlt(dst.surface, src, nullptr, clip, x, nullptr, &org, &target, &source, nullptr,
+                                static_cast<ULONG>(dst.state.stretchMode));
+}
+
+RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
+    POINTL a = ToDevice(dc, x, y);
+    // Negative extents mirror, so the corners keep their order.
+    return {a.x, a.y, Clamp(static_cast<int64_t>(a.x) + ((dc.state.layout & LAYOUT_RTL) ? -static_cast<int64_t>(w) : w)),
+            Clamp(static_cast<int64_t>(a.y) + h)};
+}
+
+} // namespace
+
+BOOL StretchBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+    auto dst = LookupDC(hdc);
+    auto from = LookupDC(src);
+    if (!dst || !from || !dst->surface || !from->surface) return FALSE;
+    RECTL target = DeviceRect(*dst, x, y, w, h);
+    RECTL source = DeviceRect(*from, xs, ys, ws, hs);
+    return Transfer(*dst, target, from->surface, from->palette, source, rop) ? TRUE : FALSE;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+    ULONG rop3 = (rop >> 16) & 0xFF;
+    if (!(((rop3 >> 2) ^ rop3) & 0x33)) return PatBlt(hdc, x, y, w, h, rop);
+    return StretchBlt(hdc, x, y, w, h, src, xs, ys, w, h, rop);
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
+                  const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+    auto dst = LookupDC(hdc);
+    if (!dst || !dst->surface) return 0;
+    if (!bits || usage != DIB_RGB_COLORS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto dib = MakeDib(bmi, const_cast<void*>(bits), false, nullptr);
+    if (!dib) return 0;
+    SURFOBJ* so = dib->so();
+    // Source rectangles of bottom-up DIBs count rows from the bottom.
+    LONG top = bmi->bmiHeader.biHeight > 0 ? Clamp(static_cast<int64_t>(so->sizlBitmap.cy) - ys - hs) : ys;
+    RECTL source{xs, top, Clamp(static_cast<int64_t>(xs) + ws), Clamp(static_cast<int64_t>(top) + hs)};
+    RECTL target = DeviceRect(*dst, x, y, w, h);
+    return Transfer(*dst, target, so, dib->palette, source, rop) ? std::abs(hs) : 0;
+}
+
+BOOL AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION blend) {
+    auto dst = LookupDC(hdc);
+    auto from = LookupDC(src);
+    if (!dst || !from || !dst->surface || !from->surface) return FALSE;
+    if (w < 0 || h < 0 || ws < 0 || hs < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECTL target = DeviceRect(*dst, x, y, w, h), source = DeviceRect(*from, xs, ys, ws, hs);
+    CallObjects objs;
+    XLATEOBJ* xlo = objs.Xlate(from->surface->iBitmapFormat, from->palette, *dst);
+    BLENDOBJ bo{blend};
+    return dst->hooks.alphaBlend(dst->surface, from->surface, objs.Clip(*dst, target), xlo, &target, &source, &bo);
+}

@@ -1,0 +1,100 @@
+// GDI objects behind HDC, HPEN, HBRUSH, HFONT and HBITMAP handles.
+//
+// A device context draws on one engine surface through a table of hooks
+// (DrawHooks). Memory DCs draw on the selected bitmap with the engine's own
+// functions; a printer DC will set `surface` to a driver's device surface and
+// `hooks` to HooksForSurface(surface), and every drawing call below then
+// reaches the driver.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/gdi.h"
+
+namespace platform::gdi {
+
+struct GdiObject {
+    virtual ~GdiObject() = default;
+    bool stock = false;
+};
+
+struct BitmapObject : GdiObject {
+    HSURF surface = nullptr;
+    HPALETTE palette = nullptr;
+    bool selected = false;
+    ~BitmapObject() override;
+    SURFOBJ* so() const { return EngLockSurface(surface); }
+};
+
+struct PenObject : GdiObject {
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF color = 0;
+};
+
+struct BrushObject : GdiObject {
+    enum Kind { Solid, Hatch, Pattern, Null } kind = Solid;
+    COLORREF color = 0;
+    int hatch = 0;
+    std::shared_ptr<BitmapObject> pattern;
+};
+
+struct FontObject : GdiObject {
+    LOGFONTW lf{};
+    FONTOBJ* realized = nullptr; // made on first use
+    ~FontObject() override;
+    FONTOBJ* Realize();
+};
+
+struct DcState {
+    std::shared_ptr<PenObject> pen;
+    std::shared_ptr<BrushObject> brush;
+    std::shared_ptr<FontObject> font;
+    std::shared_ptr<BitmapObject> bitmap;
+    COLORREF textColor = 0, bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE, rop2 = R2_COPYPEN, stretchMode = BLACKONWHITE;
+    UINT textAlign = 0;
+    DWORD layout = 0;
+    POINT viewportOrg{0, 0}, windowOrg{0, 0}, brushOrg{0, 0}, current{0, 0};
+};
+
+struct DeviceContext : GdiObject {
+    SURFOBJ* surface = nullptr;
+    HPALETTE palette = nullptr;
+    engine::DrawHooks hooks;
+    GDIINFO info{};
+    DcState state;
+    std::vector<DcState> saved;
+};
+
+HGDIOBJ InsertObject(std::shared_ptr<GdiObject> obj);
+std::shared_ptr<GdiObject> LookupObject(HGDIOBJ h);
+bool RemoveObject(HGDIOBJ h);
+template <class T> std::shared_ptr<T> Lookup(HGDIOBJ h) { return std::dynamic_pointer_cast<T>(LookupObject(h)); }
+std::shared_ptr<DeviceContext> LookupDC(HDC hdc); // sets ERROR_INVALID_HANDLE when unknown
+
+// Points and rectangles from logical to device coordinates.
+POINTL ToDevice(const DeviceContext& dc, LONG x, LONG y);
+RECTL ToDevice(const DeviceContext& dc, const RECTL& r);
+// A pixel of the DC's surface for a colour.
+ULONG Pixel(const DeviceContext& dc, COLORREF color);
+
+// Engine objects for one drawing call, released when it ends.
+struct CallObjects {
+    std::vector<BRUSHOBJ*> brushes;
+    std::vector<XLATEOBJ*> xlates;
+    std::vector<CLIPOBJ*> clips;
+    ~CallObjects();
+    BRUSHOBJ* Brush(const DeviceContext& dc, const BrushObject& b);
+    BRUSHOBJ* Solid(const DeviceContext& dc, COLORREF color);
+    XLATEOBJ* Xlate(ULONG srcFormat, HPALETTE srcPal, const DeviceContext& dc);
+    // Trivial when the drawing stays on the surface, else clipped to it.
+    CLIPOBJ* Clip(const DeviceContext& dc, const RECTL& bounds, const RECTL* extra = nullptr);
+};
+
+inline MIX Mix(int rop2) { return static_cast<MIX>(rop2 | (rop2 << 8)); }
+
+} // namespace platform::gdi

@@ -1,0 +1,285 @@
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/libraries.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "process_internal.h"
+
+namespace platform {
+namespace {
+
+struct Module {
+    std::u16string windowsPath;
+    std::filesystem::path host;
+    void* code = nullptr; // dlopen handle; null for resource-only and data-file loads
+    bool dataFile = false;
+    bool program = false;
+    int references = 1;
+    std::shared_ptr<const ResourceTable> resources; // read on first use
+};
+
+// The loader lock: recursive, since an entry point may load other libraries.
+std::recursive_mutex g_lock;
+std::map<ULONG_PTR, std::unique_ptr<Module>> g_modules;
+
+Module& programModule() {
+    static Module* program = [] {
+        auto m = std::make_unique<Module>();
+        m->program = true;
+        std::error_code ec;
+        m->host = std::filesystem::read_symlink("/proc/self/exe", ec);
+        Module* raw = m.get();
+        g_modules.emplace(reinterpret_cast<ULONG_PTR>(raw), std::move(m));
+        return raw;
+    }();
+    return *program;
+}
+
+// Data-file handles carry the low bit, as on Windows, so they never pass for code.
+HMODULE handleOf(Module* m) {
+    return reinterpret_cast<HMODULE>(reinterpret_cast<ULONG_PTR>(m) | (m->dataFile ? 1 : 0));
+}
+
+Module* lookup(HMODULE handle) {
+    if (!handle)
+        return &programModule();
+    auto it = g_modules.find(reinterpret_cast<ULONG_PTR>(handle) & ~ULONG_PTR(1));
+    return it == g_modules.end() ? nullptr : it->second.get();
+}
+
+bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+enum class FileKind { Elf, Pe, Other };
+
+FileKind kindOf(const std::filesystem::path& host) {
+    std::ifstream in(host, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    if (in.gcount() == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0)
+        return FileKind::Elf;
+    if (in.gcount() >= 2 && magic[0] == 'M' && magic[1] == 'Z')
+        return FileKind::Pe;
+    return FileKind::Other;
+}
+
+DllEntryProc entryOf(void* code) {
+    void* entry = ::dlsym(code, "DllMain");
+    if (!entry)
+        entry = ::dlsym(code, "DllEntryPoint");
+    return reinterpret_cast<DllEntryProc>(entry);
+}
+
+Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
+    for (auto& [key, m] : g_modules)
+        if (!m->program && m->host == host && m->dataFile == dataFile)
+            return m.get();
+    return nullptr;
+}
+
+HMODULE load(LPCWSTR fileName, DWORD flags) {
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    bool dataFile = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
+                              LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+    std::u16string path;
+    DWORD error = 0;
+    if (!detail::SearchMachineFile(fileName, u".dll", path, error)) {
+        SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_MOD_NOT_FOUND : error);
+        return nullptr;
+    }
+    std::filesystem::path host;
+    if (!ResolveWindowsPath(path, host, error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    std::lock_guard g(g_lock);
+    if (Module* loaded = findLoaded(host, dataFile)) {
+        ++loaded->references;
+        return handleOf(loaded);
+    }
+    auto m = std::make_unique<Module>();
+    // The name as it lies on disk, as the loader reports it.
+    m->windowsPath = WindowsPathOf(host);
+    if (m->windowsPath.empty())
+        m->windowsPath = path;
+    m->host = host;
+    m->dataFile = dataFile;
+    FileKind kind = kindOf(host);
+    if (dataFile) {
+        std::vector<std::uint8_t> bytes;
+        auto table = std::make_shared<ResourceTable>();
+        if (!readFile(host, bytes) || !ReadResourceContainer(bytes, *table, error)) {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
+        m->resources = std::move(table);
+    } else if (kind == FileKind::Pe) {
+        // A PE file can only be a resource-only library here: it must have no entry point.
+        std::vector<std::uint8_t> bytes;
+        auto table = std::make_shared<ResourceTable>();
+        if (!readFile(host, bytes) || !ReadPeResources(bytes, *table, error)) {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
+        m->resources = std::move(table);
+    } else if (kind == FileKind::Elf) {
+        m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m->code) {
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
+    } else {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    Module* raw = m.get();
+    g_modules.emplace(reinterpret_cast<ULONG_PTR>(raw), std::move(m));
+    HMODULE handle = handleOf(raw);
+    if (raw->code) {
+        if (DllEntryProc entry = entryOf(raw->code); entry && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
+            // A refused attach is followed by the detach call, and the library goes away.
+            entry(handle, DLL_PROCESS_DETACH, nullptr);
+            ::dlclose(raw->code);
+            g_modules.erase(reinterpret_cast<ULONG_PTR>(raw));
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
+    }
+    return handle;
+}
+
+} // namespace
+
+std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module) {
+    std::lock_guard g(g_lock);
+    Module* m = lookup(module);
+    if (!m)
+        return nullptr;
+    if (!m->resources) {
+        // Code carries its resources in the ELF section ".rsrc".
+        std::vector<std::uint8_t> bytes;
+        auto table = std::make_shared<ResourceTable>();
+        DWORD error;
+        if (!readFile(m->host, bytes) || !ReadElfResources(bytes, *table, error))
+            table = std::make_shared<ResourceTable>();
+        m->resources = std::move(table);
+    }
+    return m->resources;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HMODULE LoadLibraryW(LPCWSTR fileName) { return load(fileName, 0); }
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return load(fileName, flags); }
+
+BOOL FreeLibrary(HMODULE module) {
+    std::lock_guard g(g_lock);
+    Module* m = module ? lookup(module) : nullptr;
+    if (!m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (m->program || --m->references > 0)
+        return TRUE;
+    if (m->code) {
+        if (DllEntryProc entry = entryOf(m->code))
+            entry(module, DLL_PROCESS_DETACH, nullptr);
+        ::dlclose(m->code);
+    }
+    g_modules.erase(reinterpret_cast<ULONG_PTR>(m));
+    return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+    std::lock_guard g(g_lock);
+    Module* m = lookup(module);
+    if (!m || m->dataFile) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // Exports by ordinal do not exist for shared objects.
+    if (!procName || IS_INTRESOURCE(procName) || (!m->code && !m->program)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    void* code = m->code;
+    void* self = m->program ? ::dlopen(nullptr, RTLD_NOW) : nullptr;
+    void* symbol = ::dlsym(m->program ? self : code, procName);
+    if (self)
+        ::dlclose(self);
+    if (!symbol) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    std::lock_guard g(g_lock);
+    if (!moduleName)
+        return handleOf(&programModule());
+    std::u16string name(moduleName);
+    auto slash = name.find_last_of(u"\\/");
+    bool withFolder = slash != std::u16string::npos;
+    std::u16string file = withFolder ? name.substr(slash + 1) : name;
+    if (file.find(u'.') == std::u16string::npos)
+        name += u".dll";
+    std::u16string wanted;
+    DWORD error;
+    if (withFolder && !NormalizeWindowsPath(name, wanted, error))
+        wanted.clear();
+    for (auto& [key, m] : g_modules) {
+        if (m->dataFile || m->program)
+            continue;
+        std::u16string_view path = m->windowsPath;
+        std::u16string_view base = path.substr(path.find_last_of(u'\\') + 1);
+        if (withFolder ? EqualsNoCase(path, wanted) : EqualsNoCase(base, name))
+            return handleOf(m.get());
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    std::u16string path;
+    {
+        std::lock_guard g(g_lock);
+        Module* m = lookup(module);
+        if (!m || m->dataFile) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+        path = m->program ? CurrentProgramPath() : m->windowsPath;
+    }
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    // Too small a buffer gets the truncated, terminated path and the size back.
+    if (path.size() >= size) {
+        std::copy_n(path.begin(), size - 1, fileName);
+        fileName[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::copy(path.begin(), path.end(), fileName);
+    fileName[path.size()] = 0;
+    return static_cast<DWORD>(path.size());
+}

@@ -1,0 +1,272 @@
+#include "platform/window_registry.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/machine.h"
+#include "platform/text.h"
+#include "process_internal.h"
+
+namespace platform {
+namespace {
+
+struct WindowFile {
+    DWORD owner = 0;
+    unsigned long long ownerStart = 0;
+    unsigned long long order = 0;
+    std::u16string className, caption;
+    std::map<std::u16string, ULONG_PTR> props; // by folded name
+};
+
+std::filesystem::path windowDir() {
+    auto dir = MachineRoot() / "windows";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+// One lock for all read-modify-write steps of every process of the machine.
+class MachineWindowLock {
+public:
+    MachineWindowLock() : fd_(::open((windowDir() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~MachineWindowLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+std::string hwndName(HWND h) { return std::to_string(reinterpret_cast<ULONG_PTR>(h)); }
+
+std::optional<WindowFile> readWindow(HWND h) {
+    std::ifstream in(windowDir() / (hwndName(h) + ".window"));
+    if (!in)
+        return std::nullopt;
+    WindowFile w;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "owner")
+            w.owner = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "start")
+            w.ownerStart = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "order")
+            w.order = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "class")
+            w.className = detail::FromHex(value);
+        else if (key == "caption")
+            w.caption = detail::FromHex(value);
+        else if (key.starts_with("prop."))
+            w.props[detail::FromHex(key.substr(5))] = std::strtoull(value.c_str(), nullptr, 10);
+    }
+    return w;
+}
+
+void writeWindow(HWND h, const WindowFile& w) {
+    std::ostringstream text;
+    text << "owner=" << w.owner << "\nstart=" << w.ownerStart << "\norder=" << w.order
+         << "\nclass=" << detail::HexOf(w.className) << "\ncaption=" << detail::HexOf(w.caption) << "\n";
+    for (auto& [name, value] : w.props)
+        text << "prop." << detail::HexOf(name) << "=" << value << "\n";
+    auto path = windowDir() / (hwndName(h) + ".window");
+    auto tmp = path;
+    tmp += ".tmp";
+    std::ofstream(tmp, std::ios::trunc) << text.str();
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+}
+
+std::optional<WindowFile> liveWindow(HWND h) {
+    auto w = readWindow(h);
+    if (w && w->owner != static_cast<DWORD>(::getpid()) && !detail::IsAlive(w->owner, w->ownerStart)) {
+        std::error_code ec;
+        std::filesystem::remove(windowDir() / (hwndName(h) + ".window"), ec);
+        return std::nullopt;
+    }
+    return w;
+}
+
+// Property names: a string, or an atom number given as MAKEINTATOM.
+std::u16string propKey(LPCWSTR name) {
+    if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
+        return u"#" + ToUtf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
+    return FoldCase(name);
+}
+
+std::filesystem::path queueOf(DWORD pid) { return windowDir() / (std::to_string(pid) + ".messages"); }
+
+unsigned long long nextCounter() {
+    auto path = windowDir() / "counter";
+    unsigned long long n = 0;
+    std::ifstream(path) >> n;
+    std::ofstream(path, std::ios::trunc) << n + 1;
+    return n + 1;
+}
+
+} // namespace
+
+HWND RegisterSharedWindow(std::u16string_view className, std::u16string_view caption) {
+    MachineWindowLock lock;
+    WindowFile w;
+    w.owner = static_cast<DWORD>(::getpid());
+    w.ownerStart = detail::HostStartTime(::getpid()).value_or(0);
+    w.order = nextCounter();
+    w.className = className;
+    w.caption = caption;
+    // Window handles are unique across the machine: multiples of 4 from a machine-wide counter.
+    HWND h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10000 + w.order * 4));
+    writeWindow(h, w);
+    return h;
+}
+
+bool SetSharedWindowCaption(HWND window, std::u16string_view caption) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return false;
+    w->caption = caption;
+    writeWindow(window, *w);
+    return true;
+}
+
+void UnregisterSharedWindow(HWND window) {
+    MachineWindowLock lock;
+    std::error_code ec;
+    std::filesystem::remove(windowDir() / (hwndName(window) + ".window"), ec);
+}
+
+std::vector<SharedWindow> SharedWindows() {
+    MachineWindowLock lock;
+    std::vector<std::pair<unsigned long long, SharedWindow>> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(windowDir(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".window")
+            continue;
+        HWND h = reinterpret_cast<HWND>(std::strtoull(it->path().stem().c_str(), nullptr, 10));
+        if (auto w = liveWindow(h))
+            found.push_back({w->order, {h, w->owner, w->className, w->caption}});
+    }
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<SharedWindow> out;
+    for (auto& [order, w] : found)
+        out.push_back(std::move(w));
+    return out;
+}
+
+bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return false;
+    std::ofstream(queueOf(w->owner), std::ios::app)
+        << reinterpret_cast<ULONG_PTR>(window) << " " << message << " " << wParam << " " << lParam << "\n";
+    return true;
+}
+
+std::vector<SharedWindowMessage> TakeSharedWindowMessages() {
+    MachineWindowLock lock;
+    auto path = queueOf(static_cast<DWORD>(::getpid()));
+    std::vector<SharedWindowMessage> out;
+    std::ifstream in(path);
+    ULONG_PTR h;
+    SharedWindowMessage m;
+    while (in >> h >> m.message >> m.wParam >> m.lParam) {
+        m.hwnd = reinterpret_cast<HWND>(h);
+        out.push_back(m);
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return out;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR caption) {
+    for (auto& w : SharedWindows())
+        if ((!className || EqualsNoCase(w.className, className)) && (!caption || w.caption == caption))
+            return w.hwnd;
+    return nullptr;
+}
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) {
+    if (!callback) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (auto& w : SharedWindows())
+        if (!callback(w.hwnd, param))
+            break;
+    return TRUE;
+}
+
+BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
+    MachineWindowLock lock;
+    auto w = name ? readWindow(window) : std::nullopt;
+    if (!w) {
+        SetLastError(name ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->props[propKey(name)] = reinterpret_cast<ULONG_PTR>(data);
+    writeWindow(window, *w);
+    return TRUE;
+}
+
+HANDLE GetPropW(HWND window, LPCWSTR name) {
+    MachineWindowLock lock;
+    auto w = name ? readWindow(window) : std::nullopt;
+    if (!w)
+        return nullptr;
+    auto it = w->props.find(propKey(name));
+    return it == w->props.end() ? nullptr : reinterpret_cast<HANDLE>(it->second);
+}
+
+HANDLE RemovePropW(HWND window, LPCWSTR name) {
+    MachineWindowLock lock;
+    auto w = name ? readWindow(window) : std::nullopt;
+    if (!w)
+        return nullptr;
+    auto it = w->props.find(propKey(name));
+    if (it == w->props.end())
+        return nullptr;
+    HANDLE value = reinterpret_cast<HANDLE>(it->second);
+    w->props.erase(it);
+    writeWindow(window, *w);
+    return value;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return FALSE;
+    std::ofstream(windowDir() / "foreground", std::ios::trunc) << reinterpret_cast<ULONG_PTR>(window);
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    ULONG_PTR h = 0;
+    {
+        MachineWindowLock lock;
+        std::ifstream(windowDir() / "foreground") >> h;
+        if (!h || !liveWindow(reinterpret_cast<HWND>(h)))
+            return nullptr;
+    }
+    return reinterpret_cast<HWND>(h);
+}

@@ -1,0 +1,34 @@
+// Placing built programs and libraries into a test machine, and the
+// logged-on user's shell process (explorer.exe) as a machine fixture.
+#pragma once
+
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace platform_testing {
+
+// Copies the built file `buildName` (from BuildBinDir()) into the machine as
+// `windowsPath` (e.g. u"C:\\Program Files\\Fax\\FaxContacts.exe"), creating
+// its folders and keeping its execute bits. Programs and libraries alike.
+// Throws std::runtime_error when the built file is missing.
+void InstallProgram(const std::string& buildName, const std::u16string& windowsPath);
+
+// The logged-on user's explorer.exe, running in session 1 as the machine's
+// user for as long as the object lives (or until Stop).
+class ExplorerProcess {
+public:
+    ExplorerProcess();
+    ~ExplorerProcess();
+    ExplorerProcess(const ExplorerProcess&) = delete;
+    ExplorerProcess& operator=(const ExplorerProcess&) = delete;
+
+    DWORD processId() const { return pid_; }
+    void Stop();
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+} // namespace platform_testing

@@ -1,0 +1,54 @@
+#include "platform_testing/programs.h"
+
+#include <stdexcept>
+
+#include "platform/machine_settings.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "platform/text.h"
+#include "platform_testing/temp_machine.h"
+
+namespace platform_testing {
+
+void InstallProgram(const std::string& buildName, const std::u16string& windowsPath) {
+    auto source = BuildBinDir() / buildName;
+    auto target = platform::HostPath(windowsPath);
+    std::error_code ec;
+    if (target.empty() || !std::filesystem::is_regular_file(source, ec))
+        throw std::runtime_error("cannot install " + source.string());
+    std::filesystem::create_directories(target.parent_path(), ec);
+    // A copy, not a link: the machine refuses links.
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
+}
+
+ExplorerProcess::ExplorerProcess() {
+    InstallProgram("idle_program", u"C:\\Windows\\explorer.exe");
+    platform::ProcessIdentity saved = platform::CurrentProcessIdentity();
+    platform::SetCurrentProcessIdentity({platform::GetMachineSettings().userName, 1});
+    std::u16string line = u"C:\\Windows\\explorer.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    platform::SetCurrentProcessIdentity(saved);
+    if (!ok)
+        throw std::runtime_error("cannot start explorer.exe");
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+}
+
+ExplorerProcess::~ExplorerProcess() { Stop(); }
+
+void ExplorerProcess::Stop() {
+    if (!process_)
+        return;
+    TerminateProcess(process_, 0);
+    WaitForSingleObject(process_, INFINITE);
+    CloseHandle(process_);
+    process_ = nullptr;
+}
+
+} // namespace platform_testing

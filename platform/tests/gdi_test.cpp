@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "engine_test_image.h"
+#include "platform/gdi.h"
+#include "platform/win_errors.h"
+#include "platform_testing/temp_machine.h"
+
+using engine_test::MatchesPicture;
+
+namespace {
+
+struct GrayDib {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[256];
+};
+
+// A memory DC over a white 8-bit gray DIB section (top-down unless bottomUp).
+struct GrayCanvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = nullptr;
+    BYTE* bits = nullptr;
+    LONG w, h;
+    GrayCanvas(LONG width, LONG height, bool bottomUp = false) : w(width), h(height) {
+        GrayDib bmi{};
+        bmi.h = {sizeof(BITMAPINFOHEADER), w, bottomUp ? h : -h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 256; ++i) bmi.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        void* p = nullptr;
+        bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<BYTE*>(p);
+        SelectObject(dc, bmp);
+        PatBlt(dc, 0, 0, w, h, WHITENESS);
+    }
+    ~GrayCanvas() {
+        DeleteDC(dc);
+        DeleteObject(bmp);
+    }
+    // The surface as the engine sees it, for picture comparisons.
+    SURFOBJ View() const {
+        SURFOBJ so{};
+        so.sizlBitmap = {w, h};
+        so.lDelta = (w + 3) & ~3;
+        so.pvScan0 = bits;
+        return so;
+    }
+};
+
+TEST(GdiShapes, RectangleEllipseAndLinesWithPensAndBrushes) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(8, 7);
+    HBRUSH gray = CreateSolidBrush(RGB(128, 128, 128));
+    SelectObject(c.dc, gray);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    ASSERT_TRUE(Rectangle(c.dc, 1, 1, 6, 5));
+    MoveToEx(c.dc, 0, 6, nullptr);
+    ASSERT_TRUE(LineTo(c.dc, 7, 6));
+    auto so = c.View();
+    EXPECT_TRUE(MatchesPicture(&so, {"........", ".#####..", ".#ggg#..", ".#ggg#..", ".#####..", "........",
+                                      "#######."},
+                               {{'g', 128}}));
+    DeleteObject(gray);
+}
+
+TEST(GdiShapes, OriginsSaveAndRestoreAndRightToLeftLayout) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(6, 3);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    int saved = SaveDC(c.dc);
+    SetViewportOrgEx(c.dc, 2, 1, nullptr);
+    SetWindowOrgEx(c.dc, 1, 0, nullptr);
+    RECT r{1, 0, 2, 1}; // device (2,1)-(3,2)
+    FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ASSERT_TRUE(RestoreDC(c.dc, saved));
+    EXPECT_FALSE(RestoreDC(c.dc, saved)); // already restored
+    SetLayout(c.dc, LAYOUT_RTL);
+    RECT left{0, 0, 1, 1}; // mirrored to the last column
+    FillRect(c.dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    auto so = c.View();
+    EXPECT_TRUE(MatchesPicture(&so, {".....#", "..#...", "......"}));
+}
+
+TEST(GdiBrushes, HatchedAndPatternBrushes) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(8, 8), pat(2, 2);
+    HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0, 0, 0));
+    SetBkColor(c.dc, RGB(255, 255, 255));
+    RECT all{0, 0, 8, 4};
+    ASSERT_EQ(FillRect(c.dc, &all, hatch), 1);
+    pat.bits[0] = 0; // 2 x 2 pattern with one black pixel
+    HBRUSH pattern = CreatePatternBrush(pat.bmp);
+    ASSERT_NE(pattern, nullptr);
+    RECT lower{0, 4, 8, 8};
+    ASSERT_EQ(FillRect(c.dc, &lower, pattern), 1);
+    auto so = c.View();
+    EXPECT_TRUE(MatchesPicture(&so, {"....#...", "....#...", "....#...", "....#...", "#.#.#.#.", "........",
+                                      "#.#.#.#.", "........"}));
+    DeleteObject(hatch);
+    DeleteObject(pattern);
+}
+
+TEST(GdiBlit, StretchDIBitsFromBottomUpColourToGrayAndBitBltBetweenDCs) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(4, 4);
+    // A 2 x 2 bottom-up 24-bit DIB: bottom row red, blue; top row white, black.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const BYTE bits[16] = {0, 0, 255, 255, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
+    auto so = c.View();
+    EXPECT_TRUE(MatchesPicture(&so, {"..##", "..##", "rrbb", "rrbb"}, {{'r', 76}, {'b', 27}}));
+    GrayCanvas d(2, 2);
+    ASSERT_TRUE(BitBlt(d.dc, 0, 0, 2, 2, c.dc, 1, 1, SRCCOPY));
+    EXPECT_EQ(d.bits[0], 255);
+    EXPECT_EQ(d.bits[1], 0);
+    EXPECT_EQ(d.bits[4], 76);
+    ASSERT_TRUE(BitBlt(d.dc, 0, 0, 2, 2, nullptr, 0, 0, DSTINVERT));
+    EXPECT_EQ(d.bits[0], 0);
+}
+
+TEST(GdiText, KnownFontAtKnownSizeAndRotatedText) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(48, 48);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    std::u16string face = u"Arial";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(c.dc, font);
+    SIZE ext{};
+    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"HI", 2, &ext));
+    EXPECT_EQ(ext.cx, 19);
+    EXPECT_EQ(ext.cy, 22);
+    SetBkMode(c.dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(c.dc, 4, 2, u"HI", 2)); // top-left alignment: baseline at 2 + ascent 18
+    auto ink = [&](RECTL area) {
+        RECTL r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x)
+                if (c.bits[y * 48 + x] == 0)
+                    r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+        return r;
+    };
+    RECTL r = ink({0, 0, 48, 24});
+    EXPECT_EQ(r.left, 6);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.bottom, 20);
+    // Escapement 900: the same text reads upwards, so its ink is tall and narrow.
+    lf.lfEscapement = 900;
+    HFONT up = CreateFontIndirectW(&lf);
+    SelectObject(c.dc, up);
+    SetTextAlign(c.dc, TA_BASELINE);
+    ASSERT_TRUE(TextOutW(c.dc, 40, 46, u"HI", 2));
+    RECTL v = ink({24, 24, 48, 48});
+    EXPECT_GT(v.bottom - v.top, v.right - v.left);
+    EXPECT_LE(v.right, 41);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteObject(up);
+}
+
+int CountFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
+    if (type == TRUETYPE_FONTTYPE) ++*reinterpret_cast<int*>(lParam);
+    return 1;
+}
+
+TEST(GdiText, EnumeratesFamiliesAndWindowsFaceNames) {
+    platform_testing::TempMachine machine;
+    HDC dc = CreateCompatibleDC(nullptr);
+    int n = 0;
+    EnumFontFamiliesW(dc, u"Arial", CountFamily, reinterpret_cast<LPARAM>(&n));
+    EXPECT_EQ(n, 1);
+    n = 0;
+    EnumFontFamiliesW(dc, u"Times New Roman", CountFamily, reinterpret_cast<LPARAM>(&n));
+    EXPECT_EQ(n, 1);
+    n = 0;
+    EnumFontFamiliesW(dc, u"No Such Face", CountFamily, reinterpret_cast<LPARAM>(&n));
+    EXPECT_EQ(n, 0);
+    n = 0;
+    EnumFontFamiliesW(dc, nullptr, CountFamily, reinterpret_cast<LPARAM>(&n));
+    EXPECT_GE(n, 2);
+    DeleteDC(dc);
+}
+
+TEST(GdiDc, DeviceCapsGradientsAndBadHandles) {
+    platform_testing::TempMachine machine;
+    GrayCanvas c(4, 2);
+    EXPECT_EQ(GetDeviceCaps(c.dc, HORZRES), 4);
+    EXPECT_EQ(GetDeviceCaps(c.dc, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(c.dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(c.dc, TECHNOLOGY), DT_RASDISPLAY);
+    TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {4, 2, 0xFF00, 0xFF00, 0xFF00, 0}};
+    GRADIENT_RECT gr{0, 1};
+    ASSERT_TRUE(GradientFill(c.dc, v, 2, &gr, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(c.bits[3], 191);
+
+    SetLastError(0xdeadbeef);
+    HDC bogus = reinterpret_cast<HDC>(0x77);
+    EXPECT_FALSE(Rectangle(bogus, 0, 0, 1, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetDeviceCaps(bogus, HORZRES), 0);
+    EXPECT_FALSE(TextOutW(c.dc, 0, 0, nullptr, 3));
+    EXPECT_FALSE(Polygon(c.dc, nullptr, 3));
+    EXPECT_EQ(SelectObject(c.dc, nullptr), nullptr);
+    EXPECT_EQ(CreateHatchBrush(9, 0), nullptr);
+    EXPECT_EQ(CreateDIBSection(c.dc, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    BITMAPINFO bad{};
+    bad.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 7, BI_RGB, 0, 0, 0, 0, 0};
+    EXPECT_EQ(CreateDIBSection(c.dc, &bad, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 1, 1, 0, 0, 1, 1, nullptr, &bad, DIB_RGB_COLORS, SRCCOPY), 0);
+    // The selected bitmap cannot be deleted while its DC holds it.
+    EXPECT_FALSE(DeleteObject(c.bmp));
+    // Drawing far outside the bitmap changes nothing and breaks nothing.
+    EXPECT_TRUE(PatBlt(c.dc, -2000000000, -5, 2147483647, 2147483647, BLACKNESS));
+    EXPECT_TRUE(Ellipse(c.dc, 100000, 100000, 100010, 100010));
+}
+
+} // namespace

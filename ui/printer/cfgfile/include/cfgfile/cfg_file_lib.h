@@ -1,0 +1,52 @@
+// CfgFileLib: PrintProps's settings file library. Loads a whole file into a
+// tree, changes the tree, and rewrites the whole file.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "cfgfile/cfg_object.h"
+#include "platform/win_types.h"
+
+namespace printprops {
+
+// Reads the file at a Windows path. A missing file is first created with the
+// default tree. Null when the file cannot be created, opened for reading and
+// writing, or read. A file that does not parse loads with no root and
+// `damaged` set, so the stores rebuild it.
+std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path);
+
+// Writes the default tree: "cfgobj" holding "version" = "1.001".
+bool CreateDefaultFile(std::u16string_view path);
+
+// Replaces the file with the tree's text. The text goes to a temporary file
+// beside it that is then renamed over the old one, so a failed write leaves
+// the old file intact. False for a null document or any failure.
+bool SaveFile(const CfgDocument* document);
+
+void FreeFile(std::unique_ptr<CfgDocument> document);
+
+// Children are found by exact, case-sensitive comparison of the UTF-8 name.
+// A wide name whose UTF-8 form is longer than 127 bytes fails.
+class CCfgFileLib {
+public:
+    CfgObject* FindChild(CfgObject* parent, LPCWSTR name);
+    CfgObject* FindChild(CfgObject* parent, std::string_view name);
+
+    // Appends a child; a payload of `length` bytes is copied. Null when the
+    // name or type is too long, when the parent holds a payload, or when the
+    // header written for it would not read back as the same name and type.
+    CfgObject* AddChild(CfgObject* parent, LPCWSTR name, std::string_view type, const void* payload,
+                        std::int32_t length);
+
+    // Removes the first child of that name with its subtree.
+    bool DeleteChild(CfgObject* parent, LPCWSTR name);
+    bool DeleteChild(CfgObject* parent, std::string_view name);
+};
+
+// The children's names in list order into `names` (buffers of `nameChars`
+// wide characters each, names cut to fit and always ended), at most
+// `capacity` names. Returns the number written.
+int ListChildNames(const CfgObject* parent, WCHAR* const* names, int capacity, int nameChars);
+
+} // namespace printprops

@@ -1,0 +1,107 @@
+// The per-user printer settings file and the stores the pages keep their
+// favourites, current setting, custom papers and watermarks in. No store
+// caches anything: every operation loads the file, works and saves it again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devmode/devmode_layout.h"
+#include "model/private_field_table.h"
+#include "platform/win_types.h"
+
+namespace printprops {
+
+constexpr DWORD kFavoriteRecordSize = 5576; // private part, public part, 512 reserved bytes
+constexpr DWORD kCustomPaperRecordSize = devmode::kCustomPaperSize;
+constexpr DWORD kWatermarkRecordSize = devmode::kWatermarkSize;
+constexpr int kMaxStoreEntries = 16;
+constexpr std::size_t kMaxEntryNameChars = 31;
+
+// Names of a store's section, filled by CSettingStore::List.
+class CNameList {
+public:
+    explicit CNameList(int count = 32, int length = 64);
+    ~CNameList();
+    CNameList(const CNameList&) = delete;
+    CNameList& operator=(const CNameList&) = delete;
+
+    int Count() const { return count_; }
+    int Length() const { return length_; }
+    const WCHAR* Name(int index) const { return buffers_[static_cast<std::size_t>(index)]; }
+    WCHAR* const* Buffers() const { return buffers_.data(); }
+    // True when a buffer holds exactly that name.
+    bool Contains(LPCWSTR name) const;
+
+private:
+    int count_;
+    int length_;
+    std::vector<WCHAR*> buffers_;
+};
+
+class CSettingStore {
+public:
+    virtual ~CSettingStore() = default;
+    // All return 1 for success, 0 for failure, or a count.
+    virtual BOOL Save(LPCWSTR name, const void* data, DWORD size) = 0;
+    virtual BOOL Delete(LPCWSTR name) = 0;
+    virtual BOOL Load(LPCWSTR name, void* out, DWORD size) = 0;
+    virtual BOOL SaveCurrent(LPCWSTR name, const void* data) = 0;
+    virtual int List(CNameList* names, int capacity) = 0;
+    virtual BOOL Init() = 0;
+    virtual int GetCount();
+    virtual int GetMaxCount();
+};
+
+// Favourites: `data` and `out` are the SettingsAccess of a UI context (its working device mode).
+class CFavoriteStore : public CSettingStore {
+public:
+    BOOL Save(LPCWSTR name, const void* data, DWORD size) override;
+    BOOL Delete(LPCWSTR name) override;
+    // With a null `out` it only tells whether a well-sized entry exists.
+    BOOL Load(LPCWSTR name, void* out, DWORD size) override;
+    // Makes the entry the only one of the current setting.
+    BOOL SaveCurrent(LPCWSTR name, const void* data) override;
+    int List(CNameList* names, int capacity) override;
+    // Ensures the tree without the watermark section.
+    BOOL Init() override;
+};
+
+// Custom papers: 72-byte records.
+class CCustomPaperStore : public CSettingStore {
+public:
+    BOOL Save(LPCWSTR name, const void* data, DWORD size) override;
+    BOOL Delete(LPCWSTR name) override;
+    BOOL Load(LPCWSTR name, void* out, DWORD size) override;
+    BOOL SaveCurrent(LPCWSTR name, const void* data) override;
+    int List(CNameList* names, int capacity) override;
+    BOOL Init() override;
+};
+
+// Watermarks: records of the caller's size (816 bytes for WatermarkData).
+class CWatermarkStore : public CSettingStore {
+public:
+    BOOL Save(LPCWSTR name, const void* data, DWORD size) override;
+    BOOL Delete(LPCWSTR name) override;
+    BOOL Load(LPCWSTR name, void* out, DWORD size) override;
+    BOOL SaveCurrent(LPCWSTR name, const void* data) override;
+    int List(CNameList* names, int capacity) override;
+    BOOL Init() override;
+};
+
+// The user's application-data folder (a Windows path), empty when it cannot be had.
+std::u16string GetAppDataFolder();
+
+// "<application data>\Corvane\ZQT40\7306settings.dat", creating the two
+// folders. False when the folder cannot be had or made.
+bool GetSettingsFilePath(std::u16string& path);
+
+// Ensures the whole tree; a file without "version" (another version's or a
+// damaged one) is replaced by a fresh file.
+BOOL PrepareSettingsFile();
+
+// Loads the custom paper of that paper id into `record` (72 bytes). On a
+// miss the record holds the last entry loaded.
+BOOL FindCustomPaper(LONG paperId, BYTE* record);
+
+} // namespace printprops

@@ -1,0 +1,39 @@
+// The frame every store operation runs in: find the file, load it, work on
+// one section, save when the work changed the tree.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cfgfile/cfg_object.h"
+#include "cfgfile/settings_store.h"
+
+namespace printprops {
+
+inline constexpr const WCHAR* kFavoriteSection = u"savesetting";
+inline constexpr const WCHAR* kCurrentSection = u"cursetting";
+inline constexpr const WCHAR* kCustomPaperSection = u"cuspapersetting";
+inline constexpr const WCHAR* kWatermarkSection = u"watermarksetting";
+
+// Entry names: at most 31 wide characters.
+bool IsEntryName(LPCWSTR name);
+
+// Runs `step` on the section of "UIParam"; it returns the operation's result
+// and sets `changed` when it changed the tree. The file is saved only after a
+// non-zero result with a change; a failed save makes the result 0.
+int WithSection(LPCWSTR section, const std::function<int(CfgObject& section, bool& changed)>& step);
+
+// Adds or replaces the entry; a new name is refused once the section holds
+// kMaxStoreEntries entries.
+BOOL SaveEntry(LPCWSTR section, LPCWSTR name, const void* record, DWORD size);
+BOOL DeleteEntry(LPCWSTR section, LPCWSTR name);
+// The entry's bytes when its length is `expected`; `out` may be null to only ask.
+BOOL LoadEntry(LPCWSTR section, LPCWSTR name, DWORD expected, std::vector<std::uint8_t>* out);
+int ListEntries(LPCWSTR section, CNameList* names, int capacity);
+
+// Ensures "version", "UIParam" and the given sections, rebuilding a file
+// without "version"; saves the file in every case.
+BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections);
+
+} // namespace printprops

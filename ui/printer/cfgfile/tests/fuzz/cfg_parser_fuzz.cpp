@@ -1,0 +1,21 @@
+// libFuzzer target: any bytes through the settings file parser, and what
+// parses through the writer and the parser again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "cfgfile/cfg_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace printprops;
+    std::unique_ptr<CfgObject> root;
+    if (ParseCfgText({data, size}, root) != CfgParseResult::Ok)
+        return 0;
+    std::string written;
+    AppendCfgText(*root, written);
+    std::unique_ptr<CfgObject> again;
+    if (ParseCfgText({reinterpret_cast<const std::uint8_t*>(written.data()), written.size()}, again) !=
+        CfgParseResult::Ok)
+        std::abort(); // what we write must read back
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "model/devmode_convert.h"
+
+#include <algorithm>
+
+#include "devmode/devmode_layout.h"
+
+using namespace devmode;
+
+namespace {
+
+WORD U16(ConstBytes dm, I16Field f) { return static_cast<WORD>(Get(dm, f)); }
+void SetU16(Bytes dm, I16Field f, WORD v) { Set(dm, f, static_cast<std::int16_t>(v)); }
+
+// The header must be there and dmSize + dmDriverExtra inside the buffer.
+bool Holds(ConstBytes dm) {
+    if (dm.size() < pub::kHeaderSize) {
+        return false;
+    }
+    std::size_t whole = std::size_t{U16(dm, pub::dmSize)} + U16(dm, pub::dmDriverExtra);
+    return whole <= dm.size();
+}
+
+} // namespace
+
+WORD GetDevmodeVersion(ConstBytes dm) {
+    if (dm.size() < pub::kHeaderSize) {
+        return 0;
+    }
+    switch (U16(dm, pub::dmSize)) {
+    case 192:
+        return 0x320;
+    case 216:
+        return 0x400;
+    case 224:
+        return 0x401;
+    default:
+        return U16(dm, pub::dmSpecVersion);
+    }
+}
+
+DWORD ConvertDevmode(Bytes target, ConstBytes source) {
+    if (GetDevmodeVersion(target) == 0 || GetDevmodeVersion(source) == 0 || !Holds(target) || !Holds(source)) {
+        return 0;
+    }
+    const WORD spec = GetDevmodeVersion(target);
+    WORD driverVersion = U16(target, pub::dmDriverVersion);
+    const WORD size = U16(target, pub::dmSize);
+    const WORD extra = U16(target, pub::dmDriverExtra);
+    if (driverVersion == 0) {
+        driverVersion = U16(source, pub::dmDriverVersion);
+    }
+    const WORD sourceSize = U16(source, pub::dmSize);
+    const WORD sourceExtra = U16(source, pub::dmDriverExtra);
+
+    std::size_t publicBytes = std::min(size, sourceSize);
+    std::copy_n(source.begin(), publicBytes, target.begin());
+    SetU16(target, pub::dmSpecVersion, spec);
+    SetU16(target, pub::dmDriverVersion, driverVersion);
+    SetU16(target, pub::dmSize, size);
+    SetU16(target, pub::dmDriverExtra, extra);
+
+    Bytes targetPrivate = target.subspan(size, extra);
+    std::size_t privateBytes = 0;
+    if (extra == sourceExtra) {
+        std::copy_n(source.begin() + sourceSize, extra, targetPrivate.begin());
+        privateBytes = extra;
+    } else {
+        std::fill(targetPrivate.begin(), targetPrivate.end(), 0);
+    }
+    return static_cast<DWORD>(publicBytes + privateBytes);
+}
+
+BOOL CopyDevmodeOut(ConstBytes working, const ConstBytes* templ, Bytes out) {
+    if (out.empty() || !Holds(working)) {
+        return FALSE;
+    }
+    if (templ == nullptr) {
+        std::size_t whole = std::size_t{U16(working, pub::dmSize)} + U16(working, pub::dmDriverExtra);
+        whole = std::min(whole, kDevmodeSize);
+        if (out.size() < whole) {
+            return FALSE;
+        }
+        std::copy_n(working.begin(), whole, out.begin());
+        return TRUE;
+    }
+    if (templ->size() < pub::kHeaderSize || out.size() < pub::kHeaderSize) {
+        return FALSE;
+    }
+    ConstBytes t = *templ;
+    const bool smallerPublic = U16(t, pub::dmSize) < U16(working, pub::dmSize);
+    ConstBytes publicFrom = smallerPublic ? t : working;
+    SetU16(out, pub::dmSpecVersion, U16(publicFrom, pub::dmSpecVersion));
+    SetU16(out, pub::dmSize, U16(publicFrom, pub::dmSize));
+    const bool smallerPrivate = U16(t, pub::dmDriverExtra) < U16(working, pub::dmDriverExtra);
+    ConstBytes privateFrom = smallerPrivate ? t : working;
+    SetU16(out, pub::dmDriverVersion, U16(privateFrom, pub::dmDriverVersion));
+    SetU16(out, pub::dmDriverExtra, U16(privateFrom, pub::dmDriverExtra));
+    return ConvertDevmode(out, working) > 0 ? TRUE : FALSE;
+}
+
+void StampOwnFormat(Bytes dm) {
+    SetU16(dm, pub::dmSpecVersion, kSpecVersion);
+    SetU16(dm, pub::dmDriverVersion, kDriverVersion);
+    SetU16(dm, pub::dmSize, static_cast<WORD>(kPublicSize));
+    SetU16(dm, pub::dmDriverExtra, static_cast<WORD>(kPrivateSize));
+}

@@ -1,0 +1,24 @@
+// Device modes between callers whose public or private sizes differ. Every
+// record is a caller's buffer: its dmSize + dmDriverExtra must lie inside it,
+// and nothing is read or written outside it.
+#pragma once
+
+#include "devmode/record_fields.h"
+#include "platform/win_types.h"
+
+// Specification version: 0 for no record; by dmSize: 192 gives 0x320, 216
+// 0x400, 224 0x401; any other size gives dmSpecVersion.
+WORD GetDevmodeVersion(devmode::ConstBytes dm);
+
+// Copies the common public bytes and, when the private sizes agree, the
+// private bytes (else the target's private part is zeroed); the target keeps
+// its versions and sizes. Returns the bytes copied, 0 on failure.
+DWORD ConvertDevmode(devmode::Bytes target, devmode::ConstBytes source);
+
+// The working device mode into `out`: whole when there is no template, else
+// in the template's sizes where they are the smaller. FALSE without output.
+BOOL CopyDevmodeOut(devmode::ConstBytes working, const devmode::ConstBytes* templ, devmode::Bytes out);
+
+// Our working device mode is always of our own format: 220 public bytes, a
+// 4,844-byte private part and our versions, whatever came in.
+void StampOwnFormat(devmode::Bytes dm);

@@ -1,0 +1,50 @@
+// Choice of the language: a word from the "Language" value the installer
+// writes, else a word for the system language; the word's code names the
+// language library "7306<code>.dll" and the help file "\3\7306<code>.chm".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win_types.h"
+
+inline constexpr std::u16string_view kFallbackLanguageDll = u"7306enus.dll";
+
+struct LanguageRow {
+    std::u16string_view word;
+    std::u16string_view code;
+    bool rightToLeft;
+    bool decimalComma;
+};
+
+// The row of a word, compared exactly; any other word gives English ("enus").
+const LanguageRow& LanguageRowOf(std::u16string_view word);
+// The word of a system language id; any id not listed gives "English".
+std::u16string_view LanguageWordOf(LANGID id);
+
+// The word of the value "Language" under HKLM "Software\" + driver name, at
+// most 127 characters; `word` stays as it was when key or value is missing.
+void GetLanguageName(std::u16string& word);
+// The word of the system default language.
+std::u16string GetSystemLanguageName();
+// "7306" + code + ".dll", or "7306enus.dll" when that file of the plug-in
+// folder cannot be loaded; sets the language's flags.
+std::u16string GetLanguageDllPath();
+// "\3\7306" + code + ".chm" (no folder in front); sets no flag.
+std::u16string GetHelpFileName();
+// Loads the language library from the plug-in folder: 0 with the handle, or
+// the system error code with a null handle.
+DWORD LoadLanguageLibrary(HMODULE& library);
+
+// The language library held for the length of one call, freed at the end.
+class ScopedLanguageLibrary {
+public:
+    ScopedLanguageLibrary();
+    ~ScopedLanguageLibrary();
+    ScopedLanguageLibrary(const ScopedLanguageLibrary&) = delete;
+    ScopedLanguageLibrary& operator=(const ScopedLanguageLibrary&) = delete;
+    HMODULE get() const { return library_; }
+
+private:
+    HMODULE library_ = nullptr;
+};

@@ -1,0 +1,110 @@
+#include "model/watermark_defaults.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "devmode/devmode_rules.h"
+#include "model/res_string.h"
+#include "resources/printprops_ids.h"
+
+using namespace devmode;
+
+namespace {
+
+constexpr UINT kNoWatermarkNameId = IDS_NO_WATERMARK;
+constexpr std::size_t kLocalNameChars = 31;
+constexpr int kNameBufferChars = 64;
+
+struct BuiltIn {
+    std::int16_t id, kind;
+    std::u16string_view name, text, font;
+    std::int16_t size, blend, angle, scale, fontChanged, x, y;
+};
+
+// Rows 1 to 4 (row 0 is the shared no-watermark record). Every field not
+// given is 0; all rows sit in the centre cell with darkness 1.
+constexpr BuiltIn kRows[] = {
+    {1, wm::kKindText, u"Confidential", u"Confidential", u"Arial", 114, 1, 45, 0, 1, 50, 50},
+    {2, wm::kKindText, u"Watermark", u"Watermark", u"Arial", 114, 1, 45, 0, 1, 50, 50},
+    {3, wm::kKindText, u"<New>", u"<New>", u"Times New Roman", 72, 1, 0, 0, 1, 50, 50},
+    {3, wm::kKindBitmap, u"<New>", u"", u"", 72, 1, 0, 100, 1, 0, 0},
+};
+
+WatermarkRecord BuildRow(std::size_t row) {
+    WatermarkRecord rec{};
+    if (row == 0) {
+        WriteDefaultWatermark(rec, kNoWatermarkName);
+        return rec;
+    }
+    const BuiltIn& b = kRows[row - 1];
+    Set(rec, wm::Id, b.id);
+    Set(rec, wm::Kind, b.kind);
+    Set(rec, wm::Name, b.name);
+    Set(rec, wm::Text, b.text);
+    Set(rec, wm::FontFace, b.font);
+    Set(rec, wm::FontSize, b.size);
+    Set(rec, wm::Blend, b.blend);
+    Set(rec, wm::Angle, b.angle);
+    Set(rec, wm::BitmapScale, b.scale);
+    Set(rec, wm::Position, wm::kPositionCentre);
+    Set(rec, wm::FontChanged, b.fontChanged);
+    Set(rec, wm::XPercent, b.x);
+    Set(rec, wm::YPercent, b.y);
+    Set(rec, wm::DarknessIndex, 1);
+    return rec;
+}
+
+struct Defaults {
+    std::mutex lock;
+    std::array<WatermarkRecord, kWatermarkDefaultRows> rows;
+    Defaults() { Reset(); }
+    void Reset() {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i] = BuildRow(i);
+        }
+    }
+};
+
+Defaults& Table() {
+    static Defaults table;
+    return table;
+}
+
+// "[No Watermark]" and its terminator: 15 units.
+bool StillBuiltInName(const WatermarkRecord& rec) {
+    for (std::size_t i = 0; i <= kNoWatermarkName.size(); ++i) {
+        char16_t want = i < kNoWatermarkName.size() ? kNoWatermarkName[i] : u'\0';
+        if (static_cast<char16_t>(Get(rec, I16Field{wm::Name.offset + i * 2})) != want) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+WatermarkRecord WatermarkDefault(std::size_t row) {
+    if (row >= kWatermarkDefaultRows) {
+        return WatermarkRecord{};
+    }
+    Defaults& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return t.rows[row];
+}
+
+WatermarkRecord NoWatermarkRecord(HINSTANCE library) {
+    Defaults& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    WatermarkRecord& row = t.rows[0];
+    if (StillBuiltInName(row)) {
+        std::u16string name = LoadResText(library, kNoWatermarkNameId, kNameBufferChars);
+        Set(row, wm::Name, std::u16string_view(name).substr(0, kLocalNameChars));
+    }
+    return row;
+}
+
+void ResetWatermarkDefaults() {
+    Defaults& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.Reset();
+}
