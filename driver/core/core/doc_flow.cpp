@@ -48,7 +48,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD dwJobId) {
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
     // The size flag belongs to one document: a second document on the same
     // device context starts without it.
-    FaxBlock(pdev)->FileSizeOut = 0;
+    FaxBlock(pdev)->job.FileSizeOut = 0;
 #endif
     return TRUE;
 }

@@ -31,7 +31,9 @@ BOOL QvEndDoc(PDEV* pdev);
 BOOL SendEntiePage(PDEV* pdev, DWORD moment);
 
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
-// The fax back end's page conversion and job start.
+// The fax back end's page conversion and job start, and the cancelling and
+// deleting of the spooler job when a page cannot be converted.
 BOOL CompressPage(PDEV* pdev);
 BOOL StartFaxJob(PDEV* pdev);
+void CancelFaxJob(PDEV* pdev);
 #endif

@@ -32,29 +32,45 @@ inline constexpr std::size_t kMaxFaxNumbers = 99;
 inline constexpr std::size_t kCoverNameSize = 128;
 inline constexpr std::size_t kFaxPrefixSize = 32;
 
-// Fax build: the fax job state, kept behind the device record's end
-// identifier (fax paper and resolution from the device mode, cover and
-// numbers from the job information, the TIFF file of the job).
-struct FAXBLOCK {
-    DWORD pageTotal = 0; // shown by the trace only
-    DWORD coverFlag = 0;
-    char coverName[kCoverNameSize] = {};
-    SHORT faxPaperIndex = 0;
-    SHORT faxResolutionIndex = 0;
-    SYSTEMTIME jobTime = {};
-    HMODULE hTiffLib = nullptr;
-    HANDLE hTiff = nullptr;
-    DWORD faxWidth = 0;
-    DWORD faxHeight = 0;
+// Fax build: what the device mode decides of the fax job.
+// Fields ordered widest first: the whole fax block must fit its 3,432 bytes.
+struct FAXDEVDATA {
     double faxXDpi = 0;
     double faxYDpi = 0;
-    void* pfn_startTiff = nullptr;
-    void* pfn_endTiff = nullptr;
-    void* fnAddFrame = nullptr;
+    DWORD faxWidth = 0;
+    DWORD faxHeight = 0;
+    SHORT faxPaperIndex = 0;
+    SHORT faxResolutionIndex = 0;
     // Resolution index, number count, then the numbers (filled with the job).
     std::array<BYTE, 2 + kMaxFaxNumbers * kFaxNumberSize> FaxSettings{};
-    DWORD FileSizeOut = 0; // 1: the job's TIFF file was over the size limit
+};
+
+// The outside TIFF library's entry points; a frame is handed over as the
+// 40-byte AddFrameParam of the fax back end.
+using PFN_OpenTiff = void* (*)(const char* path);
+using PFN_AddFrame = int (*)(void* tiff, const void* frameParam);
+using PFN_CloseTiff = int (*)(void* tiff);
+
+// Fax build: the job's own state (job information, TIFF file, escapes).
+struct FAXJOBSTATE {
+    void* hTiffLib = nullptr;
+    void* hTiff = nullptr;
+    PFN_OpenTiff pfn_startTiff = nullptr;
+    PFN_CloseTiff pfn_endTiff = nullptr;
+    PFN_AddFrame fnAddFrame = nullptr;
+    DWORD pageTotal = 0; // shown by the trace only
+    DWORD coverFlag = 0;
+    DWORD FileSizeOut = 0; // 1 when the job's TIFF file was over the size limit
+    char coverName[kCoverNameSize] = {};
     char prefix[kFaxPrefixSize] = {};
+    SYSTEMTIME jobTime{};
+};
+
+// The fax block: kept behind the device record's end identifier in the fax
+// build, carried whole by DrvResetPDEV.
+struct FAXBLOCK {
+    FAXDEVDATA dev;
+    FAXJOBSTATE job;
 };
 
 struct DEVDATA {

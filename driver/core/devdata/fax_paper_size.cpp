@@ -39,7 +39,7 @@ void CalcPaperSize(PDEV* pdev, const PrinterDevmode& dm) {
     }
     const PAPERINFO& info = PaperTable[row];
 
-    FAXBLOCK& fax = *FaxBlock(pdev);
+    FAXDEVDATA& fax = FaxBlock(pdev)->dev;
     fax.faxResolutionIndex = static_cast<SHORT>(res);
     fax.FaxSettings[0] = static_cast<BYTE>(res);
     fax.faxPaperIndex = static_cast<SHORT>(paper);

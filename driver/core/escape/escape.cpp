@@ -55,7 +55,7 @@ ULONG PassThrough(PDEV* pdev, ULONG cjIn, const void* pvIn) {
 
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
 ULONG GetFileSizeOut(PDEV* pdev, ULONG cjOut, void* pvOut) {
-    const DWORD sizeOut = FaxBlock(pdev)->FileSizeOut;
+    const DWORD sizeOut = FaxBlock(pdev)->job.FileSizeOut;
     // The answer is a 32-bit value: a smaller or missing buffer gets nothing.
     if (!pvOut || cjOut < sizeof sizeOut) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -70,7 +70,7 @@ ULONG SetPrefix(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     if (cjIn == 0 || !pvIn) {
         return 1;
     }
-    char* prefix = FaxBlock(pdev)->prefix;
+    char* prefix = FaxBlock(pdev)->job.prefix;
     std::memset(prefix, 0, kFaxPrefixSize);
     // Only what the caller handed in is read, up to the first zero byte.
     const std::size_t take = std::min<std::size_t>(cjIn, kFaxPrefixSize);

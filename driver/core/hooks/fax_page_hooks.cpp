@@ -38,6 +38,8 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
                     static_cast<std::size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
     } else {
         QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
+        // The job cannot be faxed any more; GDI still goes on with the document.
+        CancelFaxJob(pdev);
     }
     return TRUE;
 }

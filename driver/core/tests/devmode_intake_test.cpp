@@ -39,7 +39,7 @@ TEST(DevmodeIntake, EverySizeFromZero) {
         ExpectSound(dd);
         EXPECT_EQ(dd.devmodeKept, n >= kDevmodeSize);
         if (n >= pub::kHeaderSize + 26) {
-            EXPECT_EQ(rec.fax()->faxPaperIndex, 1); // the public part was taken
+            EXPECT_EQ(rec.fax()->dev.faxPaperIndex, 1); // the public part was taken
         }
     }
 }

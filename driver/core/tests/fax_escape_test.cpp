@@ -68,7 +68,7 @@ TEST(FaxEscape, PassThroughCountAgainstInputSize) {
 
 TEST(FaxEscape, PrefixTextIsBoundedByTheInput) {
     EscapeDc e;
-    char* prefix = FaxBlock(e.dc.pdev())->prefix;
+    char* prefix = FaxBlock(e.dc.pdev())->job.prefix;
     EXPECT_EQ(e.Escape(103, 4, "123"), 1u);
     EXPECT_EQ(std::memcmp(prefix, "123\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), 0);
     // Three bytes handed in without a terminator: only those are read.
@@ -86,7 +86,7 @@ TEST(FaxEscape, FileSizeOutAnswersAndIsResetPerDocument) {
     DWORD out = 0xAAAAAAAA;
     EXPECT_EQ(e.Escape(101, 0, nullptr, 4, &out), 1u);
     EXPECT_EQ(out, 0u);
-    FaxBlock(e.dc.pdev())->FileSizeOut = 1;
+    FaxBlock(e.dc.pdev())->job.FileSizeOut = 1;
     EXPECT_EQ(e.Escape(101, 0, nullptr, 4, &out), 1u);
     EXPECT_EQ(out, 1u);
     // Too small an output buffer is left alone.

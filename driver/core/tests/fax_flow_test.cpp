@@ -95,6 +95,9 @@ TEST(FaxFlow, FailedConversionKeepsTheDocumentGoing) {
     ASSERT_TRUE(doc.StartDoc(9));
     ASSERT_TRUE(doc.StartPage());
     EXPECT_TRUE(doc.SendPage());
+    // The spooler job is given up, and GDI goes on with the document.
+    EXPECT_EQ(faxrecorder::TheLog().cancelledJobs, std::vector<DWORD>{9});
+    EXPECT_EQ(doc.dc.Pixel(0, 0), 255u);
     EXPECT_TRUE(doc.EndDoc());
 }
 
@@ -126,14 +129,14 @@ TEST(FaxFlow, ResetCarriesTheRunningJobAndTheFaxBlock) {
 
     ASSERT_TRUE(doc.StartPage());
     ASSERT_TRUE(doc.SendPage());
-    std::strcpy(FaxBlock(oldPdev)->prefix, "77");
-    FaxBlock(oldPdev)->FileSizeOut = 1;
+    std::strcpy(FaxBlock(oldPdev)->job.prefix, "77");
+    FaxBlock(oldPdev)->job.FileSizeOut = 1;
     ASSERT_TRUE(DrvResetPDEV(doc.dc.dhpdev, other.dhpdev));
     EXPECT_EQ(newPdev->sentPageCount, 1u);
     EXPECT_EQ(newPdev->outputPageCount, 1u);
     EXPECT_EQ(newPdev->dd.docFlags & kDocStarted, kDocStarted);
-    EXPECT_STREQ(FaxBlock(newPdev)->prefix, "77");
-    EXPECT_EQ(FaxBlock(newPdev)->FileSizeOut, 1u);
-    EXPECT_EQ(FaxBlock(newPdev)->faxPaperIndex, 0); // the running job's paper
+    EXPECT_STREQ(FaxBlock(newPdev)->job.prefix, "77");
+    EXPECT_EQ(FaxBlock(newPdev)->job.FileSizeOut, 1u);
+    EXPECT_EQ(FaxBlock(newPdev)->dev.faxPaperIndex, 0); // the running job's paper
     gdistandin::Disable(other);
 }

@@ -66,11 +66,11 @@ TEST(FaxGeometry, PaperResolutionOrientationTable) {
         // The 8-bit page buffer holds one byte per printable pixel.
         EXPECT_EQ(static_cast<std::int64_t>(dd.PrintableSurfacePixel[0]) * dd.PrintableSurfacePixel[1],
                   std::int64_t{g.printW} * g.printH);
-        EXPECT_EQ(rec.fax()->faxPaperIndex, g.paperIndex);
-        EXPECT_EQ(rec.fax()->faxResolutionIndex, g.resIndex);
-        EXPECT_EQ(rec.fax()->FaxSettings[0], g.resIndex);
-        EXPECT_EQ(rec.fax()->faxWidth, g.faxW);
-        EXPECT_EQ(rec.fax()->faxHeight, g.faxH);
+        EXPECT_EQ(rec.fax()->dev.faxPaperIndex, g.paperIndex);
+        EXPECT_EQ(rec.fax()->dev.faxResolutionIndex, g.resIndex);
+        EXPECT_EQ(rec.fax()->dev.FaxSettings[0], g.resIndex);
+        EXPECT_EQ(rec.fax()->dev.faxWidth, g.faxW);
+        EXPECT_EQ(rec.fax()->dev.faxHeight, g.faxH);
         EXPECT_EQ(dd.paperId, faxtables::kFaxPaperIds[g.paperIndex]);
         EXPECT_EQ(dd.banding, 0u);
         // The side cut to whole 32-pixel groups is the drawn width in both orientations.
@@ -85,8 +85,8 @@ TEST(FaxGeometry, TiffResolutionByIndex) {
     for (int i = 0; i < 4; ++i) {
         testpdev::Record rec;
         FillDevData(rec.get(), testdm::Bytes(testdm::Make(9, yRes[i])));
-        EXPECT_EQ(rec.fax()->faxXDpi, x[i]);
-        EXPECT_EQ(rec.fax()->faxYDpi, y[i]);
+        EXPECT_EQ(rec.fax()->dev.faxXDpi, x[i]);
+        EXPECT_EQ(rec.fax()->dev.faxYDpi, y[i]);
     }
 }
 

@@ -30,3 +30,5 @@ BOOL StartFaxJob(PDEV*) {
     ++faxrecorder::TheLog().jobsStarted;
     return TRUE;
 }
+
+void CancelFaxJob(PDEV* pdev) { faxrecorder::TheLog().cancelledJobs.push_back(pdev->jobId); }

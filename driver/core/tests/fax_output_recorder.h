@@ -16,6 +16,7 @@ struct Page {
 struct Log {
     std::vector<Page> pages;
     int jobsStarted = 0;
+    std::vector<DWORD> cancelledJobs;
     bool failCompress = false;
 };
 
