@@ -45,6 +45,7 @@ struct SPOOLBLOCK {
     HANDLE hSpFile;
     HANDLE hHeadFile;
     DWORD pageCount; // pages kept for replay in this document
+    DWORD headBytesSent; // of the "head" file, already replayed to the printer
     DWORD sizeArray[kMaxSpoolPages];
     char spFileName[kTempPathSize];
     char headFileName[kTempPathSize];
