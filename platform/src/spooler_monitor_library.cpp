@@ -1,0 +1,72 @@
+// Loading a package monitor's library and forwarding Xcv calls to it.
+#include "spooler_monitor_library.h"
+
+#include "platform/text.h"
+#include "spooler_internal.h"
+
+#ifndef ERROR_INVALID_PRINT_MONITOR
+#define ERROR_INVALID_PRINT_MONITOR 3015L
+#endif
+
+namespace platform::spooler {
+
+namespace {
+
+template <class F> F ExportOf(HMODULE module, const char* name) {
+    // Through void(*)(): the one function-pointer cast the compiler takes without a warning.
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+bool IsBuiltInMonitor(const std::u16string& monitor) {
+    return EqualsNoCase(monitor, kLocalMonitor) || EqualsNoCase(monitor, kTcpMonitor) ||
+           EqualsNoCase(monitor, kUsbMonitor);
+}
+
+DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& object, ACCESS_MASK access,
+                       std::shared_ptr<MonitorXcv>& out) {
+    RegKey key;
+    if (!RegKey::Open(MonitorKey(monitor), key))
+        return ERROR_INVALID_PRINTER_NAME;
+    // The value is the machine's to read, but anyone may have written it.
+    std::u16string dll = key.StringOr(u"Driver");
+    if (dll.empty() || dll.find_first_of(u"\\/:") != std::u16string::npos)
+        return ERROR_INVALID_PRINT_MONITOR;
+    // Monitors load from System32, as Windows loads them.
+    std::u16string path = u"C:\\Windows\\System32\\" + dll;
+    std::shared_ptr<MonitorXcv> xcv(new MonitorXcv);
+    xcv->module_ = LoadLibraryW(path.c_str());
+    if (!xcv->module_)
+        return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
+    auto open = ExportOf<PFN_XcvOpenPort>(xcv->module_, "XcvOpenPort");
+    xcv->data_ = ExportOf<PFN_XcvDataPort>(xcv->module_, "XcvDataPort");
+    xcv->close_ = ExportOf<PFN_XcvClosePort>(xcv->module_, "XcvClosePort");
+    if (!open || !xcv->data_ || !xcv->close_)
+        return ERROR_INVALID_PRINT_MONITOR;
+    std::u16string name = object;
+    SetLastError(ERROR_SUCCESS);
+    HANDLE handle = nullptr;
+    if (!open(name.c_str(), access, &handle) || !handle) {
+        DWORD error = GetLastError();
+        return error ? error : static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME);
+    }
+    xcv->xcv_ = handle;
+    out = std::move(xcv);
+    return ERROR_SUCCESS;
+}
+
+MonitorXcv::~MonitorXcv() {
+    if (xcv_)
+        close_(xcv_);
+    if (module_)
+        FreeLibrary(module_);
+}
+
+DWORD MonitorXcv::Data(const std::u16string& command, PBYTE input, DWORD inputSize, PBYTE output,
+                       DWORD outputSize, DWORD& needed) {
+    std::u16string name = command;
+    return data_(xcv_, name.c_str(), input, inputSize, output, outputSize, &needed);
+}
+
+} // namespace platform::spooler

@@ -1,0 +1,39 @@
+// A port monitor of the package: a code library in System32 exporting the
+// Xcv calls of xcv.h. Each ",XcvMonitor"/",XcvPort" handle on such a monitor
+// holds one open Xcv handle of the library, closed when the handle goes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/libraries.h"
+#include "platform/xcv.h"
+
+namespace platform::spooler {
+
+class MonitorXcv {
+  public:
+    // Loads the library of `monitor` (its key's "Driver" value) and opens
+    // `object`: a port name, or empty for the monitor itself.
+    static DWORD Open(const std::u16string& monitor, const std::u16string& object, ACCESS_MASK access,
+                      std::shared_ptr<MonitorXcv>& out);
+    ~MonitorXcv();
+    MonitorXcv(const MonitorXcv&) = delete;
+    MonitorXcv& operator=(const MonitorXcv&) = delete;
+
+    // The monitor's status for one command.
+    DWORD Data(const std::u16string& command, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+               DWORD& needed);
+
+  private:
+    MonitorXcv() = default;
+    HMODULE module_ = nullptr;
+    HANDLE xcv_ = nullptr;
+    PFN_XcvDataPort data_ = nullptr;
+    PFN_XcvClosePort close_ = nullptr;
+};
+
+// The monitors every machine has, which the spooler answers for itself.
+bool IsBuiltInMonitor(const std::u16string& monitor);
+
+} // namespace platform::spooler
