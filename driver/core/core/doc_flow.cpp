@@ -4,6 +4,7 @@
 
 #include "core/ddi_entries.h"
 #include "core/pdev.h"
+#include "core/temp_files.h"
 #include "devdata/backend_hooks.h"
 #include "trace/driver_trace.h"
 
@@ -96,6 +97,12 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
     PDEV* pdev = ValidatePDEVFromSurfObj(pso);
     if (!pdev) {
         QV_TRACE(0, "! DrvEndDoc: invalid pPDev");
+        // An aborted job's record is sound: its temporary files go now.
+        auto* aborted = pso ? reinterpret_cast<PDEV*>(pso->dhpdev) : nullptr;
+        if (bValidatePDEV(aborted) && aborted->size == kPdevSize) {
+            EndDocumentFiles(aborted);
+            aborted->dd.docFlags &= ~kDocStarted;
+        }
         return FALSE;
     }
     BOOL result = TRUE;

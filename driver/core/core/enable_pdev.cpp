@@ -6,6 +6,7 @@
 #include "core/pdev.h"
 #include "core/job_carry.h"
 #include "core/page_buffers.h"
+#include "core/temp_files.h"
 #include "devdata/fill_devcaps.h"
 #include "devdata/fill_devdata.h"
 #include "platform/ddi_engine.h"
@@ -86,6 +87,9 @@ void DrvDisablePDEV(DHPDEV dhpdev) {
         return;
     }
     DeletePalette(pdev);
+    // A document that never reached its end (aborted, failed) leaves no
+    // temporary file behind.
+    EndDocumentFiles(pdev);
     FreePageBuffers(pdev);
     FreePDEV(pdev);
 }

@@ -6,6 +6,7 @@
 #include "core/pdev.h"
 #include "core/temp_files.h"
 #include "devdata/backend_hooks.h"
+#include "nup/nup.h"
 #include "trace/driver_trace.h"
 
 BOOL QvStartDoc(PDEV*) {
@@ -29,8 +30,10 @@ BOOL QvSendPage(PDEV* pdev) {
 }
 
 BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
-    // The fax validation keeps one page per sheet: a page is ready at its end.
-    if ((moment & AT_END_PAGE) == 0 || IsNupRecord(pdev)) {
+    // The fax back end has no sub-page writer, so an N-up sheet is never
+    // complete; the fax validation keeps one page per sheet anyway.
+    const BOOL ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment) : (moment & AT_END_PAGE) != 0;
+    if (!ready) {
         return TRUE;
     }
     if (CompressPage(pdev)) {

@@ -1,6 +1,8 @@
 // The N-up store: sub-pages kept in the "pn" file until a sheet is full or
 // the document ends, then put together in the sheet buffer.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/pdev.h"
 #include "core/temp_files.h"
@@ -35,6 +37,29 @@ void Slack(SHORT pagesPerSheet, long h, long l, long u, long v, long& m, long& o
     m = across * h - u;
     o = down * l - v;
 }
+
+// Lines [first, first + count) of a stored sub-page from the "pn" file.
+BOOL ReadSubPageLines(PDEV* pdev, const NUP_SUBPAGE& sub, long first, long count, BYTE* out,
+                      [[maybe_unused]] int row, [[maybe_unused]] int entry) {
+    const DWORD size = static_cast<DWORD>(count) * sub.bytesPerLine;
+    const DWORD at = sub.offset + static_cast<DWORD>(first) * sub.bytesPerLine;
+    DWORD read = 0;
+    if (SetFilePointer(pdev->hNupFile, static_cast<LONG>(at), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !ReadFile(pdev->hNupFile, out, size, &read, nullptr)) {
+        QV_TRACE(0, "! ComposeSubPage: ReadFile return Fasle.[%d,%d,%d] Last error = %d", row, entry,
+                 static_cast<int>(first), LastError());
+        return FALSE;
+    }
+    if (read != size) {
+        QV_TRACE(0, "! ComposeSubPage: actually read size!= requirement to read size. (%d!=%d)", static_cast<int>(read),
+                 static_cast<int>(size));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Lines of a row are read in blocks small enough to stay in cache.
+constexpr long kLinesPerRead = 256;
 
 } // namespace
 
@@ -80,6 +105,7 @@ BOOL ComposeSubPage(PDEV* pdev) {
     const long sheetBytes = u * v;
     const long rowsPerSheet = NupRowsPerSheet(pdev);
     BYTE* sheet = pdev->pSheet;
+    std::vector<BYTE> block[3];
     long p = 0;
     for (int row = 0; row < table->rows; ++row) {
         const int* entries = table->index + row * table->columns;
@@ -100,45 +126,48 @@ BOOL ComposeSubPage(PDEV* pdev) {
         if (row == 0 && o < 0) {
             p += (-o / 2) * u;
         }
-        for (long g = 0; g < l; ++g) {
-            if (m < 0) {
-                p += -m / 2;
-            }
+        for (long g0 = 0; g0 < l; g0 += kLinesPerRead) {
+            const long lines = std::min(kLinesPerRead, l - g0);
             for (int c = 0; c < table->columns; ++c) {
-                const int index = entries[c];
-                if (Empty(pdev, index)) {
-                    p += h;
+                if (Empty(pdev, entries[c])) {
                     continue;
                 }
-                const NUP_SUBPAGE& sub = pdev->subPages[index];
-                // A stored entry that does not fit the sheet is refused, not written past it.
-                if (g >= static_cast<long>(sub.lines) || p < 0 || p + static_cast<long>(sub.bytesPerLine) > sheetBytes) {
+                const NUP_SUBPAGE& sub = pdev->subPages[entries[c]];
+                // A stored entry shorter than the row's first is refused, not read past.
+                if (g0 + lines > static_cast<long>(sub.lines)) {
                     return FALSE;
                 }
-                const DWORD at = sub.offset + static_cast<DWORD>(g) * sub.bytesPerLine;
-                DWORD read = 0;
-                if (SetFilePointer(pdev->hNupFile, static_cast<LONG>(at), nullptr, FILE_BEGIN) ==
-                        INVALID_SET_FILE_POINTER ||
-                    !ReadFile(pdev->hNupFile, sheet + p, sub.bytesPerLine, &read, nullptr)) {
-                    QV_TRACE(0, "! ComposeSubPage: ReadFile return Fasle.[%d,%d,%d] Last error = %d", row, c,
-                             static_cast<int>(g), LastError());
+                block[c].resize(static_cast<std::size_t>(lines) * sub.bytesPerLine);
+                if (!ReadSubPageLines(pdev, sub, g0, lines, block[c].data(), row, c)) {
                     return FALSE;
                 }
-                if (read != sub.bytesPerLine) {
-                    QV_TRACE(0, "! ComposeSubPage: actually read size!= requirement to read size. (%d!=%d)",
-                             static_cast<int>(read), static_cast<int>(sub.bytesPerLine));
-                    return FALSE;
-                }
-                p += sub.bytesPerLine;
             }
-            if (m < 0) {
-                p += -m - (-m / 2);
-            } else if (m > 0) {
-                p -= m;
-                if (p < 0 || p + m > sheetBytes) {
-                    return FALSE;
+            for (long g = 0; g < lines; ++g) {
+                if (m < 0) {
+                    p += -m / 2;
                 }
-                std::memset(sheet + p, 255, static_cast<std::size_t>(m));
+                for (int c = 0; c < table->columns; ++c) {
+                    if (Empty(pdev, entries[c])) {
+                        p += h;
+                        continue;
+                    }
+                    const DWORD bpl = pdev->subPages[entries[c]].bytesPerLine;
+                    // Nothing is written past the sheet.
+                    if (p < 0 || p + static_cast<long>(bpl) > sheetBytes) {
+                        return FALSE;
+                    }
+                    std::memcpy(sheet + p, block[c].data() + static_cast<std::size_t>(g) * bpl, bpl);
+                    p += bpl;
+                }
+                if (m < 0) {
+                    p += -m - (-m / 2);
+                } else if (m > 0) {
+                    p -= m;
+                    if (p < 0 || p + m > sheetBytes) {
+                        return FALSE;
+                    }
+                    std::memset(sheet + p, 255, static_cast<std::size_t>(m));
+                }
             }
         }
     }

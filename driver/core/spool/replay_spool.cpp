@@ -132,7 +132,15 @@ BOOL SP_SendToSpooler(PDEV* pdev, int pass) {
     const int step = pass == SP_ALL_PAGES ? 1 : 2;
     for (int copy = 0; copy < copies; ++copy) {
         for (int k = 0; k < count; k += step) {
-            const int index = dd.reverse || pass == SP_EVEN_PAGES ? count - k - 1 : k;
+            int index = k;
+            if (pass == SP_EVEN_PAGES) {
+                index = count - k - 1;
+            } else if (dd.reverse) {
+                // Odd pages in reverse start from the last odd page: counted
+                // from the last page they would be the even ones, and the odd
+                // pages would never print.
+                index = pass == SP_ODD_PAGES ? ((count - 1) & ~1) - k : count - k - 1;
+            }
             DWORD offset = 0;
             for (int i = 0; i < index; ++i) {
                 offset += sp.sizeArray[i];

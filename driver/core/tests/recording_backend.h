@@ -23,6 +23,14 @@ struct Log {
         std::vector<BYTE> pixels;
     };
     std::vector<Sheet> sheets;
+    // What reached the printer, one entry per write that took bytes.
+    std::vector<std::string> printed;
+    int printerCalls = 0;
+};
+
+// A scripted answer of the printer write: fails having taken `written` bytes.
+struct WriteFailure {
+    DWORD written;
 };
 
 struct Config {
@@ -31,10 +39,16 @@ struct Config {
     bool failStartDoc = false;
     bool failSendPage = false;
     bool failEndDoc = false;
+    // Answers of the next printer writes, in order; a write past them succeeds.
+    std::vector<WriteFailure> writeFailures;
 };
 
 // Clears the log and sets the geometry and injected failures.
 void Reset(const Config& config = {});
 Log& TheLog();
+
+// The chunks the back end writes: the job header and each page's data.
+inline constexpr char kHeaderChunk[] = "HEAD";
+std::string PageChunk(DWORD page); // "P1", "P2", ...
 
 } // namespace recording
