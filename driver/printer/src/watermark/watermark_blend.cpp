@@ -5,6 +5,7 @@
 #include "platform/ddi_types.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -56,7 +57,9 @@ void BlendWatermark(BYTE* page, const BYTE* mask, size_t n, BlendRule rule, int 
     }
 }
 
-BOOL DrawWatermark(PDEV* pdev)
+namespace {
+
+BOOL DrawInto(PDEV* pdev)
 {
     const WATERMARKINFO& wm = pdev->dd.watermark;
     const SURFOBJ* so = pdev->psoBitmap;
@@ -88,4 +91,17 @@ BOOL DrawWatermark(PDEV* pdev)
                        mask.bytes.data() + static_cast<size_t>(y) * mask.width, static_cast<size_t>(cols), rule,
                        wm.darkness);
     return TRUE;
+}
+
+} // namespace
+
+BOOL DrawWatermark(PDEV* pdev)
+{
+    // The masks and canvases are page-sized: running out of memory only
+    // loses the watermark.
+    try {
+        return DrawInto(pdev);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
 }
