@@ -173,10 +173,14 @@ TEST_F(WatermarkRoad, CentredTextAtFortyFiveDegreesIsCentredOnTheCanvas)
     ASSERT_LT(left, right);
     EXPECT_NEAR((left + right) / 2.0, kW / 2.0, 24);
     EXPECT_NEAR((top + bottom) / 2.0, kH / 2.0, 24);
-    // Rising at 45 degrees: as tall as it is wide, and its top right corner inked.
+    // Rising at 45 degrees: as tall as it is wide, inked from the lower left
+    // to the upper right, the other two corners empty.
     EXPECT_NEAR(static_cast<double>(bottom - top), static_cast<double>(right - left), (right - left) * 0.15);
-    EXPECT_GT(p.BlackIn(right - 60, top, right + 1, top + 60), 0u);
-    EXPECT_EQ(p.BlackIn(left, top, left + 60, top + 60), 0u);
+    const DWORD qw = (right - left) / 4, qh = (bottom - top) / 4;
+    EXPECT_GT(p.BlackIn(right - qw, top, right + 1, top + qh), 0u);
+    EXPECT_GT(p.BlackIn(left, bottom - qh, left + qw, bottom + 1), 0u);
+    EXPECT_EQ(p.BlackIn(left, top, left + qw, top + qh), 0u);
+    EXPECT_EQ(p.BlackIn(right - qw, bottom - qh, right + 1, bottom + 1), 0u);
 }
 
 TEST_F(WatermarkRoad, BitmapsOfEachFormAreStretchedOverTheCanvas)
