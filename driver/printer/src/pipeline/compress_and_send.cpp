@@ -108,7 +108,8 @@ BOOL CompressAndSend(PDEV* pdev, BOOL blank)
 
     const bool reduced = dd.zoom < 100;
     PageRecord page;
-    page.copies = dd.collate ? 1 : dd.copies;
+    // A device mode without a copy count still prints the page once.
+    page.copies = dd.collate || dd.copies == 0 ? 1 : dd.copies;
     page.mediaType = dd.mediaType;
     page.bitsPerPixel = dd.printQuality == kQuality1200 ? 2 : 1;
     page.resolution = dd.yDpi / 10;
