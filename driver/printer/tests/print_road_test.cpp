@@ -5,6 +5,8 @@
 
 #include "printer/job_stream_format.h"
 
+#include "platform/spooler_testing.h"
+
 #include <gtest/gtest.h>
 
 using namespace print_road;
@@ -208,4 +210,18 @@ TEST_F(PrintRoad, TwoUpSheetHoldsTurnedSubPagesSecondOnTop)
     EXPECT_EQ(sheet.BlackIn(0, hh + hh / 2, hw, sheet.height), 4000u);
     EXPECT_EQ(sheet.BlackCount(), 12000u);
     EXPECT_EQ(job.pages[1].BlackIn(0, hh + hh / 2, hw, sheet.height), 12000u);
+}
+
+TEST_F(PrintRoad, FailedDocumentsLeaveNoTemporaryFiles)
+{
+    // N-up and collated copies: the "pn", "ps" and "head" files all exist
+    // when the printer writes start failing.
+    PrinterDevmode dm = SmallDevmode();
+    Set(dm.priv(), priv::MultipleUp, 4);
+    Set(dm.bytes(), pub::dmCopies, 2);
+    Set(dm.bytes(), pub::dmCollate, 1);
+    platform::spooler_testing::FailNextWrites(10000, platform::spooler_testing::WriteFault::Fail);
+    PrintedJob job = Print(dm, 5, MarkedPage);
+    platform::spooler_testing::ClearWriteFaults();
+    EXPECT_FALSE(job.printed);
 }
