@@ -1,13 +1,13 @@
 #include "core/printer_write.h"
 
-#include "platform/win_errors.h"
+#include "platform/spooler.h"
 
-// The machine's spooler (WritePrinter) has not joined the platform yet: until
-// it does, no byte reaches a job and the write says so.
-BOOL WriteToPrinter(HANDLE, const BYTE*, DWORD, DWORD* written) {
+BOOL WriteToPrinter(HANDLE hPrinter, const BYTE* data, DWORD count, DWORD* written) {
+    DWORD done = 0;
+    // The spooler reads the buffer; its declaration has no const.
+    BOOL ok = WritePrinter(hPrinter, const_cast<BYTE*>(data), count, &done);
     if (written) {
-        *written = 0;
+        *written = done;
     }
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
+    return ok;
 }
