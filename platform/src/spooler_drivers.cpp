@@ -1,0 +1,404 @@
+// Printer drivers, their directories and print processors.
+#include <set>
+
+#include "platform/codepages.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "spooler_internal.h"
+#include "spooler_plugin.h"
+
+namespace platform::spooler {
+
+namespace {
+
+constexpr DWORD kDriverVersion = 3;
+
+std::u16string BaseName(const std::u16string& path) {
+    auto slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool ValidKeyName(const std::u16string& name) {
+    return !name.empty() && name.find(u'\\') == std::u16string::npos;
+}
+
+struct DriverRecord {
+    std::u16string name, driverPath, dataFile, configFile, helpFile, monitor, datatype;
+    std::vector<std::u16string> dependentFiles;
+    std::u16string manufacturer, oemUrl, hardwareId, provider;
+    ULONGLONG driverVersion = 0;
+
+    std::vector<std::u16string> Files() const {
+        std::vector<std::u16string> files{driverPath, dataFile, configFile};
+        if (!helpFile.empty())
+            files.push_back(helpFile);
+        files.insert(files.end(), dependentFiles.begin(), dependentFiles.end());
+        return files;
+    }
+};
+
+bool LoadDriver(const Environment& env, const std::u16string& name, DriverRecord& d) {
+    RegKey key;
+    if (!ValidKeyName(name) || !RegKey::Open(DriverKey(env, name), key))
+        return false;
+    d.name = name;
+    d.driverPath = key.StringOr(u"Driver");
+    d.dataFile = key.StringOr(u"Data File");
+    d.configFile = key.StringOr(u"Configuration File");
+    d.helpFile = key.StringOr(u"Help File");
+    d.monitor = key.StringOr(u"Monitor");
+    d.datatype = key.StringOr(u"Datatype");
+    d.dependentFiles = key.MultiString(u"Dependent Files");
+    d.manufacturer = key.StringOr(u"Manufacturer");
+    d.oemUrl = key.StringOr(u"OEM URL");
+    d.hardwareId = key.StringOr(u"HardwareID");
+    d.provider = key.StringOr(u"Provider");
+    d.driverVersion = key.Qword(u"DriverVersion").value_or(0);
+    return true;
+}
+
+DWORD StoreDriver(const Environment& env, const DriverRecord& d) {
+    RegKey key;
+    LONG rc = ERROR_SUCCESS;
+    if (!RegKey::Create(DriverKey(env, d.name), key, &rc))
+        return static_cast<DWORD>(rc);
+    const std::pair<const char16_t*, const std::u16string*> texts[] = {
+        {u"Driver", &d.driverPath},      {u"Data File", &d.dataFile}, {u"Configuration File", &d.configFile},
+        {u"Help File", &d.helpFile},     {u"Monitor", &d.monitor},    {u"Datatype", &d.datatype}};
+    for (auto& [name, value] : texts)
+        if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+    if ((rc = key.SetMultiString(u"Dependent Files", d.dependentFiles)) != ERROR_SUCCESS)
+        return static_cast<DWORD>(rc);
+    return static_cast<DWORD>(key.SetDword(u"Version", kDriverVersion));
+}
+
+// Where a driver file given to AddPrinterDriverW lies now: the driver
+// directory itself, or its "3" folder when it was installed before.
+bool LocateDriverFile(const Environment& env, const std::u16string& file, std::filesystem::path& host,
+                      bool& installed) {
+    std::u16string base = BaseName(file);
+    if (base.empty() || base == u"." || base == u"..")
+        return false;
+    std::error_code ec;
+    host = HostPath(DriverDirectory(env) + u"\\" + base);
+    if (!host.empty() && std::filesystem::is_regular_file(host, ec)) {
+        installed = false;
+        return true;
+    }
+    host = HostPath(DriverDirectory(env) + u"\\3\\" + base);
+    installed = true;
+    return !host.empty() && std::filesystem::is_regular_file(host, ec);
+}
+
+std::u16string InstalledPath(const Environment& env, const std::u16string& file) {
+    return file.empty() ? std::u16string() : DriverDirectory(env) + u"\\3\\" + file;
+}
+
+DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const DriverRecord& d) {
+    DRIVER_INFO_6W info{};
+    info.cVersion = kDriverVersion;
+    info.pName = p.Str(d.name);
+    if (level >= 2) {
+        info.pEnvironment = p.Str(env.name);
+        info.pDriverPath = p.Str(InstalledPath(env, d.driverPath));
+        info.pDataFile = p.Str(InstalledPath(env, d.dataFile));
+        info.pConfigFile = p.Str(InstalledPath(env, d.configFile));
+    }
+    if (level >= 3) {
+        info.pHelpFile = p.Str(InstalledPath(env, d.helpFile));
+        std::vector<std::u16string> dependent;
+        for (const auto& f : d.dependentFiles)
+            dependent.push_back(InstalledPath(env, f));
+        info.pDependentFiles = p.MultiStr(dependent);
+        info.pMonitorName = p.Str(d.monitor);
+        info.pDefaultDataType = p.Str(d.datatype);
+    }
+    if (level >= 6) {
+        info.pszzPreviousNames = p.MultiStr({});
+        info.dwlDriverVersion = d.driverVersion;
+        info.pszMfgName = p.Str(d.manufacturer);
+        info.pszOEMUrl = p.Str(d.oemUrl);
+        info.pszHardwareID = p.Str(d.hardwareId);
+        info.pszProvider = p.Str(d.provider);
+    }
+    // Each level's record is the leading part of the next one.
+    switch (level) {
+    case 2: {
+        DRIVER_INFO_2W out{info.cVersion, info.pName, info.pEnvironment, info.pDriverPath, info.pDataFile,
+                           info.pConfigFile};
+        p.Put(0, out);
+        break;
+    }
+    case 3: {
+        DRIVER_INFO_3W out{info.cVersion,    info.pName,      info.pEnvironment,    info.pDriverPath,
+                           info.pDataFile,   info.pConfigFile, info.pHelpFile,      info.pDependentFiles,
+                           info.pMonitorName, info.pDefaultDataType};
+        p.Put(0, out);
+        break;
+    }
+    default:
+        p.Put(0, info);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::size_t DriverRecordSize(DWORD level) {
+    switch (level) {
+    case 2: return sizeof(DRIVER_INFO_2W);
+    case 3: return sizeof(DRIVER_INFO_3W);
+    case 6: return sizeof(DRIVER_INFO_6W);
+    default: return 0;
+    }
+}
+
+DWORD CopyDirectory(const std::u16string& dir, bool wide, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+    if (!pcbNeeded)
+        return RPC_X_NULL_REF_POINTER_VALUE;
+    std::vector<BYTE> bytes;
+    if (wide) {
+        bytes.resize((dir.size() + 1) * 2);
+        std::memcpy(bytes.data(), dir.c_str(), bytes.size());
+    } else {
+        std::string ansi = WideToAnsi(dir);
+        bytes.assign(ansi.begin(), ansi.end());
+        bytes.push_back(0);
+    }
+    *pcbNeeded = static_cast<DWORD>(bytes.size());
+    if (!buffer || cbBuf < bytes.size())
+        return ERROR_INSUFFICIENT_BUFFER;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD DriverDirectoryOf(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, bool printProcessor, bool wide,
+                        LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) {
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    if (Level != 1)
+        return ERROR_INVALID_LEVEL;
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    EnsureSpoolerState();
+    return CopyDirectory(printProcessor ? PrintProcessorDirectory(env) : DriverDirectory(env), wide, buffer, cbBuf,
+                         pcbNeeded);
+}
+
+bool DriverInUse(const std::u16string& driver) {
+    for (const auto& name : PrinterNames()) {
+        PrinterRecord r;
+        if (LoadPrinter(name, r) && EqualsNoCase(r.driver, driver))
+            return true;
+    }
+    return false;
+}
+
+DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    if (Level != 3)
+        return ERROR_INVALID_LEVEL;
+    if (!pDriverInfo)
+        return ERROR_INVALID_PARAMETER;
+    const auto& info = *reinterpret_cast<const DRIVER_INFO_3W*>(pDriverInfo);
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(info.pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    DriverRecord d;
+    d.name = FromWide(info.pName);
+    d.driverPath = BaseName(FromWide(info.pDriverPath));
+    d.dataFile = BaseName(FromWide(info.pDataFile));
+    d.configFile = BaseName(FromWide(info.pConfigFile));
+    d.helpFile = BaseName(FromWide(info.pHelpFile));
+    d.monitor = FromWide(info.pMonitorName);
+    d.datatype = FromWide(info.pDefaultDataType);
+    if (info.pDependentFiles) {
+        // Zero-terminated names up to an empty one; bounded like any outside list.
+        const WCHAR* at = info.pDependentFiles;
+        for (int guard = 0; *at && guard < 4096; ++guard) {
+            std::u16string file = FromWide(at, MAX_PATH);
+            at += file.size() + 1;
+            d.dependentFiles.push_back(BaseName(file));
+        }
+    }
+    if (info.cVersion != kDriverVersion || !ValidKeyName(d.name) || d.driverPath.empty() || d.dataFile.empty() ||
+        d.configFile.empty())
+        return ERROR_INVALID_PARAMETER;
+    EnsureSpoolerState();
+    // Every file must be at hand before anything moves.
+    std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
+    for (const auto& file : d.Files()) {
+        std::filesystem::path host;
+        bool installed = false;
+        if (!LocateDriverFile(env, file, host, installed))
+            return ERROR_FILE_NOT_FOUND;
+        if (!installed)
+            moves.emplace_back(host, file);
+    }
+    for (const auto& [from, file] : moves) {
+        std::error_code ec;
+        std::filesystem::path to = HostPath(DriverDirectory(env) + u"\\3\\" + file);
+        std::filesystem::rename(from, to, ec);
+        if (ec)
+            return ERROR_ACCESS_DENIED;
+    }
+    bool existed = false;
+    DWORD rc = Change([&] {
+        DriverRecord old;
+        existed = LoadDriver(env, d.name, old);
+        return StoreDriver(env, d);
+    });
+    if (rc == ERROR_SUCCESS && existed)
+        plugin::UpgradePrinters(d.name, DriverDirectory(env) + u"\\3");
+    return rc;
+}
+
+DWORD DoDeletePrinterDriver(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD flags, DWORD version) {
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    std::u16string name = FromWide(pDriverName);
+    if ((flags & DPD_DELETE_SPECIFIC_VERSION) && version != kDriverVersion)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    EnsureSpoolerState();
+    Environment native;
+    ResolveEnvironment(nullptr, native);
+    DriverRecord d;
+    std::vector<std::u16string> unused;
+    DWORD rc = Change([&]() -> DWORD {
+        if (!LoadDriver(env, name, d))
+            return ERROR_UNKNOWN_PRINTER_DRIVER;
+        if (env.name == native.name && DriverInUse(d.name))
+            return ERROR_PRINTER_DRIVER_IN_USE;
+        if (LONG rc = RegKey::DeleteTree(DriverKey(env, d.name)); rc != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+        // Files other drivers of the environment still name stay.
+        std::set<std::u16string> shared;
+        RegKey drivers;
+        if (RegKey::Open(DriversKey(env), drivers))
+            for (const auto& other : drivers.SubKeys()) {
+                DriverRecord o;
+                if (LoadDriver(env, other, o))
+                    for (const auto& f : o.Files())
+                        shared.insert(FoldCase(f));
+            }
+        unused.clear();
+        for (const auto& f : d.Files())
+            if (!shared.count(FoldCase(f)))
+                unused.push_back(f);
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_SUCCESS && (flags & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)))
+        for (const auto& f : unused) {
+            std::error_code ec;
+            std::filesystem::remove(HostPath(DriverDirectory(env) + u"\\3\\" + f), ec);
+        }
+    return rc;
+}
+
+DWORD DoAddPrintProcessor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName) {
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    std::u16string name = FromWide(pPrintProcessorName), file = BaseName(FromWide(pPathName));
+    if (!ValidKeyName(name) || file.empty())
+        return ERROR_INVALID_PARAMETER;
+    EnsureSpoolerState();
+    std::error_code ec;
+    auto host = HostPath(PrintProcessorDirectory(env) + u"\\" + file);
+    if (host.empty() || !std::filesystem::is_regular_file(host, ec))
+        return ERROR_MOD_NOT_FOUND;
+    return Change([&]() -> DWORD {
+        if (RegKey::Exists(PrintProcessorKey(env, name)))
+            return ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED;
+        RegKey key;
+        LONG rc = ERROR_SUCCESS;
+        if (RegKey::Create(PrintProcessorKey(env, name), key, &rc))
+            rc = key.SetString(u"Driver", file);
+        return static_cast<DWORD>(rc);
+    });
+}
+
+} // namespace
+
+// The configuration file of a queue's driver, as a Windows path.
+std::u16string ConfigFileOf(const std::u16string& printer) {
+    PrinterRecord r;
+    Environment env;
+    ResolveEnvironment(nullptr, env);
+    DriverRecord d;
+    if (!LoadPrinter(printer, r) || !LoadDriver(env, r.driver, d) || d.configFile.empty())
+        return {};
+    return InstalledPath(env, d.configFile);
+}
+
+} // namespace platform::spooler
+
+using namespace platform;
+using namespace platform::spooler;
+
+BOOL AddPrinterDriverW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+    return Finish(Guard([&] { return DoAddPrinterDriver(pName, Level, pDriverInfo); }));
+}
+
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded) {
+    return Finish(Guard([&]() -> DWORD {
+        std::shared_ptr<PrinterHandle> handle;
+        if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
+            return rc;
+        std::size_t fixed = DriverRecordSize(Level);
+        if (!fixed)
+            return ERROR_INVALID_LEVEL;
+        Environment env;
+        if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+            return rc;
+        PrinterRecord r;
+        DriverRecord d;
+        if (!LoadPrinter(handle->name, r))
+            return ERROR_INVALID_PRINTER_NAME;
+        if (!LoadDriver(env, r.driver, d))
+            return ERROR_UNKNOWN_PRINTER_DRIVER;
+        return PackInto(pDriverInfo, cbBuf, pcbNeeded, fixed,
+                        [&](RecordPacker& p) { return PackDriver(p, Level, env, d); });
+    }));
+}
+
+BOOL GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                DWORD cbBuf, LPDWORD pcbNeeded) {
+    return Finish(Guard([&] {
+        return DriverDirectoryOf(pName, pEnvironment, Level, false, true, pDriverDirectory, cbBuf, pcbNeeded);
+    }));
+}
+
+BOOL GetPrinterDriverDirectoryA(LPCSTR pName, LPCSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                DWORD cbBuf, LPDWORD pcbNeeded) {
+    return Finish(Guard([&] {
+        std::u16string name = pName ? AnsiToWide(pName) : std::u16string();
+        std::u16string env = pEnvironment ? AnsiToWide(pEnvironment) : std::u16string();
+        return DriverDirectoryOf(pName ? name.c_str() : nullptr, pEnvironment ? env.c_str() : nullptr, Level, false,
+                                 false, pDriverDirectory, cbBuf, pcbNeeded);
+    }));
+}
+
+BOOL DeletePrinterDriverExW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD dwDeleteFlag,
+                            DWORD dwVersionFlag) {
+    return Finish(
+        Guard([&] { return DoDeletePrinterDriver(pName, pEnvironment, pDriverName, dwDeleteFlag, dwVersionFlag); }));
+}
+
+BOOL AddPrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName) {
+    return Finish(Guard([&] { return DoAddPrintProcessor(pName, pEnvironment, pPathName, pPrintProcessorName); }));
+}
+
+BOOL GetPrintProcessorDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
+                                 DWORD cbBuf, LPDWORD pcbNeeded) {
+    return Finish(Guard([&] {
+        return DriverDirectoryOf(pName, pEnvironment, Level, true, true, pPrintProcessorInfo, cbBuf, pcbNeeded);
+    }));
+}

@@ -1,0 +1,138 @@
+// The spooler state every Windows machine starts with, and the machine's
+// ports as the monitors keep them.
+#include <atomic>
+#include <mutex>
+
+#include "machine_db.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "spooler_internal.h"
+
+namespace platform::spooler {
+
+namespace {
+
+std::mutex seedMutex;
+bool seeded = false;
+
+DWORD Seed() {
+    RegKey key;
+    LONG rc = ERROR_SUCCESS;
+    auto monitor = [&](const char16_t* name, const char16_t* dll) {
+        if (RegKey::Create(MonitorKey(name), key, &rc))
+            rc = key.SetString(u"Driver", dll);
+        return rc;
+    };
+    if (monitor(kLocalMonitor, u"localspl.dll") || monitor(kTcpMonitor, u"tcpmon.dll") ||
+        monitor(kUsbMonitor, u"usbmon.dll"))
+        return static_cast<DWORD>(rc);
+    if (!RegKey::Create(JoinKey(MonitorKey(kTcpMonitor), u"Ports"), key, &rc))
+        return static_cast<DWORD>(rc);
+    if (!RegKey::Create(kLocalPortsKey, key, &rc))
+        return static_cast<DWORD>(rc);
+    for (const char16_t* port : {u"LPT1:", u"COM1:", u"FILE:"})
+        if ((rc = key.SetString(port, u"")) != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+    for (const char16_t* envName : {u"Windows x64", u"Windows NT x86"}) {
+        Environment env;
+        ResolveEnvironment(envName, env);
+        if (!RegKey::Create(JoinKey(kEnvironmentsKey, env.name), key, &rc) ||
+            (rc = key.SetString(u"Directory", env.folder)) != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+        if (!RegKey::Create(DriversKey(env), key, &rc))
+            return static_cast<DWORD>(rc);
+        if (!RegKey::Create(PrintProcessorKey(env, u"winprint"), key, &rc) ||
+            (rc = key.SetString(u"Driver", u"winprint.dll")) != ERROR_SUCCESS)
+            return static_cast<DWORD>(rc);
+    }
+    return RegKey::Create(kPrintersKey, key, &rc) ? ERROR_SUCCESS : static_cast<DWORD>(rc);
+}
+
+void MakeFolders() {
+    std::error_code ec;
+    for (const char16_t* envName : {u"Windows x64", u"Windows NT x86"}) {
+        Environment env;
+        ResolveEnvironment(envName, env);
+        std::filesystem::create_directories(HostPath(DriverDirectory(env) + u"\\3"), ec);
+        std::filesystem::create_directories(HostPath(PrintProcessorDirectory(env)), ec);
+    }
+    std::filesystem::create_directories(HostPath(SpoolDirectory()), ec);
+}
+
+} // namespace
+
+void EnsureSpoolerState() {
+    static int hook = AddMachineResetHook([] {
+        std::lock_guard lock(seedMutex);
+        seeded = false;
+    });
+    (void)hook;
+    std::lock_guard lock(seedMutex);
+    if (seeded)
+        return;
+    if (!RegKey::Exists(MonitorKey(kUsbMonitor))) {
+        if (machine_db::Transact(machine_db::Access::Write, [](machine_db::Connection&) {
+                // Another process may have seeded meanwhile.
+                return RegKey::Exists(MonitorKey(kUsbMonitor)) ? ERROR_SUCCESS : Seed();
+            }) != ERROR_SUCCESS)
+            return; // tried again on the next call
+    }
+    MakeFolders();
+    seeded = true;
+}
+
+std::vector<PortEntry> AllPorts() {
+    EnsureSpoolerState();
+    std::vector<PortEntry> ports;
+    RegKey key;
+    if (RegKey::Open(kLocalPortsKey, key))
+        for (const auto& name : key.ValueNames())
+            ports.push_back({name, kLocalMonitor, kLocalMonitor, kLocalMonitor});
+    if (RegKey::Open(kMonitorsKey, key)) {
+        for (const auto& monitor : key.SubKeys()) {
+            RegKey portsKey;
+            if (!RegKey::Open(JoinKey(MonitorKey(monitor), u"Ports"), portsKey))
+                continue;
+            bool tcp = EqualsNoCase(monitor, kTcpMonitor);
+            // The standard TCP/IP monitor reports its library, not its name.
+            for (const auto& port : portsKey.SubKeys())
+                ports.push_back({port, monitor, tcp ? u"TCPMON.DLL" : monitor, monitor});
+        }
+    }
+    if (RegKey::Open(kUsbPortClass, key)) {
+        for (const auto& device : key.SubKeys()) {
+            RegKey params;
+            if (!RegKey::Open(std::u16string(kUsbPortClass) + u"\\" + device + u"\\#\\Device Parameters", params))
+                continue;
+            auto name = params.String(u"Port Name");
+            if (name && !name->empty())
+                ports.push_back({*name, kUsbMonitor, kUsbMonitor,
+                                 params.StringOr(u"Port Description", u"Virtual printer port for USB")});
+        }
+    }
+    return ports;
+}
+
+bool FindPort(const std::u16string& name, PortEntry& port) {
+    for (auto& p : AllPorts())
+        if (EqualsNoCase(p.name, name)) {
+            port = p;
+            return true;
+        }
+    return false;
+}
+
+bool PortInUse(const std::u16string& port) {
+    RegKey printers;
+    if (!RegKey::Open(kPrintersKey, printers))
+        return false;
+    for (const auto& printer : printers.SubKeys()) {
+        RegKey key;
+        if (RegKey::Open(PrinterKey(printer), key) && EqualsNoCase(key.StringOr(u"Port"), port))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform::spooler

@@ -1,0 +1,119 @@
+// The spooler's side of the printer interface: it loads a queue's plug-in
+// library once per process and calls its exports where Windows does.
+#include <map>
+#include <mutex>
+
+#include "platform/libraries.h"
+#include "platform/machine.h"
+#include "platform/printer_interface.h"
+#include "platform/text.h"
+#include "spooler_internal.h"
+#include "spooler_plugin.h"
+
+namespace platform::spooler::plugin {
+
+namespace {
+
+std::mutex mutex;
+std::map<std::u16string, HMODULE> loaded; // by folded Windows path
+
+HMODULE LoadPlugin(const std::u16string& printer) {
+    static int hook = AddMachineResetHook([] {
+        std::lock_guard lock(mutex);
+        loaded.clear(); // the libraries stay mapped; their handles belong to the old machine
+    });
+    (void)hook;
+    std::u16string path = ConfigFileOf(printer);
+    if (path.empty())
+        return nullptr;
+    std::lock_guard lock(mutex);
+    auto key = FoldCase(path);
+    if (auto it = loaded.find(key); it != loaded.end())
+        return it->second;
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (module)
+        loaded[key] = module;
+    return module;
+}
+
+// Depth guard: a plug-in asked for a default device mode may read the
+// queue's settings, which asks for the default device mode again.
+thread_local int defaultDepth = 0;
+
+} // namespace
+
+FARPROC Export(const std::u16string& printer, const char* name) {
+    HMODULE module = LoadPlugin(printer);
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
+    if (defaultDepth > 0)
+        return false;
+    auto convert = ExportAs<PFN_DrvConvertDevMode>(printer, "DrvConvertDevMode");
+    if (!convert)
+        return false;
+    ++defaultDepth;
+    std::u16string name = printer;
+    LONG size = 0;
+    convert(name.data(), nullptr, nullptr, &size, CDM_DRIVER_DEFAULT);
+    bool ok = false;
+    if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmOrientation)) && size <= 0x10000) {
+        std::vector<BYTE> buffer(static_cast<std::size_t>(size) + sizeof(DEVMODEW));
+        LONG given = size;
+        if (convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(buffer.data()), &given, CDM_DRIVER_DEFAULT)) {
+            devmode = CopyDevMode(reinterpret_cast<const DEVMODEW*>(buffer.data()));
+            ok = !devmode.empty() && devmode.size() <= static_cast<std::size_t>(size);
+        }
+    }
+    --defaultDepth;
+    if (!ok)
+        devmode.clear();
+    return ok;
+}
+
+bool PrinterEvent(const std::u16string& printer, INT event) {
+    auto call = ExportAs<PFN_DrvPrinterEvent>(printer, "DrvPrinterEvent");
+    if (!call)
+        return false;
+    std::u16string name = printer;
+    return call(name.data(), event, 0, 0) != FALSE;
+}
+
+void UpgradePrinters(const std::u16string& driver, const std::u16string& oldDriverDirectory) {
+    for (const auto& printer : PrinterNames()) {
+        PrinterRecord r;
+        if (!LoadPrinter(printer, r) || !EqualsNoCase(r.driver, driver))
+            continue;
+        auto call = ExportAs<PFN_DrvUpgradePrinter>(printer, "DrvUpgradePrinter");
+        if (!call)
+            continue;
+        std::u16string name = printer, folder = oldDriverDirectory;
+        DRIVER_UPGRADE_INFO_1 info{name.data(), folder.data()};
+        call(1, reinterpret_cast<LPBYTE>(&info));
+    }
+}
+
+bool QueryPrint(HANDLE printer, const std::vector<BYTE>& devmode, std::u16string& message) {
+    auto handle = LookupPrinterHandle(printer);
+    if (!handle)
+        return true;
+    auto call = ExportAs<PFN_DevQueryPrintEx>(handle->name, "DevQueryPrintEx");
+    if (!call)
+        return true;
+    std::vector<BYTE> copy = devmode;
+    WCHAR text[256] = {};
+    DEVQUERYPRINT_INFO info{};
+    info.cbSize = sizeof info;
+    info.Level = 1;
+    info.hPrinter = printer;
+    info.pDevMode = copy.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(copy.data());
+    info.pszErrorStr = text;
+    info.cchErrorStr = 256;
+    if (call(&info))
+        return true;
+    message = FromWide(text, 255);
+    return false;
+}
+
+} // namespace platform::spooler::plugin

@@ -1,0 +1,188 @@
+#include "spooler_registry.h"
+
+#include "platform/bytes.h"
+
+namespace platform::spooler {
+
+RegKey::~RegKey() {
+    if (key_)
+        RegCloseKey(key_);
+}
+
+RegKey& RegKey::operator=(RegKey&& other) noexcept {
+    if (this != &other) {
+        if (key_)
+            RegCloseKey(key_);
+        key_ = other.key_;
+        other.key_ = nullptr;
+    }
+    return *this;
+}
+
+bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
+    HKEY h = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &h);
+    if (error)
+        *error = rc;
+    if (rc != ERROR_SUCCESS)
+        return false;
+    key = RegKey();
+    key.key_ = h;
+    return true;
+}
+
+bool RegKey::Create(const std::u16string& path, RegKey& key, LONG* error) {
+    HKEY h = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    if (error)
+        *error = rc;
+    if (rc != ERROR_SUCCESS)
+        return false;
+    key = RegKey();
+    key.key_ = h;
+    return true;
+}
+
+bool RegKey::Exists(const std::u16string& path) {
+    RegKey key;
+    return Open(path, key);
+}
+
+LONG RegKey::DeleteTree(const std::u16string& path) {
+    LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    // The tree call takes the key itself as well.
+    rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+}
+
+bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    if (RegQueryValueExW(key_, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    return true;
+}
+
+static std::u16string UnitsOf(const std::vector<BYTE>& data) {
+    ByteReader reader(data.data(), data.size());
+    return reader.u16string(data.size() / 2);
+}
+
+std::optional<std::u16string> RegKey::String(const char16_t* name) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!Raw(name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    std::u16string text = UnitsOf(data);
+    if (auto end = text.find(u'\0'); end != std::u16string::npos)
+        text.resize(end);
+    return text;
+}
+
+std::optional<DWORD> RegKey::Dword(const char16_t* name) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!Raw(name, type, data) || type != REG_DWORD || data.size() != 4)
+        return std::nullopt;
+    return GetU32LE(data, 0);
+}
+
+std::optional<ULONGLONG> RegKey::Qword(const char16_t* name) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!Raw(name, type, data) || type != REG_QWORD || data.size() != 8)
+        return std::nullopt;
+    return static_cast<ULONGLONG>(GetU32LE(data, 0)) | (static_cast<ULONGLONG>(GetU32LE(data, 4)) << 32);
+}
+
+std::vector<std::u16string> RegKey::MultiString(const char16_t* name) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    std::vector<std::u16string> out;
+    if (!Raw(name, type, data) || type != REG_MULTI_SZ)
+        return out;
+    std::u16string all = UnitsOf(data), current;
+    for (char16_t c : all) {
+        if (c != u'\0') {
+            current += c;
+            continue;
+        }
+        if (current.empty())
+            break;
+        out.push_back(current);
+        current.clear();
+    }
+    if (!current.empty())
+        out.push_back(current);
+    return out;
+}
+
+LONG RegKey::SetRaw(const char16_t* name, DWORD type, const BYTE* data, DWORD size) {
+    return RegSetValueExW(key_, name, 0, type, data, size);
+}
+
+LONG RegKey::SetString(const char16_t* name, const std::u16string& value) {
+    std::vector<BYTE> data;
+    ByteWriter w(data);
+    w.u16string(value);
+    w.u16le(0);
+    return SetRaw(name, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+}
+
+LONG RegKey::SetDword(const char16_t* name, DWORD value) {
+    std::vector<BYTE> data;
+    ByteWriter(data).u32le(value);
+    return SetRaw(name, REG_DWORD, data.data(), 4);
+}
+
+LONG RegKey::SetQword(const char16_t* name, ULONGLONG value) {
+    std::vector<BYTE> data;
+    ByteWriter(data).u64le(value);
+    return SetRaw(name, REG_QWORD, data.data(), 8);
+}
+
+LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16string>& values) {
+    std::vector<BYTE> data;
+    ByteWriter w(data);
+    for (const auto& v : values) {
+        w.u16string(v);
+        w.u16le(0);
+    }
+    w.u16le(0);
+    return SetRaw(name, REG_MULTI_SZ, data.data(), static_cast<DWORD>(data.size()));
+}
+
+LONG RegKey::DeleteValue(const char16_t* name) { return RegDeleteValueW(key_, name); }
+
+std::vector<std::u16string> RegKey::SubKeys() const {
+    std::vector<std::u16string> out;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD chars = 256;
+        if (RegEnumKeyExW(key_, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        out.emplace_back(name, chars);
+    }
+    return out;
+}
+
+std::vector<std::u16string> RegKey::ValueNames() const {
+    std::vector<std::u16string> out;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[16384];
+        DWORD chars = 16384;
+        if (RegEnumValueW(key_, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        out.emplace_back(name, chars);
+    }
+    return out;
+}
+
+std::u16string JoinKey(const std::u16string& a, const std::u16string& b) { return a + u"\\" + b; }
+
+} // namespace platform::spooler

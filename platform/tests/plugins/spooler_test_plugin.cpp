@@ -1,0 +1,143 @@
+// A printer interface library for the spooler's tests: it answers like a
+// plug-in and records every call with its arguments. Tests read the record
+// through its export TestPluginLog.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/printer_interface.h"
+
+namespace {
+
+std::mutex logMutex;
+std::string log;
+
+std::string Narrow(const WCHAR* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text < 128 ? *text : '?');
+    return out;
+}
+
+void Record(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    log += line;
+    log += '\n';
+}
+
+constexpr WORD kPrivateSize = 80;
+constexpr LONG kDevModeSize = sizeof(DEVMODEW) + kPrivateSize;
+
+void FillDefault(DEVMODEW* dm, const WCHAR* name) {
+    std::memset(dm, 0, kDevModeSize);
+    for (int i = 0; name && name[i] && i < CCHDEVICENAME - 1; ++i)
+        dm->dmDeviceName[i] = name[i];
+    dm->dmSpecVersion = 0x401;
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = kPrivateSize;
+    dm->dmFields = DM_COPIES | DM_ORIENTATION;
+    dm->dmCopies = 1;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    std::memset(reinterpret_cast<BYTE*>(dm) + sizeof(DEVMODEW), 0xAB, kPrivateSize);
+}
+
+} // namespace
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+EXPORT const char* TestPluginLog() {
+    std::lock_guard lock(logMutex);
+    static std::string copy;
+    copy = log;
+    return copy.c_str();
+}
+
+EXPORT void TestPluginClearLog() {
+    std::lock_guard lock(logMutex);
+    log.clear();
+}
+
+EXPORT LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+    if (info || !header)
+        return -1;
+    char line[256];
+    std::snprintf(line, sizeof line, "DrvDocumentPropertySheets cb=%u printer=%s mode=%u cbOut=%u in=%d out=%d",
+                  header->cbSize, Narrow(header->pszPrinterName).c_str(), header->fMode, header->cbOut,
+                  header->pdmIn ? header->pdmIn->dmCopies : -1, header->pdmOut ? 1 : 0);
+    Record(line);
+    if (header->fMode == 0 || !header->pdmOut) {
+        header->cbOut = kDevModeSize;
+        return kDevModeSize;
+    }
+    if (header->cbOut < static_cast<DWORD>(kDevModeSize))
+        return -1;
+    FillDefault(header->pdmOut, header->pszPrinterName);
+    if ((header->fMode & DM_IN_BUFFER) && header->pdmIn && (header->pdmIn->dmFields & DM_COPIES))
+        header->pdmOut->dmCopies = header->pdmIn->dmCopies;
+    return IDOK;
+}
+
+EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD cap, PVOID output, PDEVMODEW devmode) {
+    char line[256];
+    std::snprintf(line, sizeof line, "DrvDeviceCapabilities handle=%d device=%s cap=%u output=%d devmode=%d",
+                  printer ? 1 : 0, Narrow(device).c_str(), cap, output ? 1 : 0, devmode ? devmode->dmCopies : -1);
+    Record(line);
+    if (cap == DC_PAPERS) {
+        if (output) {
+            auto* papers = static_cast<WORD*>(output);
+            papers[0] = DMPAPER_A4;
+            papers[1] = DMPAPER_LETTER;
+        }
+        return 2;
+    }
+    return static_cast<DWORD>(-1);
+}
+
+EXPORT BOOL DrvConvertDevMode(LPWSTR printer, PDEVMODEW, PDEVMODEW out, PLONG size, DWORD mode) {
+    Record("DrvConvertDevMode printer=" + Narrow(printer) + " mode=" + std::to_string(mode));
+    if (mode != CDM_DRIVER_DEFAULT || !size)
+        return FALSE;
+    if (!out || *size < kDevModeSize) {
+        *size = kDevModeSize;
+        return FALSE;
+    }
+    FillDefault(out, printer);
+    *size = kDevModeSize;
+    return TRUE;
+}
+
+EXPORT BOOL DrvPrinterEvent(LPWSTR printer, INT event, DWORD, LPARAM) {
+    Record("DrvPrinterEvent printer=" + Narrow(printer) + " event=" + std::to_string(event));
+    return TRUE;
+}
+
+EXPORT INT DrvDocumentEvent(HANDLE printer, HDC, INT event, ULONG cbIn, PVOID in, ULONG, PVOID) {
+    DWORD job = (in && cbIn >= 4) ? *static_cast<DWORD*>(in) : 0;
+    Record("DrvDocumentEvent handle=" + std::to_string(printer ? 1 : 0) + " event=" + std::to_string(event) +
+           " job=" + std::to_string(job));
+    return event == DOCUMENTEVENT_STARTDOCPOST ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_UNSUPPORTED;
+}
+
+EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
+    auto* upgrade = reinterpret_cast<DRIVER_UPGRADE_INFO_1*>(info);
+    Record("DrvUpgradePrinter level=" + std::to_string(level) +
+           " printer=" + Narrow(upgrade ? upgrade->pPrinterName : nullptr));
+    return TRUE;
+}
+
+// Refuses jobs whose device mode asks for 99 copies.
+EXPORT BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info) {
+    Record("DevQueryPrintEx copies=" + std::to_string(info && info->pDevMode ? info->pDevMode->dmCopies : -1));
+    if (!info || !info->pDevMode || info->pDevMode->dmCopies != 99)
+        return TRUE;
+    const char16_t message[] = u"too many copies";
+    std::size_t n = std::min<std::size_t>(info->cchErrorStr ? info->cchErrorStr - 1 : 0, 15);
+    for (std::size_t i = 0; i < n; ++i)
+        info->pszErrorStr[i] = message[i];
+    if (info->cchErrorStr)
+        info->pszErrorStr[n] = 0;
+    info->cchNeeded = 16;
+    return FALSE;
+}
