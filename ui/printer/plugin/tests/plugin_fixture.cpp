@@ -101,3 +101,16 @@ void PrintPropsMachine::AddCustomPapers(const std::vector<CustomPaper>& papers) 
         store.Save(p.name.c_str(), record.data(), printprops::kCustomPaperRecordSize);
     }
 }
+
+std::vector<BYTE> ApplicationDevmode(HANDLE printer) {
+    std::u16string name = kDriverName;
+    LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::vector<BYTE> dm(static_cast<std::size_t>(size), 0xCC);
+    if (DocumentPropertiesW(nullptr, printer, name.data(), AsDevmode(dm), nullptr, DM_OUT_BUFFER) != IDOK) {
+        return {};
+    }
+    return dm;
+}

@@ -66,3 +66,8 @@ private:
 
 // The 72-byte record of the custom paper store.
 CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short length, int id);
+
+// The queue's device mode as an application gets it from DocumentPropertiesW
+// (fMode DM_OUT_BUFFER); empty on failure.
+std::vector<BYTE> ApplicationDevmode(HANDLE printer);
+inline DEVMODEW* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
