@@ -7,12 +7,15 @@
 #include <string>
 
 #include "cfgfile/settings_store.h"
+#include "platform/machine.h"
+#include "platform/machine_settings.h"
 #include "platform/paths.h"
 
 namespace {
 
 struct FileIdentity {
     std::u16string path;
+    std::filesystem::path host;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -30,7 +33,7 @@ std::optional<FileIdentity> IdentityOf(const std::u16string& path) {
     if (host.empty() || ::stat(host.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return FileIdentity{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return FileIdentity{path, host, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
 std::optional<FileIdentity> CurrentIdentity() {
@@ -39,6 +42,29 @@ std::optional<FileIdentity> CurrentIdentity() {
         return std::nullopt;
     }
     return IdentityOf(path);
+}
+
+// The machine and user whose file the kept identities are.
+std::filesystem::path gKeptRoot;
+std::u16string gKeptUser;
+
+bool SameOwner() {
+    return platform::MachineRoot() == gKeptRoot && platform::GetMachineSettings().userName == gKeptUser;
+}
+
+// The identity of the file last seen, checked on its known host path. The
+// user's settings path and the folders on it are found again only when the
+// file is gone or the user is another (finding them walks every folder of
+// the machine path).
+std::optional<FileIdentity> QuickIdentity(const std::optional<FileIdentity>& last) {
+    if (!last || !SameOwner()) {
+        return CurrentIdentity();
+    }
+    struct stat info {};
+    if (::stat(last->host.c_str(), &info) != 0) {
+        return CurrentIdentity();
+    }
+    return FileIdentity{last->path, last->host, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
 struct Kept {
@@ -68,7 +94,7 @@ std::vector<CustomPaperRecord> LoadFromStore() {
 
 std::vector<CustomPaperRecord> ReadCustomPapers(std::size_t max, bool prepare) {
     std::lock_guard<std::mutex> hold(gLock);
-    std::optional<FileIdentity> now = CurrentIdentity();
+    std::optional<FileIdentity> now = QuickIdentity(gKept.read);
     if (prepare && !(now && gKept.prepared == now)) {
         printprops::PrepareSettingsFile();
         now = CurrentIdentity();
@@ -79,6 +105,8 @@ std::vector<CustomPaperRecord> ReadCustomPapers(std::size_t max, bool prepare) {
         // A file that changes while it is read gets another identity, so it is
         // read again next time; a missing one the read has just created.
         gKept.read = now ? now : CurrentIdentity();
+        gKeptRoot = platform::MachineRoot();
+        gKeptUser = platform::GetMachineSettings().userName;
     }
     std::vector<CustomPaperRecord> papers = gKept.papers;
     if (papers.size() > max) {
@@ -90,4 +118,6 @@ std::vector<CustomPaperRecord> ReadCustomPapers(std::size_t max, bool prepare) {
 void ForgetCustomPapers() {
     std::lock_guard<std::mutex> hold(gLock);
     gKept = Kept{};
+    gKeptRoot.clear();
+    gKeptUser.clear();
 }

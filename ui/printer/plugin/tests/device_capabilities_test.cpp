@@ -1,6 +1,7 @@
 // Device capabilities as applications ask for them through DeviceCapabilitiesW.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "devmode/devmode_layout.h"
@@ -93,6 +94,19 @@ TEST_F(Capabilities, CustomPapersFollowTheTableInStoreOrder) {
     EXPECT_EQ(Ask(DC_PAPERSIZE, sizes.data()), 31);
     EXPECT_EQ(sizes[28].x, 1016);
     EXPECT_EQ(sizes[28].y, 1524);
+}
+
+TEST_F(Capabilities, AChangedStoreIsSeenAtTheNextCall) {
+    AddThreeCustomPapers();
+    EXPECT_EQ(Ask(DC_PAPERS), 31);
+    EXPECT_EQ(Ask(DC_PAPERNAMES), 31);
+    m.AddCustomPapers({{u"Fourth", 3000, 3000, 291}});
+    EXPECT_EQ(Ask(DC_PAPERS), 32);
+    auto names = Names(DC_PAPERNAMES, 64);
+    ASSERT_EQ(names.size(), 32u);
+    EXPECT_EQ(names[31], u"Fourth (127 x 127mm)");
+    std::filesystem::remove(m.machine().host(u"C:\\Users\\User\\AppData\\Roaming\\Corvane\\ZQT40\\7306settings.dat"));
+    EXPECT_EQ(Ask(DC_PAPERS), 28);
 }
 
 TEST_F(Capabilities, PaperSizesInBothOrientations) {
