@@ -17,11 +17,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: zeruv-fixture add-queue --driver NAME --driver-file FILE[=NAME] --data-file FILE[=NAME]\n"
-                 "                     --config-file FILE[=NAME] [--dependent FILE[=NAME]]... [--queue NAME]\n"
-                 "                     [--port PORT] [--environment ENV]\n"
-                 "       zeruv-fixture add-usb-port PORT\n");
+    std::fprintf(
+        stderr,
+        "usage: zeruv-fixture add-queue --driver NAME --driver-file FILE[=NAME] --data-file FILE[=NAME]\n"
+        "                     --config-file FILE[=NAME] [--dependent FILE[=NAME]]... [--queue NAME]\n"
+        "                     [--port PORT] [--environment ENV]\n"
+        "       zeruv-fixture add-usb-port PORT\n");
     return 2;
 }
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
             return Usage();
         DWORD rc = platform_testing::AddUsbPrinterPort(platform::ToUtf16(argv[2]));
         if (rc != 0)
-            std::fprintf(stderr, "zeruv-fixture: cannot add the port (error %u)\n", static_cast<unsigned>(rc));
+            std::fprintf(stderr, "zeruv-fixture: cannot add the port (error %u)\n",
+                         static_cast<unsigned>(rc));
         return rc == 0 ? 0 : 1;
     }
     if (command != "add-queue")

@@ -51,6 +51,9 @@ RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
 } // namespace
 
 BOOL StretchBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+    if (KeepsBands(hdc))
+        if (auto copy = CopySource(src))
+            KeepForBands(hdc, [=](HDC d) { return StretchBlt(d, x, y, w, h, copy->dc, xs, ys, ws, hs, rop); });
     auto dst = LookupDC(hdc);
     auto from = LookupDC(src);
     if (!dst || !from || !dst->surface || !from->surface) return FALSE;
@@ -67,6 +70,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD 
 
 int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
                   const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+    if (bits && KeepsBands(hdc)) KeepDibForBands(hdc, x, y, w, h, xs, ys, ws, hs, bits, bmi, usage, rop);
     auto dst = LookupDC(hdc);
     if (!dst || !dst->surface) return 0;
     if (!bits || usage != DIB_RGB_COLORS) {
@@ -84,6 +88,9 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, i
 }
 
 BOOL AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION blend) {
+    if (KeepsBands(hdc))
+        if (auto copy = CopySource(src))
+            KeepForBands(hdc, [=](HDC d) { return AlphaBlend(d, x, y, w, h, copy->dc, xs, ys, ws, hs, blend); });
     auto dst = LookupDC(hdc);
     auto from = LookupDC(src);
     if (!dst || !from || !dst->surface || !from->surface) return FALSE;

@@ -136,6 +136,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
     auto dc = LookupDC(hdc);
     if (!dc) return FALSE;
+    if (dc->printer) ClosePrinterDC(hdc, *dc);
     if (dc->state.bitmap) dc->state.bitmap->selected = false;
     for (auto& s : dc->saved)
         if (s.bitmap) s.bitmap->selected = false;

@@ -87,6 +87,7 @@ bool Pattern(DeviceContext& dc, const RECTL& device, BRUSHOBJ* bo, ROP4 rop4) {
 } // namespace
 
 BOOL LineTo(HDC hdc, int x, int y) {
+    if (KeepsBands(hdc)) KeepForBands(hdc, [x, y](HDC d) { return LineTo(d, x, y); });
     auto dc = DrawableDC(hdc);
     if (!dc) return FALSE;
     PathHolder path;
@@ -97,6 +98,10 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+    if (pts && count >= 2 && KeepsBands(hdc))
+        KeepForBands(hdc, [v = std::vector<POINT>(pts, pts + count)](HDC d) {
+            return Polyline(d, v.data(), static_cast<int>(v.size()));
+        });
     auto dc = DrawableDC(hdc);
     if (!dc || !pts || count < 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -109,6 +114,10 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+    if (pts && count >= 2 && KeepsBands(hdc))
+        KeepForBands(hdc, [v = std::vector<POINT>(pts, pts + count)](HDC d) {
+            return Polygon(d, v.data(), static_cast<int>(v.size()));
+        });
     auto dc = DrawableDC(hdc);
     if (!dc || !pts || count < 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -122,6 +131,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    if (KeepsBands(hdc)) KeepForBands(hdc, [=](HDC d) { return Rectangle(d, left, top, right, bottom); });
     auto dc = DrawableDC(hdc);
     if (!dc) return FALSE;
     RECTL r = ToDevice(*dc, {left, top, right, bottom});
@@ -141,6 +151,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (KeepsBands(hdc)) KeepForBands(hdc, [=](HDC d) { return Ellipse(d, left, top, right, bottom); });
     auto dc = DrawableDC(hdc);
     if (!dc) return FALSE;
     RECTL r = ToDevice(*dc, {left, top, right, bottom});
@@ -160,6 +171,14 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+    // The kept call holds the brush itself: the handle may be deleted before the page ends.
+    if (auto kept = Lookup<BrushObject>(brush); rc && kept && KeepsBands(hdc))
+        KeepForBands(hdc, [r = *rc, kept](HDC d) {
+            HBRUSH h = static_cast<HBRUSH>(InsertObject(kept));
+            int n = FillRect(d, &r, h);
+            RemoveObject(h);
+            return n;
+        });
     auto dc = DrawableDC(hdc);
     auto b = Lookup<BrushObject>(brush);
     if (!dc || !rc || !b) {
@@ -174,6 +193,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    if (KeepsBands(hdc)) KeepForBands(hdc, [=](HDC d) { return PatBlt(d, x, y, w, h, rop); });
     auto dc = DrawableDC(hdc);
     if (!dc) return FALSE;
     ULONG rop3 = (rop >> 16) & 0xFF;
@@ -193,6 +213,15 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG count, PVOID mesh, ULONG meshCount, ULONG mode) {
+    if (vertices && count && count <= 0x10000 && mesh && meshCount <= 0x10000 && KeepsBands(hdc)) {
+        size_t meshBytes = meshCount * (mode == GRADIENT_FILL_TRIANGLE ? sizeof(GRADIENT_TRIANGLE) : sizeof(GRADIENT_RECT));
+        std::vector<BYTE> m(static_cast<const BYTE*>(mesh), static_cast<const BYTE*>(mesh) + meshBytes);
+        KeepForBands(hdc, [v = std::vector<TRIVERTEX>(vertices, vertices + count), m, meshCount, mode](HDC d) {
+            auto vs = v;
+            auto ms = m;
+            return GradientFill(d, vs.data(), static_cast<ULONG>(vs.size()), ms.data(), meshCount, mode);
+        });
+    }
     auto dc = DrawableDC(hdc);
     if (!dc || !vertices || !count || !mesh || count > 0x10000) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct DcState {
     POINT viewportOrg{0, 0}, windowOrg{0, 0}, brushOrg{0, 0}, current{0, 0};
 };
 
+struct PrinterDevice; // the rendering driver and document behind a printer DC
+
 struct DeviceContext : GdiObject {
     SURFOBJ* surface = nullptr;
     HPALETTE palette = nullptr;
@@ -68,6 +71,7 @@ struct DeviceContext : GdiObject {
     GDIINFO info{};
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<PrinterDevice> printer; // null for memory DCs
 };
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> obj);
@@ -94,6 +98,29 @@ struct CallObjects {
     // Trivial when the drawing stays on the surface, else clipped to it.
     CLIPOBJ* Clip(const DeviceContext& dc, const RECTL& bounds, const RECTL* extra = nullptr);
 };
+
+// ---- Printer DCs ----------------------------------------------------------------
+
+// Aborts a printer DC's open document and disables its driver (DeleteDC).
+void ClosePrinterDC(HDC hdc, DeviceContext& dc);
+
+// A banded printer DC draws each page once per band: while a page is open,
+// every drawing call is kept with the DC's state and played at EndPage.
+// Drawing calls ask KeepsBands first (cheap) and then hand KeepForBands a
+// call that owns copies of everything it points to.
+bool KeepsBands(HDC hdc);
+void KeepForBands(HDC hdc, std::function<BOOL(HDC)> call);
+// StretchDIBits' kept call, owning copies of the header, colours and bits.
+void KeepDibForBands(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
+                     const BITMAPINFO* bmi, UINT usage, DWORD rop);
+
+// A kept copy of a source DC's bitmap and origins, as a memory DC of its own.
+struct SourceCopy {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    ~SourceCopy();
+};
+std::shared_ptr<SourceCopy> CopySource(HDC src);
 
 inline MIX Mix(int rop2) { return static_cast<MIX>(rop2 | (rop2 << 8)); }
 

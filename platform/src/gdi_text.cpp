@@ -1,6 +1,8 @@
 // Text on a device context: placement by alignment and escapement, extents,
 // metrics and font families.
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "gdi_internal.h"
 #include "platform/text.h"
@@ -19,6 +21,15 @@ FONTOBJ* CurrentFont(DeviceContext& dc) {
 } // namespace
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count, const INT* dx) {
+    if ((text || !count) && count <= 0x100000 && KeepsBands(hdc)) {
+        std::u16string t(text ? text : u"", count);
+        std::vector<INT> advances = dx ? std::vector<INT>(dx, dx + count) : std::vector<INT>();
+        std::optional<RECT> r = rc ? std::optional<RECT>(*rc) : std::nullopt;
+        KeepForBands(hdc, [=](HDC d) {
+            return ExtTextOutW(d, x, y, options, r ? &*r : nullptr, t.data(), count,
+                               advances.empty() ? nullptr : advances.data());
+        });
+    }
     auto dc = LookupDC(hdc);
     if (!dc || !dc->surface) return FALSE;
     if ((!text && count) || count > 0x100000) {

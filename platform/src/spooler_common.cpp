@@ -94,7 +94,9 @@ bool IsLocalServer(LPCWSTR name) {
            EqualsNoCase(given.substr(2), GetMachineSettings().computerName);
 }
 
-std::u16string PrinterKey(const std::u16string& printer) { return JoinKey(kPrintersKey, printer); }
+std::u16string PrinterKey(const std::u16string& printer) {
+    return JoinKey(kPrintersKey, printer);
+}
 std::u16string DriversKey(const Environment& env) {
     return JoinKey(kEnvironmentsKey, env.name) + u"\\Drivers\\Version-3";
 }
@@ -104,7 +106,9 @@ std::u16string DriverKey(const Environment& env, const std::u16string& driver) {
 std::u16string PrintProcessorKey(const Environment& env, const std::u16string& processor) {
     return JoinKey(kEnvironmentsKey, env.name) + u"\\Print Processors\\" + processor;
 }
-std::u16string MonitorKey(const std::u16string& monitor) { return JoinKey(kMonitorsKey, monitor); }
+std::u16string MonitorKey(const std::u16string& monitor) {
+    return JoinKey(kMonitorsKey, monitor);
+}
 
 std::u16string DriverDirectory(const Environment& env) {
     return u"C:\\Windows\\System32\\spool\\drivers\\" + env.folder;
@@ -112,7 +116,9 @@ std::u16string DriverDirectory(const Environment& env) {
 std::u16string PrintProcessorDirectory(const Environment& env) {
     return u"C:\\Windows\\System32\\spool\\prtprocs\\" + env.folder;
 }
-std::u16string SpoolDirectory() { return u"C:\\Windows\\System32\\spool\\PRINTERS"; }
+std::u16string SpoolDirectory() {
+    return u"C:\\Windows\\System32\\spool\\PRINTERS";
+}
 
 bool PrinterExists(const std::u16string& name) {
     // Names with separators would reach other keys.
@@ -226,7 +232,8 @@ DWORD Guard(const std::function<DWORD()>& work) noexcept {
 DWORD Change(const std::function<DWORD()>& work) {
     return Guard([&] {
         EnsureSpoolerState();
-        return machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection&) { return work(); });
+        return machine_db::Transact(machine_db::Access::Write,
+                                    [&](machine_db::Connection&) { return work(); });
     });
 }
 

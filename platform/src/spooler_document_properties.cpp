@@ -16,7 +16,8 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
             return rc;
         if (fMode & DM_PROMPT)
             return ERROR_NOT_SUPPORTED;
-        auto sheets = plugin::ExportAs<PFN_DrvDocumentPropertySheets>(handle->name, "DrvDocumentPropertySheets");
+        auto sheets =
+            plugin::ExportAs<PFN_DrvDocumentPropertySheets>(handle->name, "DrvDocumentPropertySheets");
         if (!sheets)
             return ERROR_PROC_NOT_FOUND;
         std::u16string name = pDeviceName ? FromWide(pDeviceName) : handle->name;
@@ -50,7 +51,8 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
     return result;
 }
 
-int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput, const DEVMODEW* pDevMode) {
+int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput,
+                        const DEVMODEW* pDevMode) {
     int result = -1;
     DWORD rc = Guard([&]() -> DWORD {
         HANDLE printer = nullptr;
@@ -61,7 +63,8 @@ int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOut
         DWORD rc = ERROR_PROC_NOT_FOUND;
         if (caps) {
             std::u16string name = FromWide(pDevice);
-            result = static_cast<int>(caps(printer, name.data(), fwCapability, pOutput, const_cast<PDEVMODEW>(pDevMode)));
+            result = static_cast<int>(
+                caps(printer, name.data(), fwCapability, pOutput, const_cast<PDEVMODEW>(pDevMode)));
             rc = ERROR_SUCCESS;
         }
         ClosePrinter(printer);

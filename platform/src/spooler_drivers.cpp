@@ -63,8 +63,8 @@ DWORD StoreDriver(const Environment& env, const DriverRecord& d) {
     if (!RegKey::Create(DriverKey(env, d.name), key, &rc))
         return static_cast<DWORD>(rc);
     const std::pair<const char16_t*, const std::u16string*> texts[] = {
-        {u"Driver", &d.driverPath},      {u"Data File", &d.dataFile}, {u"Configuration File", &d.configFile},
-        {u"Help File", &d.helpFile},     {u"Monitor", &d.monitor},    {u"Datatype", &d.datatype}};
+        {u"Driver", &d.driverPath},  {u"Data File", &d.dataFile}, {u"Configuration File", &d.configFile},
+        {u"Help File", &d.helpFile}, {u"Monitor", &d.monitor},    {u"Datatype", &d.datatype}};
     for (auto& [name, value] : texts)
         if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
             return static_cast<DWORD>(rc);
@@ -125,14 +125,14 @@ DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const Dri
     // Each level's record is the leading part of the next one.
     switch (level) {
     case 2: {
-        DRIVER_INFO_2W out{info.cVersion, info.pName, info.pEnvironment, info.pDriverPath, info.pDataFile,
-                           info.pConfigFile};
+        DRIVER_INFO_2W out{info.cVersion,    info.pName,     info.pEnvironment,
+                           info.pDriverPath, info.pDataFile, info.pConfigFile};
         p.Put(0, out);
         break;
     }
     case 3: {
-        DRIVER_INFO_3W out{info.cVersion,    info.pName,      info.pEnvironment,    info.pDriverPath,
-                           info.pDataFile,   info.pConfigFile, info.pHelpFile,      info.pDependentFiles,
+        DRIVER_INFO_3W out{info.cVersion,     info.pName,           info.pEnvironment, info.pDriverPath,
+                           info.pDataFile,    info.pConfigFile,     info.pHelpFile,    info.pDependentFiles,
                            info.pMonitorName, info.pDefaultDataType};
         p.Put(0, out);
         break;
@@ -145,10 +145,14 @@ DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const Dri
 
 std::size_t DriverRecordSize(DWORD level) {
     switch (level) {
-    case 2: return sizeof(DRIVER_INFO_2W);
-    case 3: return sizeof(DRIVER_INFO_3W);
-    case 6: return sizeof(DRIVER_INFO_6W);
-    default: return 0;
+    case 2:
+        return sizeof(DRIVER_INFO_2W);
+    case 3:
+        return sizeof(DRIVER_INFO_3W);
+    case 6:
+        return sizeof(DRIVER_INFO_6W);
+    default:
+        return 0;
     }
 }
 
@@ -181,8 +185,8 @@ DWORD DriverDirectoryOf(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, bool p
     if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
         return rc;
     EnsureSpoolerState();
-    return CopyDirectory(printProcessor ? PrintProcessorDirectory(env) : DriverDirectory(env), wide, buffer, cbBuf,
-                         pcbNeeded);
+    return CopyDirectory(printProcessor ? PrintProcessorDirectory(env) : DriverDirectory(env), wide, buffer,
+                         cbBuf, pcbNeeded);
 }
 
 bool DriverInUse(const std::u16string& driver) {
@@ -222,8 +226,8 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
             d.dependentFiles.push_back(BaseName(file));
         }
     }
-    if (info.cVersion != kDriverVersion || !ValidKeyName(d.name) || d.driverPath.empty() || d.dataFile.empty() ||
-        d.configFile.empty())
+    if (info.cVersion != kDriverVersion || !ValidKeyName(d.name) || d.driverPath.empty() ||
+        d.dataFile.empty() || d.configFile.empty())
         return ERROR_INVALID_PARAMETER;
     EnsureSpoolerState();
     // Every file must be at hand before anything moves.
@@ -254,7 +258,8 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     return rc;
 }
 
-DWORD DoDeletePrinterDriver(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD flags, DWORD version) {
+DWORD DoDeletePrinterDriver(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD flags,
+                            DWORD version) {
     if (!IsLocalServer(pName))
         return ERROR_INVALID_NAME;
     Environment env;
@@ -299,7 +304,8 @@ DWORD DoDeletePrinterDriver(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriver
     return rc;
 }
 
-DWORD DoAddPrintProcessor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName) {
+DWORD DoAddPrintProcessor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName,
+                          LPCWSTR pPrintProcessorName) {
     if (!IsLocalServer(pName))
         return ERROR_INVALID_NAME;
     Environment env;
@@ -381,24 +387,27 @@ BOOL GetPrinterDriverDirectoryA(LPCSTR pName, LPCSTR pEnvironment, DWORD Level, 
     return Finish(Guard([&] {
         std::u16string name = pName ? AnsiToWide(pName) : std::u16string();
         std::u16string env = pEnvironment ? AnsiToWide(pEnvironment) : std::u16string();
-        return DriverDirectoryOf(pName ? name.c_str() : nullptr, pEnvironment ? env.c_str() : nullptr, Level, false,
-                                 false, pDriverDirectory, cbBuf, pcbNeeded);
+        return DriverDirectoryOf(pName ? name.c_str() : nullptr, pEnvironment ? env.c_str() : nullptr, Level,
+                                 false, false, pDriverDirectory, cbBuf, pcbNeeded);
     }));
 }
 
 BOOL DeletePrinterDriverExW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD dwDeleteFlag,
                             DWORD dwVersionFlag) {
-    return Finish(
-        Guard([&] { return DoDeletePrinterDriver(pName, pEnvironment, pDriverName, dwDeleteFlag, dwVersionFlag); }));
+    return Finish(Guard([&] {
+        return DoDeletePrinterDriver(pName, pEnvironment, pDriverName, dwDeleteFlag, dwVersionFlag);
+    }));
 }
 
 BOOL AddPrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName) {
-    return Finish(Guard([&] { return DoAddPrintProcessor(pName, pEnvironment, pPathName, pPrintProcessorName); }));
+    return Finish(
+        Guard([&] { return DoAddPrintProcessor(pName, pEnvironment, pPathName, pPrintProcessorName); }));
 }
 
 BOOL GetPrintProcessorDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                  DWORD cbBuf, LPDWORD pcbNeeded) {
     return Finish(Guard([&] {
-        return DriverDirectoryOf(pName, pEnvironment, Level, true, true, pPrintProcessorInfo, cbBuf, pcbNeeded);
+        return DriverDirectoryOf(pName, pEnvironment, Level, true, true, pPrintProcessorInfo, cbBuf,
+                                 pcbNeeded);
     }));
 }

@@ -27,17 +27,11 @@ struct PrinterHandle {
     std::vector<BYTE> devmode; // from PRINTER_DEFAULTS, for this handle's jobs
     std::u16string datatype;
     DWORD jobId = 0; // the document open on this handle
-    // A package monitor's own Xcv handle and its library (forwarded calls).
-    HANDLE monitorXcv = nullptr;
-    std::shared_ptr<struct MonitorLibrary> monitorLibrary;
 };
 
 HANDLE InsertPrinterHandle(std::shared_ptr<PrinterHandle> handle);
 std::shared_ptr<PrinterHandle> LookupPrinterHandle(HANDLE handle);
 std::shared_ptr<PrinterHandle> TakePrinterHandle(HANDLE handle);
-
-// Closes a package monitor's Xcv handle behind a closed handle (spooler_xcv.cpp).
-void ReleaseXcv(PrinterHandle& handle);
 
 // The handle of a queue, or ERROR_INVALID_HANDLE.
 DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MASK needed = 0);
@@ -98,7 +92,7 @@ bool PortInUse(const std::u16string& port);
 // strings and device modes. Run once with no buffer to measure, then again
 // into the caller's buffer.
 class RecordPacker {
-public:
+  public:
     RecordPacker(LPBYTE buffer, std::size_t fixedSize) : buffer_(buffer), used_(fixedSize) {}
     bool measuring() const { return buffer_ == nullptr; }
     std::size_t size() const { return used_; }
@@ -112,7 +106,7 @@ public:
             std::memcpy(buffer_ + index * sizeof(T), &record, sizeof(T));
     }
 
-private:
+  private:
     BYTE* Take(std::size_t bytes);
     LPBYTE buffer_;
     std::size_t used_;
@@ -152,7 +146,8 @@ void DeleteJobsOf(const std::u16string& printer);
 
 // ---- a queue's stored settings (spooler_printers.cpp) -----------------
 struct PrinterRecord {
-    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype, parameters;
+    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype,
+        parameters;
     DWORD attributes = 0, priority = 1, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
     std::vector<BYTE> devmode; // the queue's default device mode, empty when none was set
 };

@@ -53,8 +53,9 @@ struct Job {
     SYSTEMTIME submitted{};
 };
 
-constexpr const char* kJobColumns = "id, printer, document, user, machine, datatype, processor, driver, devmode,"
-                                    " status, status_text, priority, size, pages, submitted";
+constexpr const char* kJobColumns =
+    "id, printer, document, user, machine, datatype, processor, driver, devmode,"
+    " status, status_text, priority, size, pages, submitted";
 
 Job ReadJob(Query& q) {
     Job j;
@@ -100,7 +101,9 @@ std::vector<Job> JobsOf(Connection& c, const std::u16string& printer) {
     return jobs;
 }
 
-std::filesystem::path SpoolFile(DWORD id) { return HostPath(SpoolFilePathOf(id)); }
+std::filesystem::path SpoolFile(DWORD id) {
+    return HostPath(SpoolFilePathOf(id));
+}
 
 void RemoveSpoolFile(DWORD id) {
     std::error_code ec;
@@ -172,15 +175,15 @@ DWORD DoStartDoc(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo, DWORD& jobId) {
     EnsureJobTable();
     DWORD rc = Transact(Access::Write, [&](Connection& c) -> DWORD {
         std::string printerName = ToUtf8(j.printer), document = ToUtf8(j.document), user = ToUtf8(j.user),
-                    machine = ToUtf8(j.machine), datatype = ToUtf8(j.datatype), processor = ToUtf8(j.processor),
-                    driver = ToUtf8(j.driver);
-        c.Exec("INSERT INTO spooler_jobs (printer, document, user, machine, datatype, processor, driver, devmode,"
+                    machine = ToUtf8(j.machine), datatype = ToUtf8(j.datatype),
+                    processor = ToUtf8(j.processor), driver = ToUtf8(j.driver);
+        c.Exec("INSERT INTO spooler_jobs (printer, document, user, machine, datatype, processor, driver, "
+               "devmode,"
                " status, priority, submitted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {Text{printerName}, Text{document}, Text{user}, Text{machine}, Text{datatype}, Text{processor},
                 Text{driver}, j.devmode.empty() ? machine_db::Param(nullptr) : Blob{j.devmode},
-                static_cast<std::int64_t>(JOB_STATUS_SPOOLING), static_cast<std::int64_t>(printer.defaultPriority
-                                                                                          ? printer.defaultPriority
-                                                                                          : 1),
+                static_cast<std::int64_t>(JOB_STATUS_SPOOLING),
+                static_cast<std::int64_t>(printer.defaultPriority ? printer.defaultPriority : 1),
                 Blob{time}});
         j.id = static_cast<DWORD>(c.LastInsertId());
         std::ofstream file(SpoolFile(j.id), std::ios::binary | std::ios::trunc);
@@ -262,7 +265,8 @@ DWORD DoEndDoc(HANDLE hPrinter) {
         std::string text = ToUtf8(message);
         Transact(Access::Write, [&](Connection& c) -> DWORD {
             c.Exec("UPDATE spooler_jobs SET status = status | ?, status_text = ? WHERE id = ?",
-                   {static_cast<std::int64_t>(JOB_STATUS_BLOCKED_DEVQ), Text{text}, static_cast<std::int64_t>(id)});
+                   {static_cast<std::int64_t>(JOB_STATUS_BLOCKED_DEVQ), Text{text},
+                    static_cast<std::int64_t>(id)});
             return ERROR_SUCCESS;
         });
     }
@@ -279,7 +283,8 @@ DWORD DoPage(HANDLE hPrinter, bool end) {
         return ERROR_SUCCESS;
     EnsureJobTable();
     return Transact(Access::Write, [&](Connection& c) -> DWORD {
-        c.Exec("UPDATE spooler_jobs SET pages = pages + 1 WHERE id = ?", {static_cast<std::int64_t>(handle->jobId)});
+        c.Exec("UPDATE spooler_jobs SET pages = pages + 1 WHERE id = ?",
+               {static_cast<std::int64_t>(handle->jobId)});
         return ERROR_SUCCESS;
     });
 }
@@ -478,7 +483,9 @@ void FailNextWrites(int count, WriteFault mode) {
     spooler::faults.mode = mode;
 }
 
-void ClearWriteFaults() { FailNextWrites(0, WriteFault::Fail); }
+void ClearWriteFaults() {
+    FailNextWrites(0, WriteFault::Fail);
+}
 
 } // namespace platform::spooler_testing
 
@@ -492,15 +499,23 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     return rc == ERROR_SUCCESS ? jobId : 0;
 }
 
-BOOL StartPagePrinter(HANDLE hPrinter) { return Finish(Guard([&] { return DoPage(hPrinter, false); })); }
-BOOL EndPagePrinter(HANDLE hPrinter) { return Finish(Guard([&] { return DoPage(hPrinter, true); })); }
+BOOL StartPagePrinter(HANDLE hPrinter) {
+    return Finish(Guard([&] { return DoPage(hPrinter, false); }));
+}
+BOOL EndPagePrinter(HANDLE hPrinter) {
+    return Finish(Guard([&] { return DoPage(hPrinter, true); }));
+}
 
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
     return Finish(Guard([&] { return DoWrite(hPrinter, pBuf, cbBuf, pcWritten); }));
 }
 
-BOOL EndDocPrinter(HANDLE hPrinter) { return Finish(Guard([&] { return DoEndDoc(hPrinter); })); }
-BOOL AbortPrinter(HANDLE hPrinter) { return Finish(Guard([&] { return DoAbort(hPrinter); })); }
+BOOL EndDocPrinter(HANDLE hPrinter) {
+    return Finish(Guard([&] { return DoEndDoc(hPrinter); }));
+}
+BOOL AbortPrinter(HANDLE hPrinter) {
+    return Finish(Guard([&] { return DoAbort(hPrinter); }));
+}
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
     return Finish(Guard([&] { return DoGetJob(hPrinter, JobId, Level, pJob, cbBuf, pcbNeeded); }));
@@ -512,6 +527,6 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
 
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned) {
-    return Finish(
-        Guard([&] { return DoEnumJobs(hPrinter, FirstJob, NoJobs, Level, pJob, cbBuf, pcbNeeded, pcReturned); }));
+    return Finish(Guard(
+        [&] { return DoEnumJobs(hPrinter, FirstJob, NoJobs, Level, pJob, cbBuf, pcbNeeded, pcReturned); }));
 }

@@ -103,7 +103,8 @@ std::vector<PortEntry> AllPorts() {
     if (RegKey::Open(kUsbPortClass, key)) {
         for (const auto& device : key.SubKeys()) {
             RegKey params;
-            if (!RegKey::Open(std::u16string(kUsbPortClass) + u"\\" + device + u"\\#\\Device Parameters", params))
+            if (!RegKey::Open(std::u16string(kUsbPortClass) + u"\\" + device + u"\\#\\Device Parameters",
+                              params))
                 continue;
             auto name = params.String(u"Port Name");
             if (name && !name->empty())

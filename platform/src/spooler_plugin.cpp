@@ -61,7 +61,8 @@ bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devm
     if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmOrientation)) && size <= 0x10000) {
         std::vector<BYTE> buffer(static_cast<std::size_t>(size) + sizeof(DEVMODEW));
         LONG given = size;
-        if (convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(buffer.data()), &given, CDM_DRIVER_DEFAULT)) {
+        if (convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(buffer.data()), &given,
+                    CDM_DRIVER_DEFAULT)) {
             devmode = CopyDevMode(reinterpret_cast<const DEVMODEW*>(buffer.data()));
             ok = !devmode.empty() && devmode.size() <= static_cast<std::size_t>(size);
         }

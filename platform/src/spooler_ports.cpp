@@ -20,7 +20,8 @@ bool MonitorInUse(const std::u16string& monitor) {
                 continue;
             for (const auto& driver : drivers.SubKeys()) {
                 RegKey key;
-                if (RegKey::Open(JoinKey(JoinKey(kEnvironmentsKey, env) + u"\\Drivers\\Version-3", driver), key) &&
+                if (RegKey::Open(JoinKey(JoinKey(kEnvironmentsKey, env) + u"\\Drivers\\Version-3", driver),
+                                 key) &&
                     EqualsNoCase(key.StringOr(u"Monitor"), monitor))
                     return true;
             }
@@ -82,7 +83,8 @@ DWORD DoDeleteMonitor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pMonitorName)
 using namespace platform;
 using namespace platform::spooler;
 
-BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
+                LPDWORD pcReturned) {
     return Finish(Guard([&]() -> DWORD {
         if (!pcReturned)
             return RPC_X_NULL_REF_POINTER_VALUE;

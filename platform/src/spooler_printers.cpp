@@ -13,7 +13,8 @@ constexpr INT kPrinterEventInitialize = 3;
 constexpr INT kPrinterEventDelete = 4;
 
 bool ValidPrinterName(const std::u16string& name) {
-    return !name.empty() && name.size() <= kMaxPrinterName && name.find_first_of(u"\\,") == std::u16string::npos;
+    return !name.empty() && name.size() <= kMaxPrinterName &&
+           name.find_first_of(u"\\,") == std::u16string::npos;
 }
 
 // Generic rights asked at open become the spooler's own.
@@ -61,8 +62,8 @@ std::u16string DefaultPrinterName() {
 
 DWORD WriteDefaultPrinter(const std::u16string& name) {
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kDefaultPrinterKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr);
+    LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, kDefaultPrinterKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr);
     if (rc != ERROR_SUCCESS)
         return static_cast<DWORD>(rc);
     if (name.empty()) {
@@ -84,11 +85,16 @@ DWORD StorePrinter(const PrinterRecord& r) {
     if (!RegKey::Create(PrinterKey(r.name), key, &rc))
         return static_cast<DWORD>(rc);
     const std::pair<const char16_t*, const std::u16string*> texts[] = {
-        {u"Name", &r.name},         {u"Share Name", &r.share},
-        {u"Port", &r.port},         {u"Printer Driver", &r.driver},
-        {u"Description", &r.comment}, {u"Location", &r.location},
-        {u"Separator File", &r.sepFile}, {u"Print Processor", &r.printProcessor},
-        {u"Datatype", &r.datatype}, {u"Parameters", &r.parameters}};
+        {u"Name", &r.name},
+        {u"Share Name", &r.share},
+        {u"Port", &r.port},
+        {u"Printer Driver", &r.driver},
+        {u"Description", &r.comment},
+        {u"Location", &r.location},
+        {u"Separator File", &r.sepFile},
+        {u"Print Processor", &r.printProcessor},
+        {u"Datatype", &r.datatype},
+        {u"Parameters", &r.parameters}};
     for (auto& [name, value] : texts)
         if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
             return static_cast<DWORD>(rc);
@@ -98,13 +104,12 @@ DWORD StorePrinter(const PrinterRecord& r) {
     for (auto& [name, value] : numbers)
         if ((rc = key.SetDword(name, value)) != ERROR_SUCCESS)
             return static_cast<DWORD>(rc);
-    if (!r.devmode.empty() &&
-        (rc = key.SetRaw(u"Default DevMode", REG_BINARY, r.devmode.data(), static_cast<DWORD>(r.devmode.size()))) !=
-            ERROR_SUCCESS)
+    if (!r.devmode.empty() && (rc = key.SetRaw(u"Default DevMode", REG_BINARY, r.devmode.data(),
+                                               static_cast<DWORD>(r.devmode.size()))) != ERROR_SUCCESS)
         return static_cast<DWORD>(rc);
     RegKey data;
     return RegKey::Create(JoinKey(PrinterKey(r.name), kPrinterDataKey), data, &rc) ? ERROR_SUCCESS
-                                                                                  : static_cast<DWORD>(rc);
+                                                                                   : static_cast<DWORD>(rc);
 }
 
 // The queue's default device mode: the stored one, else the driver's own.
@@ -172,11 +177,16 @@ DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const Printer
 
 std::size_t PrinterRecordSize(DWORD level) {
     switch (level) {
-    case 1: return sizeof(PRINTER_INFO_1W);
-    case 2: return sizeof(PRINTER_INFO_2W);
-    case 4: return sizeof(PRINTER_INFO_4W);
-    case 8: return sizeof(PRINTER_INFO_8W);
-    default: return 0;
+    case 1:
+        return sizeof(PRINTER_INFO_1W);
+    case 2:
+        return sizeof(PRINTER_INFO_2W);
+    case 4:
+        return sizeof(PRINTER_INFO_4W);
+    case 8:
+        return sizeof(PRINTER_INFO_8W);
+    default:
+        return 0;
     }
 }
 
@@ -324,9 +334,7 @@ BOOL ClosePrinter(HANDLE hPrinter) {
             return ERROR_INVALID_HANDLE;
         if (handle->jobId)
             EndDocPrinter(hPrinter); // a document left open ends with its handle
-        handle = TakePrinterHandle(hPrinter);
-        if (handle)
-            ReleaseXcv(*handle);
+        TakePrinterHandle(hPrinter);
         return ERROR_SUCCESS;
     }));
 }
@@ -395,7 +403,8 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
             RegKey key;
             LONG rc = ERROR_SUCCESS;
             if (RegKey::Open(PrinterKey(handle->name), key, &rc))
-                rc = key.SetRaw(u"Default DevMode", REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
+                rc = key.SetRaw(u"Default DevMode", REG_BINARY, devmode.data(),
+                                static_cast<DWORD>(devmode.size()));
             return static_cast<DWORD>(rc);
         });
     }));
@@ -427,7 +436,8 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
         }
         DWORD rc = PackInto(pPrinterEnum, cbBuf, pcbNeeded, fixed * records.size(), [&](RecordPacker& p) {
             for (std::size_t i = 0; i < records.size(); ++i)
-                if (DWORD rc = PackPrinter(p, i, Level, records[i], EqualsNoCase(records[i].name, defaultName));
+                if (DWORD rc =
+                        PackPrinter(p, i, Level, records[i], EqualsNoCase(records[i].name, defaultName));
                     rc != ERROR_SUCCESS)
                     return rc;
             return static_cast<DWORD>(ERROR_SUCCESS);

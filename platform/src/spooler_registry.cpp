@@ -33,7 +33,8 @@ bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
 
 bool RegKey::Create(const std::u16string& path, RegKey& key, LONG* error) {
     HKEY h = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr);
     if (error)
         *error = rc;
     if (rc != ERROR_SUCCESS)
@@ -157,7 +158,9 @@ LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16stri
     return SetRaw(name, REG_MULTI_SZ, data.data(), static_cast<DWORD>(data.size()));
 }
 
-LONG RegKey::DeleteValue(const char16_t* name) { return RegDeleteValueW(key_, name); }
+LONG RegKey::DeleteValue(const char16_t* name) {
+    return RegDeleteValueW(key_, name);
+}
 
 std::vector<std::u16string> RegKey::SubKeys() const {
     std::vector<std::u16string> out;
@@ -183,6 +186,8 @@ std::vector<std::u16string> RegKey::ValueNames() const {
     return out;
 }
 
-std::u16string JoinKey(const std::u16string& a, const std::u16string& b) { return a + u"\\" + b; }
+std::u16string JoinKey(const std::u16string& a, const std::u16string& b) {
+    return a + u"\\" + b;
+}
 
 } // namespace platform::spooler

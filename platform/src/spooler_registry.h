@@ -15,12 +15,13 @@ namespace platform::spooler {
 inline constexpr const char16_t* kPrintKey = u"SYSTEM\\CurrentControlSet\\Control\\Print";
 inline constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 inline constexpr const char16_t* kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
-inline constexpr const char16_t* kEnvironmentsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
+inline constexpr const char16_t* kEnvironmentsKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments";
 inline constexpr const char16_t* kLocalPortsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 inline constexpr const char16_t* kPrinterDataKey = u"PrinterDriverData";
 
 class RegKey {
-public:
+  public:
     RegKey() = default;
     ~RegKey();
     RegKey(RegKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
@@ -58,7 +59,7 @@ public:
     std::vector<std::u16string> SubKeys() const;
     std::vector<std::u16string> ValueNames() const;
 
-private:
+  private:
     HKEY key_ = nullptr;
 };
 

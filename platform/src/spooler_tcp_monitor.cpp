@@ -59,7 +59,9 @@ DWORD ParsePortData(std::span<const BYTE> rec, TcpPort& port) {
     return ERROR_SUCCESS;
 }
 
-std::u16string PortKey(const std::u16string& port) { return JoinKey(MonitorKey(kTcpMonitor), u"Ports\\" + port); }
+std::u16string PortKey(const std::u16string& port) {
+    return JoinKey(MonitorKey(kTcpMonitor), u"Ports\\" + port);
+}
 
 bool IsTcpPort(const std::u16string& name) {
     return !name.empty() && name.find(u'\\') == std::u16string::npos && RegKey::Exists(PortKey(name));
@@ -70,14 +72,16 @@ DWORD StorePort(const TcpPort& p) {
     LONG rc = ERROR_SUCCESS;
     if (!RegKey::Create(PortKey(p.name), key, &rc))
         return static_cast<DWORD>(rc);
-    const std::pair<const char16_t*, const std::u16string*> texts[] = {
-        {u"HostName", &p.host}, {u"IPAddress", &p.ip}, {u"SNMP Community", &p.community}, {u"Queue", &p.queue}};
+    const std::pair<const char16_t*, const std::u16string*> texts[] = {{u"HostName", &p.host},
+                                                                       {u"IPAddress", &p.ip},
+                                                                       {u"SNMP Community", &p.community},
+                                                                       {u"Queue", &p.queue}};
     for (auto& [name, value] : texts)
         if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
             return static_cast<DWORD>(rc);
     const std::pair<const char16_t*, DWORD> numbers[] = {
-        {u"Protocol", p.protocol},       {u"Version", p.version},         {u"Double Spool", p.doubleSpool},
-        {u"PortNumber", p.portNumber},   {u"SNMP Enabled", p.snmpEnabled}, {u"SNMP Index", p.snmpIndex}};
+        {u"Protocol", p.protocol},     {u"Version", p.version},          {u"Double Spool", p.doubleSpool},
+        {u"PortNumber", p.portNumber}, {u"SNMP Enabled", p.snmpEnabled}, {u"SNMP Index", p.snmpIndex}};
     for (auto& [name, value] : numbers)
         if ((rc = key.SetDword(name, value)) != ERROR_SUCCESS)
             return static_cast<DWORD>(rc);

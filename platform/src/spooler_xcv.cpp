@@ -4,12 +4,6 @@
 #include "spooler_internal.h"
 #include "spooler_tcp_monitor.h"
 
-namespace platform::spooler {
-
-void ReleaseXcv(PrinterHandle&) {}
-
-} // namespace platform::spooler
-
 using namespace platform;
 using namespace platform::spooler;
 
@@ -34,7 +28,8 @@ BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputD
         if (!(handle->access & SERVER_ACCESS_ADMINISTER))
             *pdwStatus = ERROR_ACCESS_DENIED;
         else if (EqualsNoCase(monitor, kTcpMonitor))
-            *pdwStatus = TcpMonitorXcv(port, command, pInputData, cbInputData, pOutputData, cbOutputData, needed);
+            *pdwStatus =
+                TcpMonitorXcv(port, command, pInputData, cbInputData, pOutputData, cbOutputData, needed);
         else
             *pdwStatus = ERROR_NOT_SUPPORTED;
         *pcbOutputNeeded = needed;

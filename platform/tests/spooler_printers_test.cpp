@@ -12,7 +12,7 @@ using namespace spooler_test;
 namespace {
 
 class SpoolerPrinters : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(AddDriver(u"ZE-RUV Printer"));
         queue_ = AddQueue(u"Office", u"ZE-RUV Printer");
@@ -161,26 +161,31 @@ TEST_F(SpoolerPrinters, BadRequestsGetWindowsErrorsAndChangeNothing) {
 
 TEST_F(SpoolerPrinters, PrinterDataKeepsExactBytesAndTypes) {
     const BYTE blob[] = {0, 1, 2, 0xFF, 0, 9};
-    ASSERT_EQ(SetPrinterDataW(queue_, u"PrinterData", REG_BINARY, blob, sizeof blob), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataW(queue_, u"PrinterData", REG_BINARY, blob, sizeof blob),
+              static_cast<DWORD>(ERROR_SUCCESS));
     const BYTE size[] = {6, 0, 0, 0};
-    ASSERT_EQ(SetPrinterDataW(queue_, u"PrinterDataSize", REG_DWORD, size, 4), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(SetPrinterDataW(queue_, u"PrinterDataSize", REG_DWORD, size, 4),
+              static_cast<DWORD>(ERROR_SUCCESS));
 
     DWORD type = 0, needed = 0;
     BYTE out[16] = {};
-    EXPECT_EQ(GetPrinterDataW(queue_, u"PrinterData", &type, out, 5, &needed), static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(GetPrinterDataW(queue_, u"PrinterData", &type, out, 5, &needed),
+              static_cast<DWORD>(ERROR_MORE_DATA));
     EXPECT_EQ(needed, 6u);
     EXPECT_EQ(GetPrinterDataW(queue_, u"PrinterData", &type, out, sizeof out, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(std::vector<BYTE>(out, out + needed), std::vector<BYTE>(blob, blob + 6));
-    EXPECT_EQ(GetPrinterDataW(queue_, u"PrinterDataSize", &type, out, 4, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(GetPrinterDataW(queue_, u"PrinterDataSize", &type, out, 4, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(GetPrinterDataW(queue_, u"Missing", &type, out, 4, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataW(queue_, u"Missing", &type, out, 4, &needed),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     // Windows keeps it under the queue's PrinterDriverData key.
     HKEY h = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office\\PrinterDriverData", 0,
-                            KEY_READ, &h),
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office\\PrinterDriverData",
+                            0, KEY_READ, &h),
               ERROR_SUCCESS);
     RegCloseKey(h);
 }

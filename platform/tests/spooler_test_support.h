@@ -49,8 +49,8 @@ inline BOOL AddDriver(const std::u16string& name, const std::u16string& configFi
         deps += d + u'\0';
     }
     deps += u'\0';
-    std::u16string env = u"Windows x64", driver = u"TestRender.dll", data = u"TestRender.gpd", config = configFile,
-                   raw = u"RAW", n = name;
+    std::u16string env = u"Windows x64", driver = u"TestRender.dll", data = u"TestRender.gpd",
+                   config = configFile, raw = u"RAW", n = name;
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
     info.pName = n.data();
@@ -63,7 +63,8 @@ inline BOOL AddDriver(const std::u16string& name, const std::u16string& configFi
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
-inline HANDLE AddQueue(const std::u16string& name, const std::u16string& driver, const std::u16string& port = u"LPT1:") {
+inline HANDLE AddQueue(const std::u16string& name, const std::u16string& driver,
+                       const std::u16string& port = u"LPT1:") {
     std::u16string n = name, d = driver, p = port, proc = u"winprint";
     PRINTER_INFO_2W info{};
     info.pPrinterName = n.data();

@@ -132,3 +132,30 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm);
 int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);
+
+// ---- Printer device contexts and documents -----------------------------------
+
+#define SP_ERROR (-1)
+#define ED_ABORTDOC 1
+#define QUERYESCSUPPORT 8
+
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+
+// A device context on a print queue: `driver` "WINSPOOL" (or null) with the
+// queue as `device`, or the queue's name as `driver`. GDI loads the queue's
+// rendering driver and enables it with `devmode`, else the queue's default.
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
+// Gives a printer DC a new device mode between pages; the DC itself on success.
+HDC ResetDCW(HDC hdc, const DEVMODEW* devmode);
+int StartDocW(HDC hdc, const DOCINFOW* doc);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+int ExtEscape(HDC hdc, int escape, int cbInput, LPCSTR input, int cbOutput, LPSTR output);

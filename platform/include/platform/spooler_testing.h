@@ -10,7 +10,8 @@ namespace platform::spooler_testing {
 
 enum class WriteFault {
     Fail,    // FALSE, nothing written, *pcWritten 0, last error ERROR_WRITE_FAULT
-    Partial, // FALSE after writing the first half (at least one byte), *pcWritten that count, ERROR_WRITE_FAULT
+    Partial, // FALSE after writing the first half (at least one byte), *pcWritten that count,
+             // ERROR_WRITE_FAULT
     Short,   // TRUE, but only the first half (at least one byte) written and reported in *pcWritten
 };
 

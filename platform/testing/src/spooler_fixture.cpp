@@ -84,7 +84,8 @@ DWORD AddUsbPrinterPort(const std::u16string& portName, const std::u16string& de
                          u"{28d78fad-5a12-11d1-ae5b-0000f803a8c2}\\##?#USB#VID_0000&PID_0000#" +
                          portName + u"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}\\#\\Device Parameters";
     HKEY h = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    LONG rc =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
     if (rc != ERROR_SUCCESS)
         return static_cast<DWORD>(rc);
     auto setText = [&](const char16_t* name, const std::u16string& value) {

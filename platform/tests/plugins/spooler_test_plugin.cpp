@@ -63,8 +63,9 @@ EXPORT LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
     if (info || !header)
         return -1;
     char line[256];
-    std::snprintf(line, sizeof line, "DrvDocumentPropertySheets cb=%u printer=%s mode=%u cbOut=%u in=%d out=%d",
-                  header->cbSize, Narrow(header->pszPrinterName).c_str(), header->fMode, header->cbOut,
+    std::snprintf(line, sizeof line,
+                  "DrvDocumentPropertySheets cb=%u printer=%s mode=%u cbOut=%u in=%d out=%d", header->cbSize,
+                  Narrow(header->pszPrinterName).c_str(), header->fMode, header->cbOut,
                   header->pdmIn ? header->pdmIn->dmCopies : -1, header->pdmOut ? 1 : 0);
     Record(line);
     if (header->fMode == 0 || !header->pdmOut) {
@@ -82,7 +83,8 @@ EXPORT LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
 EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD cap, PVOID output, PDEVMODEW devmode) {
     char line[256];
     std::snprintf(line, sizeof line, "DrvDeviceCapabilities handle=%d device=%s cap=%u output=%d devmode=%d",
-                  printer ? 1 : 0, Narrow(device).c_str(), cap, output ? 1 : 0, devmode ? devmode->dmCopies : -1);
+                  printer ? 1 : 0, Narrow(device).c_str(), cap, output ? 1 : 0,
+                  devmode ? devmode->dmCopies : -1);
     Record(line);
     if (cap == DC_PAPERS) {
         if (output) {
@@ -129,7 +131,8 @@ EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
 
 // Refuses jobs whose device mode asks for 99 copies.
 EXPORT BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO info) {
-    Record("DevQueryPrintEx copies=" + std::to_string(info && info->pDevMode ? info->pDevMode->dmCopies : -1));
+    Record("DevQueryPrintEx copies=" +
+           std::to_string(info && info->pDevMode ? info->pDevMode->dmCopies : -1));
     if (!info || !info->pDevMode || info->pDevMode->dmCopies != 99)
         return TRUE;
     const char16_t message[] = u"too many copies";

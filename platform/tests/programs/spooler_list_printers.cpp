@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         return 1;
     std::ofstream out(argv[1]);
     for (DWORD i = 0; i < count; ++i)
-        out << platform::ToUtf8(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i].pPrinterName) << "\n";
+        out << platform::ToUtf8(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i].pPrinterName)
+            << "\n";
     return out ? 0 : 1;
 }

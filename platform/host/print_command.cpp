@@ -1,0 +1,182 @@
+#include "print_command.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/gdi.h"
+#include "platform/paths.h"
+#include "platform/printer_interface.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "print_images.h"
+#include "print_options.h"
+#include "print_test_page.h"
+
+namespace zeruv_print {
+namespace {
+
+std::string U8(const std::u16string& s) { return platform::ToUtf8(s); }
+
+bool DefaultQueue(std::u16string& queue) {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (!size) return false;
+    std::u16string name(size, u'\0');
+    if (!GetDefaultPrinterW(name.data(), &size)) return false;
+    queue = name.c_str();
+    return !queue.empty();
+}
+
+bool NameDevice(std::vector<BYTE>& devmode, const std::u16string& queue) {
+    auto* d = reinterpret_cast<DEVMODEW*>(devmode.data());
+    std::u16string name = queue.substr(0, 31);
+    std::fill(std::begin(d->dmDeviceName), std::end(d->dmDeviceName), u'\0');
+    name.copy(d->dmDeviceName, name.size());
+    return true;
+}
+
+// The queue's default device mode; a bare public part when it has none.
+// Device name filled in either way.
+bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) return false;
+    // The interface library's answer first; the queue's stored default else.
+    std::u16string device = queue;
+    LONG size = DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr, 0);
+    if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmOrientation)) && size < (1 << 20)) {
+        devmode.assign(std::max<std::size_t>(size, sizeof(DEVMODEW)), 0);
+        if (DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                                DM_OUT_BUFFER) == IDOK) {
+            ClosePrinter(printer);
+            return NameDevice(devmode, queue);
+        }
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    bool ok = needed && GetPrinterW(printer, 2, info.data(), needed, &needed);
+    ClosePrinter(printer);
+    if (!ok) return false;
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    if (dm && dm->dmSize >= offsetof(DEVMODEW, dmOrientation) && dm->dmSize <= sizeof(DEVMODEW)) {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+        devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+        if (devmode.size() < sizeof(DEVMODEW)) devmode.resize(sizeof(DEVMODEW), 0);
+    } else {
+        devmode.assign(sizeof(DEVMODEW), 0);
+        auto* fresh = reinterpret_cast<DEVMODEW*>(devmode.data());
+        fresh->dmSpecVersion = 0x401;
+        fresh->dmSize = sizeof(DEVMODEW);
+    }
+    return NameDevice(devmode, queue);
+}
+
+std::string CreateFailure(const std::u16string& queue, DWORD error) {
+    std::string q = "'" + U8(queue) + "'";
+    switch (error) {
+    case ERROR_INVALID_PRINTER_NAME: return "there is no print queue " + q;
+    case ERROR_MOD_NOT_FOUND: return "the driver library of queue " + q + " cannot be loaded";
+    case ERROR_PROC_NOT_FOUND:
+        return "the driver library of queue " + q + " lacks an entry point GDI needs (DrvEnableDriver or one of "
+               "its functions)";
+    default:
+        return "the driver of queue " + q + " refused the device (error " + std::to_string(error) + ")";
+    }
+}
+
+// The image laid centred on the printable area, as large as it fits.
+bool DrawImage(HDC hdc, const PageImage& image) {
+    int w = GetDeviceCaps(hdc, HORZRES), h = GetDeviceCaps(hdc, VERTRES);
+    long long tw = w, th = static_cast<long long>(image.height) * w / image.width;
+    if (th > h) {
+        th = h;
+        tw = static_cast<long long>(image.width) * h / image.height;
+    }
+    tw = std::max<long long>(tw, 1);
+    th = std::max<long long>(th, 1);
+    SetStretchBltMode(hdc, HALFTONE);
+    return StretchDIBits(hdc, static_cast<int>((w - tw) / 2), static_cast<int>((h - th) / 2), static_cast<int>(tw),
+                         static_cast<int>(th), 0, 0, image.width, image.height, image.bits.data(), image.bmi(),
+                         DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+} // namespace
+
+int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    PrintOptions o;
+    std::string message;
+    if (!ParsePrintOptions(args, o, message)) {
+        err << "zeruv-print: " << message << "\n" << kPrintUsage;
+        return 2;
+    }
+    // Every image is read before a job exists, so a bad file leaves none.
+    std::vector<PageImage> images(o.images.size());
+    for (std::size_t i = 0; i < o.images.size(); ++i)
+        if (!ReadPageImage(o.images[i], images[i], message)) {
+            err << "zeruv-print: cannot print '" << o.images[i] << "': " << message << "\n";
+            return 1;
+        }
+    if (o.queue.empty() && !DefaultQueue(o.queue)) {
+        err << "zeruv-print: the machine has no default printer; name a queue with -p\n";
+        return 1;
+    }
+    std::vector<BYTE> devmode;
+    if (!QueueDevmode(o.queue, devmode)) {
+        err << "zeruv-print: " << CreateFailure(o.queue, ERROR_INVALID_PRINTER_NAME) << "\n";
+        return 1;
+    }
+    ApplyPrintOptions(o, *reinterpret_cast<DEVMODEW*>(devmode.data()));
+
+    HDC hdc = CreateDCW(u"WINSPOOL", o.queue.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
+    if (!hdc) {
+        err << "zeruv-print: " << CreateFailure(o.queue, GetLastError()) << "\n";
+        return 1;
+    }
+    DOCINFOW doc{sizeof(DOCINFOW), o.title.c_str(), nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &doc);
+    if (job <= 0) {
+        err << "zeruv-print: the document could not be started (error " << GetLastError() << ")\n";
+        DeleteDC(hdc);
+        return 1;
+    }
+    std::size_t pages = o.testPage ? 1 : images.size();
+    for (std::size_t i = 0; i < pages; ++i) {
+        bool ok = StartPage(hdc) > 0;
+        ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, images[i]));
+        ok = ok && EndPage(hdc) > 0;
+        if (!ok) {
+            DWORD error = GetLastError();
+            AbortDoc(hdc);
+            DeleteDC(hdc);
+            err << "zeruv-print: page " << i + 1 << " could not be printed (error " << error
+                << "); the job was cancelled\n";
+            return 1;
+        }
+    }
+    bool ended = EndDoc(hdc) > 0;
+    DWORD error = GetLastError();
+    DeleteDC(hdc);
+    if (!ended) {
+        err << "zeruv-print: the document could not be finished (error " << error << "); the job was cancelled\n";
+        return 1;
+    }
+
+    std::u16string spool = platform::SpoolFilePathOf(static_cast<DWORD>(job));
+    std::error_code ec;
+    auto size = std::filesystem::file_size(platform::HostPath(spool), ec);
+    DWORD counted = static_cast<DWORD>(pages);
+    HANDLE printer = nullptr;
+    if (OpenPrinterW(o.queue.c_str(), &printer, nullptr)) {
+        DWORD needed = 0;
+        GetJobW(printer, static_cast<DWORD>(job), 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(JOB_INFO_2W)));
+        if (needed && GetJobW(printer, static_cast<DWORD>(job), 2, info.data(), needed, &needed))
+            counted = reinterpret_cast<const JOB_INFO_2W*>(info.data())->TotalPages;
+        ClosePrinter(printer);
+    }
+    out << "job " << job << ": " << counted << (counted == 1 ? " page" : " pages") << ", spool file " << U8(spool)
+        << " (" << (ec ? 0 : size) << " bytes)\n";
+    return 0;
+}
+
+} // namespace zeruv_print

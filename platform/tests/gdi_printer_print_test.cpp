@@ -1,0 +1,106 @@
+// The print command through the recording test driver: the test page equals
+// its stored reference, and bad input ends in a clear message and no job.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "gdi_printer_fixture.h"
+#include "platform/text.h"
+#include "print_command.h"
+
+using namespace gdi_printer_test;
+
+namespace {
+
+struct PrintRun {
+    int code;
+    std::string out, err;
+};
+
+PrintRun Print(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = zeruv_print::RunPrintCommand(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+platform_testing::RecordingDriverConfig SmallPage() {
+    platform_testing::RecordingDriverConfig c;
+    c.page = {200, 280};
+    c.dpi = 72;
+    return c;
+}
+
+} // namespace
+
+TEST(PrintCommand, TestPageThroughTheTestDriverEqualsTheReference) {
+    PrinterMachine m(SmallPage());
+    PrintRun r = Print({"-p", "Recorder", "--test-page", "--copies", "2", "--orientation", "portrait"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::u16string spool = platform::SpoolFilePathOf(1);
+    std::string page = ReadFile(platform::HostPath(spool));
+    EXPECT_EQ(r.out, "job 1: 1 page, spool file " + platform::ToUtf8(spool) + " (" + std::to_string(page.size()) +
+                         " bytes)\n");
+    std::filesystem::path reference = std::filesystem::path(ZERUV_FIXTURES) / "print_test_page.pgm";
+    if (page != ReadFile(reference)) {
+        // Kept for a person to compare with the reference.
+        auto actual = platform_testing::BuildBinDir() / "print_test_page.actual.pgm";
+        std::ofstream(actual, std::ios::binary) << page;
+        ADD_FAILURE() << "the test page differs from " << reference << "; actual image: " << actual;
+    }
+}
+
+TEST(PrintCommand, ImagesPrintOnePageEachWithTheQueueDefaultsAndTheGivenFields) {
+    PrinterMachine m;
+    std::filesystem::path dir = platform::HostPath(u"C:\\images");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a.pgm", std::ios::binary) << "P5\n# comment\n2 2\n255\n" << std::string("\0\0\0\0", 4);
+    std::filesystem::copy_file(std::filesystem::path(ZERUV_FIXTURES) / "three_colours.bmp", dir / "b.bmp");
+    PrintRun r = Print({"-p", "Recorder", (dir / "a.pgm").string(), (dir / "b.bmp").string(), "--paper", "A4"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("job 1: 2 pages"), std::string::npos) << r.out;
+    // The first page is black where the image lies: the whole 64 x 64 page.
+    std::string spool = ReadFile(platform::HostPath(platform::SpoolFilePathOf(1)));
+    ASSERT_GT(spool.size(), 13u + 64 * 64);
+    EXPECT_EQ(spool.substr(13, 64 * 64), std::string(64 * 64, '\0'));
+}
+
+TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
+    struct Case {
+        const char* name;
+        bool failEnablePdev;
+        std::string library;
+        std::vector<std::string> args;
+        std::string message;
+        int code;
+    };
+    std::string broken = (std::filesystem::temp_directory_path() / "zeruv_broken_image.pgm").string();
+    std::ofstream(broken, std::ios::binary) << "P5\n20 20\n255\nshort";
+    const Case cases[] = {
+        {"broken image", false, "librecording_driver_library.so", {"-p", "Recorder", broken},
+         "cannot print '" + broken + "': the PGM image is truncated", 1},
+        {"unknown queue", false, "librecording_driver_library.so", {"-p", "Nowhere", "--test-page"},
+         "there is no print queue 'Nowhere'", 1},
+        {"library lacking an export", false, "libdllmain_library.so", {"-p", "Recorder", "--test-page"},
+         "lacks an entry point GDI needs", 1},
+        {"driver failing DrvEnablePDEV", true, "librecording_driver_library.so", {"-p", "Recorder", "--test-page"},
+         "the driver of queue 'Recorder' refused the device", 1},
+        {"bad option value", false, "librecording_driver_library.so", {"--test-page", "--copies", "0"},
+         "bad value for --copies: 0", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterMachine m({}, c.failEnablePdev, 0, c.library);
+        PrintRun r = Print(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(m.JobCount(), 0u);
+    }
+    std::filesystem::remove(broken);
+}

@@ -1,0 +1,116 @@
+#include "platform/text.h"
+#include "spooler_test_support.h"
+
+using namespace spooler_test;
+
+namespace {
+
+bool InDriverDir(const std::u16string& relative) {
+    return std::filesystem::exists(platform::HostPath(kDriverDir + u"\\" + relative));
+}
+
+} // namespace
+
+TEST(SpoolerDrivers, AddedDriverFilesMoveIntoTheVersionFolder) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"PrintProps.dll", false, {u"Flipsheet.exe", u"Strings.dll"}));
+    for (const char16_t* file : {u"TestRender.dll", u"TestRender.gpd", u"PrintProps.dll", u"Flipsheet.exe"}) {
+        EXPECT_TRUE(InDriverDir(std::u16string(u"3\\") + file)) << platform::ToUtf8(file);
+        EXPECT_FALSE(InDriverDir(file)) << platform::ToUtf8(file);
+    }
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"PrintProps.dll", false, {u"Flipsheet.exe", u"Strings.dll"}))
+        << "adding again finds the files installed";
+    HANDLE queue = AddQueue(u"Office", u"ZE-RUV Printer");
+    ASSERT_NE(queue, nullptr);
+    for (DWORD level : {2u, 3u, 6u}) {
+        SCOPED_TRACE(level);
+        auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+            return GetPrinterDriverW(queue, nullptr, level, b, cb, needed);
+        });
+        const auto& info = As<DRIVER_INFO_2W>(buffer);
+        EXPECT_EQ(info.cVersion, 3u);
+        EXPECT_EQ(std::u16string(info.pEnvironment), u"Windows x64");
+        EXPECT_EQ(std::u16string(info.pConfigFile), kDriverDir + u"\\3\\PrintProps.dll");
+        if (level == 3) {
+            const auto& info3 = As<DRIVER_INFO_3W>(buffer);
+            EXPECT_EQ(std::u16string(info3.pDependentFiles), kDriverDir + u"\\3\\Flipsheet.exe");
+            EXPECT_EQ(std::u16string(info3.pDefaultDataType), u"RAW");
+        }
+    }
+    DWORD needed = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(GetPrinterDriverW(queue, u"Windows NT x86", 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+    EXPECT_FALSE(GetPrinterDriverW(queue, u"Windows 95", 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+
+    // In use: refused, nothing removed. Unused: gone with its files.
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, u"ZE-RUV Printer", DPD_DELETE_UNUSED_FILES, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
+    EXPECT_TRUE(InDriverDir(u"3\\PrintProps.dll"));
+    ASSERT_TRUE(DeletePrinter(queue));
+    ClosePrinter(queue);
+    ASSERT_TRUE(AddDriver(u"Other Driver", u"OtherProps.dll"));
+    ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, u"ZE-RUV Printer", DPD_DELETE_UNUSED_FILES, 0));
+    EXPECT_FALSE(InDriverDir(u"3\\PrintProps.dll"));
+    EXPECT_FALSE(InDriverDir(u"3\\Flipsheet.exe"));
+    EXPECT_TRUE(InDriverDir(u"3\\TestRender.dll")) << "still named by the other driver";
+    EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, u"ZE-RUV Printer", 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST(SpoolerDrivers, MissingFilesAndBadRecordsAddNothing) {
+    platform_testing::TempMachine machine;
+    PutFile(kDriverDir + u"\\TestRender.dll");
+    std::u16string name = u"Broken", driver = u"TestRender.dll", data = u"Missing.gpd", config = u"Props.dll";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(InDriverDir(u"TestRender.dll")) << "nothing moved";
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(AddQueue(u"Q", u"Broken"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST(SpoolerDrivers, DirectoriesOfBothEnvironments) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        const char16_t* env;
+        std::u16string dir;
+    } cases[] = {{nullptr, kDriverDir},
+                 {u"Windows x64", kDriverDir},
+                 {u"Windows NT x86", u"C:\\Windows\\System32\\spool\\drivers\\W32X86"}};
+    for (const auto& c : cases) {
+        auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+            return GetPrinterDriverDirectoryW(nullptr, c.env, 1, b, cb, needed);
+        });
+        EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(buffer.data())), c.dir);
+        EXPECT_TRUE(std::filesystem::is_directory(platform::HostPath(c.dir + u"\\3")));
+    }
+    auto ansi = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+        return GetPrinterDriverDirectoryA(nullptr, "Windows NT x86", 1, b, cb, needed);
+    });
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ansi.data())),
+              "C:\\Windows\\System32\\spool\\drivers\\W32X86");
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, u"Windows IA64", 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+
+    WCHAR dir[MAX_PATH];
+    ASSERT_TRUE(
+        GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
+    PutFile(std::u16string(dir) + u"\\ZePro.dll");
+    EXPECT_TRUE(AddPrintProcessorW(nullptr, nullptr, u"ZePro.dll", u"ZE-RUV Processor"));
+    EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, u"ZePro.dll", u"ZE-RUV Processor"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED));
+    EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, u"Missing.dll", u"Other"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}

@@ -1,0 +1,169 @@
+#include "platform/spooler_testing.h"
+#include "spooler_test_support.h"
+
+using namespace spooler_test;
+using platform::spooler_testing::WriteFault;
+
+namespace {
+
+class SpoolerJobs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(AddDriver(u"ZE-RUV Printer"));
+        queue_ = AddQueue(u"Office", u"ZE-RUV Printer");
+        ASSERT_NE(queue_, nullptr);
+    }
+    void TearDown() override {
+        platform::spooler_testing::ClearWriteFaults();
+        ClosePrinter(queue_);
+    }
+    DWORD Start(const char16_t* name = u"Report") {
+        std::u16string doc = name;
+        DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+        return StartDocPrinterW(queue_, 1, reinterpret_cast<LPBYTE>(&info));
+    }
+    std::filesystem::path SpoolFile(DWORD id) { return platform::HostPath(platform::SpoolFilePathOf(id)); }
+    bool Write(const std::string& bytes, DWORD* written = nullptr) {
+        DWORD count = 0xFFFF;
+        BOOL ok =
+            WritePrinter(queue_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &count);
+        if (written)
+            *written = count;
+        return ok;
+    }
+    platform_testing::TempMachine machine_;
+    HANDLE queue_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpoolerJobs, ThreeWritesLandWholeInTheSpoolFileAndIdsCountFromOne) {
+    DWORD id = Start();
+    ASSERT_EQ(id, 1u);
+    EXPECT_EQ(platform::SpoolFilePathOf(id), u"C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL");
+    std::string parts[] = {std::string("\x1b%-12345X@PJL\r\n", 16), std::string("\0\1\2\xff", 4), "end"};
+    for (const auto& part : parts) {
+        DWORD written = 0;
+        ASSERT_TRUE(Write(part, &written));
+        EXPECT_EQ(written, part.size());
+    }
+    ASSERT_TRUE(EndDocPrinter(queue_));
+    EXPECT_EQ(ReadHostFile(SpoolFile(id)), parts[0] + parts[1] + parts[2]);
+
+    auto buffer = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetJobW(queue_, id, 2, b, cb, needed); });
+    const auto& job = As<JOB_INFO_2W>(buffer);
+    EXPECT_EQ(job.JobId, id);
+    EXPECT_EQ(std::u16string(job.pDocument), u"Report");
+    EXPECT_EQ(std::u16string(job.pDriverName), u"ZE-RUV Printer");
+    EXPECT_EQ(job.Size, 23u);
+    EXPECT_EQ(job.Status & JOB_STATUS_SPOOLING, 0u);
+
+    EXPECT_EQ(Start(u"Second"), 2u);
+    ASSERT_TRUE(EndDocPrinter(queue_));
+    DWORD needed = 0, count = 0;
+    EnumJobsW(queue_, 0, 10, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> all(needed);
+    ASSERT_TRUE(EnumJobsW(queue_, 0, 10, 2, all.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(As<JOB_INFO_2W>(all, 1).JobId, 2u);
+    EXPECT_EQ(As<JOB_INFO_2W>(all, 1).Position, 2u);
+}
+
+TEST_F(SpoolerJobs, InjectedWriteFaultsReturnTheirDocumentedValues) {
+    DWORD id = Start();
+    platform::spooler_testing::FailNextWrites(1, WriteFault::Fail);
+    DWORD written = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(Write("abcd", &written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+
+    platform::spooler_testing::FailNextWrites(1, WriteFault::Partial);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(Write("efgh", &written));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+
+    platform::spooler_testing::FailNextWrites(1, WriteFault::Short);
+    EXPECT_TRUE(Write("ijkl", &written));
+    EXPECT_EQ(written, 2u);
+    EXPECT_TRUE(Write("mn", &written)) << "faults are used up";
+    EXPECT_EQ(written, 2u);
+    ASSERT_TRUE(EndDocPrinter(queue_));
+    EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmn");
+}
+
+TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {
+    DWORD id = Start();
+    ASSERT_TRUE(Write("page"));
+    ASSERT_TRUE(std::filesystem::exists(SpoolFile(id)));
+    ASSERT_TRUE(SetJobW(queue_, id, 0, nullptr, JOB_CONTROL_CANCEL));
+    EXPECT_FALSE(std::filesystem::exists(SpoolFile(id)));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(Write("more"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_FALSE(std::filesystem::exists(SpoolFile(id))) << "a cancelled job takes no more bytes";
+    ASSERT_TRUE(SetJobW(queue_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    DWORD needed = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(GetJobW(queue_, id, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(EndDocPrinter(queue_));
+
+    // A deleted finished job leaves nothing either; ids are not reused.
+    DWORD next = Start();
+    EXPECT_EQ(next, id + 1);
+    ASSERT_TRUE(Write("x"));
+    ASSERT_TRUE(EndDocPrinter(queue_));
+    ASSERT_TRUE(SetJobW(queue_, next, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_FALSE(std::filesystem::exists(SpoolFile(next)));
+}
+
+TEST_F(SpoolerJobs, SetJobStoresTheJobsDeviceModeExactly) {
+    DWORD id = Start();
+    std::vector<BYTE> devmode(sizeof(DEVMODEW) + 8);
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = 8;
+    dm->dmDuplex = DMDUP_VERTICAL;
+    devmode.back() = 0x42;
+    JOB_INFO_2W set{};
+    set.pDevMode = dm;
+    ASSERT_TRUE(SetJobW(queue_, id, 2, reinterpret_cast<LPBYTE>(&set), 0));
+    auto buffer = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetJobW(queue_, id, 2, b, cb, needed); });
+    const auto* got = reinterpret_cast<const BYTE*>(As<JOB_INFO_2W>(buffer).pDevMode);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(got, got + devmode.size()), devmode);
+
+    // Records of the wrong size and unknown jobs change nothing.
+    DEVMODEW bad{};
+    bad.dmSize = 4;
+    set.pDevMode = &bad;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetJobW(queue_, id, 2, reinterpret_cast<LPBYTE>(&set), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(SetJobW(queue_, 999, 0, nullptr, JOB_CONTROL_CANCEL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    auto again = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetJobW(queue_, id, 2, b, cb, needed); });
+    got = reinterpret_cast<const BYTE*>(As<JOB_INFO_2W>(again).pDevMode);
+    EXPECT_EQ(std::vector<BYTE>(got, got + devmode.size()), devmode);
+}
+
+TEST_F(SpoolerJobs, WritesWithoutADocumentOrOnClosedHandlesFail) {
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(Write("x"));
+    EXPECT_EQ(GetLastError(), 3004u); // ERROR_SPL_NO_STARTDOC
+    HANDLE other = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office", &other, nullptr));
+    ASSERT_TRUE(ClosePrinter(other));
+    DWORD written = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(WritePrinter(other, const_cast<char*>("x"), 1, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    DOC_INFO_1W info{};
+    EXPECT_EQ(StartDocPrinterW(queue_, 3, reinterpret_cast<LPBYTE>(&info)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}

@@ -1,0 +1,183 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/libraries.h"
+#include "platform/printer_interface.h"
+#include "platform/spooler_testing.h"
+#include "platform_testing/spooler_fixture.h"
+#include "spooler_test_support.h"
+
+extern char** environ;
+
+using namespace spooler_test;
+
+namespace {
+
+class SpoolerPlugin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"TestProps.dll", true));
+        queue_ = AddQueue(u"Office", u"ZE-RUV Printer");
+        ASSERT_NE(queue_, nullptr);
+        module_ = LoadLibraryW((kDriverDir + u"\\3\\TestProps.dll").c_str());
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override {
+        ClosePrinter(queue_);
+        FreeLibrary(module_);
+    }
+    std::string Log() {
+        auto log = reinterpret_cast<const char* (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginLog")));
+        return log ? log() : "<no log>";
+    }
+    void ClearLog() {
+        auto clear = reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginClearLog"));
+        clear();
+    }
+    platform_testing::TempMachine machine_;
+    HANDLE queue_ = nullptr;
+    HMODULE module_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpoolerPlugin, AddingAQueueRunsTheInitializeEventAndTheDefaultDeviceModeComesFromTheDriver) {
+    EXPECT_NE(Log().find("DrvPrinterEvent printer=Office event=3\n"), std::string::npos) << Log();
+    auto buffer = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(queue_, 2, b, cb, needed); });
+    const DEVMODEW* dm = As<PRINTER_INFO_2W>(buffer).pDevMode;
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->dmDriverExtra, 80);
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(dm)[sizeof(DEVMODEW) + 79], 0xAB);
+    EXPECT_NE(Log().find("DrvConvertDevMode printer=Office mode=4\n"), std::string::npos);
+}
+
+TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {
+    ClearLog();
+    std::u16string name = u"Office";
+    LONG size = DocumentPropertiesW(nullptr, queue_, name.data(), nullptr, nullptr, 0);
+    EXPECT_EQ(size, 300);
+    std::vector<BYTE> in(300), out(300);
+    auto* input = reinterpret_cast<DEVMODEW*>(in.data());
+    input->dmSize = sizeof(DEVMODEW);
+    input->dmFields = DM_COPIES;
+    input->dmCopies = 5;
+    EXPECT_EQ(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  input, DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(out.data())->dmCopies, 5);
+    EXPECT_EQ(Log(), "DrvDocumentPropertySheets cb=48 printer=Office mode=0 cbOut=0 in=-1 out=0\n"
+                     "DrvDocumentPropertySheets cb=48 printer=Office mode=0 cbOut=0 in=-1 out=0\n"
+                     "DrvDocumentPropertySheets cb=48 printer=Office mode=10 cbOut=300 in=5 out=1\n");
+    SetLastError(0xdeadbeef);
+    EXPECT_LT(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                  input, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    HANDLE closed = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office", &closed, nullptr));
+    ClosePrinter(closed);
+    EXPECT_LT(DocumentPropertiesW(nullptr, closed, name.data(), nullptr, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolerPlugin, DeviceCapabilitiesReachesTheExportWithItsArguments) {
+    ClearLog();
+    WORD papers[2] = {};
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmCopies = 3;
+    EXPECT_EQ(DeviceCapabilitiesW(u"Office", u"LPT1:", DC_PAPERS, reinterpret_cast<LPWSTR>(papers), &dm), 2);
+    EXPECT_EQ(papers[0], DMPAPER_A4);
+    EXPECT_EQ(DeviceCapabilitiesW(u"Office", u"LPT1:", DC_BINS, nullptr, nullptr), -1);
+    EXPECT_EQ(Log(), "DrvDeviceCapabilities handle=1 device=Office cap=2 output=1 devmode=3\n"
+                     "DrvDeviceCapabilities handle=1 device=Office cap=6 output=0 devmode=-1\n");
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(DeviceCapabilitiesW(u"Nobody", u"LPT1:", DC_PAPERS, nullptr, nullptr), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
+TEST_F(SpoolerPlugin, DocumentEventsQueryPrintAndUpgradeReachThePlugin) {
+    std::u16string doc = u"Doc";
+    DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+    DWORD job = StartDocPrinterW(queue_, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(job, 0u);
+    ClearLog();
+    EXPECT_EQ(DocumentEvent(queue_, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr),
+              DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(Log(), "DrvDocumentEvent handle=1 event=13 job=" + std::to_string(job) + "\n");
+
+    // A job the plug-in refuses is held with its message.
+    std::vector<BYTE> devmode(300);
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = 80;
+    dm->dmCopies = 99;
+    JOB_INFO_2W set{};
+    set.pDevMode = dm;
+    ASSERT_TRUE(SetJobW(queue_, job, 2, reinterpret_cast<LPBYTE>(&set), 0));
+    ASSERT_TRUE(EndDocPrinter(queue_));
+    auto buffer = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetJobW(queue_, job, 2, b, cb, needed); });
+    EXPECT_TRUE(As<JOB_INFO_2W>(buffer).Status & JOB_STATUS_BLOCKED_DEVQ);
+    ASSERT_NE(As<JOB_INFO_2W>(buffer).pStatus, nullptr);
+    EXPECT_EQ(std::u16string(As<JOB_INFO_2W>(buffer).pStatus), u"too many copies");
+
+    ClearLog();
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"TestProps.dll", true));
+    EXPECT_NE(Log().find("DrvUpgradePrinter level=1 printer=Office\n"), std::string::npos) << Log();
+}
+
+TEST_F(SpoolerPlugin, TheSecurityContextCallsOfSpoolssPair) {
+    ASSERT_TRUE(platform_testing::InstallSpoolerLibrary(platform_testing::BuildBinDir()));
+    platform::spooler_testing::ClearImpersonationLog();
+    HMODULE spoolss = LoadLibraryW(u"spoolss.dll");
+    ASSERT_NE(spoolss, nullptr);
+    auto revert = reinterpret_cast<HANDLE (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(spoolss, "RevertToPrinterSelf")));
+    auto impersonate = reinterpret_cast<BOOL (*)(HANDLE)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(spoolss, "ImpersonatePrinterClient")));
+    ASSERT_TRUE(revert && impersonate);
+    HANDLE token = revert();
+    EXPECT_FALSE(platform::spooler_testing::ImpersonationPaired());
+    EXPECT_TRUE(impersonate(token));
+    EXPECT_TRUE(platform::spooler_testing::ImpersonationPaired());
+    EXPECT_FALSE(impersonate(token)) << "a token serves once";
+    EXPECT_FALSE(platform::spooler_testing::ImpersonationPaired());
+    EXPECT_EQ(platform::spooler_testing::ImpersonationLog().size(), 3u);
+    FreeLibrary(spoolss);
+}
+
+TEST(SpoolerFixture, TheCommandRegistersADriverAndAddsAQueue) {
+    platform_testing::TempMachine machine;
+    auto bin = platform_testing::BuildBinDir();
+    auto plugin = (bin / "spooler_test_plugin.so").string();
+    std::string program = (bin / "zeruv-fixture").string();
+    std::vector<std::string> args = {program,         "add-queue",
+                                     "--driver",      "ZE-RUV Printer",
+                                     "--driver-file", plugin + "=PrintRender.dll",
+                                     "--data-file",   plugin + "=Model.dat",
+                                     "--config-file", plugin + "=PrintProps.dll",
+                                     "--queue",       "ZE-RUV Office",
+                                     "--port",        "LPT1:"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"ZE-RUV Office", &queue, nullptr));
+    auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+        return GetPrinterDriverW(queue, nullptr, 3, b, cb, needed);
+    });
+    EXPECT_EQ(std::u16string(As<DRIVER_INFO_3W>(buffer).pDriverPath), kDriverDir + u"\\3\\PrintRender.dll");
+    EXPECT_TRUE(std::filesystem::exists(platform::HostPath(kDriverDir + u"\\3\\PrintProps.dll")));
+    EXPECT_TRUE(std::filesystem::exists(platform::HostPath(u"C:\\Windows\\System32\\spoolss.dll")));
+    ClosePrinter(queue);
+}
