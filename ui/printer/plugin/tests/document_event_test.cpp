@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "devmode/devmode_layout.h"
+#include "platform/gdi.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
 #include "platform/sync.h"
@@ -75,6 +76,25 @@ TEST_F(DocumentEvents, ATwoSidedDocumentStartsTheGuideOnceWithTheDriverName) {
     EXPECT_EQ(runs[0], "\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipsheet.exe\" ZE-RUV Printer");
     EXPECT_EQ(PrintDocument(Devmode(3)), DOCUMENTEVENT_SUCCESS);
     EXPECT_EQ(GuideRuns().size(), 2u);
+}
+
+TEST_F(DocumentEvents, PrintingATwoSidedDocumentThroughGdiStartsTheGuide) {
+    for (std::int16_t duplex : {2, 1}) {
+        std::vector<BYTE> dm = Devmode(duplex);
+        HDC dc = CreateDCW(u"WINSPOOL", kDriverName, nullptr, AsDevmode(dm));
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = u"Report";
+        EXPECT_GT(StartDocW(dc, &doc), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    }
+    std::vector<std::string> runs = GuideRuns();
+    ASSERT_EQ(runs.size(), 1u) << "the simplex document started nothing";
+    EXPECT_EQ(runs[0], "\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipsheet.exe\" ZE-RUV Printer");
 }
 
 TEST_F(DocumentEvents, SimplexOrForeignDevmodesStartNothing) {

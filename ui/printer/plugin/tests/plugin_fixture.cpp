@@ -37,8 +37,8 @@ PrintPropsMachine::PrintPropsMachine(DWORD country) {
     const auto bin = BuildBinDir();
     platform_testing::DriverAndQueue request;
     request.driverName = kDriverName;
-    // The rendering driver is not loaded by these tests; any file stands in.
-    request.driver = DriverFile{bin / "printprops" / "7306ResBmp.dll", u"PrintRender.dll"};
+    // The platform's recording graphics driver stands in for the rendering driver.
+    request.driver = DriverFile{bin / "librecording_driver_library.so", u"PrintRender.dll"};
     request.data = DriverFile{bin / "printprops" / "7306ResBmp.dll", u"PrintRender.dat"};
     request.config = DriverFile{bin / "PrintProps.so", u"PrintProps.dll"};
     for (const char* library : {"7306enus.dll", "7306de.dll", "7306ResBmp.dll"}) {
