@@ -159,8 +159,11 @@ void SharpenSse2(const std::uint8_t* source, std::uint8_t* target, std::size_t w
                 dark = _mm_adds_epu8(dark, Load(ring.data() + r * width + x));
             }
             __m128i white = _mm_cmpeq_epi8(_mm_subs_epu8(dark, maxDarkness), zero);
-            __m128i sharp = KernelStep<kernel>(rows, x, std::make_integer_sequence<int, 25>{});
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(sharp, white));
+            // Most of a fax page is paper: all-white steps skip the kernel.
+            if (_mm_movemask_epi8(white) != 0xFFFF) {
+                white = _mm_or_si128(white, KernelStep<kernel>(rows, x, std::make_integer_sequence<int, 25>{}));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), white);
             if (x == lastStep) {
                 break;
             }

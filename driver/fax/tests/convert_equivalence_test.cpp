@@ -15,10 +15,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Mostly near white, so that the 25-pixel mean falls on both sides of 245,
-// with dark marks and the extremes 0 and 255.
-Bytes RandomImage(std::mt19937& random, std::size_t w, std::size_t h) {
+// with dark marks and the extremes 0 and 255. Paper is white with rare marks,
+// so that whole white stretches sit beside marked ones.
+Bytes RandomImage(std::mt19937& random, std::size_t w, std::size_t h, bool paper = false) {
     Bytes image(w * h);
     for (std::uint8_t& pixel : image) {
+        if (paper) {
+            pixel = random() % 64 == 0 ? static_cast<std::uint8_t>(random() % 256) : 255;
+            continue;
+        }
         switch (random() % 8) {
         case 0: pixel = static_cast<std::uint8_t>(random() % 256); break;
         case 1: pixel = random() % 2 == 0 ? 0 : 255; break;
@@ -77,8 +82,8 @@ TEST(FaxConvertEquivalence, SharpeningMatchesThePlainSums) {
     }
     widths.push_back(1728);
     for (std::size_t w : widths) {
-        for (std::size_t h : {std::size_t{1}, std::size_t{4}, std::size_t{5}, 6 + random() % 8}) {
-            Bytes src = RandomImage(random, w, h);
+        for (std::size_t h : {std::size_t{1}, std::size_t{4}, std::size_t{5}, 6 + random() % 8, std::size_t{40}}) {
+            Bytes src = RandomImage(random, w, h, h == 40);
             Bytes out(w * h);
             sharpenImage<kSharpenSuperfine>(src.data(), out.data(), w, h);
             ASSERT_EQ(out, ReferenceSharpen(src, w, h, kSharpenSuperfine)) << "superfine " << w << " x " << h;
