@@ -11,28 +11,8 @@
 #include "platform/records.h"
 #include "platform/win_types.h"
 
-// The outside TIFF library's entry points; a frame is handed over as the
-// 40-byte AddFrameParam (add_frame_param.h).
-using PFN_OpenTiff = void* (*)(const char* path);
-using PFN_AddFrame = int (*)(void* tiff, const void* frameParam);
-using PFN_CloseTiff = int (*)(void* tiff);
-
-inline constexpr std::size_t kCoverNameSize = 128;
-inline constexpr std::size_t kFaxPrefixSize = 32;
-
-struct FAXJOBSTATE {
-    DWORD pageTotal = 0; // shown by the trace only
-    DWORD coverFlag = 0;
-    char coverName[kCoverNameSize] = {};
-    SYSTEMTIME jobTime{};
-    void* hTiffLib = nullptr;
-    void* hTiff = nullptr;
-    PFN_OpenTiff pfn_startTiff = nullptr;
-    PFN_CloseTiff pfn_endTiff = nullptr;
-    PFN_AddFrame fnAddFrame = nullptr;
-    DWORD FileSizeOut = 0; // 1 when the job's TIFF file was over the size limit
-    char prefix[kFaxPrefixSize] = {};
-};
+// The outside TIFF library's entry points, the constants of the fax block and
+// the job state (FAXJOBSTATE) are the device record's, in devdata/devdata.h.
 
 // What the fax back end needs of the device record.
 struct FaxPdev {

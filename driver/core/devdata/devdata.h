@@ -1,12 +1,13 @@
 // What the device mode gives the device record: the fields FillDevData and the
 // back ends' CalcPaperSize fill. The device record (PDEV) embeds it; the fax
-// part is its fax block and stays zero in the printer build.
+// build's own part lies in the fax block behind the record's end identifier.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "devmode/printer_devmode.h"
+#include "platform/records.h"
 #include "platform/win_types.h"
 
 // The watermark as the renderer draws it.
@@ -28,17 +29,48 @@ struct WATERMARKINFO {
 
 inline constexpr std::size_t kFaxNumberSize = 32;
 inline constexpr std::size_t kMaxFaxNumbers = 99;
+inline constexpr std::size_t kCoverNameSize = 128;
+inline constexpr std::size_t kFaxPrefixSize = 32;
 
 // Fax build: what the device mode decides of the fax job.
+// Fields ordered widest first: the whole fax block must fit its 3,432 bytes.
 struct FAXDEVDATA {
-    SHORT faxPaperIndex = 0;
-    SHORT faxResolutionIndex = 0;
-    DWORD faxWidth = 0;
-    DWORD faxHeight = 0;
     double faxXDpi = 0;
     double faxYDpi = 0;
+    DWORD faxWidth = 0;
+    DWORD faxHeight = 0;
+    SHORT faxPaperIndex = 0;
+    SHORT faxResolutionIndex = 0;
     // Resolution index, number count, then the numbers (filled with the job).
     std::array<BYTE, 2 + kMaxFaxNumbers * kFaxNumberSize> FaxSettings{};
+};
+
+// The outside TIFF library's entry points; a frame is handed over as the
+// 40-byte AddFrameParam of the fax back end.
+using PFN_OpenTiff = void* (*)(const char* path);
+using PFN_AddFrame = int (*)(void* tiff, const void* frameParam);
+using PFN_CloseTiff = int (*)(void* tiff);
+
+// Fax build: the job's own state (job information, TIFF file, escapes).
+struct FAXJOBSTATE {
+    void* hTiffLib = nullptr;
+    void* hTiff = nullptr;
+    PFN_OpenTiff pfn_startTiff = nullptr;
+    PFN_CloseTiff pfn_endTiff = nullptr;
+    PFN_AddFrame fnAddFrame = nullptr;
+    DWORD pageTotal = 0; // shown by the trace only
+    DWORD coverFlag = 0;
+    DWORD FileSizeOut = 0; // 1 when the job's TIFF file was over the size limit
+    char coverName[kCoverNameSize] = {};
+    char prefix[kFaxPrefixSize] = {};
+    SYSTEMTIME jobTime{};
+};
+
+// The fax block: kept behind the device record's end identifier in the fax
+// build, carried whole by DrvResetPDEV.
+struct FAXBLOCK {
+    FAXDEVDATA dev;
+    FAXJOBSTATE job;
 };
 
 struct DEVDATA {
@@ -79,8 +111,6 @@ struct DEVDATA {
     // mode was of full size (devmodeKept).
     devmode::PrinterDevmode devmode;
     bool devmodeKept = false;
-
-    FAXDEVDATA fax;
 };
 
 inline constexpr DWORD kEffectMirror = 8;

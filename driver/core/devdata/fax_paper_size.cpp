@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend_hooks.h"
+#include "core/pdev.h"
 #include "fax_tables.h"
 #include "paper_table.h"
 #include "trace/driver_trace.h"
@@ -20,7 +21,8 @@ LONG EvenPixels(LONG tenthsMm, DWORD dpi) {
 
 } // namespace
 
-void CalcPaperSize(DEVDATA& dd, const PrinterDevmode& dm) {
+void CalcPaperSize(PDEV* pdev, const PrinterDevmode& dm) {
+    DEVDATA& dd = pdev->dd;
     ConstBytes pb = dm.bytes();
     int res = faxtables::FaxResolutionIndex(Get(pb, pub::dmYResolution));
     if (res < 0) {
@@ -37,7 +39,7 @@ void CalcPaperSize(DEVDATA& dd, const PrinterDevmode& dm) {
     }
     const PAPERINFO& info = PaperTable[row];
 
-    FAXDEVDATA& fax = dd.fax;
+    FAXDEVDATA& fax = FaxBlock(pdev)->dev;
     fax.faxResolutionIndex = static_cast<SHORT>(res);
     fax.FaxSettings[0] = static_cast<BYTE>(res);
     fax.faxPaperIndex = static_cast<SHORT>(paper);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend_hooks.h"
+#include "core/pdev.h"
 #include "trace/driver_trace.h"
 
 using namespace devmode;
@@ -75,9 +76,24 @@ DWORD NupLayout(SHORT pageOrder, SHORT multipleUp) {
 
 } // namespace
 
-BOOL FillDevData(DEVDATA& dd, ConstBytes callerDevmode) {
+BOOL FillDevData(PDEV* pdev, ConstBytes callerDevmode) {
+    SetPdevIds(pdev);
+    pdev->pGDIImage = nullptr;
+    pdev->imageBytes = 0;
+    pdev->sentPageCount = 0;
+    pdev->outputPageCount = 0;
+    DEVDATA& dd = pdev->dd;
     DevmodeIntake in = TakeDevmode(callerDevmode);
     PrinterDevmode& dm = in.dm;
+    if (callerDevmode.empty()) {
+        // No job device mode, and the printer's default cannot be asked for
+        // here: one portrait A4 copy, which every build can draw.
+        Bytes pb = dm.bytes();
+        Set(pb, pub::dmOrientation, static_cast<std::int16_t>(DMORIENT_PORTRAIT));
+        Set(pb, pub::dmPaperSize, static_cast<std::int16_t>(9));
+        Set(pb, pub::dmScale, static_cast<std::int16_t>(100));
+        Set(pb, pub::dmCopies, static_cast<std::int16_t>(1));
+    }
     QV_TRACE(0, "  --> VaildateSetUIData  ");
     VaildateSetUIData(dm);
     QV_TRACE(0, "  <-- VaildateSetUIData  ");
@@ -105,7 +121,7 @@ BOOL FillDevData(DEVDATA& dd, ConstBytes callerDevmode) {
     dd.nupLayout = NupLayout(Get(pv, priv::PageOrder), multipleUp);
     dd.pageBorder = Get(pv, priv::PageBorder) != 0 ? 1 : 0;
 
-    CalcPaperSize(dd, dm);
+    CalcPaperSize(pdev, dm);
 
     dd.mediaType = Get(pb, pub::dmMediaType);
     dd.effects = (Get(pv, priv::Mirror) == 1 ? kEffectMirror : 0) +

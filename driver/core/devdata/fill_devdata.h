@@ -3,6 +3,8 @@
 
 #include "devdata.h"
 
+struct PDEV;
+
 // A working copy of a device mode handed in by GDI or the spooler. At most
 // dmSize + dmDriverExtra bytes of `caller` are taken (never more than
 // `caller` holds, never more than 5,064); the rest is zero. `fullSize` tells
@@ -17,4 +19,4 @@ DevmodeIntake TakeDevmode(devmode::ConstBytes caller);
 // when the job has none). The back end's VaildateSetUIData always runs on a
 // full-size local copy, so neither a short nor a default device mode can give
 // the record a zero zoom or resolution. Returns TRUE.
-BOOL FillDevData(DEVDATA& dd, devmode::ConstBytes devmode);
+BOOL FillDevData(PDEV* pdev, devmode::ConstBytes devmode);

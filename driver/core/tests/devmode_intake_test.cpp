@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "devdata/fill_devdata.h"
+#include "pdev_fixture.h"
 #include "devmode_fixture.h"
 
 using namespace devmode;
@@ -32,12 +33,13 @@ TEST(DevmodeIntake, EverySizeFromZero) {
         // Exactly n bytes of caller memory, the header still claiming 5,064.
         auto caller = std::make_unique<std::uint8_t[]>(n == 0 ? 1 : n);
         std::copy_n(full.begin(), std::min(n, full.size()), caller.get());
-        DEVDATA dd;
-        ASSERT_TRUE(FillDevData(dd, ConstBytes(caller.get(), n)));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        ASSERT_TRUE(FillDevData(rec.get(), ConstBytes(caller.get(), n)));
         ExpectSound(dd);
         EXPECT_EQ(dd.devmodeKept, n >= kDevmodeSize);
         if (n >= pub::kHeaderSize + 26) {
-            EXPECT_EQ(dd.fax.faxPaperIndex, 1); // the public part was taken
+            EXPECT_EQ(rec.fax()->dev.faxPaperIndex, 1); // the public part was taken
         }
     }
 }
@@ -63,8 +65,9 @@ TEST(DevmodeIntake, DeclaredSizeLimitsTheCopy) {
         DevmodeIntake in = TakeDevmode(testdm::Bytes(dm));
         EXPECT_EQ(in.fullSize, c.kept);
         EXPECT_EQ(Get(in.dm.priv(), priv::Signature) == kPrivSignature, c.privateSeen);
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(dm));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        FillDevData(rec.get(), testdm::Bytes(dm));
         ExpectSound(dd);
         EXPECT_EQ(dd.devmodeKept, c.kept);
     }
@@ -74,8 +77,9 @@ TEST(DevmodeIntake, ZeroPrivatePartAndDefaultDevmodeAreValidated) {
     // The fax plug-in's record: public part only, private part all zero.
     PrinterDevmode dm = testdm::Make(9, 200);
     std::fill(dm.priv().begin(), dm.priv().end(), 0);
-    DEVDATA dd;
-    FillDevData(dd, testdm::Bytes(dm));
+    testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+    FillDevData(rec.get(), testdm::Bytes(dm));
     ExpectSound(dd);
     EXPECT_EQ(dd.darkness, 0);
     EXPECT_EQ(dd.effects, 0u);
@@ -85,8 +89,9 @@ TEST(DevmodeIntake, ZeroPrivatePartAndDefaultDevmodeAreValidated) {
     EXPECT_EQ(Get(dd.devmode.priv(), priv::ColorMode), 1);
     EXPECT_EQ(Get(dd.devmode.bytes(), pub::dmPrintQuality), 200);
     // No device mode at all (the printer default could not be read either).
-    DEVDATA none;
-    FillDevData(none, {});
+    testpdev::Record recNone;
+    DEVDATA& none = recNone.dd();
+    FillDevData(recNone.get(), {});
     ExpectSound(none);
 }
 
@@ -121,8 +126,9 @@ TEST(DevmodeIntake, HostileFieldsAreRepaired) {
         SCOPED_TRACE(c.what);
         PrinterDevmode dm = testdm::Make();
         Set(c.isPrivate ? dm.priv() : dm.bytes(), I16Field{c.off}, c.value);
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(dm));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        FillDevData(rec.get(), testdm::Bytes(dm));
         ExpectSound(dd);
         EXPECT_EQ(Get(dd.devmode.priv(), priv::MultipleUp), 1);
         EXPECT_EQ(Get(dd.devmode.priv(), priv::Zoom), 100);
@@ -136,8 +142,9 @@ TEST(DevmodeIntake, FaxValidationOfPrivateFields) {
     Set(dm.priv(), priv::ScaleRadio, 401);
     Set(dm.priv(), priv::Mirror, 1);
     Set(dm.priv(), priv::Negative, 1);
-    DEVDATA dd;
-    FillDevData(dd, testdm::Bytes(dm));
+    testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+    FillDevData(rec.get(), testdm::Bytes(dm));
     ConstBytes pv = dd.devmode.priv();
     EXPECT_EQ(Get(pv, priv::Thickness), 2);
     EXPECT_EQ(dd.darkness, 4);
@@ -148,11 +155,11 @@ TEST(DevmodeIntake, FaxValidationOfPrivateFields) {
     EXPECT_EQ(dd.effects, kEffectMirror | kEffectNegative);
     // Thickness 3 and 4 pass the fax check but give the middle darkness.
     Set(dm.priv(), priv::Thickness, 4);
-    FillDevData(dd, testdm::Bytes(dm));
+    FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.darkness, 1);
     Set(dm.priv(), priv::Thickness, 2);
     Set(dm.priv(), priv::TonerSavingMode, 1);
-    FillDevData(dd, testdm::Bytes(dm));
+    FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.darkness, 0);
 }
 
@@ -169,8 +176,9 @@ TEST(DevmodeIntake, WatermarkIntoTheRecord) {
         Set(w, wm::DarknessIndex, index);
         Set(w, wm::Angle, -45);
         Set(dm.priv(), priv::FirstPageOnly, 1);
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(dm));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        FillDevData(rec.get(), testdm::Bytes(dm));
         EXPECT_EQ(dd.watermark.kind, 1);
         EXPECT_EQ(dd.watermark.darkness, darkness[index]);
         EXPECT_EQ(dd.watermark.style, 3);
@@ -184,12 +192,13 @@ TEST(DevmodeIntake, WatermarkIntoTheRecord) {
     PrinterDevmode dm = testdm::Make();
     Set(dm.watermark(), wm::Kind, 2);
     Set(dm.watermark(), wm::BitmapPath, u"C:\\logo.bmp");
-    DEVDATA dd;
-    FillDevData(dd, testdm::Bytes(dm));
+    testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+    FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.watermark.kind, 2);
     EXPECT_EQ(std::u16string(dd.watermark.bitmapPath), u"C:\\logo.bmp");
     EXPECT_EQ(dd.watermark.bitmapMode, 100u);
     Set(dm.watermark(), wm::Kind, 7);
-    FillDevData(dd, testdm::Bytes(dm));
+    FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.watermark.kind, 0);
 }

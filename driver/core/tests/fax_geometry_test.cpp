@@ -3,6 +3,7 @@
 
 #include "devdata/fax_tables.h"
 #include "devdata/fill_devdata.h"
+#include "pdev_fixture.h"
 #include "devdata/paper_table.h"
 #include "devmode_fixture.h"
 
@@ -49,8 +50,9 @@ const Geometry kGeometry[] = {
 TEST(FaxGeometry, PaperResolutionOrientationTable) {
     for (const Geometry& g : kGeometry) {
         SCOPED_TRACE(testing::Message() << "paper " << g.paper << " res " << g.yRes << " orient " << g.orient);
-        DEVDATA dd;
-        ASSERT_TRUE(FillDevData(dd, testdm::Bytes(testdm::Make(g.paper, g.yRes, g.orient))));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        ASSERT_TRUE(FillDevData(rec.get(), testdm::Bytes(testdm::Make(g.paper, g.yRes, g.orient))));
         DWORD dpi = g.yRes == 300 ? 300 : 200;
         EXPECT_EQ(dd.xDpi, dpi);
         EXPECT_EQ(dd.yDpi, dpi);
@@ -64,11 +66,11 @@ TEST(FaxGeometry, PaperResolutionOrientationTable) {
         // The 8-bit page buffer holds one byte per printable pixel.
         EXPECT_EQ(static_cast<std::int64_t>(dd.PrintableSurfacePixel[0]) * dd.PrintableSurfacePixel[1],
                   std::int64_t{g.printW} * g.printH);
-        EXPECT_EQ(dd.fax.faxPaperIndex, g.paperIndex);
-        EXPECT_EQ(dd.fax.faxResolutionIndex, g.resIndex);
-        EXPECT_EQ(dd.fax.FaxSettings[0], g.resIndex);
-        EXPECT_EQ(dd.fax.faxWidth, g.faxW);
-        EXPECT_EQ(dd.fax.faxHeight, g.faxH);
+        EXPECT_EQ(rec.fax()->dev.faxPaperIndex, g.paperIndex);
+        EXPECT_EQ(rec.fax()->dev.faxResolutionIndex, g.resIndex);
+        EXPECT_EQ(rec.fax()->dev.FaxSettings[0], g.resIndex);
+        EXPECT_EQ(rec.fax()->dev.faxWidth, g.faxW);
+        EXPECT_EQ(rec.fax()->dev.faxHeight, g.faxH);
         EXPECT_EQ(dd.paperId, faxtables::kFaxPaperIds[g.paperIndex]);
         EXPECT_EQ(dd.banding, 0u);
         // The side cut to whole 32-pixel groups is the drawn width in both orientations.
@@ -81,10 +83,10 @@ TEST(FaxGeometry, TiffResolutionByIndex) {
     const double y[] = {98.0, 196.0, 391.0, 300.0};
     const std::int16_t yRes[] = {100, 200, 400, 300};
     for (int i = 0; i < 4; ++i) {
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(testdm::Make(9, yRes[i])));
-        EXPECT_EQ(dd.fax.faxXDpi, x[i]);
-        EXPECT_EQ(dd.fax.faxYDpi, y[i]);
+        testpdev::Record rec;
+        FillDevData(rec.get(), testdm::Bytes(testdm::Make(9, yRes[i])));
+        EXPECT_EQ(rec.fax()->dev.faxXDpi, x[i]);
+        EXPECT_EQ(rec.fax()->dev.faxYDpi, y[i]);
     }
 }
 

@@ -1,48 +1,23 @@
 // The printer build's device data: 600 dpi, the private N-up and image fields,
-// through a test back end that records its two device-mode hooks.
+// through the recording back end.
 #include <gtest/gtest.h>
 
-#include "devdata/backend_hooks.h"
+#include "recording_backend.h"
 #include "devdata/fill_devdata.h"
+#include "pdev_fixture.h"
 #include "devmode_fixture.h"
 
 using namespace devmode;
 
-namespace {
-
-struct HookLog {
-    int validated = 0;
-    int sized = 0;
-    double zoomSeen = 0;
-    DWORD dpiSeen = 0;
-    DWORD orientationSeen = 0;
-} hookLog;
-
-} // namespace
-
-BOOL VaildateSetUIData(PrinterDevmode& dm) {
-    ++hookLog.validated;
-    // What a back end repairs must reach the record.
-    if (Get(dm.priv(), priv::Zoom) == 0) {
-        Set(dm.priv(), priv::Zoom, 100);
-    }
-    return TRUE;
-}
-
-void CalcPaperSize(DEVDATA& dd, const PrinterDevmode&) {
-    ++hookLog.sized;
-    hookLog.zoomSeen = dd.zoom;
-    hookLog.dpiSeen = dd.xDpi;
-    hookLog.orientationSeen = dd.orientation;
-}
-
 TEST(PrinterDevdata, HooksRunInOrderOnTheRecord) {
-    hookLog = {};
+    recording::Reset();
+    recording::Log& hookLog = recording::TheLog();
     PrinterDevmode dm = testdm::Make(9, 0, 2);
     Set(dm.bytes(), pub::dmPrintQuality, 1200);
     Set(dm.priv(), priv::Zoom, 0);
-    DEVDATA dd;
-    ASSERT_TRUE(FillDevData(dd, testdm::Bytes(dm)));
+    testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+    ASSERT_TRUE(FillDevData(rec.get(), testdm::Bytes(dm)));
     EXPECT_EQ(hookLog.validated, 1);
     EXPECT_EQ(hookLog.sized, 1);
     EXPECT_EQ(hookLog.zoomSeen, 100);
@@ -51,7 +26,7 @@ TEST(PrinterDevdata, HooksRunInOrderOnTheRecord) {
     EXPECT_EQ(dd.printQuality, 1200);
     EXPECT_EQ(dd.bitmapFormat, kBitmapFormat8Bpp);
     // A public-only device mode goes through the hook too.
-    FillDevData(dd, ConstBytes(testdm::Bytes(dm)).first(kPublicSize));
+    FillDevData(rec.get(), ConstBytes(testdm::Bytes(dm)).first(kPublicSize));
     EXPECT_EQ(hookLog.validated, 2);
     EXPECT_EQ(dd.zoom, 100);
 }
@@ -74,8 +49,9 @@ TEST(PrinterDevdata, PagesPerSheetPosterAndLayout) {
         Set(dm.priv(), priv::PageOrder, c.pageOrder);
         Set(dm.priv(), priv::PageBorder, c.border);
         Set(dm.priv(), priv::Zoom, 80);
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(dm));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        FillDevData(rec.get(), testdm::Bytes(dm));
         EXPECT_EQ(dd.pagesPerSheet, c.pages);
         EXPECT_EQ(dd.poster, c.poster);
         EXPECT_EQ(dd.zoom, c.zoom);
@@ -105,8 +81,9 @@ TEST(PrinterDevdata, PublicJobFields) {
         Set(dm.bytes(), pub::dmMediaType, 0x101u);
         Set(dm.priv(), priv::Opposite, 1);
         Set(dm.priv(), priv::FeedOrient, 2);
-        DEVDATA dd;
-        FillDevData(dd, testdm::Bytes(dm));
+        testpdev::Record rec;
+        DEVDATA& dd = rec.dd();
+        FillDevData(rec.get(), testdm::Bytes(dm));
         EXPECT_EQ(dd.manualDuplex, c.manualDuplex);
         EXPECT_EQ(dd.sourceCode, c.sourceCode);
         EXPECT_EQ(dd.collate, c.collateOut);

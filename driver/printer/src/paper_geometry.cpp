@@ -1,31 +1,23 @@
 #include "printer/paper_geometry.h"
-#include "paper_geometry_interim.h"
 
-#include <platform/bytes.h>
+#include "devdata/paper_table.h"
+#include "nup/nup.h"
 
 #include <utility>
 
-namespace dmo = devmode_offsets;
-using platform::GetU16LE;
-using platform::GetU32LE;
-using platform::PutU16LE;
-using platform::PutU32LE;
+using namespace devmode;
 
 namespace {
 
-constexpr DWORD kPrivSignature = 0x56495250; // "PRIV"
 constexpr SHORT kPaperA5 = 11;
 constexpr SHORT kDeviceCodeA5Turned = 18;
 constexpr SHORT kSourceManualFeed = 4;
 
-SHORT GetI16(std::span<const BYTE> dm, size_t off) { return static_cast<SHORT>(GetU16LE(dm, off)); }
-void PutI16(std::span<BYTE> dm, size_t off, SHORT v) { PutU16LE(dm, off, static_cast<WORD>(v)); }
-
 // Keeps a 16-bit field inside lo..hi, else puts the fallback there.
-void Clamp16(std::span<BYTE> dm, size_t off, SHORT lo, SHORT hi, SHORT fallback)
+void Clamp16(Bytes record, I16Field field, SHORT lo, SHORT hi, SHORT fallback)
 {
-    const SHORT v = GetI16(dm, off);
-    if (v < lo || v > hi) PutI16(dm, off, fallback);
+    const SHORT v = Get(record, field);
+    if (v < lo || v > hi) Set(record, field, fallback);
 }
 
 bool IsNup(SHORT pagesPerSheet) { return pagesPerSheet == 2 || pagesPerSheet == 4 || pagesPerSheet == 9; }
@@ -38,39 +30,42 @@ LONG RoundDown(LONG v, LONG step) { return v / step * step; }
 
 } // namespace
 
-BOOL VaildateSetUIData(std::span<BYTE> dm)
+BOOL VaildateSetUIData(PrinterDevmode& dm)
 {
-    if (dm.size() < dmo::kDevmodeSize) return TRUE; // nothing of ours to repair
-    PutU32LE(dm, dmo::Signature, kPrivSignature);
-    PutI16(dm, dmo::ColorMode, 1);
-    const SHORT duplex = GetI16(dm, dmo::Duplex);
-    if (duplex != 1 && duplex != 5) PutI16(dm, dmo::Duplex, 1);
-    const LONG scale = static_cast<LONG>(GetU32LE(dm, dmo::ScaleRadio));
-    if (scale < 25 || scale > 400) PutU32LE(dm, dmo::ScaleRadio, 100);
-    const SHORT up = GetI16(dm, dmo::MultipleUp);
-    if (up != 1 && up != 2 && up != 4 && up != 9 && up != 22) PutI16(dm, dmo::MultipleUp, 1);
-    Clamp16(dm, dmo::Thickness, 0, 4, 2);
-    Clamp16(dm, dmo::Zoom, 25, 400, 100);
+    Bytes pb = dm.bytes();
+    Bytes pv = dm.priv();
+    Set(pv, priv::Signature, kPrivSignature);
+    Set(pv, priv::ColorMode, 1);
+    const SHORT duplex = Get(pv, priv::Duplex);
+    if (duplex != 1 && duplex != 5) Set(pv, priv::Duplex, 1);
+    const std::int32_t scale = Get(pv, priv::ScaleRadio);
+    if (scale < 25 || scale > 400) Set(pv, priv::ScaleRadio, 100);
+    const SHORT up = Get(pv, priv::MultipleUp);
+    if (up != 1 && up != 2 && up != 4 && up != 9 && up != 22) Set(pv, priv::MultipleUp, 1);
+    Clamp16(pv, priv::Thickness, 0, 4, 2);
+    Clamp16(pv, priv::Zoom, 25, 400, 100);
 
-    const int row = GetPaperArrayIndex(GetI16(dm, dmo::dmPaperSize), PaperTable);
+    const int row = GetPaperArrayIndex(Get(pb, pub::dmPaperSize), PaperTable);
     if (row < 0) {
-        Clamp16(dm, dmo::dmPaperWidth, 750, 2160, 2100);
-        Clamp16(dm, dmo::dmPaperLength, 1480, 3560, 2970);
+        Clamp16(pb, pub::dmPaperWidth, 750, 2160, 2100);
+        Clamp16(pb, pub::dmPaperLength, 1480, 3560, 2970);
     } else if (PaperTable[row].manualFeed != 0) {
-        PutI16(dm, dmo::dmDefaultSource, kSourceManualFeed);
+        Set(pb, pub::dmDefaultSource, kSourceManualFeed);
     }
     return TRUE;
 }
 
-void CalcPaperSize(GeometryRecord& rec, std::span<const BYTE> dm)
+void CalcPaperSize(PDEV* pdev, const PrinterDevmode& dm)
 {
-    const SHORT paperSize = GetI16(dm, dmo::dmPaperSize);
+    DEVDATA& rec = pdev->dd;
+    ConstBytes pb = dm.bytes();
+    const SHORT paperSize = Get(pb, pub::dmPaperSize);
     const int row = GetPaperArrayIndex(paperSize, PaperTable);
     double w, l, margin;
     if (row < 0) {
         // A paper the table does not know prints as a custom size, 5 mm in on each side.
-        w = GetI16(dm, dmo::dmPaperWidth) / 10.0;
-        l = GetI16(dm, dmo::dmPaperLength) / 10.0;
+        w = Get(pb, pub::dmPaperWidth) / 10.0;
+        l = Get(pb, pub::dmPaperLength) / 10.0;
         margin = 10;
         rec.paperId = paperSize;
         rec.devicePaperCode = 0;
@@ -82,7 +77,7 @@ void CalcPaperSize(GeometryRecord& rec, std::span<const BYTE> dm)
         margin = 2.0 * paper.margin;
         rec.paperId = paper.id;
         rec.devicePaperCode =
-            GetI16(dm, dmo::FeedOrient) == 2 && paper.id == kPaperA5 ? kDeviceCodeA5Turned : paper.deviceCode;
+            Get(dm.priv(), priv::FeedOrient) == 2 && paper.id == kPaperA5 ? kDeviceCodeA5Turned : paper.deviceCode;
         rec.paperExtra[0] = paper.extra[0];
         rec.paperExtra[1] = paper.extra[1];
     }
@@ -99,7 +94,7 @@ void CalcPaperSize(GeometryRecord& rec, std::span<const BYTE> dm)
     LONG org[2] = {printable[0], printable[1]};
 
     const bool nup = IsNup(rec.pagesPerSheet);
-    if (nup) rec.zoom = Nup_GetScale(rec);
+    if (nup) rec.zoom = Nup_GetScale(pdev);
     rec.banding = (rec.zoom > 100 || (rec.poster >= 2 && rec.poster <= 4)) && !nup ? 1 : 0;
     if (!nup && rec.zoom >= 25 && rec.zoom < 100)
         for (LONG& side : org) side = static_cast<LONG>(side * rec.zoom / 100);

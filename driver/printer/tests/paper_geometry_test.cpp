@@ -16,6 +16,27 @@ namespace {
 
 constexpr size_t kPriv = 220;
 
+// A printer-build device record, freed at scope end.
+struct Record {
+    PDEV* pdev = AllocPDEV();
+    ~Record() { FreePDEV(pdev); }
+    DEVDATA& dd() { return pdev->dd; }
+};
+
+// The hooks work on the whole device mode; these tests write its bytes by offset.
+BOOL Validate(std::vector<BYTE>& bytes)
+{
+    devmode::PrinterDevmode dm = devmode::PrinterDevmode::FromBytes(bytes);
+    BOOL result = VaildateSetUIData(dm);
+    dm.WriteTo(bytes);
+    return result;
+}
+
+void Calc(Record& rec, const std::vector<BYTE>& bytes)
+{
+    CalcPaperSize(rec.pdev, devmode::PrinterDevmode::FromBytes(bytes));
+}
+
 std::vector<BYTE> Devmode(SHORT paper, SHORT width = 0, SHORT length = 0, SHORT feedOrient = 1)
 {
     std::vector<BYTE> dm(5064, 0);
@@ -58,12 +79,14 @@ TEST(PaperGeometry, Table)
         {"A4 zoom 50", Devmode(9), 1, 1, 1, 50, 9, 1, {4960, 7015}, {2368, 3392}, {2368, 3392}, 0},
     };
     for (const GeometryCase& c : cases) {
-        GeometryRecord rec;
+        Record record;
+        DEVDATA& rec = record.dd();
+        rec.xDpi = rec.yDpi = 600;
         rec.orientation = c.orientation;
         rec.pagesPerSheet = c.pagesPerSheet;
         rec.poster = c.poster;
         rec.zoom = c.zoom;
-        CalcPaperSize(rec, c.devmode);
+        Calc(record, c.devmode);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rec.paperId, c.paperId);
         EXPECT_EQ(rec.devicePaperCode, c.code);
@@ -93,7 +116,7 @@ TEST(PaperGeometry, ValidationRepairsOutOfRangeValues)
     PutU16LE(dm, kPriv + 1952, 5);            // Thickness
     PutU16LE(dm, kPriv + 1956, 24);           // zoom
     PutU16LE(dm, 88, 7);                      // dmDefaultSource
-    ASSERT_TRUE(VaildateSetUIData(dm));
+    ASSERT_TRUE(Validate(dm));
     EXPECT_EQ(GetU32LE(dm, kPriv), 0x56495250u); // "PRIV"
     EXPECT_EQ(GetU16LE(dm, kPriv + 4), 1);
     EXPECT_EQ(GetU16LE(dm, kPriv + 6), 1);
@@ -115,7 +138,7 @@ TEST(PaperGeometry, ValidationKeepsValuesInRange)
     PutU16LE(dm, kPriv + 280, 22); // poster stays
     PutU16LE(dm, kPriv + 1952, 4);
     PutU16LE(dm, kPriv + 1956, 400);
-    ASSERT_TRUE(VaildateSetUIData(dm));
+    ASSERT_TRUE(Validate(dm));
     EXPECT_EQ(GetU16LE(dm, kPriv + 6), 5);
     EXPECT_EQ(GetU32LE(dm, kPriv + 276), 25u);
     EXPECT_EQ(GetU16LE(dm, kPriv + 280), 22);
@@ -124,10 +147,14 @@ TEST(PaperGeometry, ValidationKeepsValuesInRange)
     EXPECT_EQ(GetU16LE(dm, 82), 1050);
     EXPECT_EQ(GetU16LE(dm, 80), 2350);
 
-    GeometryRecord rec;
+    Record record;
+    DEVDATA& rec = record.dd();
+    rec.xDpi = rec.yDpi = 600;
+    rec.orientation = 1;
+    rec.pagesPerSheet = 1;
     rec.poster = 2;
     rec.zoom = 200;
-    CalcPaperSize(rec, dm);
+    Calc(record, dm);
     EXPECT_EQ(rec.banding, 1u);
 }
 
@@ -136,22 +163,14 @@ TEST(PaperGeometry, PaperFedByHandGetsManualFeed)
     platform_testing::TempMachine machine;
     std::vector<BYTE> envelope = Devmode(20);
     PutU16LE(envelope, 88, 1);
-    ASSERT_TRUE(VaildateSetUIData(envelope));
+    ASSERT_TRUE(Validate(envelope));
     EXPECT_EQ(GetU16LE(envelope, 88), 4);
 
     std::vector<BYTE> a4 = Devmode(9, 100, 100); // table papers keep their custom fields
     PutU16LE(a4, 88, 1);
-    ASSERT_TRUE(VaildateSetUIData(a4));
+    ASSERT_TRUE(Validate(a4));
     EXPECT_EQ(GetU16LE(a4, 88), 1);
     EXPECT_EQ(GetU16LE(a4, 82), 100);
-}
-
-TEST(PaperGeometry, ShortDevmodeIsLeftAlone)
-{
-    platform_testing::TempMachine machine;
-    std::vector<BYTE> dm(220, 0xEE);
-    EXPECT_TRUE(VaildateSetUIData(dm));
-    EXPECT_EQ(dm, std::vector<BYTE>(220, 0xEE));
 }
 
 } // namespace

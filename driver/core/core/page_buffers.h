@@ -1,0 +1,24 @@
+// The page buffer the engine draws into and the N-up sheet buffer, and the
+// shared routines on 8-bit page images.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win_types.h"
+
+struct PDEV;
+
+// Bytes per line: pixels / 8 for format 1, pixels x 3 for format 5, else
+// pixels.
+DWORD GetScanlineBytes(DWORD pixels, ULONG format);
+// Rotates an 8-bit width x height image in place by 90 degrees; the result is
+// height pixels wide and width pixels high.
+BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise);
+
+// A zero-filled heap block; a failed allocation is retried up to 30 times
+// 100 ms apart (on the platform clock). Null when it never succeeds.
+BYTE* AllocZeroedWithRetry(std::size_t bytes);
+// Frees the page buffer and, when separate, the sheet buffer; clears both.
+void FreePageBuffers(PDEV* pdev);
+// Whether the record composes N-up sheets (2, 4 or 9 pages per sheet).
+bool IsNupRecord(const PDEV* pdev);

@@ -1,0 +1,72 @@
+#include "core/temp_files.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/pdev.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/known_folders.h"
+#include "platform/win_errors.h"
+
+namespace {
+
+bool Failed(HRESULT hr) { return hr < 0; }
+
+bool IsOpen(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+
+void CloseAndDelete(HANDLE& handle, char (&path)[kTempPathSize]) {
+    if (IsOpen(handle)) {
+        CloseHandle(handle);
+    }
+    handle = nullptr;
+    if (path[0] != '\0') {
+        DeleteFileA(path);
+        path[0] = '\0';
+    }
+}
+
+} // namespace
+
+HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], TempFileStep* failure) {
+    path[0] = '\0';
+    char folder[kTempPathSize] = {};
+    if (Failed(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES, nullptr, 0, folder)) &&
+        Failed(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, folder))) {
+        if (failure) {
+            *failure = TempFileStep::Folder;
+        }
+        return nullptr;
+    }
+    char name[kTempPathSize] = {};
+    if (GetTempFileNameA(folder, prefix, 0, name) == 0) {
+        if (failure) {
+            *failure = TempFileStep::Name;
+        }
+        return nullptr;
+    }
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsOpen(file)) {
+        DeleteFileA(name);
+        if (failure) {
+            *failure = TempFileStep::Create;
+        }
+        return nullptr;
+    }
+    std::memcpy(path, name, sizeof name);
+    return file;
+}
+
+BOOL RewindFile(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
+
+void EndDocumentFiles(PDEV* pdev) {
+    pdev->outputPageCount = 0;
+    pdev->sentPageCount = 0;
+    pdev->spool.pageCount = 0;
+    CloseAndDelete(pdev->hNupFile, pdev->nupFileName);
+    CloseAndDelete(pdev->spool.hSpFile, pdev->spool.spFileName);
+    CloseAndDelete(pdev->spool.hHeadFile, pdev->spool.headFileName);
+    std::free(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
+}

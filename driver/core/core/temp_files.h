@@ -1,0 +1,21 @@
+// The driver's temporary files ("pn", "ps", "head"): made in the user's
+// templates folder and gone at the end of the document.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct PDEV;
+
+// A new empty temporary file named with `prefix` (GetTempFileNameA) in the
+// user's templates folder, or the common application-data folder when that
+// cannot be had; opened for reading and writing, shared for reading. Its path
+// goes to `path`. Null (and `path` empty) on failure; `failure` names the step.
+enum class TempFileStep { Folder, Name, Create };
+HANDLE CreateDriverTempFile(const char* prefix, char (&path)[260], TempFileStep* failure = nullptr);
+// Rewinds a temporary file to its start.
+BOOL RewindFile(HANDLE file);
+
+// Closes each open temporary file of the record, clears its handle and
+// deletes the file by its stored path; frees the back end's document buffer;
+// zeroes the document's page counters.
+void EndDocumentFiles(PDEV* pdev);

@@ -1,0 +1,54 @@
+// The fax build's hooks into the fax back end: a view of the device record
+// for its page conversion and job stream, and the spooler calls it makes.
+#include "core/pdev.h"
+#include "core/printer_write.h"
+#include "devdata/backend_hooks.h"
+#include "fax_job_control.h"
+#include "page_output.h"
+#include "platform/spooler.h"
+#include "stream/fax_stream.h"
+
+namespace {
+
+FaxPdev ViewOf(PDEV* pdev) {
+    FAXBLOCK* fax = FaxBlock(pdev);
+    return FaxPdev{pdev->jobId,
+                   pdev->outputPageCount,
+                   fax->dev,
+                   fax->job,
+                   pdev->pSheet,
+                   {pdev->dd.sendPageFormat[0], pdev->dd.sendPageFormat[1]},
+                   nullptr};
+}
+
+class SpoolerJobControl final : public FaxJobControl {
+public:
+    explicit SpoolerJobControl(HANDLE printer) : printer_(printer) {}
+    BOOL SetJob(DWORD jobId, DWORD command) override { return SetJobW(printer_, jobId, 0, nullptr, command); }
+
+private:
+    HANDLE printer_;
+};
+
+} // namespace
+
+BOOL CompressPage(PDEV* pdev) {
+    FaxPdev view = ViewOf(pdev);
+    return CompressPage(view);
+}
+
+BOOL StartFaxJob(PDEV* pdev) {
+    FaxPdev view = ViewOf(pdev);
+    HANDLE printer = pdev->hPrinter;
+    FaxByteSink sink = [printer](std::span<const std::uint8_t> bytes) {
+        DWORD written = 0;
+        return WriteToPrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+               written == bytes.size();
+    };
+    return StartFaxJob(view, sink);
+}
+
+void CancelFaxJob(PDEV* pdev) {
+    SpoolerJobControl control(pdev->hPrinter);
+    CancelAndDeleteFaxJob(control, pdev->jobId);
+}

@@ -1,0 +1,33 @@
+// N-up composition: the reduction of pages put several to a sheet.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct PDEV;
+
+// Reduction in percent for the record's pages per sheet (4: 50, 9: 33.3333,
+// 2: from the printable page, which also sets twoUpLayout); 0 otherwise.
+double Nup_GetScale(PDEV* pdev);
+
+// Moments of Nup_GetEntiePage are those of SendEntiePage (AT_END_PAGE,
+// AT_END_DOC, or both).
+
+// Clears the stored sub-pages and creates the "pn" file.
+BOOL Nup_Init(PDEV* pdev);
+// TRUE when a sheet was composed into pSheet and is ready to leave.
+BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment);
+// Composes the current sheet from the stored sub-pages.
+BOOL ComposeSubPage(PDEV* pdev);
+// Rows of sub-pages on a sheet: 2 for 2 or 4 pages per sheet, 3 for 9, else 1.
+int NupRowsPerSheet(const PDEV* pdev);
+
+// A sheet layout: rows top to bottom, each listing left to right the storage
+// index of the sub-page placed there.
+struct NupLayoutTable {
+    int rows;
+    int columns;
+    int index[9];
+};
+// The layout for an order 1..6, pages per sheet and the first sub-page's
+// orientation; null for an order outside 1..6.
+const NupLayoutTable* NupLayoutFor(DWORD order, SHORT pagesPerSheet, bool firstPortrait);
