@@ -1,49 +1,62 @@
-// Until the machine's file functions are linked here, the fax files are
-// reached through their host paths; every Windows path is built in this file.
+// Every Windows path of the fax files is built in this file, and every file
+// of the job is reached through the machine's file functions.
 #include "fax_files.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <limits>
+#include <new>
 
-#include "platform/codepages.h"
-#include "platform/machine_settings.h"
-#include "platform/paths.h"
-
-namespace fs = std::filesystem;
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/known_folders.h"
+#include "platform/win_errors.h"
 
 namespace {
 
 constexpr std::size_t kMaxPathChars = 260;
 
-fs::path HostOf(const std::string& windowsPath) {
-    if (windowsPath.empty()) {
-        return {};
-    }
-    return platform::HostPath(platform::AnsiToWide(windowsPath));
-}
-
-// The user's roaming application data ("C:\Users\<user>\AppData\Roaming");
-// empty when the machine has no current user.
+// The user's application data; empty when the machine cannot name it.
 std::string AppDataFolder() {
-    std::u16string user = platform::GetMachineSettings().userName;
-    if (user.empty() || user.find_first_of(u"\\/:") != std::u16string::npos) {
+    char path[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
         return {};
     }
-    return platform::WideToAnsi(u"C:\\Users\\" + user + u"\\AppData\\Roaming");
+    return path;
 }
 
 bool CreateFolder(const std::string& windowsPath) {
-    fs::path host = HostOf(windowsPath);
-    if (host.empty()) {
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(host, ec);
-    return fs::is_directory(host, ec);
+    return CreateDirectoryA(windowsPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
+
+// Closes the handle whichever way the read ends.
+class OpenedFile {
+public:
+    explicit OpenedFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~OpenedFile() {
+        if (IsOpen()) {
+            CloseHandle(handle_);
+        }
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Size(std::uint64_t& size) const {
+        LARGE_INTEGER value{};
+        if (!GetFileSizeEx(handle_, &value) || value.QuadPart < 0) {
+            return false;
+        }
+        size = static_cast<std::uint64_t>(value.QuadPart);
+        return true;
+    }
+    HANDLE Handle() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
 
 } // namespace
 
@@ -73,30 +86,24 @@ BOOL GetQuenloDir(char* buffer, int size) {
 
 FaxFileRead ReadFaxFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& data) {
     data.clear();
-    fs::path host = HostOf(path);
-    std::error_code ec;
-    if (host.empty() || !fs::is_regular_file(host, ec)) {
+    OpenedFile file(path);
+    if (!file.IsOpen()) {
         return FaxFileRead::Missing;
     }
-    std::ifstream in(host, std::ios::binary);
-    if (!in) {
-        return FaxFileRead::Missing;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
+    std::uint64_t size = 0;
+    if (!file.Size(size)) {
         return FaxFileRead::Failed;
     }
-    if (static_cast<std::uint64_t>(size) > limit) {
+    if (size > limit || size > std::numeric_limits<DWORD>::max()) {
         return FaxFileRead::TooLarge;
     }
-    in.seekg(0, std::ios::beg);
     try {
         data.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         return FaxFileRead::Failed;
     }
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
+    DWORD read = 0;
+    if (size > 0 && (!ReadFile(file.Handle(), data.data(), static_cast<DWORD>(size), &read, nullptr) || read != size)) {
         data.clear();
         return FaxFileRead::Failed;
     }
@@ -104,13 +111,8 @@ FaxFileRead ReadFaxFile(const std::string& path, std::uint64_t limit, std::vecto
 }
 
 bool FaxFileSize(const std::string& path, std::uint64_t& size) {
-    fs::path host = HostOf(path);
-    std::error_code ec;
-    if (host.empty() || !fs::is_regular_file(host, ec)) {
-        return false;
-    }
-    size = fs::file_size(host, ec);
-    return !ec;
+    OpenedFile file(path);
+    return file.IsOpen() && file.Size(size);
 }
 
 bool FaxFileExists(const std::string& path) {
@@ -118,8 +120,4 @@ bool FaxFileExists(const std::string& path) {
     return FaxFileSize(path, size);
 }
 
-bool DeleteFaxFile(const std::string& path) {
-    fs::path host = HostOf(path);
-    std::error_code ec;
-    return !host.empty() && fs::is_regular_file(host, ec) && fs::remove(host, ec);
-}
+bool DeleteFaxFile(const std::string& path) { return !path.empty() && DeleteFileA(path.c_str()); }

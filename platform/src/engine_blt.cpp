@@ -4,6 +4,12 @@
 #include <climits>
 #include <cstring>
 
+// SSSE3 is chosen at run time, so the build needs no processor flags.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZERUV_GRAY_SSSE3 1
+#include <tmmintrin.h>
+#endif
+
 #include "engine_internal.h"
 #include "platform/win_errors.h"
 
@@ -93,7 +99,7 @@ struct GrayTables {
 const GrayTables kGray;
 
 template <int Step>
-void GrayRow(const BYTE* __restrict in, BYTE* __restrict out, LONG w) {
+void GrayRowPortable(const BYTE* __restrict in, BYTE* __restrict out, LONG w) {
     LONG i = 0;
     for (; i + 4 <= w; i += 4, in += 4 * Step) {
         out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
@@ -104,6 +110,71 @@ void GrayRow(const BYTE* __restrict in, BYTE* __restrict out, LONG w) {
             static_cast<BYTE>((kGray.r[in[3 * Step + 2]] + kGray.g[in[3 * Step + 1]] + kGray.b[in[3 * Step]]) >> 8);
     }
     for (; i < w; ++i, in += Step) out[i] = static_cast<BYTE>((kGray.r[in[2]] + kGray.g[in[1]] + kGray.b[in[0]]) >> 8);
+}
+
+#ifdef ZERUV_GRAY_SSSE3
+// Byte shuffles that spread one channel of 8 packed 24-bit pixels into 16-bit
+// lanes: for each half of a 16-pixel block and each channel, one mask for each
+// of the two 16-byte loads the half's 24 bytes straddle (-128 = zero).
+struct GrayShuffles {
+    alignas(16) int8_t mask[2][3][2][16];
+    constexpr GrayShuffles() : mask{} {
+        for (int half = 0; half < 2; ++half)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 8; ++k) {
+                    // Byte of the pixel's channel, counted from the first load the half uses.
+                    int at = (half == 0 ? 0 : 8) + 3 * k + c;
+                    for (int load = 0; load < 2; ++load) {
+                        int index = at - 16 * load;
+                        mask[half][c][load][2 * k] = static_cast<int8_t>(index >= 0 && index < 16 ? index : -128);
+                        mask[half][c][load][2 * k + 1] = -128;
+                    }
+                }
+    }
+};
+constexpr GrayShuffles kShuffles;
+
+__attribute__((target("ssse3"))) inline __m128i Channel(__m128i first, __m128i second, int half, int c) {
+    const auto* m = kShuffles.mask[half][c];
+    return _mm_or_si128(_mm_shuffle_epi8(first, _mm_load_si128(reinterpret_cast<const __m128i*>(m[0]))),
+                        _mm_shuffle_epi8(second, _mm_load_si128(reinterpret_cast<const __m128i*>(m[1]))));
+}
+
+// (77 R + 151 G + 28 B) >> 8 of 8 pixels; the sum stays below 2^16.
+__attribute__((target("ssse3"))) inline __m128i GrayHalf(__m128i first, __m128i second, int half) {
+    __m128i sum = _mm_mullo_epi16(Channel(first, second, half, 0), _mm_set1_epi16(28));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(Channel(first, second, half, 1), _mm_set1_epi16(151)));
+    sum = _mm_add_epi16(sum, _mm_mullo_epi16(Channel(first, second, half, 2), _mm_set1_epi16(77)));
+    return _mm_srli_epi16(sum, 8);
+}
+
+// 16 pixels per step from three loads; returns the pixels done.
+__attribute__((target("ssse3"))) LONG GrayRow24Ssse3(const BYTE* in, BYTE* out, LONG w) {
+    LONG i = 0;
+    for (; i + 16 <= w; i += 16, in += 48) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(GrayHalf(a, b, 0), GrayHalf(b, c, 1)));
+    }
+    return i;
+}
+
+bool HasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
+
+void GrayRow24(const BYTE* in, BYTE* out, LONG w) {
+    LONG done = 0;
+#ifdef ZERUV_GRAY_SSSE3
+    if (HasSsse3()) done = GrayRow24Ssse3(in, out, w);
+#endif
+    GrayRowPortable<3>(in + static_cast<std::ptrdiff_t>(done) * 3, out + done, w - done);
 }
 
 } // namespace
@@ -229,9 +300,9 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                 BYTE* out = ScanLine(psoTrg, y) + r.left;
                 const BYTE* in = ScanLine(psoSrc, sy);
                 if (psoSrc->iBitmapFormat == BMF_24BPP)
-                    GrayRow<3>(in + static_cast<std::ptrdiff_t>(sx) * 3, out, w);
+                    GrayRow24(in + static_cast<std::ptrdiff_t>(sx) * 3, out, w);
                 else
-                    GrayRow<4>(in + static_cast<std::ptrdiff_t>(sx) * 4, out, w);
+                    GrayRowPortable<4>(in + static_cast<std::ptrdiff_t>(sx) * 4, out, w);
                 continue;
             }
             if (!needMask && !needSrc && fg == 0xF0 && brush.solid && dstFormat == BMF_8BPP) {

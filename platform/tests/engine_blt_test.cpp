@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine_test_image.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -96,6 +98,36 @@ TEST(EngCopyBits, TranslatesOneEightAndTwentyFourBitSourcesThroughPalettes) {
     EngDeletePalette(gray);
     EngDeletePalette(monoPal);
     EngDeletePalette(eightPal);
+}
+
+// Rows of every width from every start, so that both the 16-pixel steps and
+// the pixels after them are checked against the luminance sum.
+TEST(EngCopyBits, TwentyFourBitRowsOfEveryWidthMatchTheLuminanceSum) {
+    platform_testing::TempMachine machine;
+    HPALETTE gray = GrayPalette();
+    XLATEOBJ* xlo = CreateXlate(BMF_24BPP, nullptr, BMF_8BPP, gray);
+    const LONG srcWidth = 53;
+    Bitmap rgb(srcWidth, 1, BMF_24BPP, 0);
+    std::mt19937 random(24);
+    for (LONG i = 0; i < 3 * srcWidth; ++i) rgb.Row(0)[i] = static_cast<BYTE>(random() % 4 == 0 ? 255 : random());
+    for (LONG sx : {0, 1, 5}) {
+        for (LONG w = 1; sx + w <= srcWidth; ++w) {
+            Bitmap dst(srcWidth + 6, 1);
+            RECTL rc{3, 0, 3 + w, 1};
+            POINTL at{sx, 0};
+            ASSERT_TRUE(EngCopyBits(dst.so, rgb.so, nullptr, xlo, &rc, &at));
+            for (LONG x = 0; x < dst.so->sizlBitmap.cx; ++x) {
+                int expected = 255;
+                if (x >= 3 && x < 3 + w) {
+                    const BYTE* px = rgb.Row(0) + 3 * (sx + x - 3);
+                    expected = (77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8;
+                }
+                ASSERT_EQ(dst.At(x, 0), expected) << "from " << sx << ", width " << w << ", pixel " << x;
+            }
+        }
+    }
+    DeleteXlate(xlo);
+    EngDeletePalette(gray);
 }
 
 TEST(EngCopyBits, BottomUpSourceAndOverlappingCopyWithinOneSurface) {

@@ -1,9 +1,11 @@
 // The device record's life: enable, complete, reset across a device-mode
 // change, disable.
 #include <cstring>
+#include <vector>
 
 #include "core/ddi_entries.h"
 #include "core/pdev.h"
+#include "core/default_devmode.h"
 #include "core/job_carry.h"
 #include "core/page_buffers.h"
 #include "core/temp_files.h"
@@ -43,10 +45,19 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, U
         return nullptr;
     }
     pdev->hPrinter = hDriver;
+    std::vector<std::uint8_t> printerDefault;
     if (!pdm) {
         QV_TRACE(0, "  pUIData = NULL;  ");
+        printerDefault = ReadDefaultDevmode(hDriver);
+        if (!printerDefault.empty()) {
+            pdm = reinterpret_cast<DEVMODEW*>(printerDefault.data());
+        }
     }
-    if (!FillDevData(pdev, CallerDevmode(pdm))) {
+    devmode::ConstBytes devmodeBytes = CallerDevmode(pdm);
+    if (!printerDefault.empty() && devmodeBytes.size() > printerDefault.size()) {
+        devmodeBytes = devmodeBytes.first(printerDefault.size());
+    }
+    if (!FillDevData(pdev, devmodeBytes)) {
         QV_TRACE(0, "! DrvEnablePDEV : FillDevData fail. ");
         FreePDEV(pdev);
         return nullptr;

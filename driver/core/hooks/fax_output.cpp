@@ -5,6 +5,7 @@
 #include "devdata/backend_hooks.h"
 #include "fax_job_control.h"
 #include "page_output.h"
+#include "platform/spooler.h"
 #include "stream/fax_stream.h"
 
 namespace {
@@ -20,10 +21,13 @@ FaxPdev ViewOf(PDEV* pdev) {
                    nullptr};
 }
 
-// The machine's spooler has no job control yet: the request is refused.
 class SpoolerJobControl final : public FaxJobControl {
 public:
-    BOOL SetJob(DWORD, DWORD) override { return FALSE; }
+    explicit SpoolerJobControl(HANDLE printer) : printer_(printer) {}
+    BOOL SetJob(DWORD jobId, DWORD command) override { return SetJobW(printer_, jobId, 0, nullptr, command); }
+
+private:
+    HANDLE printer_;
 };
 
 } // namespace
@@ -45,6 +49,6 @@ BOOL StartFaxJob(PDEV* pdev) {
 }
 
 void CancelFaxJob(PDEV* pdev) {
-    SpoolerJobControl control;
+    SpoolerJobControl control(pdev->hPrinter);
     CancelAndDeleteFaxJob(control, pdev->jobId);
 }

@@ -6,6 +6,7 @@
 #include "fax_fixture.h"
 #include "intake/fax_intake.h"
 #include "page_output.h"
+#include "platform/libraries.h"
 #include "tiff/add_frame_param.h"
 #include "tiff_reader.h"
 
@@ -125,6 +126,20 @@ TEST_F(TiffTest, MissingLibraryFailsThePageAndCancelsTheJob) {
     EXPECT_EQ(control.calls.size(), 2u);
     EXPECT_EQ(outputPageCount, 0u);
     EXPECT_EQ(job.hTiffLib, nullptr);
+}
+
+TEST_F(TiffTest, LibraryIsTheMachinesModuleFromTheDriverDirectory) {
+    WriteWorkFile("57INFO", InfoFile({"111"}, 0, ""));
+    ASSERT_EQ(InitFaxParam(pdev), FaxIntake::Ok);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(InitTiffLib(pdev));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    InstallTiffLib();
+    ASSERT_TRUE(InitTiffLib(pdev));
+    WCHAR name[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(static_cast<HMODULE>(job.hTiffLib), name, MAX_PATH), 0u);
+    EXPECT_EQ(platform::WideToAnsi(name), TiffLibraryPath());
+    CloseTiff();
 }
 
 TEST_F(TiffTest, LibraryRefusesBadHandlesAndFrames) {

@@ -1,11 +1,8 @@
 #include "tiff/library_loader.h"
 
-#include <dlfcn.h>
-
 #include "platform/codepages.h"
+#include "platform/libraries.h"
 #include "platform/machine_settings.h"
-#include "platform/paths.h"
-#include "platform/win_errors.h"
 
 std::string PrinterDriverDirectory() {
     return platform::GetMachineSettings().x64 ? "C:\\Windows\\System32\\spool\\drivers\\x64"
@@ -13,29 +10,20 @@ std::string PrinterDriverDirectory() {
 }
 
 void* LoadDriverLibrary(const std::string& windowsPath) {
-    std::filesystem::path host = platform::HostPath(platform::AnsiToWide(windowsPath));
-    std::error_code ec;
-    if (host.empty() || !std::filesystem::is_regular_file(host, ec)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    void* module = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-    }
-    return module;
+    std::u16string path = platform::AnsiToWide(windowsPath);
+    return LoadLibraryW(path.c_str());
 }
 
 void* FindLibraryEntry(void* module, const char* name) {
-    void* entry = module != nullptr ? dlsym(module, name) : nullptr;
-    if (entry == nullptr) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
+    if (module == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
     }
-    return entry;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
 void FreeDriverLibrary(void* module) {
     if (module != nullptr) {
-        dlclose(module);
+        FreeLibrary(static_cast<HMODULE>(module));
     }
 }

@@ -1,6 +1,6 @@
 // Loading a library of the machine by its Windows path and finding its entry
-// points by name. Kept to these three calls so that the machine's own
-// LoadLibrary/GetProcAddress can take their place unchanged.
+// points by name, through the machine's LoadLibraryW, GetProcAddress and
+// FreeLibrary.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 #include "platform/win_types.h"
 
 // The printer driver directory of this machine's environment
-// ("C:\Windows\System32\spool\drivers\x64").
+// ("C:\Windows\System32\spool\drivers\x64"). The one place that names it until
+// the spooler's GetPrinterDriverDirectoryW supplies it.
 std::string PrinterDriverDirectory();
 
 // Null on failure with the last error set.

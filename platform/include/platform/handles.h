@@ -13,6 +13,9 @@
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
+// The access right to wait on an object, shared by every kind.
+#define SYNCHRONIZE 0x00100000u
+
 namespace platform {
 
 class KernelObject {

@@ -28,7 +28,6 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 
 DWORD GetCurrentThreadId();
 
-#define SYNCHRONIZE 0x00100000u
 #define MUTEX_ALL_ACCESS 0x001F0001u
 #define EVENT_ALL_ACCESS 0x001F0003u
 

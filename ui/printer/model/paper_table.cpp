@@ -1,6 +1,7 @@
 #include "model/paper_table.h"
 
 #include <array>
+#include <atomic>
 
 #include "devmode/devmode_layout.h"
 #include "resources/printprops_ids.h"
@@ -63,6 +64,8 @@ constexpr std::array<PaperEntry, kPaperCount> kTable = BuildTable();
 constexpr SHORT kCustomDefaultWidth = 4960;
 constexpr SHORT kCustomDefaultHeight = 7015;
 
+std::atomic<CustomPaperLookup> gCustomPaperLookup{nullptr};
+
 } // namespace
 
 std::span<const PaperEntry> PaperTable() { return kTable; }
@@ -78,11 +81,17 @@ bool IsTablePaper(int id) {
 
 SHORT PixelsToTenthsMm(int pixels) { return static_cast<SHORT>(static_cast<int>(pixels * 254 / 600.0 + 0.5)); }
 
-int GetPaperDimensions(devmode::ConstBytes /*priv*/, int id, PaperRecord& out) {
+void SetCustomPaperLookup(CustomPaperLookup lookup) { gCustomPaperLookup = lookup; }
+
+int GetPaperDimensions(devmode::ConstBytes priv, int id, PaperRecord& out) {
     if (id >= devmode::cpaper::kFirstPaperId) {
-        // A custom paper without a stored record has the default custom
-        // size; the custom paper store's record is not consulted yet.
         out = Record(kCustomDefaultWidth, kCustomDefaultHeight);
+        CustomPaperLookup lookup = gCustomPaperLookup;
+        std::array<BYTE, devmode::kCustomPaperSize> record{};
+        if (!priv.empty() && lookup != nullptr && lookup(id, record.data())) {
+            out.width = devmode::Get(record, devmode::cpaper::Width);
+            out.height = devmode::Get(record, devmode::cpaper::Length);
+        }
         return 0;
     }
     // Every matching row is copied: the last one wins.

@@ -36,7 +36,13 @@ bool IsTablePaper(int id);
 SHORT PixelsToTenthsMm(int pixels);
 
 // The paper record of `id` into `out`; returns 0. Ids of 288 and more are
-// custom papers (4,960 x 7,015 until a stored record is found); an id not in
-// the table leaves `out` as it was. `priv` is the private part whose custom
-// papers are meant, possibly empty.
+// custom papers: with a private part given, the size of the custom paper
+// store's record of that id, else (or when none is stored) 4,960 x 7,015. An
+// id not in the table leaves `out` as it was.
 int GetPaperDimensions(devmode::ConstBytes priv, int id, PaperRecord& out);
+
+// The custom paper store lives in the settings-file library, which builds on
+// this model; the plug-in installs the store's lookup here. The lookup fills
+// a 72-byte custom paper record and answers TRUE when it found the id.
+using CustomPaperLookup = BOOL (*)(LONG paperId, BYTE* record);
+void SetCustomPaperLookup(CustomPaperLookup lookup);

@@ -5,17 +5,9 @@
 
 #include "platform/processes.h"
 #include "platform/resources.h"
-#include "platform/win_errors.h"
+#include "platform/spooler.h"
 
 namespace {
-
-// The printer data and printer calls answer as a spooler that is not there.
-DWORD NoPrinterData(HANDLE, LPCWSTR, LPDWORD, LPBYTE, DWORD, LPDWORD) { return ERROR_NOT_SUPPORTED; }
-DWORD NoSetPrinterData(HANDLE, LPCWSTR, DWORD, const BYTE*, DWORD) { return ERROR_NOT_SUPPORTED; }
-BOOL NoPrinter(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-}
 
 std::mutex gLock;
 ModelSystemCalls gCalls = DefaultSystemCalls();
@@ -24,8 +16,8 @@ std::atomic<HMODULE> gPluginModule{nullptr};
 } // namespace
 
 ModelSystemCalls DefaultSystemCalls() {
-    return ModelSystemCalls{NoPrinterData,      NoSetPrinterData, NoPrinter,   GetUserNameW,
-                            GetModuleFileNameW, LoadLibraryExW,   FreeLibrary, LoadStringW};
+    return ModelSystemCalls{GetPrinterDataW,    SetPrinterDataW, GetPrinterW, GetUserNameW,
+                            GetModuleFileNameW, LoadLibraryExW,  FreeLibrary, LoadStringW};
 }
 
 ModelSystemCalls SystemCalls() {

@@ -6,6 +6,12 @@
 
 #define IDS_NO_WATERMARK 146
 #define IDS_DEFAULT_FAVORITE 202
+/* The job check's message: the job's settings cannot be printed. */
+#define IDS_DEVMODE_REFUSED 207
+
+/* Paper source names. */
+#define IDS_BIN_AUTO 4017
+#define IDS_BIN_MANUAL 4018
 
 /* Paper names, in the order of the paper table. */
 #define IDS_PAPER_LETTER 108

@@ -1,0 +1,44 @@
+// DrvDocumentPropertySheets: the device-mode query. The document property
+// sheet itself needs the window layer and answers failure until it exists.
+#include "devmode/devmode_layout.h"
+#include "model/devmode_convert.h"
+#include "plugin/caller_devmode.h"
+#include "plugin/export_guard.h"
+#include "plugin/printprops_exports.h"
+#include "plugin/ui_context.h"
+
+namespace {
+
+constexpr LONG kDevmodeBytes = static_cast<LONG>(devmode::kDevmodeSize);
+
+LONG QueryDevmode(DOCUMENTPROPERTYHEADER* header) {
+    if (header == nullptr) {
+        return 0;
+    }
+    header->cbOut = static_cast<DWORD>(kDevmodeBytes);
+    if (header->fMode == 0 || header->pdmOut == nullptr) {
+        return kDevmodeBytes;
+    }
+    UiContextPtr context(CreateUiContext(header->hPrinter, header->pdmIn));
+    if (!context) {
+        return -1;
+    }
+    if (header->fMode & (DM_UPDATE | DM_COPY)) {
+        // The caller's output holds the size this query answered.
+        devmode::Bytes out(reinterpret_cast<std::uint8_t*>(header->pdmOut), devmode::kDevmodeSize);
+        devmode::ConstBytes templ = CallerDevmode(header->pdmIn);
+        CopyDevmodeOut(context->devmode, header->pdmIn != nullptr ? &templ : nullptr, out);
+    }
+    return 1;
+}
+
+} // namespace
+
+LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+    return GuardExport<LONG>(-1, [&]() -> LONG {
+        if (pPSUIInfo != nullptr) {
+            return -1;
+        }
+        return QueryDevmode(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
+    });
+}

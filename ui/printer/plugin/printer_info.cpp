@@ -1,0 +1,50 @@
+#include "plugin/printer_info.h"
+
+#include "platform/win_errors.h"
+
+namespace {
+
+// Records with texts behind them are far smaller than this; a larger
+// answer is not something to allocate.
+constexpr DWORD kMaxRecordBytes = 1u << 20;
+
+} // namespace
+
+std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level) {
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0 || needed > kMaxRecordBytes) {
+        return {};
+    }
+    std::vector<BYTE> block(needed, 0);
+    if (!GetPrinterDriverW(printer, nullptr, level, block.data(), needed, &needed)) {
+        return {};
+    }
+    return block;
+}
+
+std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId) {
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+    if (needed < sizeof(JOB_INFO_2W) || needed > kMaxRecordBytes) {
+        return {};
+    }
+    std::vector<BYTE> block(needed, 0);
+    if (!GetJobW(printer, jobId, 2, block.data(), needed, &needed)) {
+        return {};
+    }
+    return block;
+}
+
+OpenedPrinter::OpenedPrinter(LPWSTR name, ACCESS_MASK access) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    if (!OpenPrinterW(name, &handle_, access != 0 ? &defaults : nullptr)) {
+        handle_ = nullptr;
+    }
+}
+
+OpenedPrinter::~OpenedPrinter() {
+    if (handle_ != nullptr) {
+        ClosePrinter(handle_);
+    }
+}

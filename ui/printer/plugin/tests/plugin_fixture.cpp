@@ -1,0 +1,116 @@
+#include "plugin_fixture.h"
+
+#include "cfgfile/settings_store.h"
+#include "devmode/devmode_layout.h"
+#include "model/system_calls.h"
+#include "platform/libraries.h"
+#include "platform/machine_settings.h"
+#include "platform_testing/spooler_fixture.h"
+#include "plugin/plugin_state.h"
+
+namespace {
+
+using platform_testing::BuildBinDir;
+using platform_testing::DriverFile;
+
+template <class F> void Find(HMODULE module, const char* name, F& out) {
+    out = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short length, int id) {
+    CustomPaperRecord record{};
+    devmode::Set(record, devmode::cpaper::Width, width);
+    devmode::Set(record, devmode::cpaper::Length, length);
+    devmode::Set(record, devmode::cpaper::Name, name);
+    devmode::Set(record, devmode::cpaper::PaperId, id);
+    devmode::Set(record, devmode::cpaper::Unit, 1);
+    return record;
+}
+
+PrintPropsMachine::PrintPropsMachine(DWORD country) {
+    platform::MachineSettings settings = platform::GetMachineSettings();
+    settings.country = country;
+    platform::SetMachineSettings(settings);
+
+    const auto bin = BuildBinDir();
+    platform_testing::DriverAndQueue request;
+    request.driverName = kDriverName;
+    // The platform's recording graphics driver stands in for the rendering driver.
+    request.driver = DriverFile{bin / "librecording_driver_library.so", u"PrintRender.dll"};
+    request.data = DriverFile{bin / "printprops" / "7306ResBmp.dll", u"PrintRender.dat"};
+    request.config = DriverFile{bin / "PrintProps.so", u"PrintProps.dll"};
+    for (const char* library : {"7306enus.dll", "7306de.dll", "7306ResBmp.dll"}) {
+        request.dependent.push_back(DriverFile{bin / "printprops" / library, {}});
+    }
+    installed_ = platform_testing::InstallDriverAndQueue(request, bin);
+    if (installed_ != ERROR_SUCCESS) {
+        return;
+    }
+    std::u16string path = std::u16string(kPluginFolder) + u"PrintProps.dll";
+    module_ = LoadLibraryW(path.c_str());
+    if (module_ == nullptr) {
+        return;
+    }
+    Find(module_, "DevQueryPrintEx", exports_.devQueryPrintEx);
+    Find(module_, "DrvDocumentPropertySheets", exports_.documentPropertySheets);
+    Find(module_, "DrvConvertDevMode", exports_.convertDevMode);
+    Find(module_, "DrvDeviceCapabilities", exports_.deviceCapabilities);
+    Find(module_, "DrvUpgradePrinter", exports_.upgradePrinter);
+    Find(module_, "DrvDriverEvent", exports_.driverEvent);
+    Find(module_, "DrvPrinterEvent", exports_.printerEvent);
+    Find(module_, "DrvDocumentEvent", exports_.documentEvent);
+    Find(module_, "MxdcGetPDEVAdjustment", exports_.mxdcGetPDEVAdjustment);
+    Find(module_, "DllCanUnloadNow", exports_.dllCanUnloadNow);
+    // The plug-in's code linked into the test program finds its folder and
+    // the custom paper store as the loaded library does.
+    SetPluginModule(module_);
+    InstallPluginSeams();
+    ForgetCustomPapers();
+}
+
+PrintPropsMachine::~PrintPropsMachine() {
+    for (HANDLE h : opened_) {
+        ClosePrinter(h);
+    }
+    FreeGlobalLanguageLibrary();
+    ForgetCustomPapers();
+    SetPluginModule(nullptr);
+    if (module_ != nullptr) {
+        FreeLibrary(module_);
+    }
+}
+
+HANDLE PrintPropsMachine::Open(ACCESS_MASK access, const DEVMODEW* devmode) {
+    std::u16string name = kDriverName;
+    PRINTER_DEFAULTSW defaults{nullptr, const_cast<DEVMODEW*>(devmode), access};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.c_str(), &h, &defaults)) {
+        return nullptr;
+    }
+    opened_.push_back(h);
+    return h;
+}
+
+void PrintPropsMachine::AddCustomPapers(const std::vector<CustomPaper>& papers) {
+    printprops::PrepareSettingsFile();
+    printprops::CCustomPaperStore store;
+    for (const CustomPaper& p : papers) {
+        CustomPaperRecord record = MakeCustomPaper(p.name, p.width, p.length, p.id);
+        store.Save(p.name.c_str(), record.data(), printprops::kCustomPaperRecordSize);
+    }
+}
+
+std::vector<BYTE> ApplicationDevmode(HANDLE printer) {
+    std::u16string name = kDriverName;
+    LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::vector<BYTE> dm(static_cast<std::size_t>(size), 0xCC);
+    if (DocumentPropertiesW(nullptr, printer, name.data(), AsDevmode(dm), nullptr, DM_OUT_BUFFER) != IDOK) {
+        return {};
+    }
+    return dm;
+}
