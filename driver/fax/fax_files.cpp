@@ -84,6 +84,9 @@ BOOL GetQuenloDir(char* buffer, int size) {
     return TRUE;
 }
 
+std::string FaxInfoFileName(DWORD jobId) { return std::to_string(jobId) + "INFO"; }
+std::string FaxCoverFileName(DWORD jobId) { return std::to_string(jobId) + "Cover"; }
+
 FaxFileRead ReadFaxFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& data) {
     data.clear();
     OpenedFile file(path);
