@@ -386,3 +386,17 @@ TEST_F(FaxRoadTest, PrintCommandFaxesTheTestPage) {
     EXPECT_TRUE(BlackRow(pages[0], 0));
     EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(TiffName(1)))));
 }
+
+TEST_F(FaxRoadTest, FixtureCommandWritesTheJobInformationForAJobId) {
+    ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"add-fax-info", "57", "--cover", "1", "0", "5551234", "0812"}), 0);
+    EXPECT_EQ(ReadHost(Host(WorkFile("57INFO"))),
+              faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(57, {"5551234", "0812"}, true)));
+    EXPECT_EQ(ReadHost(Host(WorkFile("57Cover"))), faxfixture::CoverPage(1, 0));
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"add-fax-info", "0", "1"}, {"add-fax-info", "58"}, {"add-fax-info", "58", "--cover", "3", "0", "1"},
+             {"set-fax-job", "ZE-RUV Fax"}, {"add-fax-queue", "--queue"}}) {
+        SCOPED_TRACE(bad[0] + " " + bad[1]);
+        EXPECT_EQ(RunBuiltProgram("zeruv-fixture", bad), 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Host(WorkFile("58INFO"))));
+}

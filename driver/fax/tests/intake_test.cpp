@@ -141,3 +141,23 @@ TEST_F(IntakeTest, WorkFolderIsCreated) {
     EXPECT_FALSE(GetQuenloDir(nullptr, 260));
     EXPECT_FALSE(GetQuenloDir(buffer, 0));
 }
+
+// The fixture the address book's own tests compare with, pinned byte by byte.
+TEST(FaxJobInfoFixture, FieldByField) {
+    std::vector<std::uint8_t> expected;
+    for (char c : std::string("000000-FAXINFO-00001")) {
+        expected.push_back(static_cast<std::uint8_t>(c));
+    }
+    expected.push_back(1);
+    expected.insert(expected.end(), {'1', '2'});
+    expected.insert(expected.end(), 30, 0);
+    expected.push_back(1);
+    expected.insert(expected.end(), {'5', '7', 'C', 'o', 'v', 'e', 'r'});
+    expected.insert(expected.end(), 25, 0);
+    EXPECT_EQ(faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(57, {"12"}, true)), expected);
+    // A number too long for its block keeps its terminator.
+    std::vector<std::uint8_t> longNumber = faxfixture::EncodeFaxJobInfo({{std::string(40, '9')}, 0, ""});
+    ASSERT_EQ(longNumber.size(), 86u);
+    EXPECT_EQ(longNumber[21 + 30], '9');
+    EXPECT_EQ(longNumber[21 + 31], 0);
+}
