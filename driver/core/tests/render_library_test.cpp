@@ -3,9 +3,15 @@
 // where neither accepts the other's device record.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "platform/engine.h"
 #include "platform/gdi.h"
 #include "platform/libraries.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
 #include "platform/win_errors.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
@@ -118,4 +124,25 @@ TEST(RenderLibrary, NeitherBuildAcceptsTheOthersRecord) {
     }
     FreeLibrary(printer);
     FreeLibrary(fax);
+}
+
+// PASSTHROUGH bytes enter the spooled job; a document without pages sends no
+// fax stream after them.
+TEST(RenderLibrary, PassThroughReachesTheJob) {
+    platform_testing::TempMachine machine;
+    Install(kFax);
+    HDC dc = CreateDCW(nullptr, kFax.queue, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"pass", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    const char in[] = {3, 0, 'a', 'b', 'c', 'd'};
+    EXPECT_EQ(ExtEscape(dc, 19, 6, in, 0, nullptr), 3);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(ExtEscape(dc, 19, 4, in, 0, nullptr), 0); // count 3 behind a 2-byte input
+    EXPECT_GT(EndDoc(dc), 0);
+    std::ifstream spooled(platform::HostPath(platform::SpoolFilePathOf(static_cast<DWORD>(job))), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(spooled)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_TRUE(DeleteDC(dc));
 }

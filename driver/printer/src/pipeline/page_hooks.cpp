@@ -1,0 +1,73 @@
+// PrintRender's document and page hooks: the job stream opened with the first
+// page, each page watermarked and stored as a sub-page or turned upright,
+// sheets compressed when ready, and the document finished with manual duplex
+// padding, the replay and the end of the stream.
+#include "printer/page_pipeline.h"
+#include "printer/watermark.h"
+#include "spool_sink.h"
+
+#include "core/page_buffers.h"
+#include "core/temp_files.h"
+#include "nup/nup.h"
+#include "platform/win_errors.h"
+#include "spool/spool.h"
+
+#include <cstring>
+
+namespace {
+
+bool ManualDuplex(const PDEV* pdev) { return pdev->dd.manualDuplex == 1 || pdev->dd.manualDuplex == 2; }
+
+} // namespace
+
+BOOL QvStartDoc(PDEV* pdev)
+{
+    // Without the "pn" or replay files the pages themselves fail and say so.
+    if (IsNupRecord(pdev)) Nup_Init(pdev);
+    if (PipelineReplays(pdev)) SP_Init(pdev);
+    return WriteStreamStart(SpoolSink(pdev));
+}
+
+BOOL QvSendPage(PDEV* pdev)
+{
+    DEVDATA& dd = pdev->dd;
+    const DWORD n = pdev->sentPageCount++;
+    const SHORT kind = dd.watermark.kind;
+    if ((kind == 1 || kind == 2) && (!dd.watermark.firstPageOnly || n == 0)) {
+        // A watermark that cannot be drawn leaves the page as it is.
+        DrawWatermark(pdev);
+    }
+    if (IsNupRecord(pdev)) return StoreSubPage(pdev);
+    if (dd.orientation == DMORIENT_LANDSCAPE) {
+        // The sheet format is only exchanged when the page really turned.
+        if (!Rotate90_8BPP(pdev->pGDIImage, static_cast<LONG>(dd.OrgSizePix[0]), static_cast<LONG>(dd.OrgSizePix[1]),
+                           FALSE))
+            return FALSE;
+        dd.sendPageFormat[0] = dd.OrgSizePix[1];
+        dd.sendPageFormat[1] = dd.OrgSizePix[0];
+    }
+    return TRUE;
+}
+
+BOOL SendEntiePage(PDEV* pdev, DWORD moment)
+{
+    const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment) != FALSE : moment == AT_END_PAGE;
+    if (!ready) return TRUE;
+    if (!CompressAndSend(pdev, FALSE)) return FALSE;
+    if (pdev->pSheet)
+        std::memset(pdev->pSheet, 255, static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
+    return TRUE;
+}
+
+BOOL QvEndDoc(PDEV* pdev)
+{
+    BOOL ok = SendEntiePage(pdev, AT_END_DOC);
+    // The kept job of a manual duplex document has an even number of pages.
+    if (ok && ManualDuplex(pdev) && pdev->spool.pageCount % 2 == 1) ok = CompressAndSend(pdev, TRUE);
+    if (ok) {
+        if (PipelineReplays(pdev)) SP_Send(pdev);
+        ok = WriteStreamEnd(SpoolSink(pdev));
+    }
+    EndDocumentFiles(pdev);
+    return ok;
+}

@@ -1,0 +1,8 @@
+// The job stream's chunks handed to the core's SendToSpooler with the
+// record's replay state.
+#pragma once
+
+#include "core/pdev.h"
+#include "printer/job_stream.h"
+
+StreamSink SpoolSink(PDEV* pdev);

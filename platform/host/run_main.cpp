@@ -1,0 +1,151 @@
+// zeruv-run: the README's main job on the machine named by ZERUV_MACHINE.
+// Sets the machine up as the installer will (PrintRender on a printer queue,
+// FaxRender on a fax queue), prints the built-in test page to the printer
+// queue and a two-page document to the fax queue, with the fax job's
+// recipient file written for the job as the address book will, and reports
+// each job's spool file, pages and bytes.
+//
+//   zeruv-run BIN_DIR    (the folder of the built drivers and tiffLib.so)
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/gdi.h"
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+#include "platform_testing/spooler_fixture.h"
+#include "print_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinterQueue[] = u"ZE-RUV Printer";
+constexpr char16_t kFaxQueue[] = u"ZE-RUV Fax";
+constexpr DWORD kPrinterAlreadyExists = 1802;
+constexpr DWORD kFaxNumberBytes = 32;
+
+bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::string& driver,
+              const std::vector<platform_testing::DriverFile>& dependent) {
+    const fs::path data = fs::temp_directory_path() / (driver + ".dat");
+    std::ofstream(data) << platform::ToUtf8(queue) << "\n";
+    platform_testing::DriverAndQueue request;
+    request.driverName = queue;
+    request.queueName = queue;
+    request.driver = {bin / (driver + ".so"), platform::ToUtf16(driver + ".dll")};
+    request.data = {data, platform::ToUtf16(driver + ".dat")};
+    // The interface library slot takes its own copy: a file named twice is refused.
+    request.config = {bin / (driver + ".so"), platform::ToUtf16(driver + "UI.dll")};
+    request.dependent = dependent;
+    const DWORD rc = platform_testing::InstallDriverAndQueue(request, bin);
+    std::error_code ec;
+    fs::remove(data, ec);
+    if (rc == ERROR_SUCCESS || rc == kPrinterAlreadyExists) return true;
+    std::cerr << "zeruv-run: cannot add the queue \"" << platform::ToUtf8(queue) << "\" (error " << rc << ")\n";
+    return false;
+}
+
+// The fax job information file the address book writes for a job: one
+// recipient, no cover page.
+bool WriteFaxJobInformation(DWORD jobId) {
+    char appData[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, appData) != S_OK) return false;
+    const std::u16string folder = platform::ToUtf16(std::string(appData) + "\\DUREVE\\Fax");
+    const fs::path host = platform::HostPath(folder);
+    std::error_code ec;
+    fs::create_directories(host, ec);
+    std::vector<std::uint8_t> info;
+    platform::ByteWriter out(info);
+    const std::string magic = "000000-FAXINFO-00001";
+    out.bytes(magic.data(), magic.size());
+    out.u8(1);
+    std::string number = "5551234";
+    number.resize(kFaxNumberBytes, '\0');
+    out.bytes(number.data(), number.size());
+    out.u8(0);
+    out.zeros(32);
+    std::ofstream file(host / (std::to_string(jobId) + "INFO"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(info.data()), static_cast<std::streamsize>(info.size()));
+    return static_cast<bool>(file);
+}
+
+void ReportJob(DWORD jobId, int pages) {
+    const std::u16string spool = platform::SpoolFilePathOf(jobId);
+    std::error_code ec;
+    const auto bytes = fs::file_size(platform::HostPath(spool), ec);
+    std::cout << "job " << jobId << ": " << pages << (pages == 1 ? " page" : " pages") << ", spool file "
+              << platform::ToUtf8(spool) << " (" << (ec ? 0 : bytes) << " bytes)\n";
+}
+
+// Two pages of text through GDI to the fax queue.
+bool PrintFaxDocument() {
+    HDC dc = CreateDCW(u"WINSPOOL", kFaxQueue, nullptr, nullptr);
+    if (!dc) {
+        std::cerr << "zeruv-run: cannot open the fax queue (error " << GetLastError() << ")\n";
+        return false;
+    }
+    DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
+    const int job = StartDocW(dc, &doc);
+    bool ok = job > 0 && WriteFaxJobInformation(static_cast<DWORD>(job));
+    const int width = GetDeviceCaps(dc, HORZRES);
+    LOGFONTW lf{};
+    lf.lfHeight = -width / 30;
+    const std::u16string face = u"Arial";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    for (int page = 1; ok && page <= 2; ++page) {
+        ok = StartPage(dc) > 0;
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        const std::u16string text = u"ZE-RUV fax, page " + platform::ToUtf16(std::to_string(page)) + u" of 2";
+        ok = ok && TextOutW(dc, width / 10, width / 10, text.c_str(), static_cast<int>(text.size()));
+        ok = ok && Rectangle(dc, width / 10, width / 5, width - width / 10, width / 2);
+        if (old) SelectObject(dc, old);
+        ok = EndPage(dc) > 0 && ok;
+    }
+    ok = (job > 0 && EndDoc(dc) > 0) && ok;
+    DeleteDC(dc);
+    if (font) DeleteObject(font);
+    if (!ok) {
+        std::cerr << "zeruv-run: the fax document did not print (error " << GetLastError() << ")\n";
+        return false;
+    }
+    ReportJob(static_cast<DWORD>(job), 2);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zeruv-run BIN_DIR\n");
+        return 2;
+    }
+    try {
+        const fs::path bin = argv[1];
+        // Profile folders every Windows user has; the drivers keep their
+        // temporary files in Templates.
+        char folder[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, CSIDL_TEMPLATES | CSIDL_FLAG_CREATE, nullptr, 0, folder);
+        if (!AddQueue(bin, kPrinterQueue, "PrintRender", {}) ||
+            !AddQueue(bin, kFaxQueue, "FaxRender", {{bin / "tiffLib.so", u"tiffLib.dll"}}))
+            return 1;
+
+        std::cout << "Printer queue \"" << platform::ToUtf8(kPrinterQueue) << "\", the test page:\n";
+        const int printed = zeruv_print::RunPrintCommand(
+            {"-p", platform::ToUtf8(kPrinterQueue), "--test-page", "--paper", "A4", "--title", "Test page"}, std::cout, std::cerr);
+        std::cout << "Fax queue \"" << platform::ToUtf8(kFaxQueue) << "\", a two-page document:\n";
+        const bool faxed = PrintFaxDocument();
+        return printed == 0 && faxed ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "zeruv-run: " << e.what() << "\n";
+        return 1;
+    }
+}
