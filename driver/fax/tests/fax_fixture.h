@@ -24,7 +24,6 @@
 
 namespace faxtest {
 
-inline constexpr char kAppDataFolder[] = "C:\\Users\\User\\AppData\\Roaming";
 inline constexpr char kWorkFolder[] = "C:\\Users\\User\\AppData\\Roaming\\DUREVE\\Fax\\";
 // 13 March 2019, 05:46:07.089
 inline constexpr SYSTEMTIME kJobClock{2019, 3, 3, 13, 5, 46, 7, 89};
@@ -50,8 +49,6 @@ protected:
     FaxJobTest() : pdev{kJobId, outputPageCount, dev, job} {
         platform::UseVirtualClock(kJobClock);
         SetGeometry(0, 1);
-        // The logged-on user's application data, which Windows always has.
-        std::filesystem::create_directories(Host(kAppDataFolder));
     }
     ~FaxJobTest() override {
         DrvTraceSetupFromValue(std::nullopt);

@@ -106,11 +106,7 @@ bool InkInRow(const TiffPage& page, std::uint32_t row) { return RowInk(page, row
 
 class FaxRoadTest : public testing::Test {
 protected:
-    FaxRoadTest() {
-        platform::UseVirtualClock(kClock);
-        // The logged-on user's application data, which Windows always has.
-        std::filesystem::create_directories(Host("C:\\Users\\User\\AppData\\Roaming"));
-    }
+    FaxRoadTest() { platform::UseVirtualClock(kClock); }
     ~FaxRoadTest() override {
         platform::UseRealClock();
         unsetenv("ZERUV_TEST_TIFF_BYTES");

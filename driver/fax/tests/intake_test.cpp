@@ -3,7 +3,6 @@
 #include "fax_files.h"
 #include "intake/fax_intake.h"
 #include "page_output.h"
-#include "platform/machine_settings.h"
 
 using namespace faxtest;
 
@@ -106,9 +105,12 @@ TEST_F(IntakeTest, CoverOfAnotherJobIdIsRefused) {
 }
 
 TEST_F(IntakeTest, UnknownAppDataFolderFailsWithoutTouchingTheCurrentFolder) {
-    platform::MachineSettings settings = platform::GetMachineSettings();
-    settings.userName.clear();
-    ASSERT_TRUE(platform::SetMachineSettings(settings));
+    // A file where the user's application data should be: the folder can
+    // neither be found nor created.
+    std::filesystem::path appData = Host("C:\\Users\\User\\AppData");
+    std::filesystem::remove_all(appData);
+    std::filesystem::create_directories(appData.parent_path());
+    std::ofstream(appData).close();
     std::filesystem::path current = machine.host(u"C:\\57INFO");
     std::vector<std::uint8_t> info = InfoFile({"111"}, 0, "");
     std::ofstream(current, std::ios::binary).write(reinterpret_cast<const char*>(info.data()), info.size());
