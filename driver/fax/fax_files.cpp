@@ -19,7 +19,7 @@ constexpr std::size_t kMaxPathChars = 260;
 // The user's application data; empty when the machine cannot name it.
 std::string AppDataFolder() {
     char path[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) {
         return {};
     }
     return path;
@@ -83,6 +83,9 @@ BOOL GetQuenloDir(char* buffer, int size) {
     buffer[n] = '\0';
     return TRUE;
 }
+
+std::string FaxInfoFileName(DWORD jobId) { return std::to_string(jobId) + "INFO"; }
+std::string FaxCoverFileName(DWORD jobId) { return std::to_string(jobId) + "Cover"; }
 
 FaxFileRead ReadFaxFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& data) {
     data.clear();

@@ -17,6 +17,10 @@ std::string FaxWorkFolder();
 // most 260 characters kept). FALSE only for a missing buffer or no room.
 BOOL GetQuenloDir(char* buffer, int size);
 
+// "%dINFO" and "%dCover" for a job id.
+std::string FaxInfoFileName(DWORD jobId);
+std::string FaxCoverFileName(DWORD jobId);
+
 enum class FaxFileRead { Ok, Missing, Failed, TooLarge };
 
 // Reads a whole file of at most `limit` bytes.

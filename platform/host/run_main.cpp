@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "fax_job_files.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/known_folders.h"
@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 constexpr char16_t kPrinterQueue[] = u"ZE-RUV Printer";
 constexpr char16_t kFaxQueue[] = u"ZE-RUV Fax";
 constexpr DWORD kPrinterAlreadyExists = 1802;
-constexpr DWORD kFaxNumberBytes = 32;
 
 bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::string& driver,
               const std::vector<platform_testing::DriverFile>& dependent) {
@@ -56,25 +55,8 @@ bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::strin
 // The fax job information file the address book writes for a job: one
 // recipient, no cover page.
 bool WriteFaxJobInformation(DWORD jobId) {
-    char appData[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, appData) != S_OK) return false;
-    const std::u16string folder = platform::ToUtf16(std::string(appData) + "\\DUREVE\\Fax");
-    const fs::path host = platform::HostPath(folder);
-    std::error_code ec;
-    fs::create_directories(host, ec);
-    std::vector<std::uint8_t> info;
-    platform::ByteWriter out(info);
-    const std::string magic = "000000-FAXINFO-00001";
-    out.bytes(magic.data(), magic.size());
-    out.u8(1);
-    std::string number = "5551234";
-    number.resize(kFaxNumberBytes, '\0');
-    out.bytes(number.data(), number.size());
-    out.u8(0);
-    out.zeros(32);
-    std::ofstream file(host / (std::to_string(jobId) + "INFO"), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(info.data()), static_cast<std::streamsize>(info.size()));
-    return static_cast<bool>(file);
+    return faxfixture::WriteFaxJobFiles(jobId,
+                                        faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(jobId, {"5551234"}, false)));
 }
 
 void ReportJob(DWORD jobId, int pages) {

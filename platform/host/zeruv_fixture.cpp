@@ -5,12 +5,25 @@
 //                 --config-file FILE[=NAME] [--dependent FILE[=NAME]]... [--queue NAME]
 //                 [--port PORT] [--environment ENV]
 //   zeruv-fixture add-usb-port PORT
+//   zeruv-fixture add-fax-queue [--queue NAME] [--port PORT]
+//   zeruv-fixture set-fax-job QUEUE [--cover] NUMBER...
+//   zeruv-fixture add-fax-info JOBID [--cover PAPER RESOLUTION] NUMBER...
+//
+// add-fax-queue adds the driver "ZE-RUV Fax" (FaxRender, tiffLib.dll and the
+// fixture interface library FaxJobFixture, all from this program's folder)
+// and its queue. set-fax-job stages recipients (and a cover page) on a fixture
+// fax queue: each document printed to it then finds its job information file
+// "%dINFO" (and cover "%dCover") in the user's fax work folder, as the address
+// book leaves them. add-fax-info writes those files for a known job id; PAPER
+// and RESOLUTION are the fax indexes (0 A4, 1 Letter, 2 Legal; 0 standard,
+// 1 fine, 2 superfine, 3 photo) the cover is sized for.
 //
 // FILE is a host file; NAME the file name it takes in the machine.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fax_fixture_commands.h"
 #include "platform/text.h"
 #include "platform_testing/spooler_fixture.h"
 
@@ -22,7 +35,8 @@ int Usage() {
         "usage: zeruv-fixture add-queue --driver NAME --driver-file FILE[=NAME] --data-file FILE[=NAME]\n"
         "                     --config-file FILE[=NAME] [--dependent FILE[=NAME]]... [--queue NAME]\n"
         "                     [--port PORT] [--environment ENV]\n"
-        "       zeruv-fixture add-usb-port PORT\n");
+        "       zeruv-fixture add-usb-port PORT\n%s",
+        zeruv_fixture::kFaxUsage);
     return 2;
 }
 
@@ -46,6 +60,8 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
     std::string command = argv[1];
+    if (int rc = zeruv_fixture::RunFaxCommand(argc, argv, ProgramFolder(argv[0])); rc >= 0)
+        return rc;
     if (command == "add-usb-port") {
         if (argc != 3)
             return Usage();

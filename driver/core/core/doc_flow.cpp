@@ -6,6 +6,7 @@
 #include "core/pdev.h"
 #include "core/temp_files.h"
 #include "devdata/backend_hooks.h"
+#include "platform/gdi.h" // ED_ABORTDOC
 #include "trace/driver_trace.h"
 
 namespace {
@@ -90,7 +91,7 @@ BOOL DrvSendPage(SURFOBJ* pso) {
     return TRUE;
 }
 
-BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
     DriverLock lock(GetDriverLocks().document);
 #endif
@@ -105,6 +106,17 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
         }
         return FALSE;
     }
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
+    if (fl & ED_ABORTDOC) {
+        // An aborted fax is never sent; its TIFF, cover and information files go.
+        DiscardFaxJob(pdev);
+        EndDocumentFiles(pdev);
+        pdev->dd.docFlags &= ~kDocStarted;
+        return TRUE;
+    }
+#else
+    (void)fl;
+#endif
     BOOL result = TRUE;
     if (!QvEndDoc(pdev)) {
         QV_TRACE(0, "! DrvEndDoc: we got error at QvEndDoc().");

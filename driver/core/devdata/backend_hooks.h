@@ -32,8 +32,10 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment);
 
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
 // The fax back end's page conversion and job start, and the cancelling and
-// deleting of the spooler job when a page cannot be converted.
+// deleting of the spooler job when a page cannot be converted. An aborted
+// document is discarded: nothing is sent and the job's files are removed.
 BOOL CompressPage(PDEV* pdev);
 BOOL StartFaxJob(PDEV* pdev);
 void CancelFaxJob(PDEV* pdev);
+void DiscardFaxJob(PDEV* pdev);
 #endif

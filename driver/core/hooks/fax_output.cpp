@@ -52,3 +52,8 @@ void CancelFaxJob(PDEV* pdev) {
     SpoolerJobControl control(pdev->hPrinter);
     CancelAndDeleteFaxJob(control, pdev->jobId);
 }
+
+void DiscardFaxJob(PDEV* pdev) {
+    FaxPdev view = ViewOf(pdev);
+    DiscardFaxJob(view);
+}

@@ -32,3 +32,5 @@ BOOL StartFaxJob(PDEV*) {
 }
 
 void CancelFaxJob(PDEV* pdev) { faxrecorder::TheLog().cancelledJobs.push_back(pdev->jobId); }
+
+void DiscardFaxJob(PDEV* pdev) { faxrecorder::TheLog().discardedJobs.push_back(pdev->jobId); }

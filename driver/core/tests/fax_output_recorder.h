@@ -17,6 +17,7 @@ struct Log {
     std::vector<Page> pages;
     int jobsStarted = 0;
     std::vector<DWORD> cancelledJobs;
+    std::vector<DWORD> discardedJobs;
     bool failCompress = false;
 };
 

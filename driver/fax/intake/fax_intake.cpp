@@ -86,8 +86,6 @@ const char* FaxIntakeName(FaxIntake result) {
     return "?";
 }
 
-std::string FaxInfoFileName(DWORD jobId) { return std::to_string(jobId) + "INFO"; }
-std::string FaxCoverFileName(DWORD jobId) { return std::to_string(jobId) + "Cover"; }
 
 FaxIntake ParseFaxInfo(std::span<const std::uint8_t> file, DWORD jobId, FAXDEVDATA& dev, FAXJOBSTATE& job) {
     if (file.empty()) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "fax_files.h"
 #include "fax_job.h"
 
 inline constexpr char kFaxInfoSignature[] = "000000-FAXINFO-00001";
@@ -35,10 +36,6 @@ enum class FaxIntake {
 // cancelled and deleted.
 inline bool FaxIntakeCancelsJob(FaxIntake result) { return result != FaxIntake::Ok; }
 const char* FaxIntakeName(FaxIntake result);
-
-// "%dINFO" and "%dCover" for a job id.
-std::string FaxInfoFileName(DWORD jobId);
-std::string FaxCoverFileName(DWORD jobId);
 
 // The reading steps over the file's bytes, in this order; each moves the
 // reader on. The numbers go into dev.FaxSettings, the cover into job.

@@ -20,14 +20,15 @@ bool CloseJobTiff(FAXJOBSTATE& job) {
 }
 
 // The information file is removed too: an aborted or empty document never
-// reached the intake that deletes it.
-void RemoveJobFiles(const FaxPdev& pdev, const std::string& tiffPath) {
+// reached the intake that deletes it. The trace keeps the cover and TIFF
+// files of a job that was sent.
+void RemoveJobFiles(const FaxPdev& pdev, const std::string& tiffPath, bool keepForTrace) {
     std::string folder = FaxWorkFolder();
     if (folder.empty()) {
         return;
     }
     DeleteFaxFile(folder + FaxInfoFileName(pdev.jobId));
-    if (DrvTraceEnabled()) {
+    if (keepForTrace) {
         return;
     }
     DeleteFaxFile(folder + FaxCoverFileName(pdev.jobId));
@@ -86,12 +87,12 @@ BOOL StartFaxJob(FaxPdev& pdev, const FaxByteSink& sink) {
         }
     }
     ReleaseTiffLib(pdev.job);
-    RemoveJobFiles(pdev, tiffPath.empty() ? FaxTiffPath(pdev) : tiffPath);
+    RemoveJobFiles(pdev, tiffPath.empty() ? FaxTiffPath(pdev) : tiffPath, DrvTraceEnabled());
     return result;
 }
 
 void DiscardFaxJob(FaxPdev& pdev) {
     CloseJobTiff(pdev.job);
     ReleaseTiffLib(pdev.job);
-    RemoveJobFiles(pdev, FaxTiffPath(pdev));
+    RemoveJobFiles(pdev, FaxTiffPath(pdev), false);
 }

@@ -41,6 +41,6 @@ BOOL MakeTiffDataParam(const std::string& path, FaxTiffData& tiffData);
 // library and removes the job's files. TRUE when no page was converted or
 // the job was sent.
 BOOL StartFaxJob(FaxPdev& pdev, const FaxByteSink& sink);
-// An aborted document: closes the TIFF file and removes the job's files
-// without writing anything.
+// An aborted document: closes the TIFF file and removes the job's files,
+// trace or not, without writing anything.
 void DiscardFaxJob(FaxPdev& pdev);

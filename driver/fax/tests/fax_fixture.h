@@ -14,6 +14,7 @@
 #include "devdata/fax_tables.h"
 #include "fax_job.h"
 #include "fax_job_control.h"
+#include "fax_job_files.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
@@ -23,7 +24,6 @@
 
 namespace faxtest {
 
-inline constexpr char kAppDataFolder[] = "C:\\Users\\User\\AppData\\Roaming";
 inline constexpr char kWorkFolder[] = "C:\\Users\\User\\AppData\\Roaming\\DUREVE\\Fax\\";
 // 13 March 2019, 05:46:07.089
 inline constexpr SYSTEMTIME kJobClock{2019, 3, 3, 13, 5, 46, 7, 89};
@@ -31,19 +31,8 @@ inline constexpr SYSTEMTIME kJobClock{2019, 3, 3, 13, 5, 46, 7, 89};
 // The job information file as the address book writes it.
 inline std::vector<std::uint8_t> InfoFile(const std::vector<std::string>& numbers, std::uint8_t coverFlag,
                                           const std::string& coverName,
-                                          const char* signature = "000000-FAXINFO-00001") {
-    std::vector<std::uint8_t> out;
-    platform::ByteWriter w(out);
-    w.ascii(signature);
-    w.u8(static_cast<std::uint8_t>(numbers.size()));
-    for (const std::string& n : numbers) {
-        w.ascii(n);
-        w.zeros(32 - n.size());
-    }
-    w.u8(coverFlag);
-    w.ascii(coverName);
-    w.zeros(32 - coverName.size());
-    return out;
+                                          const char* signature = faxfixture::kInfoSignature) {
+    return faxfixture::EncodeFaxJobInfo({numbers, coverFlag, coverName, signature});
 }
 
 class RecordingJobControl : public FaxJobControl {
@@ -60,8 +49,6 @@ protected:
     FaxJobTest() : pdev{kJobId, outputPageCount, dev, job} {
         platform::UseVirtualClock(kJobClock);
         SetGeometry(0, 1);
-        // The logged-on user's application data, which Windows always has.
-        std::filesystem::create_directories(Host(kAppDataFolder));
     }
     ~FaxJobTest() override {
         DrvTraceSetupFromValue(std::nullopt);

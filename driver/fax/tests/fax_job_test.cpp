@@ -2,7 +2,7 @@
 // two pages, and the job stream parsed frame by frame with the TIFF inside
 // read back.
 #include "fax_fixture.h"
-#include "msghead/msghead.h"
+#include "fax_stream_reader.h"
 #include "page_output.h"
 #include "stream/fax_stream.h"
 #include "tiff_reader.h"
@@ -43,32 +43,12 @@ protected:
             return true;
         };
         EXPECT_TRUE(StartFaxJob(pdev, sink));
-        std::span<const std::uint8_t> rest(stream);
-        EXPECT_EQ(std::string(rest.begin(), rest.begin() + 4), "@FAX");
-        rest = rest.subspan(4);
-        auto settingsHead = ReadMsgHead(rest);
-        EXPECT_TRUE(settingsHead);
-        if (!settingsHead) {
-            return {};
-        }
-        EXPECT_EQ(settingsHead->command, 2u);
-        EXPECT_EQ(settingsHead->kind, 1u);
-        EXPECT_EQ(settingsHead->length, 66u);
-        rest = rest.subspan(kMsgHeadSize);
-        EXPECT_EQ(rest[0], 1);
-        EXPECT_EQ(rest[1], 2);
-        EXPECT_STREQ(reinterpret_cast<const char*>(rest.data() + 2), "5551234");
-        EXPECT_STREQ(reinterpret_cast<const char*>(rest.data() + 34), "5559876");
-        rest = rest.subspan(66);
-        auto tiffHead = ReadMsgHead(rest);
-        EXPECT_TRUE(tiffHead);
-        if (!tiffHead) {
-            return {};
-        }
-        EXPECT_EQ(tiffHead->kind, 2u);
-        rest = rest.subspan(kMsgHeadSize);
-        EXPECT_EQ(tiffHead->length, rest.size());
-        return Bytes(rest.begin(), rest.end());
+        FaxJobStream parsed = ParseFaxJobStream(stream);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.settingsHead.length, 66u);
+        EXPECT_EQ(parsed.settings.empty() ? -1 : parsed.settings[0], 1);
+        EXPECT_EQ(parsed.Numbers(), (std::vector<std::string>{"5551234", "5559876"}));
+        return parsed.tiff;
     }
     std::vector<TiffPage> ReadBack(const Bytes& tiff) {
         std::filesystem::path file = machine.root() / "sent.tif";

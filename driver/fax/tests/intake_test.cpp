@@ -3,7 +3,6 @@
 #include "fax_files.h"
 #include "intake/fax_intake.h"
 #include "page_output.h"
-#include "platform/machine_settings.h"
 
 using namespace faxtest;
 
@@ -106,9 +105,12 @@ TEST_F(IntakeTest, CoverOfAnotherJobIdIsRefused) {
 }
 
 TEST_F(IntakeTest, UnknownAppDataFolderFailsWithoutTouchingTheCurrentFolder) {
-    platform::MachineSettings settings = platform::GetMachineSettings();
-    settings.userName.clear();
-    ASSERT_TRUE(platform::SetMachineSettings(settings));
+    // A file where the user's application data should be: the folder can
+    // neither be found nor created.
+    std::filesystem::path appData = Host("C:\\Users\\User\\AppData");
+    std::filesystem::remove_all(appData);
+    std::filesystem::create_directories(appData.parent_path());
+    std::ofstream(appData).close();
     std::filesystem::path current = machine.host(u"C:\\57INFO");
     std::vector<std::uint8_t> info = InfoFile({"111"}, 0, "");
     std::ofstream(current, std::ios::binary).write(reinterpret_cast<const char*>(info.data()), info.size());
@@ -140,4 +142,24 @@ TEST_F(IntakeTest, WorkFolderIsCreated) {
     EXPECT_TRUE(std::filesystem::is_directory(Host(kWorkFolder)));
     EXPECT_FALSE(GetQuenloDir(nullptr, 260));
     EXPECT_FALSE(GetQuenloDir(buffer, 0));
+}
+
+// The fixture the address book's own tests compare with, pinned byte by byte.
+TEST(FaxJobInfoFixture, FieldByField) {
+    std::vector<std::uint8_t> expected;
+    for (char c : std::string("000000-FAXINFO-00001")) {
+        expected.push_back(static_cast<std::uint8_t>(c));
+    }
+    expected.push_back(1);
+    expected.insert(expected.end(), {'1', '2'});
+    expected.insert(expected.end(), 30, 0);
+    expected.push_back(1);
+    expected.insert(expected.end(), {'5', '7', 'C', 'o', 'v', 'e', 'r'});
+    expected.insert(expected.end(), 25, 0);
+    EXPECT_EQ(faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(57, {"12"}, true)), expected);
+    // A number too long for its block keeps its terminator.
+    std::vector<std::uint8_t> longNumber = faxfixture::EncodeFaxJobInfo({{std::string(40, '9')}, 0, ""});
+    ASSERT_EQ(longNumber.size(), 86u);
+    EXPECT_EQ(longNumber[21 + 30], '9');
+    EXPECT_EQ(longNumber[21 + 31], 0);
 }

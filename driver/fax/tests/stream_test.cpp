@@ -158,6 +158,7 @@ TEST_F(StreamTest, NothingConvertedEndsTrueAndWritesNothing) {
 }
 
 TEST_F(StreamTest, AbortedDocumentWritesNothingAndRemovesTheJobFiles) {
+    TraceOn(); // which keeps the files of a job that was sent, not of an aborted one
     SetNumbers(dev, {"1"});
     std::filesystem::path tiff = FakeOpenTiff(100);
     WriteWorkFile("57INFO", InfoFile({"1"}, 0, ""));

@@ -2,11 +2,18 @@
 
 #include "platform/codepages.h"
 #include "platform/libraries.h"
-#include "platform/machine_settings.h"
+#include "platform/spooler.h"
 
 std::string PrinterDriverDirectory() {
-    return platform::GetMachineSettings().x64 ? "C:\\Windows\\System32\\spool\\drivers\\x64"
-                                              : "C:\\Windows\\System32\\spool\\drivers\\W32X86";
+    // This computer, the machine's own environment, level 1, 260 characters.
+    WCHAR directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                    &needed)) {
+        return {};
+    }
+    directory[MAX_PATH - 1] = u'\0';
+    return platform::WideToAnsi(directory);
 }
 
 void* LoadDriverLibrary(const std::string& windowsPath) {

@@ -7,9 +7,9 @@
 
 #include "platform/win_types.h"
 
-// The printer driver directory of this machine's environment
-// ("C:\Windows\System32\spool\drivers\x64"). The one place that names it until
-// the spooler's GetPrinterDriverDirectoryW supplies it.
+// The spooler's printer driver directory of this machine's environment
+// ("C:\Windows\System32\spool\drivers\x64"); empty when the spooler cannot
+// name it.
 std::string PrinterDriverDirectory();
 
 // Null on failure with the last error set.

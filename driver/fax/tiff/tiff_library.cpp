@@ -23,13 +23,19 @@ std::string FaxTiffPath(const FaxPdev& pdev) {
     return folder + FaxTiffFileName(pdev.job.jobTime, pdev.jobId);
 }
 
-std::string TiffLibraryPath() { return PrinterDriverDirectory() + "\\3\\" + "tiffLib.dll"; }
+std::string TiffLibraryPath() {
+    std::string directory = PrinterDriverDirectory();
+    return directory.empty() ? std::string() : directory + "\\3\\" + "tiffLib.dll";
+}
 
 BOOL InitTiffLib(FaxPdev& pdev) {
     FAXJOBSTATE& job = pdev.job;
     if (job.hTiffLib == nullptr) {
         std::string path = TiffLibraryPath();
-        job.hTiffLib = LoadDriverLibrary(path);
+        if (path.empty()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        }
+        job.hTiffLib = path.empty() ? nullptr : LoadDriverLibrary(path);
         if (job.hTiffLib == nullptr) {
             QV_TRACE(0, "Load %s failed! err: %d", path.c_str(), static_cast<int>(GetLastError()));
             return FALSE;
