@@ -309,18 +309,23 @@ void PackJob(RecordPacker& p, std::size_t index, const Job& j, DWORD position) {
     p.Put(index, info);
 }
 
+// The jobs of the handle's queue, read in one transaction.
+DWORD QueueJobs(const PrinterHandle& handle, std::vector<Job>& jobs) {
+    EnsureJobTable();
+    return Transact(Access::Read, [&](Connection& c) -> DWORD {
+        jobs = JobsOf(c, handle.name);
+        return ERROR_SUCCESS;
+    });
+}
+
 DWORD DoGetJob(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
     std::shared_ptr<PrinterHandle> handle;
     if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
         return rc;
     if (Level != 2)
         return ERROR_INVALID_LEVEL;
-    EnsureJobTable();
     std::vector<Job> jobs;
-    DWORD rc = Transact(Access::Read, [&](Connection& c) -> DWORD {
-        jobs = JobsOf(c, handle->name);
-        return ERROR_SUCCESS;
-    });
+    DWORD rc = QueueJobs(*handle, jobs);
     if (rc != ERROR_SUCCESS)
         return rc;
     for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -404,12 +409,8 @@ DWORD DoEnumJobs(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPB
     *pcReturned = 0;
     if (Level != 2)
         return ERROR_INVALID_LEVEL;
-    EnsureJobTable();
     std::vector<Job> jobs;
-    DWORD rc = Transact(Access::Read, [&](Connection& c) -> DWORD {
-        jobs = JobsOf(c, handle->name);
-        return ERROR_SUCCESS;
-    });
+    DWORD rc = QueueJobs(*handle, jobs);
     if (rc != ERROR_SUCCESS)
         return rc;
     std::size_t first = std::min<std::size_t>(FirstJob, jobs.size());
