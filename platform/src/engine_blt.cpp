@@ -225,16 +225,11 @@ void PaintRects(const SURFOBJ* pso, const std::vector<RECTL>& rects, const Brush
             for (LONG y = r.top; y < r.bottom; ++y) std::memset(ScanLine(pso, y) + r.left, brush.color & 0xFF, w);
             continue;
         }
-        row.resize(w);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(pso, r.left, y, w, row.data());
-            for (LONG i = 0; i < w; ++i) {
-                bool draw;
-                ULONG p = brush.At(r.left + i, y, draw);
-                if (draw) row[i] = Rop2(rop2, p, row[i]) & pm;
-            }
-            WritePixels(pso, r.left, y, w, row.data());
-        }
+        UpdateRect(pso, r, row, [&](LONG x, LONG y, ULONG& out) {
+            bool draw;
+            ULONG p = brush.At(x, y, draw);
+            if (draw) out = Rop2(rop2, p, out) & pm;
+        });
     }
 }
 

@@ -93,18 +93,12 @@ bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConve
     for (const RECTL& c : clip) {
         RECTL r = Intersect(c, area);
         if (IsEmpty(r)) continue;
-        LONG rw = r.right - r.left;
-        row.resize(rw);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(pso, r.left, y, rw, row.data());
+        UpdateRect(pso, r, row, [&](LONG x, LONG y, ULONG& out) {
             const auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y - area.top) * stride);
-            for (LONG i = 0; i < rw; ++i) {
-                uint32_t argb = px[r.left + i - area.left];
-                if ((argb >> 24) == 0) continue; // outside the triangle
-                row[i] = conv(argb & 0xFFFFFF);
-            }
-            WritePixels(pso, r.left, y, rw, row.data());
-        }
+            uint32_t argb = px[x - area.left];
+            if ((argb >> 24) == 0) return; // outside the triangle
+            out = conv(argb & 0xFFFFFF);
+        });
     }
     cairo_surface_destroy(surface);
     return true;

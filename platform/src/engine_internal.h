@@ -52,6 +52,18 @@ inline BYTE* ScanLine(const SURFOBJ* pso, LONG y) {
 // Reads `count` pixels of row y from x as raw values (24/32 bits: 0x00RRGGBB).
 void ReadPixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, ULONG* out);
 void WritePixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, const ULONG* in);
+// Changes the pixels of `r` a row at a time: each row is read into `row`,
+// `pixel(x, y, value)` may change any value in place, and the row is written
+// back. `row` is the caller's so that one buffer serves many rectangles.
+template <class F> void UpdateRect(const SURFOBJ* pso, const RECTL& r, std::vector<ULONG>& row, F&& pixel) {
+    LONG w = r.right - r.left;
+    row.resize(w);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        ReadPixels(pso, r.left, y, w, row.data());
+        for (LONG i = 0; i < w; ++i) pixel(r.left + i, y, row[i]);
+        WritePixels(pso, r.left, y, w, row.data());
+    }
+}
 
 // Converts raw pixels of one format into pixels of the destination format.
 class PixelConverter {

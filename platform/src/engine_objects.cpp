@@ -27,6 +27,25 @@ std::uintptr_t Key(const void* h) { return reinterpret_cast<std::uintptr_t>(h); 
 
 bool ValidFormat(ULONG f) { return f >= BMF_1BPP && f <= BMF_32BPP; }
 
+// Files an object under a fresh handle.
+template <class Table, class Object> std::uintptr_t Register(Table& table, Object object) {
+    std::lock_guard g(ObjectLock());
+    auto h = T().NewHandle();
+    table[h] = std::move(object);
+    return h;
+}
+
+// Files a surface under a fresh handle, which its SURFOBJ learns together
+// with a new uniqueness stamp.
+std::uintptr_t RegisterSurface(std::unique_ptr<Surface> s) {
+    std::lock_guard g(ObjectLock());
+    auto h = T().NewHandle();
+    s->so.hsurf = reinterpret_cast<HSURF>(h);
+    s->so.iUniq = T().uniq++;
+    T().surfaces[h] = std::move(s);
+    return h;
+}
+
 } // namespace
 
 std::mutex& ObjectLock() {
@@ -81,10 +100,7 @@ LONG ScanlineBytes(LONG width, ULONG format) {
 HDEV CreateDevice(const DRVENABLEDATA& driver) {
     auto dev = std::make_unique<Device>();
     if (driver.pdrvfn) dev->functions.assign(driver.pdrvfn, driver.pdrvfn + driver.c);
-    std::lock_guard g(ObjectLock());
-    auto h = T().NewHandle();
-    T().devices[h] = std::move(dev);
-    return reinterpret_cast<HDEV>(h);
+    return reinterpret_cast<HDEV>(Register(T().devices, std::move(dev)));
 }
 
 void DeleteDevice(HDEV hdev) {
@@ -216,12 +232,7 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
         so.pvScan0 = static_cast<BYTE*>(pvBits) + static_cast<std::ptrdiff_t>(sizl.cy - 1) * delta;
         so.lDelta = -delta;
     }
-    std::lock_guard g(ObjectLock());
-    auto h = T().NewHandle();
-    so.hsurf = reinterpret_cast<HSURF>(h);
-    so.iUniq = T().uniq++;
-    T().surfaces[h] = std::move(s);
-    return reinterpret_cast<HBITMAP>(h);
+    return reinterpret_cast<HBITMAP>(RegisterSurface(std::move(s)));
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
@@ -234,12 +245,7 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
     s->so.sizlBitmap = sizl;
     s->so.iBitmapFormat = iFormatCompat;
     s->so.iType = STYPE_DEVICE;
-    std::lock_guard g(ObjectLock());
-    auto h = T().NewHandle();
-    s->so.hsurf = reinterpret_cast<HSURF>(h);
-    s->so.iUniq = T().uniq++;
-    T().surfaces[h] = std::move(s);
-    return reinterpret_cast<HSURF>(h);
+    return reinterpret_cast<HSURF>(RegisterSurface(std::move(s)));
 }
 
 BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
@@ -296,10 +302,7 @@ HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG, F
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::lock_guard g(ObjectLock());
-    auto h = T().NewHandle();
-    T().palettes[h] = std::move(p);
-    return reinterpret_cast<HPALETTE>(h);
+    return reinterpret_cast<HPALETTE>(Register(T().palettes, std::move(p)));
 }
 
 BOOL EngDeletePalette(HPALETTE hpal) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "engine_internal.h"
 #include "platform/win_errors.h"
@@ -55,6 +56,32 @@ bool ClipDest(SURFOBJ* pso, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& 
     return ClipRects(pco, Intersect(dst, SurfaceRect(pso)), rects);
 }
 
+// A scaled transfer from `src` onto `dst`, sized and clipped.
+struct Scaled {
+    LONG dw, dh, sw, sh;
+    std::vector<RECTL> rects;
+};
+
+// Sizes both rectangles and clips the destination. Gives the call's result
+// when there is nothing to draw: FALSE (error set) for an oversized rectangle
+// or an unusable clip, and for an empty rectangle FALSE too when
+// `emptyRefused`, else TRUE.
+std::optional<BOOL> PrepareScaled(SURFOBJ* pso, CLIPOBJ* pco, const RECTL& dst, const RECTL& src,
+                                  bool emptyRefused, Scaled& out) {
+    bool sized = Extent(dst, out.dw, out.dh) && Extent(src, out.sw, out.sh);
+    bool empty = sized && (out.dw <= 0 || out.dh <= 0 || out.sw <= 0 || out.sh <= 0);
+    if (!sized || (empty && emptyRefused)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (empty) return TRUE;
+    if (!ClipDest(pso, pco, dst, out.rects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 } // namespace platform::engine
 
@@ -75,63 +102,47 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
               std::max(prclDest->left, prclDest->right), std::max(prclDest->top, prclDest->bottom)};
     RECTL src{std::min(prclSrc->left, prclSrc->right), std::min(prclSrc->top, prclSrc->bottom),
               std::max(prclSrc->left, prclSrc->right), std::max(prclSrc->top, prclSrc->bottom)};
-    LONG dw, dh, sw, sh;
-    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
-    std::vector<RECTL> rects;
-    if (!ClipDest(psoDest, pco, dst, rects)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    Scaled t;
+    if (auto done = PrepareScaled(psoDest, pco, dst, src, false, t)) return *done;
+    LONG dw = t.dw, dh = t.dh, sw = t.sw, sh = t.sh;
     PixelConverter conv(psoSrc->iBitmapFormat, psoDest->iBitmapFormat, pxlo);
     ULONG dstFormat = psoDest->iBitmapFormat, channels = Channels(dstFormat);
     bool combine = iMode != COLORONCOLOR && (sw > dw || sh > dh);
     POINTL maskOrg = pptlMask ? *pptlMask : POINTL{0, 0};
     std::vector<ULONG> row;
-    for (const RECTL& r : rects) {
-        LONG w = r.right - r.left;
-        row.resize(w);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(psoDest, r.left, y, w, row.data());
-            LONG dy = y - dst.top;
-            for (LONG i = 0; i < w; ++i) {
-                LONG dx = r.left + i - dst.left;
-                LONG cx = Centre(src.left, sw, dw, dx, mirrorX), cy = Centre(src.top, sh, dh, dy, mirrorY);
-                if (!Inside(psoSrc, cx, cy)) continue;
-                if (psoMask) {
-                    LONG mx = maskOrg.x + cx - src.left, my = maskOrg.y + cy - src.top;
-                    if (!Inside(psoMask, mx, my) || !ReadOne(psoMask, mx, my)) continue;
-                }
-                if (!combine) {
-                    row[i] = conv(ReadOne(psoSrc, cx, cy));
-                    continue;
-                }
-                // Shrinking: combine every source pixel the destination pixel covers.
-                ULONG acc = iMode == BLACKONWHITE ? PixelMask(dstFormat) : 0, n = 0;
-                ULONG sum[3] = {0, 0, 0};
-                Span xs = SpanOf(src.left, sw, dw, dx, mirrorX), ys = SpanOf(src.top, sh, dh, dy, mirrorY);
-                for (LONG sy = ys.start; sy < ys.end; ++sy)
-                    for (LONG sx = xs.start; sx < xs.end; ++sx) {
-                        if (!Inside(psoSrc, sx, sy)) continue;
-                        ULONG p = conv(ReadOne(psoSrc, sx, sy));
-                        if (iMode == BLACKONWHITE) acc &= p;
-                        else if (iMode == WHITEONBLACK) acc |= p;
-                        for (ULONG c = 0; c < channels; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-                        ++n;
-                    }
-                if (n == 0) continue;
-                if (iMode == HALFTONE) {
-                    acc = 0;
-                    for (ULONG c = 0; c < channels; ++c) acc |= ((sum[c] + n / 2) / n) << (8 * c);
-                }
-                row[i] = acc;
+    for (const RECTL& r : t.rects)
+        UpdateRect(psoDest, r, row, [&](LONG x, LONG y, ULONG& out) {
+            LONG dx = x - dst.left, dy = y - dst.top;
+            LONG cx = Centre(src.left, sw, dw, dx, mirrorX), cy = Centre(src.top, sh, dh, dy, mirrorY);
+            if (!Inside(psoSrc, cx, cy)) return;
+            if (psoMask) {
+                LONG mx = maskOrg.x + cx - src.left, my = maskOrg.y + cy - src.top;
+                if (!Inside(psoMask, mx, my) || !ReadOne(psoMask, mx, my)) return;
             }
-            WritePixels(psoDest, r.left, y, w, row.data());
-        }
-    }
+            if (!combine) {
+                out = conv(ReadOne(psoSrc, cx, cy));
+                return;
+            }
+            // Shrinking: combine every source pixel the destination pixel covers.
+            ULONG acc = iMode == BLACKONWHITE ? PixelMask(dstFormat) : 0, n = 0;
+            ULONG sum[3] = {0, 0, 0};
+            Span xs = SpanOf(src.left, sw, dw, dx, mirrorX), ys = SpanOf(src.top, sh, dh, dy, mirrorY);
+            for (LONG sy = ys.start; sy < ys.end; ++sy)
+                for (LONG sx = xs.start; sx < xs.end; ++sx) {
+                    if (!Inside(psoSrc, sx, sy)) continue;
+                    ULONG p = conv(ReadOne(psoSrc, sx, sy));
+                    if (iMode == BLACKONWHITE) acc &= p;
+                    else if (iMode == WHITEONBLACK) acc |= p;
+                    for (ULONG c = 0; c < channels; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                    ++n;
+                }
+            if (n == 0) return;
+            if (iMode == HALFTONE) {
+                acc = 0;
+                for (ULONG c = 0; c < channels; ++c) acc |= ((sum[c] + n / 2) / n) << (8 * c);
+            }
+            out = acc;
+        });
     return TRUE;
 }
 
@@ -166,27 +177,20 @@ BOOL EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, 
     PixelConverter conv(psoSrc->iBitmapFormat, psoTrg->iBitmapFormat, pxlo);
     POINTL maskOrg = pptl ? *pptl : POINTL{0, 0};
     std::vector<ULONG> row;
-    for (const RECTL& r : rects) {
-        LONG w = r.right - r.left;
-        row.resize(w);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(psoTrg, r.left, y, w, row.data());
-            for (LONG i = 0; i < w; ++i) {
-                // Pixel centre back into the unit square of the source rectangle.
-                double px = r.left + i + 0.5 - ax, py = y + 0.5 - ay;
-                double s = (px * vy - py * vx) / det, t = (ux * py - uy * px) / det;
-                if (s < 0 || t < 0 || s >= 1 || t >= 1) continue;
-                LONG sx = prcl->left + static_cast<LONG>(s * sw), sy = prcl->top + static_cast<LONG>(t * sh);
-                if (!Inside(psoSrc, sx, sy)) continue;
-                if (psoMsk) {
-                    LONG mx = maskOrg.x + sx - prcl->left, my = maskOrg.y + sy - prcl->top;
-                    if (!Inside(psoMsk, mx, my) || !ReadOne(psoMsk, mx, my)) continue;
-                }
-                row[i] = conv(ReadOne(psoSrc, sx, sy));
+    for (const RECTL& r : rects)
+        UpdateRect(psoTrg, r, row, [&](LONG x, LONG y, ULONG& out) {
+            // Pixel centre back into the unit square of the source rectangle.
+            double px = x + 0.5 - ax, py = y + 0.5 - ay;
+            double s = (px * vy - py * vx) / det, t = (ux * py - uy * px) / det;
+            if (s < 0 || t < 0 || s >= 1 || t >= 1) return;
+            LONG sx = prcl->left + static_cast<LONG>(s * sw), sy = prcl->top + static_cast<LONG>(t * sh);
+            if (!Inside(psoSrc, sx, sy)) return;
+            if (psoMsk) {
+                LONG mx = maskOrg.x + sx - prcl->left, my = maskOrg.y + sy - prcl->top;
+                if (!Inside(psoMsk, mx, my) || !ReadOne(psoMsk, mx, my)) return;
             }
-            WritePixels(psoTrg, r.left, y, w, row.data());
-        }
-    }
+            out = conv(ReadOne(psoSrc, sx, sy));
+        });
     return TRUE;
 }
 
@@ -198,46 +202,31 @@ BOOL EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* px
         return FALSE;
     }
     RECTL dst = *prclDest, src = *prclSrc;
-    LONG dw, dh, sw, sh;
-    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh) || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::vector<RECTL> rects;
-    if (!ClipDest(psoDest, pco, dst, rects)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    Scaled t;
+    if (auto done = PrepareScaled(psoDest, pco, dst, src, true, t)) return *done;
     const BLENDFUNCTION& bf = pBlendObj->BlendFunction;
     bool perPixel = (bf.AlphaFormat & AC_SRC_ALPHA) && psoSrc->iBitmapFormat == BMF_32BPP;
     PixelConverter conv(psoSrc->iBitmapFormat, psoDest->iBitmapFormat, pxlo);
     ULONG channels = Channels(psoDest->iBitmapFormat), sca = bf.SourceConstantAlpha;
     std::vector<ULONG> row;
-    for (const RECTL& r : rects) {
-        LONG w = r.right - r.left;
-        row.resize(w);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(psoDest, r.left, y, w, row.data());
-            for (LONG i = 0; i < w; ++i) {
-                LONG sx = Centre(src.left, sw, dw, r.left + i - dst.left, false);
-                LONG sy = Centre(src.top, sh, dh, y - dst.top, false);
-                if (!Inside(psoSrc, sx, sy)) continue;
-                ULONG raw = ReadOne(psoSrc, sx, sy), sp = conv(raw);
-                // Premultiplied source: result = S * sca + D * (1 - alpha * sca).
-                ULONG alpha = perPixel ? (raw >> 24) * sca / 255 : sca;
-                ULONG out = 0;
-                for (ULONG c = 0; c < channels; ++c) {
-                    ULONG s = (sp >> (8 * c)) & 0xFF, d = (row[i] >> (8 * c)) & 0xFF;
-                    ULONG v = perPixel ? (s * sca + d * (255 - alpha) + 127) / 255
-                                       : (s * alpha + d * (255 - alpha) + 127) / 255;
-                    out |= std::min<ULONG>(v, 255) << (8 * c);
-                }
-                if (psoDest->iBitmapFormat == BMF_32BPP) out |= row[i] & 0xFF000000;
-                row[i] = out;
+    for (const RECTL& r : t.rects)
+        UpdateRect(psoDest, r, row, [&](LONG x, LONG y, ULONG& pixel) {
+            LONG sx = Centre(src.left, t.sw, t.dw, x - dst.left, false);
+            LONG sy = Centre(src.top, t.sh, t.dh, y - dst.top, false);
+            if (!Inside(psoSrc, sx, sy)) return;
+            ULONG raw = ReadOne(psoSrc, sx, sy), sp = conv(raw);
+            // Premultiplied source: result = S * sca + D * (1 - alpha * sca).
+            ULONG alpha = perPixel ? (raw >> 24) * sca / 255 : sca;
+            ULONG out = 0;
+            for (ULONG c = 0; c < channels; ++c) {
+                ULONG s = (sp >> (8 * c)) & 0xFF, d = (pixel >> (8 * c)) & 0xFF;
+                ULONG v = perPixel ? (s * sca + d * (255 - alpha) + 127) / 255
+                                   : (s * alpha + d * (255 - alpha) + 127) / 255;
+                out |= std::min<ULONG>(v, 255) << (8 * c);
             }
-            WritePixels(psoDest, r.left, y, w, row.data());
-        }
-    }
+            if (psoDest->iBitmapFormat == BMF_32BPP) out |= pixel & 0xFF000000;
+            pixel = out;
+        });
     return TRUE;
 }
 
@@ -248,36 +237,20 @@ BOOL EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*
         return FALSE;
     }
     RECTL dst = *prclDst, src = *prclSrc;
-    LONG dw, dh, sw, sh;
-    if (!Extent(dst, dw, dh) || !Extent(src, sw, sh)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return TRUE;
-    std::vector<RECTL> rects;
-    if (!ClipDest(psoDst, pco, dst, rects)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    Scaled t;
+    if (auto done = PrepareScaled(psoDst, pco, dst, src, false, t)) return *done;
     PixelConverter conv(psoSrc->iBitmapFormat, psoDst->iBitmapFormat, pxlo);
     ULONG srcMask = PixelMask(psoSrc->iBitmapFormat) & 0xFFFFFF;
     std::vector<ULONG> row;
-    for (const RECTL& r : rects) {
-        LONG w = r.right - r.left;
-        row.resize(w);
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            ReadPixels(psoDst, r.left, y, w, row.data());
-            for (LONG i = 0; i < w; ++i) {
-                LONG sx = Centre(src.left, sw, dw, r.left + i - dst.left, false);
-                LONG sy = Centre(src.top, sh, dh, y - dst.top, false);
-                if (!Inside(psoSrc, sx, sy)) continue;
-                ULONG raw = ReadOne(psoSrc, sx, sy);
-                // The transparent colour is a source pixel value.
-                if ((raw & srcMask) == (iTransColor & srcMask)) continue;
-                row[i] = conv(raw);
-            }
-            WritePixels(psoDst, r.left, y, w, row.data());
-        }
-    }
+    for (const RECTL& r : t.rects)
+        UpdateRect(psoDst, r, row, [&](LONG x, LONG y, ULONG& out) {
+            LONG sx = Centre(src.left, t.sw, t.dw, x - dst.left, false);
+            LONG sy = Centre(src.top, t.sh, t.dh, y - dst.top, false);
+            if (!Inside(psoSrc, sx, sy)) return;
+            ULONG raw = ReadOne(psoSrc, sx, sy);
+            // The transparent colour is a source pixel value.
+            if ((raw & srcMask) == (iTransColor & srcMask)) return;
+            out = conv(raw);
+        });
     return TRUE;
 }

@@ -97,10 +97,15 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return Stroke(*dc, path) ? TRUE : FALSE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+namespace {
+
+// Polyline and Polygon: the call is kept for later bands (`again` replays
+// it), checked, and its points traced as one figure that `draw` finishes.
+template <class Draw>
+BOOL DrawPoints(HDC hdc, const POINT* pts, int count, BOOL (*again)(HDC, const POINT*, int), Draw draw) {
     if (pts && count >= 2 && KeepsBands(hdc))
-        KeepForBands(hdc, [v = std::vector<POINT>(pts, pts + count)](HDC d) {
-            return Polyline(d, v.data(), static_cast<int>(v.size()));
+        KeepForBands(hdc, [again, v = std::vector<POINT>(pts, pts + count)](HDC d) {
+            return again(d, v.data(), static_cast<int>(v.size()));
         });
     auto dc = DrawableDC(hdc);
     if (!dc || !pts || count < 2) {
@@ -110,24 +115,20 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     PathHolder path;
     path.Move(ToDevice(*dc, pts[0].x, pts[0].y));
     for (int i = 1; i < count; ++i) path.Line(ToDevice(*dc, pts[i].x, pts[i].y));
-    return Stroke(*dc, path) ? TRUE : FALSE;
+    return draw(*dc, path) ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+    return DrawPoints(hdc, pts, count, Polyline, [](DeviceContext& dc, PathHolder& path) { return Stroke(dc, path); });
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int count) {
-    if (pts && count >= 2 && KeepsBands(hdc))
-        KeepForBands(hdc, [v = std::vector<POINT>(pts, pts + count)](HDC d) {
-            return Polygon(d, v.data(), static_cast<int>(v.size()));
-        });
-    auto dc = DrawableDC(hdc);
-    if (!dc || !pts || count < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    PathHolder path;
-    path.Move(ToDevice(*dc, pts[0].x, pts[0].y));
-    for (int i = 1; i < count; ++i) path.Line(ToDevice(*dc, pts[i].x, pts[i].y));
-    PATHOBJ_bCloseFigure(path.po);
-    return Fill(*dc, path) && Stroke(*dc, path) ? TRUE : FALSE;
+    return DrawPoints(hdc, pts, count, Polygon, [](DeviceContext& dc, PathHolder& path) {
+        PATHOBJ_bCloseFigure(path.po);
+        return Fill(dc, path) && Stroke(dc, path);
+    });
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {

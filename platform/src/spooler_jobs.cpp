@@ -211,14 +211,27 @@ DWORD DoWrite(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
     return result;
 }
 
-DWORD DoEndDoc(HANDLE hPrinter) {
-    std::shared_ptr<PrinterHandle> handle;
+// The handle of a queue with a document started on it.
+DWORD DocumentHandle(HANDLE hPrinter, std::shared_ptr<PrinterHandle>& handle) {
     if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
         return rc;
-    if (!handle->jobId)
-        return ERROR_SPL_NO_STARTDOC;
-    DWORD id = handle->jobId;
+    return handle->jobId ? ERROR_SUCCESS : ERROR_SPL_NO_STARTDOC;
+}
+
+// Ends the handle's document, giving the job it was spooled into.
+DWORD DetachJob(HANDLE hPrinter, DWORD& id) {
+    std::shared_ptr<PrinterHandle> handle;
+    if (DWORD rc = DocumentHandle(hPrinter, handle); rc != ERROR_SUCCESS)
+        return rc;
+    id = handle->jobId;
     handle->jobId = 0;
+    return ERROR_SUCCESS;
+}
+
+DWORD DoEndDoc(HANDLE hPrinter) {
+    DWORD id = 0;
+    if (DWORD rc = DetachJob(hPrinter, id); rc != ERROR_SUCCESS)
+        return rc;
     EnsureJobTable();
     Job j;
     DWORD rc = Transact(Access::Write, [&](Connection& c) -> DWORD {
@@ -250,10 +263,8 @@ DWORD DoEndDoc(HANDLE hPrinter) {
 
 DWORD DoPage(HANDLE hPrinter, bool end) {
     std::shared_ptr<PrinterHandle> handle;
-    if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
+    if (DWORD rc = DocumentHandle(hPrinter, handle); rc != ERROR_SUCCESS)
         return rc;
-    if (!handle->jobId)
-        return ERROR_SPL_NO_STARTDOC;
     if (!end)
         return ERROR_SUCCESS;
     EnsureJobTable();
@@ -265,13 +276,9 @@ DWORD DoPage(HANDLE hPrinter, bool end) {
 }
 
 DWORD DoAbort(HANDLE hPrinter) {
-    std::shared_ptr<PrinterHandle> handle;
-    if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
+    DWORD id = 0;
+    if (DWORD rc = DetachJob(hPrinter, id); rc != ERROR_SUCCESS)
         return rc;
-    if (!handle->jobId)
-        return ERROR_SPL_NO_STARTDOC;
-    DWORD id = handle->jobId;
-    handle->jobId = 0;
     EnsureJobTable();
     return Transact(Access::Write, [&](Connection& c) -> DWORD {
         DeleteJob(c, id);
@@ -302,18 +309,23 @@ void PackJob(RecordPacker& p, std::size_t index, const Job& j, DWORD position) {
     p.Put(index, info);
 }
 
+// The jobs of the handle's queue, read in one transaction.
+DWORD QueueJobs(const PrinterHandle& handle, std::vector<Job>& jobs) {
+    EnsureJobTable();
+    return Transact(Access::Read, [&](Connection& c) -> DWORD {
+        jobs = JobsOf(c, handle.name);
+        return ERROR_SUCCESS;
+    });
+}
+
 DWORD DoGetJob(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
     std::shared_ptr<PrinterHandle> handle;
     if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
         return rc;
     if (Level != 2)
         return ERROR_INVALID_LEVEL;
-    EnsureJobTable();
     std::vector<Job> jobs;
-    DWORD rc = Transact(Access::Read, [&](Connection& c) -> DWORD {
-        jobs = JobsOf(c, handle->name);
-        return ERROR_SUCCESS;
-    });
+    DWORD rc = QueueJobs(*handle, jobs);
     if (rc != ERROR_SUCCESS)
         return rc;
     for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -397,12 +409,8 @@ DWORD DoEnumJobs(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPB
     *pcReturned = 0;
     if (Level != 2)
         return ERROR_INVALID_LEVEL;
-    EnsureJobTable();
     std::vector<Job> jobs;
-    DWORD rc = Transact(Access::Read, [&](Connection& c) -> DWORD {
-        jobs = JobsOf(c, handle->name);
-        return ERROR_SUCCESS;
-    });
+    DWORD rc = QueueJobs(*handle, jobs);
     if (rc != ERROR_SUCCESS)
         return rc;
     std::size_t first = std::min<std::size_t>(FirstJob, jobs.size());

@@ -19,9 +19,7 @@ RegKey& RegKey::operator=(RegKey&& other) noexcept {
     return *this;
 }
 
-bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
-    HKEY h = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &h);
+bool RegKey::Adopt(LONG rc, HKEY h, RegKey& key, LONG* error) {
     if (error)
         *error = rc;
     if (rc != ERROR_SUCCESS)
@@ -31,17 +29,17 @@ bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
     return true;
 }
 
+bool RegKey::Open(const std::u16string& path, RegKey& key, LONG* error) {
+    HKEY h = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &h);
+    return Adopt(rc, h, key, error);
+}
+
 bool RegKey::Create(const std::u16string& path, RegKey& key, LONG* error) {
     HKEY h = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
                               nullptr);
-    if (error)
-        *error = rc;
-    if (rc != ERROR_SUCCESS)
-        return false;
-    key = RegKey();
-    key.key_ = h;
-    return true;
+    return Adopt(rc, h, key, error);
 }
 
 bool RegKey::Exists(const std::u16string& path) {
@@ -162,28 +160,30 @@ LONG RegKey::DeleteValue(const char16_t* name) {
     return RegDeleteValueW(key_, name);
 }
 
-std::vector<std::u16string> RegKey::SubKeys() const {
+// Names by index until `next(i, name, &chars)` fails; `Chars` is the
+// longest name the enumeration can give.
+template <DWORD Chars, class Next> static std::vector<std::u16string> EnumNames(Next next) {
     std::vector<std::u16string> out;
     for (DWORD i = 0;; ++i) {
-        WCHAR name[256];
-        DWORD chars = 256;
-        if (RegEnumKeyExW(key_, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        WCHAR name[Chars];
+        DWORD chars = Chars;
+        if (next(i, name, &chars) != ERROR_SUCCESS)
             break;
         out.emplace_back(name, chars);
     }
     return out;
 }
 
+std::vector<std::u16string> RegKey::SubKeys() const {
+    return EnumNames<256>([this](DWORD i, WCHAR* name, DWORD* chars) {
+        return RegEnumKeyExW(key_, i, name, chars, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 std::vector<std::u16string> RegKey::ValueNames() const {
-    std::vector<std::u16string> out;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[16384];
-        DWORD chars = 16384;
-        if (RegEnumValueW(key_, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        out.emplace_back(name, chars);
-    }
-    return out;
+    return EnumNames<16384>([this](DWORD i, WCHAR* name, DWORD* chars) {
+        return RegEnumValueW(key_, i, name, chars, nullptr, nullptr, nullptr, nullptr);
+    });
 }
 
 std::u16string JoinKey(const std::u16string& a, const std::u16string& b) {

@@ -60,6 +60,9 @@ class RegKey {
     std::vector<std::u16string> ValueNames() const;
 
   private:
+    // Open and Create: `key` takes `h` when `rc` says the call succeeded.
+    static bool Adopt(LONG rc, HKEY h, RegKey& key, LONG* error);
+
     HKEY key_ = nullptr;
 };
 

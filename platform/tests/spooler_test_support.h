@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,28 +12,13 @@
 
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
-
-extern char** environ;
 
 namespace spooler_test {
 
-// Runs a program of the build (`args` after its name) as another process of
-// the test's machine; its exit code, or -1 when it did not run or end.
-inline int RunBuiltProgram(const std::string& name, std::vector<std::string> args) {
-    std::string path = (platform_testing::BuildBinDir() / name).string();
-    args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using platform_testing::RunBuiltProgram;
 
 inline void PutFile(const std::u16string& windowsPath, const std::string& content = "x") {
     auto host = platform::HostPath(windowsPath);
@@ -64,24 +47,10 @@ inline BOOL AddDriver(const std::u16string& name, const std::u16string& configFi
     } else {
         PutFile(kDriverDir + u"\\" + configFile);
     }
-    std::u16string deps;
-    for (const auto& d : dependent) {
+    for (const auto& d : dependent)
         PutFile(kDriverDir + u"\\" + d);
-        deps += d + u'\0';
-    }
-    deps += u'\0';
-    std::u16string env = u"Windows x64", driver = u"TestRender.dll", data = u"TestRender.gpd",
-                   config = configFile, raw = u"RAW", n = name;
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = n.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    info.pDependentFiles = deps.data();
-    info.pDefaultDataType = raw.data();
-    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
+    return platform_testing::AddLevel3Driver(name, u"Windows x64", u"TestRender.dll", u"TestRender.gpd", configFile,
+                                             dependent);
 }
 
 inline HANDLE AddQueue(const std::u16string& name, const std::u16string& driver,

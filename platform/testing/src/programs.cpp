@@ -1,5 +1,8 @@
 #include "platform_testing/programs.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <stdexcept>
 
 #include "platform/machine_settings.h"
@@ -7,6 +10,8 @@
 #include "platform/processes.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
+
+extern char** environ;
 
 namespace platform_testing {
 
@@ -21,6 +26,30 @@ void InstallProgram(const std::string& buildName, const std::u16string& windowsP
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)
         throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
+}
+
+pid_t StartBuiltProgram(const std::string& buildName, std::vector<std::string> args) {
+    std::string program = (BuildBinDir() / buildName).string();
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+int FinishBuiltProgram(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+int RunBuiltProgram(const std::string& buildName, std::vector<std::string> args) {
+    return FinishBuiltProgram(StartBuiltProgram(buildName, std::move(args)));
 }
 
 ExplorerProcess::ExplorerProcess() {

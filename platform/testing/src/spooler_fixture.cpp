@@ -45,24 +45,13 @@ DWORD InstallDriverAndQueue(const DriverAndQueue& request, const std::filesystem
     for (const auto& file : files)
         if (DWORD rc = CopyIntoMachine(file, folder); rc != ERROR_SUCCESS)
             return rc;
-    std::u16string name = request.driverName, env = request.environment, driver = NameOf(request.driver),
-                   data = NameOf(request.data), config = NameOf(request.config), dependent, raw = u"RAW";
-    for (const auto& file : request.dependent) {
-        dependent += NameOf(file);
-        dependent += u'\0';
-    }
-    dependent += u'\0';
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    info.pDependentFiles = dependent.data();
-    info.pDefaultDataType = raw.data();
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
+    std::vector<std::u16string> dependent;
+    for (const auto& file : request.dependent)
+        dependent.push_back(NameOf(file));
+    if (!AddLevel3Driver(request.driverName, request.environment, NameOf(request.driver),
+                         NameOf(request.data), NameOf(request.config), dependent))
         return GetLastError();
+    std::u16string name = request.driverName, raw = u"RAW";
     std::u16string queue = request.queueName.empty() ? request.driverName : request.queueName,
                    port = request.port, processor = request.printProcessor;
     PRINTER_INFO_2W printer{};
@@ -76,6 +65,29 @@ DWORD InstallDriverAndQueue(const DriverAndQueue& request, const std::filesystem
         return GetLastError();
     ClosePrinter(handle);
     return ERROR_SUCCESS;
+}
+
+BOOL AddLevel3Driver(const std::u16string& name, const std::u16string& environment,
+                     const std::u16string& driverFile, const std::u16string& dataFile,
+                     const std::u16string& configFile, const std::vector<std::u16string>& dependent) {
+    // The API takes writable strings; the dependent files are one double-NUL-ended list.
+    std::u16string n = name, env = environment, driver = driverFile, data = dataFile, config = configFile,
+                   deps, raw = u"RAW";
+    for (const auto& d : dependent) {
+        deps += d;
+        deps += u'\0';
+    }
+    deps += u'\0';
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = n.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    info.pDependentFiles = deps.data();
+    info.pDefaultDataType = raw.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
 DWORD AddUsbPrinterPort(const std::u16string& portName, const std::u16string& description) {

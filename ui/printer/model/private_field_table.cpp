@@ -80,6 +80,31 @@ bool FieldFits(const PRIVFIELD& slot, std::size_t privSize) {
     return slot.offset <= privSize && slot.size <= privSize - slot.offset;
 }
 
+// Checks a read or write of `size` bytes of the named field. S_OK with
+// `field` set: copy at its offset; S_OK with it null: nothing to copy.
+HRESULT CheckAccess(const SettingsAccess& ctx, const char* name, std::size_t maxChars, const void* buffer,
+                    std::size_t size, const PRIVFIELD*& field) {
+    field = nullptr;
+    if (name == nullptr) {
+        return E_INVALIDARG;
+    }
+    const PRIVFIELD* slot = FindSlot(ctx.table, name, maxChars);
+    if (slot == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (size != slot->size) {
+        return STRSAFE_E_INSUFFICIENT_BUFFER;
+    }
+    if (size == 0) {
+        return S_OK;
+    }
+    if (buffer == nullptr || !FieldFits(*slot, ctx.privatePart.size())) {
+        return E_FAIL;
+    }
+    field = slot;
+    return S_OK;
+}
+
 } // namespace
 
 void BuildPrivateFieldTable(SettingsAccess& ctx) {
@@ -96,25 +121,13 @@ HRESULT GetPrivateValue(const SettingsAccess* ctx, const char* name, void* buffe
     if (ctx == nullptr) {
         return E_PENDING;
     }
-    if (name == nullptr) {
-        return E_INVALIDARG;
-    }
     // Whole names: a longer name never matches a slot.
-    const PRIVFIELD* slot = FindSlot(ctx->table, name, static_cast<std::size_t>(-1));
-    if (slot == nullptr) {
-        return E_INVALIDARG;
+    const PRIVFIELD* slot = nullptr;
+    HRESULT hr = CheckAccess(*ctx, name, static_cast<std::size_t>(-1), buffer, size, slot);
+    if (slot != nullptr) {
+        std::memcpy(buffer, ctx->privatePart.data() + slot->offset, size);
     }
-    if (size != slot->size) {
-        return STRSAFE_E_INSUFFICIENT_BUFFER;
-    }
-    if (size == 0) {
-        return S_OK;
-    }
-    if (buffer == nullptr || !FieldFits(*slot, ctx->privatePart.size())) {
-        return E_FAIL;
-    }
-    std::memcpy(buffer, ctx->privatePart.data() + slot->offset, size);
-    return S_OK;
+    return hr;
 }
 
 HRESULT SetPrivateValue(SettingsAccess* ctx, const char* name, const void* buffer, std::size_t size) {
@@ -124,22 +137,10 @@ HRESULT SetPrivateValue(SettingsAccess* ctx, const char* name, const void* buffe
     if (ctx->privatePart.empty()) {
         return E_FAIL;
     }
-    if (name == nullptr) {
-        return E_INVALIDARG;
+    const PRIVFIELD* slot = nullptr;
+    HRESULT hr = CheckAccess(*ctx, name, kPrivateFieldNameSize, buffer, size, slot);
+    if (slot != nullptr) {
+        std::memcpy(ctx->privatePart.data() + slot->offset, buffer, size);
     }
-    const PRIVFIELD* slot = FindSlot(ctx->table, name, kPrivateFieldNameSize);
-    if (slot == nullptr) {
-        return E_INVALIDARG;
-    }
-    if (size != slot->size) {
-        return STRSAFE_E_INSUFFICIENT_BUFFER;
-    }
-    if (size == 0) {
-        return S_OK;
-    }
-    if (buffer == nullptr || !FieldFits(*slot, ctx->privatePart.size())) {
-        return E_FAIL;
-    }
-    std::memcpy(ctx->privatePart.data() + slot->offset, buffer, size);
-    return S_OK;
+    return hr;
 }

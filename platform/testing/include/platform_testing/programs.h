@@ -2,7 +2,10 @@
 // logged-on user's shell process (explorer.exe) as a machine fixture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -13,6 +16,17 @@ namespace platform_testing {
 // its folders and keeping its execute bits. Programs and libraries alike.
 // Throws std::runtime_error when the built file is missing.
 void InstallProgram(const std::string& buildName, const std::u16string& windowsPath);
+
+// Starts the built program `buildName` (`args` after its name) as a host
+// process; it joins the test's machine through the inherited environment.
+// Its process id, or -1 when it cannot be started.
+pid_t StartBuiltProgram(const std::string& buildName, std::vector<std::string> args);
+
+// The exit code of a started program, or -1 when it did not run or end normally.
+int FinishBuiltProgram(pid_t pid);
+
+// Starts the program and waits for its exit code (-1 as above).
+int RunBuiltProgram(const std::string& buildName, std::vector<std::string> args);
 
 // The logged-on user's explorer.exe, running in session 1 as the machine's
 // user for as long as the object lives (or until Stop).

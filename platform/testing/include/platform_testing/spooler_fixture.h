@@ -33,6 +33,13 @@ struct DriverAndQueue {
 DWORD InstallDriverAndQueue(const DriverAndQueue& request,
                             const std::filesystem::path& binDir = BuildBinDir());
 
+// Adds a level-3 driver whose files already lie in the driver directory
+// (`driverFile` and the others are bare file names), with RAW as its data
+// type. The result of AddPrinterDriverW, which leaves the error on failure.
+BOOL AddLevel3Driver(const std::u16string& name, const std::u16string& environment,
+                     const std::u16string& driverFile, const std::u16string& dataFile,
+                     const std::u16string& configFile, const std::vector<std::u16string>& dependent);
+
 // A USB printer plugged into the machine: its port (e.g. "USB001") appears.
 DWORD AddUsbPrinterPort(const std::u16string& portName,
                         const std::u16string& description = u"Virtual printer port for USB");
