@@ -1,6 +1,6 @@
 // zeruv-run: the README's main job on the machine named by ZERUV_MACHINE.
-// Sets the machine up as the installer will (PrintRender on a printer queue,
-// FaxRender on a fax queue), prints the built-in test page to the printer
+// Sets the machine up as the installer will (PrintRender with PrintProps on a
+// printer queue, FaxRender on a fax queue), prints the built-in test page to the printer
 // queue and a two-page document to the fax queue, with the fax job's
 // recipient file written for the job as the address book will, and reports
 // each job's spool file, pages and bytes.
@@ -33,6 +33,7 @@ constexpr char16_t kFaxQueue[] = u"ZE-RUV Fax";
 constexpr DWORD kPrinterAlreadyExists = 1802;
 
 bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::string& driver,
+              const platform_testing::DriverFile& config,
               const std::vector<platform_testing::DriverFile>& dependent) {
     const fs::path data = fs::temp_directory_path() / (driver + ".dat");
     std::ofstream(data) << platform::ToUtf8(queue) << "\n";
@@ -41,8 +42,7 @@ bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::strin
     request.queueName = queue;
     request.driver = {bin / (driver + ".so"), platform::ToUtf16(driver + ".dll")};
     request.data = {data, platform::ToUtf16(driver + ".dat")};
-    // The interface library slot takes its own copy: a file named twice is refused.
-    request.config = {bin / (driver + ".so"), platform::ToUtf16(driver + "UI.dll")};
+    request.config = config;
     request.dependent = dependent;
     const DWORD rc = platform_testing::InstallDriverAndQueue(request, bin);
     std::error_code ec;
@@ -112,12 +112,11 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path bin = argv[1];
-        // Profile folders every Windows user has; the drivers keep their
-        // temporary files in Templates.
-        char folder[MAX_PATH] = {};
-        SHGetFolderPathA(nullptr, CSIDL_TEMPLATES | CSIDL_FLAG_CREATE, nullptr, 0, folder);
-        if (!AddQueue(bin, kPrinterQueue, "PrintRender", {}) ||
-            !AddQueue(bin, kFaxQueue, "FaxRender", {{bin / "tiffLib.so", u"tiffLib.dll"}}))
+        // The fax queue has no configuration library of its own yet (FaxProps
+        // is not built): its slot names a copy of the driver, as before.
+        if (!AddQueue(bin, kPrinterQueue, "PrintRender", {bin / "PrintProps.so", u"PrintProps.dll"}, {}) ||
+            !AddQueue(bin, kFaxQueue, "FaxRender", {bin / "FaxRender.so", u"FaxRenderUI.dll"},
+                      {{bin / "tiffLib.so", u"tiffLib.dll"}}))
             return 1;
 
         std::cout << "Printer queue \"" << platform::ToUtf8(kPrinterQueue) << "\", the test page:\n";

@@ -63,12 +63,14 @@ struct Str {
     bool enumerated = false;
 };
 
+// Kept for the whole process, so that a font freed by another static's
+// destructor at exit still finds its registry.
 std::set<const FONTOBJ*>& LiveFonts() {
-    static std::set<const FONTOBJ*> live;
+    static auto& live = *new std::set<const FONTOBJ*>;
     return live;
 }
 std::set<const STROBJ*>& LiveStrs() {
-    static std::set<const STROBJ*> live;
+    static auto& live = *new std::set<const STROBJ*>;
     return live;
 }
 

@@ -14,8 +14,11 @@ struct Table {
     std::uintptr_t next = 0x40000000;
 };
 
+// Handles live as long as the process: a handle never deleted is not torn
+// down by static destruction, where its font, surface or driver would reach
+// into engine state already gone.
 Table& T() {
-    static Table t;
+    static Table& t = *new Table;
     return t;
 }
 

@@ -232,7 +232,11 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     EnsureSpoolerState();
     // Every file must be at hand before anything moves.
     std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
+    std::set<std::u16string> seen;
     for (const auto& file : d.Files()) {
+        // One file may fill several slots (driver and configuration, say); it moves once.
+        if (!seen.insert(FoldCase(file)).second)
+            continue;
         std::filesystem::path host;
         bool installed = false;
         if (!LocateDriverFile(env, file, host, installed))

@@ -64,8 +64,8 @@ TEST(FindFiles, Patterns) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(find(c.pattern), c.names) << platform::ToUtf8(c.pattern);
-    // A drive's root has no "." or "..".
-    EXPECT_EQ(find(u"C:\\*"), V{"Drv"});
+    // A drive's root has no "." or "..". The rest are a new machine's folders.
+    EXPECT_EQ(find(u"C:\\*"), (V{"Drv", "Program Files", "Program Files (x86)", "ProgramData", "Users", "Windows"}));
 }
 
 TEST(FindFiles, FindDataDescribesTheEntry) {

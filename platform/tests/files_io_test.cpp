@@ -105,13 +105,13 @@ TEST(Files, OpenErrors) {
 
 TEST(Files, MixedCaseAndDoubledSeparatorsReachOneFile) {
     platform_testing::TempMachine machine;
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\Program Files", nullptr));
-    ASSERT_TRUE(CreateDirectoryW(u"c:\\program files\\Zeruv", nullptr));
-    writeFile(u"C:\\Program Files\\Zeruv\\Setup.ini", "data");
-    EXPECT_EQ(readFile(u"c:\\PROGRAM FILES\\\\zeruv\\SETUP.INI"), "data");
-    EXPECT_EQ(readFile(u"C:/program files//ZERUV/setup.ini"), "data");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Shared Files", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"c:\\shared files\\Zeruv", nullptr));
+    writeFile(u"C:\\Shared Files\\Zeruv\\Setup.ini", "data");
+    EXPECT_EQ(readFile(u"c:\\SHARED FILES\\\\zeruv\\SETUP.INI"), "data");
+    EXPECT_EQ(readFile(u"C:/shared files//ZERUV/setup.ini"), "data");
     // One folder on disk, with the case of its first creation.
-    EXPECT_TRUE(std::filesystem::exists(machine.root() / "fs/c/Program Files/Zeruv/Setup.ini"));
+    EXPECT_TRUE(std::filesystem::exists(machine.root() / "fs/c/Shared Files/Zeruv/Setup.ini"));
 }
 
 TEST(Files, ReadWriteSeek) {

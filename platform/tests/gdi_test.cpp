@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine_test_image.h"
 #include "platform/gdi.h"
 #include "platform/win_errors.h"
@@ -160,6 +162,19 @@ TEST(GdiText, KnownFontAtKnownSizeAndRotatedText) {
 int CountFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
     if (type == TRUETYPE_FONTTYPE) ++*reinterpret_cast<int*>(lParam);
     return 1;
+}
+
+TEST(GdiText, ProcessEndsCleanlyAfterDrawingWithTheDefaultFont) {
+    platform_testing::TempMachine machine;
+    // The child realises the stock font and leaves the DC to the process end,
+    // where every static is torn down; a fault there fails its exit code.
+    EXPECT_EXIT(
+        {
+            GrayCanvas c(64, 32);
+            TextOutW(c.dc, 2, 2, u"Hi", 2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GdiText, EnumeratesFamiliesAndWindowsFaceNames) {

@@ -65,6 +65,33 @@ TEST(KnownFolders, StandardLayout) {
     EXPECT_EQ(SHGetFolderPathW(nullptr, 0x7f, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
 }
 
+TEST(KnownFolders, ANewMachineHasTheStandardFolders) {
+    platform_testing::TempMachine machine;
+    const char16_t* folders[] = {
+        u"C:\\Windows",
+        u"C:\\Windows\\System32",
+        u"C:\\Windows\\Temp",
+        u"C:\\ProgramData",
+        u"C:\\Program Files",
+        u"C:\\Users\\Public\\Documents",
+        u"C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Templates",
+        u"C:\\Users\\User\\AppData\\Local\\Temp",
+        u"C:\\Users\\User\\Documents",
+        u"C:\\Users\\User\\Desktop",
+    };
+    for (const char16_t* folder : folders)
+        EXPECT_EQ(GetFileAttributesW(folder), FILE_ATTRIBUTE_DIRECTORY) << platform::ToUtf8(folder);
+    char templates[MAX_PATH], name[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES, nullptr, 0, templates), S_OK);
+    EXPECT_NE(GetTempFileNameA(templates, "zr", 0, name), 0u);
+    ASSERT_TRUE(DeleteFileA(name));
+
+    // Laid out once: a folder removed later stays removed and is reported missing.
+    ASSERT_TRUE(RemoveDirectoryW(platform::ToUtf16(templates).c_str()));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Windows"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES, nullptr, 0, templates), E_FAIL);
+}
+
 TEST(KnownFolders, ThirtyTwoBitMachineAndAnsiAndSpecialFolder) {
     platform_testing::TempMachine machine;
     useMachine(u"Bo", false);

@@ -60,6 +60,37 @@ TEST(SpoolerDrivers, AddedDriverFilesMoveIntoTheVersionFolder) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
 
+TEST(SpoolerDrivers, OneFileMayFillSeveralSlots) {
+    platform_testing::TempMachine machine;
+    PutFile(kDriverDir + u"\\TestRender.dll");
+    std::u16string name = u"Shared Files", driver = u"TestRender.dll", data = u"testrender.DLL",
+                   config = u"C:\\Somewhere\\TestRender.dll", deps = std::u16string(u"TestRender.dll") + u'\0';
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    info.pDependentFiles = deps.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    EXPECT_TRUE(InDriverDir(u"3\\TestRender.dll"));
+    EXPECT_FALSE(InDriverDir(u"TestRender.dll"));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << "again, from the version folder";
+
+    HANDLE queue = AddQueue(u"Shared", u"Shared Files");
+    ASSERT_NE(queue, nullptr);
+    auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+        return GetPrinterDriverW(queue, nullptr, 2, b, cb, needed);
+    });
+    const auto& got = As<DRIVER_INFO_2W>(buffer);
+    EXPECT_EQ(std::u16string(got.pDriverPath), kDriverDir + u"\\3\\TestRender.dll");
+    EXPECT_EQ(std::u16string(got.pConfigFile), kDriverDir + u"\\3\\TestRender.dll");
+    ASSERT_TRUE(DeletePrinter(queue));
+    ClosePrinter(queue);
+    ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, u"Shared Files", DPD_DELETE_UNUSED_FILES, 0));
+    EXPECT_FALSE(InDriverDir(u"3\\TestRender.dll"));
+}
+
 TEST(SpoolerDrivers, MissingFilesAndBadRecordsAddNothing) {
     platform_testing::TempMachine machine;
     PutFile(kDriverDir + u"\\TestRender.dll");

@@ -59,7 +59,7 @@ void FillWatermark(WATERMARKINFO& w, ConstBytes rec) {
     case wm::kKindBitmap:
         w.kind = wm::kKindBitmap;
         CopyWide(Get(rec, wm::BitmapPath), w.bitmapPath);
-        w.bitmapMode = static_cast<DWORD>(Get(rec, wm::BitmapScale));
+        w.bitmapMode = Get(rec, wm::Blend) == 1 ? 1 : 0; // 1 blend into the page, 0 cover it
         break;
     default:
         w.kind = wm::kKindNone;

@@ -197,7 +197,13 @@ TEST(DevmodeIntake, WatermarkIntoTheRecord) {
     FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.watermark.kind, 2);
     EXPECT_EQ(std::u16string(dd.watermark.bitmapPath), u"C:\\logo.bmp");
-    EXPECT_EQ(dd.watermark.bitmapMode, 100u);
+    EXPECT_EQ(dd.watermark.bitmapMode, 0u) << "covers unless the record asks for blending";
+    // The blend flag is the 16-bit value at 790 of the record; the scale at 796 is not it.
+    Bytes w = dm.watermark();
+    w[790] = 1;
+    w[796] = 0;
+    FillDevData(rec.get(), testdm::Bytes(dm));
+    EXPECT_EQ(dd.watermark.bitmapMode, 1u);
     Set(dm.watermark(), wm::Kind, 7);
     FillDevData(rec.get(), testdm::Bytes(dm));
     EXPECT_EQ(dd.watermark.kind, 0);

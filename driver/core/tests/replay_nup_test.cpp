@@ -26,18 +26,11 @@ namespace {
 
 const std::string kPause("\0\0\0\x10\0\0\0\x0B\0\0\0\0\0\0ZZ", 16);
 
-// The user's templates folder, as every Windows profile has it.
-void CreateTemplatesFolder() {
-    char folder[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_TEMPLATES | CSIDL_FLAG_CREATE, nullptr, 0, folder);
-}
-
 struct Job {
     platform_testing::TempMachine machine;
     gdistandin::DeviceContext dc;
 
     explicit Job(const PrinterDevmode& dm, const recording::Config& config = {}) {
-        CreateTemplatesFolder();
         recording::Reset(config);
         EXPECT_TRUE(gdistandin::Enable(dc, testdm::Bytes(dm)));
     }
@@ -239,7 +232,6 @@ TEST(ReplaySpool, SequencesAsThePrinterSeesThem) {
 
 TEST(ReplaySpool, PageThreeThousandIsRefused) {
     platform_testing::TempMachine machine;
-    CreateTemplatesFolder();
     PDEV* pdev = AllocPDEV();
     ASSERT_TRUE(SP_Init(pdev));
     BYTE data[4] = {1, 2, 3, 4};

@@ -69,14 +69,8 @@ PrintRenderMachine::PrintRenderMachine()
     request.driverName = kQueue;
     request.driver = {bin / "PrintRender.so", u"PrintRender.dll"};
     request.data = {data, u"PrintRender.dat"};
-    // A driver file named twice is not taken by the spooler: the interface
-    // library slot gets its own copy.
-    request.config = {bin / "PrintRender.so", u"PrintRenderUI.dll"};
+    request.config = request.driver;
     EXPECT_EQ(platform_testing::InstallDriverAndQueue(request), 0u);
-    // The user's Templates folder, where the driver keeps its temporary
-    // files, is there on every Windows machine.
-    char folder[MAX_PATH] = {};
-    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "printer/watermark.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,22 @@ TEST_F(WatermarkRoad, BitmapsOfEachFormAreStretchedOverTheCanvas)
                 const Box box{qx * kW / 2 + 32, qy * kH / 2 + 32, (qx + 1) * kW / 2 - 32, (qy + 1) * kH / 2 - 32};
                 ExpectGrayIn(p, box, kQuarter[qy][qx], "form " + std::to_string(int(form)));
             }
+    }
+}
+
+TEST_F(WatermarkRoad, BitmapBlendsOrCoversAsTheRecordSays)
+{
+    const auto path = WriteMachineFile(u"C:\\Watermarks\\quarters.bmp", QuarterBmp(BmpForm::Gray8));
+    auto gray = [](HDC dc, int, int, int) { FillGray(dc, 0, 0, kW / 2, kH / 2, 100); };
+    const Box inside{200, 200, kW / 2 - 200, kH / 2 - 200};
+    for (std::int16_t blend : {0, 1}) {
+        PrinterDevmode dm = BitmapWatermark(path);
+        Set(dm.watermark(), wm::Blend, blend);
+        PrintedJob job = Print(dm, 1, gray);
+        ASSERT_EQ(job.pages.size(), 1u);
+        // Covering leaves the drawn gray; blending lifts it toward the watermark's.
+        ExpectGrayIn(job.pages[0], inside, blend ? BlendPixel(100, kQuarter[0][0], kBitmapWeight, true) : 100,
+                     "blend " + std::to_string(blend));
     }
 }
 

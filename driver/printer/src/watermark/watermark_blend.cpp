@@ -24,13 +24,7 @@ void CanvasSize(const PDEV* pdev, LONG& w, LONG& h)
     }
 }
 
-// The record's watermark block has no blend flag of its own: it is read from
-// the job's device mode, which the record keeps when it came whole.
-bool BitmapBlendFlag(const PDEV* pdev)
-{
-    const DEVDATA& dd = pdev->dd;
-    return dd.devmodeKept && devmode::Get(dd.devmode.watermark(), devmode::wm::Blend) != 0;
-}
+bool BitmapBlendFlag(const PDEV* pdev) { return pdev->dd.watermark.bitmapMode != 0; }
 
 } // namespace
 
