@@ -58,9 +58,12 @@ struct Canvas {
         if (memory && oldBitmap) SelectObject(memory, oldBitmap);
         if (bitmap) DeleteObject(bitmap);
         if (memory) DeleteDC(memory);
-        *this = Canvas{};
+        memory = nullptr;
+        bitmap = nullptr;
+        oldBitmap = nullptr;
+        bits = nullptr;
+        width = height = 0;
     }
-    Canvas& operator=(const Canvas&) = default;
 };
 
 // What the font is made from, as measured on the printer context.
