@@ -1,6 +1,8 @@
 #include "core/page_buffers.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,12 +10,166 @@
 #include "platform/clock.h"
 #include "trace/driver_trace.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kAllocAttempts = 30;
 constexpr DWORD kAllocRetryMs = 100;
-// Square tiles keep both the rows read and the rows written in cache.
-constexpr LONG kRotateTile = 64;
+// Blocks of kBlock x kBlock bytes are transposed in registers, kTile x kTile
+// tiles of them (a cache line wide) in local copies, in bands of kPanel
+// source columns.
+constexpr std::ptrdiff_t kBlock = 16;
+constexpr std::ptrdiff_t kTile = 64;
+constexpr std::ptrdiff_t kPanel = 256;
+
+// The turned image is built in a block kept for the thread's next turn (a
+// document's pages are all one size): a fresh page-sized block each time
+// costs more in page faults than the turn itself. Cache-line aligned for the
+// streaming stores.
+class RotateScratch {
+public:
+    ~RotateScratch() { Release(); }
+    BYTE* Get(std::size_t bytes) {
+        if (bytes > bytes_) {
+            Release();
+            block_ = static_cast<BYTE*>(std::aligned_alloc(kTile, (bytes + kTile - 1) / kTile * kTile));
+            bytes_ = block_ ? bytes : 0;
+        }
+        return block_;
+    }
+    void Release() {
+        std::free(block_);
+        block_ = nullptr;
+        bytes_ = 0;
+    }
+
+private:
+    BYTE* block_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+thread_local RotateScratch tRotateScratch;
+
+// dst line j gets src column j: rows x cols source bytes, cols x rows target
+// bytes. Strides may be negative, which is how the turns reverse lines.
+void TransposeBlock(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::ptrdiff_t dstStride,
+                    std::ptrdiff_t rows, std::ptrdiff_t cols) {
+#if defined(__SSE2__)
+    if (rows == kBlock && cols == kBlock) {
+        __m128i r[16];
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) {
+            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * srcStride));
+        }
+        // Four rounds of interleaving line i with line i + 8 transpose the block.
+#pragma GCC unroll 4
+        for (int round = 0; round < 4; ++round) {
+            __m128i t[16];
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+                t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+            }
+#pragma GCC unroll 16
+            for (int i = 0; i < 16; ++i) {
+                r[i] = t[i];
+            }
+        }
+#pragma GCC unroll 16
+        for (int j = 0; j < 16; ++j) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j * dstStride), r[j]);
+        }
+        return;
+    }
+#endif
+    for (std::ptrdiff_t j = 0; j < cols; ++j) {
+        for (std::ptrdiff_t i = 0; i < rows; ++i) {
+            dst[j * dstStride + i] = src[i * srcStride + j];
+        }
+    }
+}
+
+// The part y0..y1 x x0..x1 of w x h src turned into h x w dst.
+void RotateRegion(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t y0,
+                  std::ptrdiff_t y1, std::ptrdiff_t x0, std::ptrdiff_t x1, bool clockwise) {
+    for (std::ptrdiff_t y = y0; y < y1; y += kBlock) {
+        const std::ptrdiff_t rows = std::min(kBlock, y1 - y);
+        for (std::ptrdiff_t x = x0; x < x1; x += kBlock) {
+            const std::ptrdiff_t cols = std::min(kBlock, x1 - x);
+            if (clockwise) {
+                // Target line x is source column x read from the bottom up.
+                TransposeBlock(src + (y + rows - 1) * w + x, -w, dst + x * h + (h - y - rows), h, rows, cols);
+            } else {
+                // Target line w-1-x is source column x read from the top down.
+                TransposeBlock(src + y * w + x, w, dst + (w - 1 - x) * h + y, -h, rows, cols);
+            }
+        }
+    }
+}
+
+// A kTile x kTile tile at ty, tx of w x h src turned into h x w dst, through
+// two small local copies: page lines a power of two apart share cache sets,
+// so reading or writing many of them at once would evict them.
+void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t ty, std::ptrdiff_t tx,
+                bool clockwise) {
+    alignas(64) BYTE in[kTile * kTile];
+    alignas(64) BYTE out[kTile * kTile];
+    for (std::ptrdiff_t r = 0; r < kTile; ++r) {
+        const BYTE* line = src + (ty + r) * w + tx;
+#if defined(__SSE2__)
+        // The next tile along the lines; too many lines for the hardware to follow.
+        _mm_prefetch(reinterpret_cast<const char*>(line + kTile), _MM_HINT_T0);
+#endif
+        std::memcpy(in + r * kTile, line, kTile);
+    }
+    RotateRegion(in, out, kTile, kTile, 0, kTile, 0, kTile, clockwise);
+    // The turned tile covers target lines from `line` on, from column `column`.
+    const std::ptrdiff_t line = clockwise ? tx : w - tx - kTile;
+    const std::ptrdiff_t column = clockwise ? h - ty - kTile : ty;
+    BYTE* target = dst + line * h + column;
+#if defined(__SSE2__)
+    // Whole target lines are written past the cache, without reading them first.
+    if (h % 16 == 0 && reinterpret_cast<std::uintptr_t>(target) % 16 == 0) {
+        for (std::ptrdiff_t r = 0; r < kTile; ++r) {
+            for (std::ptrdiff_t c = 0; c < kTile; c += 16) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(target + r * h + c),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(out + r * kTile + c)));
+            }
+        }
+        return;
+    }
+#endif
+    for (std::ptrdiff_t r = 0; r < kTile; ++r) {
+        std::memcpy(target + r * h, out + r * kTile, kTile);
+    }
+}
+
+// Turns w x h src into h x w dst (distinct buffers). The source is taken in
+// bands kPanel columns wide, top to bottom: the kPanel target lines of a band
+// are then filled left to right, whole cache lines at a time, and their
+// memory pages stay within the address translation cache.
+void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise) {
+    for (std::ptrdiff_t px = 0; px < w; px += kPanel) {
+        const std::ptrdiff_t pxEnd = std::min(w, px + kPanel);
+        for (std::ptrdiff_t ty = 0; ty < h; ty += kTile) {
+            const std::ptrdiff_t tyEnd = std::min(h, ty + kTile);
+            for (std::ptrdiff_t tx = px; tx < pxEnd; tx += kTile) {
+                const std::ptrdiff_t txEnd = std::min(pxEnd, tx + kTile);
+                if (tyEnd - ty == kTile && txEnd - tx == kTile) {
+                    RotateTile(src, dst, w, h, ty, tx, clockwise);
+                } else {
+                    RotateRegion(src, dst, w, h, ty, tyEnd, tx, txEnd, clockwise);
+                }
+            }
+        }
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 } // namespace
 
@@ -32,34 +188,13 @@ BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise) {
     }
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
-    auto* out = static_cast<BYTE*>(std::malloc(w * h));
+    BYTE* out = tRotateScratch.Get(w * h);
     if (!out) {
         QV_TRACE(0, "! Rotate90_8BPP: maclloc memory error. ");
         return FALSE;
     }
-    // The result is h pixels wide and w lines high.
-    for (std::size_t y0 = 0; y0 < h; y0 += kRotateTile) {
-        const std::size_t y1 = std::min(h, y0 + kRotateTile);
-        for (std::size_t x0 = 0; x0 < w; x0 += kRotateTile) {
-            const std::size_t x1 = std::min(w, x0 + kRotateTile);
-            for (std::size_t y = y0; y < y1; ++y) {
-                const BYTE* src = buffer + y * w;
-                if (clockwise) {
-                    // Output line x is source column x read from the bottom up.
-                    for (std::size_t x = x0; x < x1; ++x) {
-                        out[x * h + (h - 1 - y)] = src[x];
-                    }
-                } else {
-                    // Output line r is source column w-1-r read from the top down.
-                    for (std::size_t x = x0; x < x1; ++x) {
-                        out[(w - 1 - x) * h + y] = src[x];
-                    }
-                }
-            }
-        }
-    }
+    RotateInto(buffer, out, width, height, clockwise != FALSE);
     std::memcpy(buffer, out, w * h);
-    std::free(out);
     return TRUE;
 }
 
@@ -91,4 +226,5 @@ void FreePageBuffers(PDEV* pdev) {
     std::free(pdev->pGDIImage);
     pdev->pGDIImage = nullptr;
     pdev->imageBytes = 0;
+    tRotateScratch.Release();
 }

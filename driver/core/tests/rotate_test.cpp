@@ -1,6 +1,7 @@
 // Rotate90_8BPP and GetScanlineBytes, the shared routines on page images.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/page_buffers.h"
@@ -58,6 +59,30 @@ TEST(Rotate90, AsymmetricImagesAcrossTileEdges) {
         ASSERT_TRUE(Rotate90_8BPP(img.data(), h, w, FALSE));
         EXPECT_EQ(img, src);
     }
+}
+
+TEST(Rotate90, RandomImagesOfEverySmallSizeMatchTheReference) {
+    // Odd sizes exercise the partial blocks and tiles at every edge; the large
+    // one has whole tiles and a ragged edge both ways.
+    std::mt19937 random(14);
+    auto check = [&](LONG w, LONG h) {
+        std::vector<BYTE> src(static_cast<std::size_t>(w * h));
+        for (BYTE& b : src) {
+            b = static_cast<BYTE>(random());
+        }
+        for (bool clockwise : {true, false}) {
+            std::vector<BYTE> img = src;
+            ASSERT_TRUE(Rotate90_8BPP(img.data(), w, h, clockwise));
+            ASSERT_EQ(img, Expected(src, w, h, clockwise)) << w << "x" << h << " " << clockwise;
+        }
+    };
+    for (LONG w = 1; w <= 40; ++w) {
+        for (LONG h = 1; h <= 40; ++h) {
+            check(w, h);
+        }
+    }
+    check(333, 200);
+    check(200, 333);
 }
 
 TEST(Rotate90, RefusesBadInput) {

@@ -7,7 +7,11 @@
 #include <vector>
 
 // A watermark as one byte per page-buffer pixel: 255 leaves the page alone.
+// The mask covers width x height pixels from (left, top) of the canvas; the
+// canvas elsewhere is left alone.
 struct WatermarkMask {
+    LONG left = 0;
+    LONG top = 0;
     LONG width = 0;
     LONG height = 0;
     std::vector<BYTE> bytes;
@@ -16,7 +20,11 @@ struct WatermarkMask {
 // Builds the mask for the record's watermark kind and blends it into the
 // page buffer; FALSE (page unchanged) when the watermark cannot be made.
 BOOL DrawWatermark(PDEV* pdev);
+// Called with the canvas size in the mask; the text mask is only the box the
+// text can touch.
 BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask);
+// Frees what the text watermark keeps between the pages of a document.
+void ReleaseWatermarkCanvas();
 BOOL RenderBitmapWatermark(PDEV* pdev, WatermarkMask& mask);
 
 HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LONG escapement, SHORT style);

@@ -69,5 +69,6 @@ BOOL QvEndDoc(PDEV* pdev)
         ok = WriteStreamEnd(SpoolSink(pdev));
     }
     EndDocumentFiles(pdev);
+    ReleaseWatermarkCanvas();
     return ok;
 }

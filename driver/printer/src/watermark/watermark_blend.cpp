@@ -78,10 +78,11 @@ BOOL DrawInto(PDEV* pdev)
         return FALSE;
     }
     if (!rendered || mask.bytes.size() != static_cast<size_t>(mask.width) * mask.height) return FALSE;
-    const LONG rows = std::min(mask.height, pageH);
-    const LONG cols = std::min(mask.width, pageW);
+    if (mask.left < 0 || mask.top < 0) return FALSE;
+    const LONG rows = std::max<LONG>(0, std::min(mask.height, pageH - mask.top));
+    const LONG cols = std::max<LONG>(0, std::min(mask.width, pageW - mask.left));
     for (LONG y = 0; y < rows; ++y)
-        BlendWatermark(pdev->pGDIImage + static_cast<size_t>(y) * pageW,
+        BlendWatermark(pdev->pGDIImage + static_cast<size_t>(mask.top + y) * pageW + mask.left,
                        mask.bytes.data() + static_cast<size_t>(y) * mask.width, static_cast<size_t>(cols), rule,
                        wm.darkness);
     return TRUE;

@@ -1,5 +1,7 @@
 // The text watermark: drawn with GDI in gray on a white canvas the size of
 // the page, the font measured on the queue's own printer device context.
+// Both are kept by the thread for the document's next pages: a fresh printer
+// context and a fresh page-sized canvas cost far more than the drawing.
 #include "printer/watermark.h"
 
 #include "platform/gdi.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -40,22 +43,59 @@ struct WholeDevmode {
     BYTE priv[devmode::kPrivateSize];
 };
 
-// Everything made for one rendering, released on every path.
-struct TextCanvas {
+// A white page-sized canvas on a memory context, kept between pages; only
+// the box drawn into is whitened again.
+struct Canvas {
     HDC memory = nullptr;
-    HDC printer = nullptr;
-    HFONT font = nullptr;
     HBITMAP bitmap = nullptr;
-    HGDIOBJ oldFont = nullptr;
     HGDIOBJ oldBitmap = nullptr;
-    ~TextCanvas()
+    BYTE* bits = nullptr;
+    LONG width = 0;
+    LONG height = 0;
+    ~Canvas() { Release(); }
+    void Release()
     {
         if (memory && oldBitmap) SelectObject(memory, oldBitmap);
-        if (memory && oldFont) SelectObject(memory, oldFont);
         if (bitmap) DeleteObject(bitmap);
-        if (font) DeleteObject(font);
-        if (printer) DeleteDC(printer);
         if (memory) DeleteDC(memory);
+        memory = nullptr;
+        bitmap = nullptr;
+        oldBitmap = nullptr;
+        bits = nullptr;
+        width = height = 0;
+    }
+};
+
+// What the font is made from, as measured on the printer context.
+struct FontBasis {
+    BYTE charSet = DEFAULT_CHARSET;
+    int horzSize = 0;
+    int vertSize = 0;
+    int vertRes = 0;
+};
+
+// The last measurement and what it was measured for: the queue, the device
+// mode the context was opened with, the face.
+struct MeasuredFont {
+    std::u16string printer;
+    std::vector<BYTE> devmode;
+    std::u16string face;
+    FontBasis basis;
+    bool valid = false;
+};
+
+thread_local Canvas tCanvas;
+thread_local MeasuredFont tMeasured;
+
+// The font selected into the canvas for one drawing, released on every path.
+struct SelectedFont {
+    HDC dc = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ old = nullptr;
+    ~SelectedFont()
+    {
+        if (dc && old) SelectObject(dc, old);
+        if (font) DeleteObject(font);
     }
 };
 
@@ -89,20 +129,26 @@ BOOL GetQueuePrinterName(HANDLE hPrinter, WCHAR (&name)[260])
     return n > 0;
 }
 
-HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LONG escapement, SHORT style)
+namespace {
+
+bool MeasureFontBasis(HDC printerDc, const WCHAR* face, FontBasis& basis)
 {
-    if (!printerDc || !face) return nullptr;
-    BYTE charSet = DEFAULT_CHARSET;
-    EnumFontFamiliesW(printerDc, face, LastCharSet, reinterpret_cast<LPARAM>(&charSet));
+    if (!printerDc || !face) return false;
+    basis.charSet = DEFAULT_CHARSET;
+    EnumFontFamiliesW(printerDc, face, LastCharSet, reinterpret_cast<LPARAM>(&basis.charSet));
     const int saved = SaveDC(printerDc);
-    const int horzSize = GetDeviceCaps(printerDc, HORZSIZE);
-    const int vertSize = GetDeviceCaps(printerDc, VERTSIZE);
-    const int vertRes = GetDeviceCaps(printerDc, VERTRES);
+    basis.horzSize = GetDeviceCaps(printerDc, HORZSIZE);
+    basis.vertSize = GetDeviceCaps(printerDc, VERTSIZE);
+    basis.vertRes = GetDeviceCaps(printerDc, VERTRES);
     if (saved) RestoreDC(printerDc, saved);
-    if (horzSize <= 0 || vertSize <= 0 || vertRes <= 0) return nullptr;
+    return basis.horzSize > 0 && basis.vertSize > 0 && basis.vertRes > 0;
+}
+
+HFONT FontFromBasis(const FontBasis& basis, const WCHAR* face, LONG heightValue, LONG escapement, SHORT style)
+{
     // A fresh printer context maps device points onto logical points one to
     // one, so the point needs no further conversion.
-    const double resolution = 25.4 * vertRes / vertSize;
+    const double resolution = 25.4 * basis.vertRes / basis.vertSize;
     const LONG y = static_cast<LONG>(heightValue * resolution / 72);
     LOGFONTW lf{};
     lf.lfHeight = -static_cast<LONG>(std::abs(y) / 10.0 + 0.5);
@@ -110,9 +156,108 @@ HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LO
     lf.lfOrientation = escapement;
     lf.lfWeight = (style & 1) ? FW_BOLD : FW_DONTCARE;
     lf.lfItalic = (style & 2) ? 1 : 0;
-    lf.lfCharSet = charSet;
+    lf.lfCharSet = basis.charSet;
     std::copy_n(face, TextLength(face, 31), lf.lfFaceName);
     return CreateFontIndirectW(&lf);
+}
+
+// The font basis for the record's queue, device mode and face: measured on a
+// printer context only when one of them changed since the last page.
+bool WatermarkFontBasis(const PDEV* pdev, FontBasis& basis)
+{
+    const WCHAR* face = pdev->dd.watermark.fontFace;
+    WCHAR name[260] = {};
+    if (!GetQueuePrinterName(pdev->hPrinter, name)) return false;
+    std::vector<BYTE> devmode;
+    if (pdev->dd.devmodeKept) {
+        const devmode::ConstBytes whole = pdev->dd.devmode.bytes();
+        devmode.assign(whole.begin(), whole.end());
+    }
+    MeasuredFont& m = tMeasured;
+    const std::u16string faceText(face, TextLength(face, 31));
+    if (!m.valid || m.printer != name || m.devmode != devmode || m.face != faceText) {
+        m.valid = false;
+        HDC printer = OpenPrinterDc(pdev);
+        if (!printer) return false;
+        const bool measured = MeasureFontBasis(printer, face, m.basis);
+        DeleteDC(printer);
+        if (!measured) return false;
+        m.printer = name;
+        m.devmode = std::move(devmode);
+        m.face = faceText;
+        m.valid = true;
+    }
+    basis = m.basis;
+    return true;
+}
+
+// The page-sized white canvas, made when the size changed.
+bool CanvasOfSize(LONG W, LONG H)
+{
+    Canvas& c = tCanvas;
+    if (c.memory && c.width == W && c.height == H) return true;
+    c.Release();
+    c.memory = CreateCompatibleDC(nullptr);
+    if (!c.memory) return false;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header = {sizeof(BITMAPINFOHEADER), W, -H, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+    for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    void* bits = nullptr;
+    c.bitmap = CreateDIBSection(c.memory, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!c.bitmap || !bits) {
+        c.Release();
+        return false;
+    }
+    c.oldBitmap = SelectObject(c.memory, c.bitmap);
+    c.bits = static_cast<BYTE*>(bits);
+    c.width = W;
+    c.height = H;
+    if (!BitBlt(c.memory, 0, 0, W, H, nullptr, 0, 0, WHITENESS)) {
+        c.Release();
+        return false;
+    }
+    return true;
+}
+
+// A box sure to hold every pixel the text can touch: the text cell turned
+// about (x, y), run length and height with slack for rounding, grown by the
+// ink margin the engine clips glyphs to; within the canvas.
+RECT TextBox(int x, int y, SIZE extent, size_t length, double t, LONG W, LONG H)
+{
+    const double run = extent.cx + static_cast<double>(length) + 2;
+    const double tall = 2.0 * extent.cy + 2;
+    const double c = std::cos(t), s = std::sin(t);
+    double minX = x, maxX = x, minY = y, maxY = y;
+    for (double u : {0.0, run})
+        for (double v : {-2.0, tall}) {
+            const double px = x + u * c + v * s, py = y - u * s + v * c;
+            minX = std::min(minX, px);
+            maxX = std::max(maxX, px);
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
+        }
+    const double margin = extent.cy + 4.0;
+    auto within = [](double v, LONG hi) { return static_cast<LONG>(std::clamp(v, 0.0, static_cast<double>(hi))); };
+    return {within(std::floor(minX - margin), W), within(std::floor(minY - margin), H),
+            within(std::ceil(maxX + margin) + 1, W), within(std::ceil(maxY + margin) + 1, H)};
+}
+
+} // namespace
+
+HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LONG escapement, SHORT style)
+{
+    FontBasis basis;
+    if (!MeasureFontBasis(printerDc, face, basis)) return nullptr;
+    return FontFromBasis(basis, face, heightValue, escapement, style);
+}
+
+void ReleaseWatermarkCanvas()
+{
+    tCanvas.Release();
+    tMeasured = MeasuredFont{};
 }
 
 BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
@@ -120,11 +265,8 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     const WATERMARKINFO& wm = pdev->dd.watermark;
     const LONG W = mask.width;
     const LONG H = mask.height;
-    TextCanvas c;
-    c.memory = CreateCompatibleDC(nullptr);
-    if (!c.memory) return FALSE;
-    c.printer = OpenPrinterDc(pdev);
-    if (!c.printer) return FALSE;
+    FontBasis basis;
+    if (!WatermarkFontBasis(pdev, basis)) return FALSE;
 
     const double zoom = pdev->dd.zoom;
     const SHORT points = std::clamp(wm.fontSize, kMinPoints, kMaxPoints);
@@ -138,21 +280,13 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     } else if (zoom >= 25 && zoom < 100) {
         a = static_cast<LONG>(a * zoom / 100);
     }
-    c.font = CreateWatermarkFont(c.printer, wm.fontFace, a, e, wm.style);
-    if (!c.font) return FALSE;
-
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info{};
-    info.header = {sizeof(BITMAPINFOHEADER), W, -H, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-    for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-    void* bits = nullptr;
-    c.bitmap = CreateDIBSection(c.memory, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!c.bitmap || !bits) return FALSE;
-    c.oldFont = SelectObject(c.memory, c.font);
-    c.oldBitmap = SelectObject(c.memory, c.bitmap);
-    if (!BitBlt(c.memory, 0, 0, W, H, nullptr, 0, 0, WHITENESS)) return FALSE;
+    SelectedFont f;
+    f.font = FontFromBasis(basis, wm.fontFace, a, e, wm.style);
+    if (!f.font) return FALSE;
+    if (!CanvasOfSize(W, H)) return FALSE;
+    const Canvas& c = tCanvas;
+    f.dc = c.memory;
+    f.old = SelectObject(c.memory, f.font);
 
     const size_t length = TextLength(wm.text, 64);
     SIZE extent{};
@@ -172,12 +306,20 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     SetBkMode(c.memory, TRANSPARENT);
     SetTextAlign(c.memory, TA_LEFT);
     const RECT clip{0, 0, W, H};
-    if (!ExtTextOutW(c.memory, x, y, ETO_CLIPPED, &clip, wm.text, static_cast<UINT>(length), nullptr)) return FALSE;
+    const RECT box = TextBox(x, y, extent, length, t, W, H);
+    const BOOL drawn = ExtTextOutW(c.memory, x, y, ETO_CLIPPED, &clip, wm.text, static_cast<UINT>(length), nullptr);
 
+    // The mask is the box; the canvas is made white again under it.
     const size_t stride = (static_cast<size_t>(W) + 3) / 4 * 4;
-    mask.bytes.resize(static_cast<size_t>(W) * H);
-    const BYTE* canvas = static_cast<const BYTE*>(bits);
-    for (LONG row = 0; row < H; ++row)
-        std::memcpy(mask.bytes.data() + static_cast<size_t>(row) * W, canvas + row * stride, static_cast<size_t>(W));
-    return TRUE;
+    mask.left = box.left;
+    mask.top = box.top;
+    mask.width = box.right - box.left;
+    mask.height = box.bottom - box.top;
+    mask.bytes.resize(static_cast<size_t>(mask.width) * mask.height);
+    for (LONG row = 0; row < mask.height; ++row) {
+        BYTE* line = c.bits + (box.top + row) * stride + box.left;
+        std::memcpy(mask.bytes.data() + static_cast<size_t>(row) * mask.width, line, static_cast<size_t>(mask.width));
+        std::memset(line, 255, static_cast<size_t>(mask.width));
+    }
+    return drawn;
 }
