@@ -66,9 +66,12 @@ constexpr Slot kSlots[kPrivateFieldSlots] = {
     S("Negative", Negative),
 };
 
+constexpr std::size_t kWholeName = static_cast<std::size_t>(-1);
+
 const PRIVFIELD* FindSlot(const PrivateFieldTable& table, const char* name, std::size_t maxChars) {
     for (const PRIVFIELD& slot : table) {
-        if (std::strncmp(slot.name, name, maxChars) == 0) {
+        int order = maxChars == kWholeName ? std::strcmp(slot.name, name) : std::strncmp(slot.name, name, maxChars);
+        if (order == 0) {
             return &slot;
         }
     }
@@ -123,7 +126,7 @@ HRESULT GetPrivateValue(const SettingsAccess* ctx, const char* name, void* buffe
     }
     // Whole names: a longer name never matches a slot.
     const PRIVFIELD* slot = nullptr;
-    HRESULT hr = CheckAccess(*ctx, name, static_cast<std::size_t>(-1), buffer, size, slot);
+    HRESULT hr = CheckAccess(*ctx, name, kWholeName, buffer, size, slot);
     if (slot != nullptr) {
         std::memcpy(buffer, ctx->privatePart.data() + slot->offset, size);
     }
