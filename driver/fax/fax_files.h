@@ -13,7 +13,7 @@
 // application-data folder is unknown.
 std::string FaxWorkFolder();
 
-// Spec-named form of the above: the folder into a buffer of `size` bytes (at
+// The driver's own form of the above: the folder into a buffer of `size` bytes (at
 // most 260 characters kept). FALSE only for a missing buffer or no room.
 BOOL GetQuenloDir(char* buffer, int size);
 

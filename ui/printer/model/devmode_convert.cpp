@@ -42,7 +42,7 @@ DWORD ConvertDevmode(Bytes target, ConstBytes source) {
     if (GetDevmodeVersion(target) == 0 || GetDevmodeVersion(source) == 0 || !Holds(target) || !Holds(source)) {
         return 0;
     }
-    const WORD spec = GetDevmodeVersion(target);
+    const WORD targetVersion = GetDevmodeVersion(target);
     WORD driverVersion = U16(target, pub::dmDriverVersion);
     const WORD size = U16(target, pub::dmSize);
     const WORD extra = U16(target, pub::dmDriverExtra);
@@ -54,7 +54,7 @@ DWORD ConvertDevmode(Bytes target, ConstBytes source) {
 
     std::size_t publicBytes = std::min(size, sourceSize);
     std::copy_n(source.begin(), publicBytes, target.begin());
-    SetU16(target, pub::dmSpecVersion, spec);
+    SetU16(target, pub::dmSpecVersion, targetVersion);
     SetU16(target, pub::dmDriverVersion, driverVersion);
     SetU16(target, pub::dmSize, size);
     SetU16(target, pub::dmDriverExtra, extra);

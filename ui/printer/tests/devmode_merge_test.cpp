@@ -167,7 +167,7 @@ TEST_F(DevmodeMerge, RefusedLeavesOwnUnchanged) {
         EXPECT_FALSE(MergePrinterDevmode(own, in));
         EXPECT_EQ(own, before);
     }
-    // Our own record with no spec version refuses every merge.
+    // Our own record with no dmSpecVersion refuses every merge.
     Set(own, pub::dmSpecVersion, 0);
     const Image zeroVersion = own;
     EXPECT_FALSE(MergePrinterDevmode(own, full));
@@ -191,13 +191,13 @@ TEST_F(DevmodeMerge, SizesAndVersionsForcedAfterMerge) {
 
 TEST(DevmodeConvert, Versions) {
     struct Case {
-        std::int16_t size, spec;
+        std::int16_t size, specVersion;
         WORD version;
     } cases[] = {{192, 7, 0x320}, {216, 7, 0x400}, {224, 7, 0x401}, {220, 0x401, 0x401}, {220, 0, 0}};
     for (const Case& c : cases) {
         Image dm(224, 0);
         Set(dm, pub::dmSize, c.size);
-        Set(dm, pub::dmSpecVersion, c.spec);
+        Set(dm, pub::dmSpecVersion, c.specVersion);
         EXPECT_EQ(GetDevmodeVersion(dm), c.version) << c.size;
     }
     EXPECT_EQ(GetDevmodeVersion({}), 0);
