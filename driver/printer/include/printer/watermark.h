@@ -23,6 +23,10 @@ BOOL DrawWatermark(PDEV* pdev);
 // Called with the canvas size in the mask; the text mask is only the box the
 // text can touch.
 BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask);
+// Draws the text on a canvasW x canvasH canvas and blends it into the
+// pageW x pageH page where they overlap; FALSE (page unchanged) when the text
+// cannot be drawn.
+BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG pageW, LONG pageH);
 // Frees what the text watermark keeps between the pages of a document.
 void ReleaseWatermarkCanvas();
 BOOL RenderBitmapWatermark(PDEV* pdev, WatermarkMask& mask);

@@ -69,8 +69,8 @@ BOOL DrawInto(PDEV* pdev)
     BlendRule rule;
     BOOL rendered = FALSE;
     if (wm.kind == 1) {
-        rule = BlendRule::Text;
-        rendered = RenderTextWatermark(pdev, mask);
+        // Blended straight from the drawing canvas: no page-sized mask.
+        return BlendTextWatermark(pdev, mask.width, mask.height, pdev->pGDIImage, pageW, pageH);
     } else if (wm.kind == 2) {
         rule = BitmapBlendFlag(pdev) ? BlendRule::BitmapBlend : BlendRule::BitmapCover;
         rendered = RenderBitmapWatermark(pdev, mask);

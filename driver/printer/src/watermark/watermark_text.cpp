@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <memory>
@@ -260,13 +261,16 @@ void ReleaseWatermarkCanvas()
     tMeasured = MeasuredFont{};
 }
 
-BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
+namespace {
+
+// The text drawn on the kept W x H canvas; `box` holds every pixel it can
+// touch. False when nothing was drawn and the canvas is untouched; `drawn`
+// is what the engine reported for the text itself.
+bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
 {
     const WATERMARKINFO& wm = pdev->dd.watermark;
-    const LONG W = mask.width;
-    const LONG H = mask.height;
     FontBasis basis;
-    if (!WatermarkFontBasis(pdev, basis)) return FALSE;
+    if (!WatermarkFontBasis(pdev, basis)) return false;
 
     const double zoom = pdev->dd.zoom;
     const SHORT points = std::clamp(wm.fontSize, kMinPoints, kMaxPoints);
@@ -282,15 +286,15 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     }
     SelectedFont f;
     f.font = FontFromBasis(basis, wm.fontFace, a, e, wm.style);
-    if (!f.font) return FALSE;
-    if (!CanvasOfSize(W, H)) return FALSE;
+    if (!f.font) return false;
+    if (!CanvasOfSize(W, H)) return false;
     const Canvas& c = tCanvas;
     f.dc = c.memory;
     f.old = SelectObject(c.memory, f.font);
 
     const size_t length = TextLength(wm.text, 64);
     SIZE extent{};
-    if (!GetTextExtentPoint32W(c.memory, wm.text, static_cast<int>(length), &extent)) return FALSE;
+    if (!GetTextExtentPoint32W(c.memory, wm.text, static_cast<int>(length), &extent)) return false;
     const double t = e * kPi / 1800;
     long long X, Y;
     if (!wm.notCentred) {
@@ -306,11 +310,34 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     SetBkMode(c.memory, TRANSPARENT);
     SetTextAlign(c.memory, TA_LEFT);
     const RECT clip{0, 0, W, H};
-    const RECT box = TextBox(x, y, extent, length, t, W, H);
-    const BOOL drawn = ExtTextOutW(c.memory, x, y, ETO_CLIPPED, &clip, wm.text, static_cast<UINT>(length), nullptr);
+    box = TextBox(x, y, extent, length, t, W, H);
+    drawn = ExtTextOutW(c.memory, x, y, ETO_CLIPPED, &clip, wm.text, static_cast<UINT>(length), nullptr);
+    return true;
+}
+
+size_t CanvasStride(LONG W) { return (static_cast<size_t>(W) + 3) / 4 * 4; }
+
+// Whether the 8 bytes at p are all white: most of the box is.
+bool White8(const BYTE* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v == ~std::uint64_t{0};
+}
+
+} // namespace
+
+BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
+{
+    const LONG W = mask.width;
+    const LONG H = mask.height;
+    RECT box{};
+    BOOL drawn = FALSE;
+    if (!DrawTextOnCanvas(pdev, W, H, box, drawn)) return FALSE;
+    const Canvas& c = tCanvas;
 
     // The mask is the box; the canvas is made white again under it.
-    const size_t stride = (static_cast<size_t>(W) + 3) / 4 * 4;
+    const size_t stride = CanvasStride(W);
     mask.left = box.left;
     mask.top = box.top;
     mask.width = box.right - box.left;
@@ -320,6 +347,44 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
         BYTE* line = c.bits + (box.top + row) * stride + box.left;
         std::memcpy(mask.bytes.data() + static_cast<size_t>(row) * mask.width, line, static_cast<size_t>(mask.width));
         std::memset(line, 255, static_cast<size_t>(mask.width));
+    }
+    return drawn;
+}
+
+BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG pageW, LONG pageH)
+{
+    RECT box{};
+    BOOL drawn = FALSE;
+    if (!DrawTextOnCanvas(pdev, canvasW, canvasH, box, drawn)) return FALSE;
+    const Canvas& c = tCanvas;
+    const size_t stride = CanvasStride(canvasW);
+    const LONG boxW = box.right - box.left;
+    // The part of the box on the page is blended; the text takes one gray.
+    const LONG rows = drawn ? std::max<LONG>(0, std::min<LONG>(box.bottom, pageH) - box.top) : 0;
+    const LONG cols = drawn ? std::max<LONG>(0, std::min<LONG>(boxW, pageW - box.left)) : 0;
+    const BYTE gray = TextWatermarkGray(pdev->dd.watermark.darkness);
+    // One pass over the box: ink is blended into the page and whitened on
+    // the canvas as it is found, so the canvas is white again for the next page.
+    for (LONG row = 0; row < box.bottom - box.top; ++row) {
+        BYTE* line = c.bits + (box.top + row) * stride + box.left;
+        if (row >= rows) {
+            std::memset(line, 255, static_cast<size_t>(boxW));
+            continue;
+        }
+        BYTE* target = page + static_cast<size_t>(box.top + row) * pageW + box.left;
+        LONG i = 0;
+        while (i < cols) {
+            if (i + 8 <= cols && White8(line + i)) {
+                i += 8;
+                continue;
+            }
+            if (line[i] != 255) {
+                target[i] = BlendPixel(target[i], gray, kTextWeight, true);
+                line[i] = 255;
+            }
+            ++i;
+        }
+        if (cols < boxW) std::memset(line + cols, 255, static_cast<size_t>(boxW - cols));
     }
     return drawn;
 }
