@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/pdev.h"
 #include "platform/clock.h"
@@ -19,12 +21,19 @@ namespace {
 
 constexpr int kAllocAttempts = 30;
 constexpr DWORD kAllocRetryMs = 100;
-// Blocks of kBlock x kBlock bytes are transposed in registers, kTile x kTile
-// tiles of them (a cache line wide) in local copies, in bands of kPanel
-// source columns.
+// Blocks of kBlock x kBlock bytes are transposed in registers, kPanel x
+// kPanel tiles of them in local copies, in bands of kPanel source columns;
+// the band's edges go by kTile x kTile tiles (a cache line wide). Big tiles
+// give each target line long runs to write, which memory takes far better.
 constexpr std::ptrdiff_t kBlock = 16;
 constexpr std::ptrdiff_t kTile = 64;
 constexpr std::ptrdiff_t kPanel = 256;
+
+// The big tile's two local copies: too large for the stack of every thread.
+struct PanelCopies {
+    alignas(64) BYTE in[kPanel * kPanel];
+    alignas(64) BYTE out[kPanel * kPanel];
+};
 
 // The turned image is built in a block kept for the thread's next turn (a
 // document's pages are all one size): a fresh page-sized block each time
@@ -110,40 +119,43 @@ void RotateRegion(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h
     }
 }
 
-// A kTile x kTile tile at ty, tx of w x h src turned into h x w dst, through
-// two small local copies: page lines a power of two apart share cache sets,
+// A T x T tile at ty, tx of w x h src turned into h x w dst, through two
+// local copies (in, out: T * T bytes each): page lines a power of two apart share cache sets,
 // so reading or writing many of them at once would evict them.
+template <std::ptrdiff_t T>
 void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t ty, std::ptrdiff_t tx,
-                bool clockwise) {
-    alignas(64) BYTE in[kTile * kTile];
-    alignas(64) BYTE out[kTile * kTile];
-    for (std::ptrdiff_t r = 0; r < kTile; ++r) {
+                bool clockwise, BYTE* in, BYTE* out) {
+    for (std::ptrdiff_t r = 0; r < T; ++r) {
         const BYTE* line = src + (ty + r) * w + tx;
 #if defined(__SSE2__)
-        // The next tile along the lines; too many lines for the hardware to follow.
-        _mm_prefetch(reinterpret_cast<const char*>(line + kTile), _MM_HINT_T0);
+        // The next tile down the band; too many lines for the hardware to follow.
+        if (ty + T + r < h) {
+            for (std::ptrdiff_t c = 0; c < T; c += kTile) {
+                _mm_prefetch(reinterpret_cast<const char*>(line + T * w + c), _MM_HINT_T0);
+            }
+        }
 #endif
-        std::memcpy(in + r * kTile, line, kTile);
+        std::memcpy(in + r * T, line, T);
     }
-    RotateRegion(in, out, kTile, kTile, 0, kTile, 0, kTile, clockwise);
+    RotateRegion(in, out, T, T, 0, T, 0, T, clockwise);
     // The turned tile covers target lines from `line` on, from column `column`.
-    const std::ptrdiff_t line = clockwise ? tx : w - tx - kTile;
-    const std::ptrdiff_t column = clockwise ? h - ty - kTile : ty;
+    const std::ptrdiff_t line = clockwise ? tx : w - tx - T;
+    const std::ptrdiff_t column = clockwise ? h - ty - T : ty;
     BYTE* target = dst + line * h + column;
 #if defined(__SSE2__)
     // Whole target lines are written past the cache, without reading them first.
     if (h % 16 == 0 && reinterpret_cast<std::uintptr_t>(target) % 16 == 0) {
-        for (std::ptrdiff_t r = 0; r < kTile; ++r) {
-            for (std::ptrdiff_t c = 0; c < kTile; c += 16) {
+        for (std::ptrdiff_t r = 0; r < T; ++r) {
+            for (std::ptrdiff_t c = 0; c < T; c += 16) {
                 _mm_stream_si128(reinterpret_cast<__m128i*>(target + r * h + c),
-                                 _mm_load_si128(reinterpret_cast<const __m128i*>(out + r * kTile + c)));
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(out + r * T + c)));
             }
         }
         return;
     }
 #endif
-    for (std::ptrdiff_t r = 0; r < kTile; ++r) {
-        std::memcpy(target + r * h, out + r * kTile, kTile);
+    for (std::ptrdiff_t r = 0; r < T; ++r) {
+        std::memcpy(target + r * h, out + r * T, T);
     }
 }
 
@@ -152,14 +164,26 @@ void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
 // are then filled left to right, whole cache lines at a time, and their
 // memory pages stay within the address translation cache.
 void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise) {
+    static thread_local std::unique_ptr<PanelCopies> tCopies;
+    if (!tCopies && w >= kPanel && h >= kPanel) {
+        tCopies.reset(new (std::nothrow) PanelCopies);  // none: the small tiles do it all
+    }
+    alignas(64) BYTE in[kTile * kTile];
+    alignas(64) BYTE out[kTile * kTile];
     for (std::ptrdiff_t px = 0; px < w; px += kPanel) {
         const std::ptrdiff_t pxEnd = std::min(w, px + kPanel);
-        for (std::ptrdiff_t ty = 0; ty < h; ty += kTile) {
+        std::ptrdiff_t ty = 0;
+        if (pxEnd - px == kPanel && tCopies) {
+            for (; ty + kPanel <= h; ty += kPanel) {
+                RotateTile<kPanel>(src, dst, w, h, ty, px, clockwise, tCopies->in, tCopies->out);
+            }
+        }
+        for (; ty < h; ty += kTile) {
             const std::ptrdiff_t tyEnd = std::min(h, ty + kTile);
             for (std::ptrdiff_t tx = px; tx < pxEnd; tx += kTile) {
                 const std::ptrdiff_t txEnd = std::min(pxEnd, tx + kTile);
                 if (tyEnd - ty == kTile && txEnd - tx == kTile) {
-                    RotateTile(src, dst, w, h, ty, tx, clockwise);
+                    RotateTile<kTile>(src, dst, w, h, ty, tx, clockwise, in, out);
                 } else {
                     RotateRegion(src, dst, w, h, ty, tyEnd, tx, txEnd, clockwise);
                 }
