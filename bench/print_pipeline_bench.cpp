@@ -68,7 +68,7 @@ struct PipelineSetup {
         request.driverName = kQueue;
         request.driver = {bin / "PrintRender.so", u"PrintRender.dll"};
         request.data = {data, u"PrintRender.dat"};
-        request.config = {bin / "PrintRender.so", u"PrintRenderUI.dll"};
+        request.config = {bin / "PrintRender.so", u"PrintRender.dll"};
         if (platform_testing::InstallDriverAndQueue(request) != 0) return;
 
         using namespace devmode;
