@@ -183,26 +183,38 @@ bool Coverage::At(LONG x, LONG y) const {
     x -= left;
     y -= top;
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const BYTE* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-    return bits ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] != 0;
+    return Covered(data + static_cast<std::ptrdiff_t>(y) * stride, x);
 }
 
 void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,
                    const BrushPixels& brush, MIX mix) {
     ULONG rop2 = mix & 0xFF, pm = PixelMask(pso->iBitmapFormat);
     if (rop2 < 1 || rop2 > 16) rop2 = R2_COPYPEN;
+    // Text and filled shapes are mostly one solid colour copied onto the
+    // 8-bit page: those pixels are set in place, nothing read back.
+    const bool direct = brush.solid && rop2 == R2_COPYPEN && pso->iBitmapFormat == BMF_8BPP;
     RECTL area{cov.left, cov.top, cov.left + cov.width, cov.top + cov.height};
     std::vector<ULONG> row;
     for (const RECTL& c : clip) {
         RECTL r = Intersect(c, area);
         if (IsEmpty(r)) continue;
         LONG w = r.right - r.left;
-        row.resize(w);
+        const LONG from = r.left - cov.left;
+        if (!direct) row.resize(w);
         for (LONG y = r.top; y < r.bottom; ++y) {
+            const BYTE* mask = cov.data + static_cast<std::ptrdiff_t>(y - cov.top) * cov.stride;
+            if (direct) {
+                BYTE* line = ScanLine(pso, y) + r.left;
+                const BYTE colour = static_cast<BYTE>(brush.color & pm);
+                for (LONG i = 0; i < w; ++i) {
+                    if (cov.Covered(mask, from + i)) line[i] = colour;
+                }
+                continue;
+            }
             ReadPixels(pso, r.left, y, w, row.data());
             bool touched = false;
             for (LONG i = 0; i < w; ++i) {
-                if (!cov.At(r.left + i, y)) continue;
+                if (!cov.Covered(mask, from + i)) continue;
                 bool draw;
                 ULONG p = brush.At(r.left + i, y, draw);
                 if (!draw) continue;

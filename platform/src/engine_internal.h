@@ -146,6 +146,8 @@ struct Coverage {
     const BYTE* data = nullptr;
     bool bits = false; // one bit per pixel, most significant bit first
     bool At(LONG x, LONG y) const;
+    // Pixel x (from `left`) of a mask row.
+    bool Covered(const BYTE* row, LONG x) const { return bits ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] != 0; }
 };
 // Paints the covered pixels inside the clip rectangles with the brush and mix.
 void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "core/pdev.h"
 #include "platform/clock.h"
@@ -28,6 +30,11 @@ constexpr DWORD kAllocRetryMs = 100;
 constexpr std::ptrdiff_t kBlock = 16;
 constexpr std::ptrdiff_t kTile = 64;
 constexpr std::ptrdiff_t kPanel = 256;
+
+// A page this large is turned by several threads: one thread's scattered
+// reads and writes leave most of the memory bandwidth unused.
+constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
+constexpr unsigned kMaxTurnThreads = 4;
 
 // The big tile's two local copies: too large for the stack of every thread.
 struct PanelCopies {
@@ -159,19 +166,21 @@ void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
     }
 }
 
-// Turns w x h src into h x w dst (distinct buffers). The source is taken in
-// bands kPanel columns wide, top to bottom: the kPanel target lines of a band
-// are then filled left to right, whole cache lines at a time, and their
-// memory pages stay within the address translation cache.
-void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise) {
+// Turns source columns [xBegin, xEnd) of w x h src into the matching lines
+// of the h x w dst (distinct buffers). The source is taken in bands kPanel
+// columns wide, top to bottom: the kPanel target lines of a band are then
+// filled left to right, whole cache lines at a time, and their memory pages
+// stay within the address translation cache.
+void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise, std::ptrdiff_t xBegin,
+                std::ptrdiff_t xEnd) {
     static thread_local std::unique_ptr<PanelCopies> tCopies;
     if (!tCopies && w >= kPanel && h >= kPanel) {
         tCopies.reset(new (std::nothrow) PanelCopies);  // none: the small tiles do it all
     }
     alignas(64) BYTE in[kTile * kTile];
     alignas(64) BYTE out[kTile * kTile];
-    for (std::ptrdiff_t px = 0; px < w; px += kPanel) {
-        const std::ptrdiff_t pxEnd = std::min(w, px + kPanel);
+    for (std::ptrdiff_t px = xBegin; px < xEnd; px += kPanel) {
+        const std::ptrdiff_t pxEnd = std::min(xEnd, px + kPanel);
         std::ptrdiff_t ty = 0;
         if (pxEnd - px == kPanel && tCopies) {
             for (; ty + kPanel <= h; ty += kPanel) {
@@ -193,6 +202,32 @@ void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
+}
+
+// Runs part(i) for every i below n, part 0 on this thread; a part whose
+// thread cannot be started runs here too.
+template <class Part>
+void RunParts(unsigned n, const Part& part) {
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < n; ++i) {
+        try {
+            threads.emplace_back(part, i);
+        } catch (...) {
+            part(i);
+        }
+    }
+    part(0);
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+unsigned TurnThreads(std::size_t bytes, std::ptrdiff_t panels) {
+    if (bytes < kParallelBytes) {
+        return 1;
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::ptrdiff_t>({kMaxTurnThreads, cores, panels}));
 }
 
 } // namespace
@@ -217,8 +252,20 @@ BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise) {
         QV_TRACE(0, "! Rotate90_8BPP: maclloc memory error. ");
         return FALSE;
     }
-    RotateInto(buffer, out, width, height, clockwise != FALSE);
-    std::memcpy(buffer, out, w * h);
+    // Each thread turns whole bands of source columns, which are whole target
+    // lines; all are done before the copy back overwrites the source.
+    const std::ptrdiff_t panels = (width + kPanel - 1) / kPanel;
+    const unsigned n = TurnThreads(w * h, panels);
+    RunParts(n, [&](unsigned i) {
+        const std::ptrdiff_t from = panels * i / n * kPanel;
+        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(width, panels * (i + 1) / n * kPanel);
+        RotateInto(buffer, out, width, height, clockwise != FALSE, from, to);
+    });
+    RunParts(n, [&](unsigned i) {
+        const std::size_t from = w * h * i / n;
+        const std::size_t to = w * h * (i + 1) / n;
+        std::memcpy(buffer + from, out + from, to - from);
+    });
     return TRUE;
 }
 

@@ -85,6 +85,23 @@ TEST(Rotate90, RandomImagesOfEverySmallSizeMatchTheReference) {
     check(200, 333);
 }
 
+TEST(Rotate90, PageSizedImagesTurnedBySeveralThreadsMatchTheReference) {
+    // Large enough to be shared between threads; the width leaves a ragged
+    // last band of columns.
+    std::mt19937 random(90);
+    for (auto [w, h] : {std::pair<LONG, LONG>{2100, 2050}, {1500, 3001}}) {
+        std::vector<BYTE> src(static_cast<std::size_t>(w) * h);
+        for (BYTE& b : src) {
+            b = static_cast<BYTE>(random());
+        }
+        for (bool clockwise : {true, false}) {
+            std::vector<BYTE> img = src;
+            ASSERT_TRUE(Rotate90_8BPP(img.data(), w, h, clockwise));
+            ASSERT_TRUE(img == Expected(src, w, h, clockwise)) << w << "x" << h << " " << clockwise;
+        }
+    }
+}
+
 TEST(Rotate90, RefusesBadInput) {
     BYTE b[4] = {};
     EXPECT_FALSE(Rotate90_8BPP(nullptr, 2, 2, TRUE));

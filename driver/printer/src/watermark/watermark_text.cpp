@@ -317,12 +317,12 @@ bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
 
 size_t CanvasStride(LONG W) { return (static_cast<size_t>(W) + 3) / 4 * 4; }
 
-// Whether the 8 bytes at p are all white: most of the box is.
-bool White8(const BYTE* p)
+// Whether the 32 bytes at p are all white: most of the box is.
+bool White32(const BYTE* p)
 {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v == ~std::uint64_t{0};
+    std::uint64_t v[4];
+    std::memcpy(v, p, sizeof v);
+    return (v[0] & v[1] & v[2] & v[3]) == ~std::uint64_t{0};
 }
 
 } // namespace
@@ -374,8 +374,8 @@ BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG
         BYTE* target = page + static_cast<size_t>(box.top + row) * pageW + box.left;
         LONG i = 0;
         while (i < cols) {
-            if (i + 8 <= cols && White8(line + i)) {
-                i += 8;
+            if (i + 32 <= cols && White32(line + i)) {
+                i += 32;
                 continue;
             }
             if (line[i] != 255) {
