@@ -6,6 +6,7 @@
 // within 3x. The page is allocated once; the rotation keeps its scratch
 // block between turns, as between a document's pages.
 #include "printer/halftone.h"
+#include "printer/job_stream_format.h"
 #include "printer/page_pipeline.h"
 #include "printer/watermark.h"
 
@@ -177,7 +178,7 @@ void BM_BareJbigEncode(benchmark::State& state)
         jbg_enc_init(&s, w, h, 1, planes, CountBytes, &out);
         jbg_enc_layers(&s, 0);
         jbg_enc_lrange(&s, 0, -1);
-        jbg_enc_options(&s, 3, 0x5C, 128, 0, 0);
+        jbg_enc_options(&s, kJbigOrder, kJbigOptions, kJbigStripeLines, 0, 0);
         jbg_enc_out(&s);
         jbg_enc_free(&s);
         benchmark::DoNotOptimize(out);

@@ -179,13 +179,6 @@ void GrayRow24(const BYTE* in, BYTE* out, LONG w) {
 
 } // namespace
 
-bool Coverage::At(LONG x, LONG y) const {
-    x -= left;
-    y -= top;
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    return Covered(data + static_cast<std::ptrdiff_t>(y) * stride, x);
-}
-
 void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,
                    const BrushPixels& brush, MIX mix) {
     ULONG rop2 = mix & 0xFF, pm = PixelMask(pso->iBitmapFormat);
@@ -193,6 +186,7 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
     // Text and filled shapes are mostly one solid colour copied onto the
     // 8-bit page: those pixels are set in place, nothing read back.
     const bool direct = brush.solid && rop2 == R2_COPYPEN && pso->iBitmapFormat == BMF_8BPP;
+    const BYTE colour = static_cast<BYTE>(brush.color & pm);
     RECTL area{cov.left, cov.top, cov.left + cov.width, cov.top + cov.height};
     std::vector<ULONG> row;
     for (const RECTL& c : clip) {
@@ -205,7 +199,6 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
             const BYTE* mask = cov.data + static_cast<std::ptrdiff_t>(y - cov.top) * cov.stride;
             if (direct) {
                 BYTE* line = ScanLine(pso, y) + r.left;
-                const BYTE colour = static_cast<BYTE>(brush.color & pm);
                 for (LONG i = 0; i < w; ++i) {
                     if (cov.Covered(mask, from + i)) line[i] = colour;
                 }

@@ -145,7 +145,6 @@ struct Coverage {
     LONG stride = 0;
     const BYTE* data = nullptr;
     bool bits = false; // one bit per pixel, most significant bit first
-    bool At(LONG x, LONG y) const;
     // Pixel x (from `left`) of a mask row.
     bool Covered(const BYTE* row, LONG x) const { return bits ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] != 0; }
 };
