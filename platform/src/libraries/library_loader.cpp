@@ -10,7 +10,7 @@
 #include "platform/processes.h"
 #include "platform/resources.h"
 #include "platform/text.h"
-#include "process_internal.h"
+#include "processes/process_internal.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "registry_store.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/records.h"
 #include "platform/win_types.h"
 

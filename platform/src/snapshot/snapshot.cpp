@@ -3,12 +3,12 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
-#include "registry_store.h"
+#include "registry/registry_store.h"
 
 namespace platform {
 namespace {

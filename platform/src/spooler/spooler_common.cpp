@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/machine_settings.h"
 #include "platform/text.h"

@@ -3,7 +3,7 @@
 // Job ids count from 1 per machine and are never reused.
 #include <mutex>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/machine_settings.h"

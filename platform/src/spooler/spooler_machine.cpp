@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"

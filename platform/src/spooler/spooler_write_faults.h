@@ -3,7 +3,7 @@
 // sees them.
 #pragma once
 
-#include "machine_db.h"
+#include "machine/machine_db.h"
 #include "platform/spooler_testing.h"
 
 namespace platform::spooler {
