@@ -46,19 +46,20 @@ std::u16string InstallerFolder() {
     return std::u16string(cut == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, cut + 1));
 }
 
-bool LoadSetupConfigFrom(std::u16string_view windowsPath) {
+bool LoadSetupConfigBytes(const void* data, std::size_t size) {
     SetupEngineState& s = EngineState();
-    s.document.reset();
-    std::unique_ptr<char[]> data;
-    DWORD size = 0;
-    if (!ReadWholeFile(windowsPath, data, size))
-        return false;
-    pugi::xml_parse_result result = s.document.load_buffer(data.get(), size, pugi::parse_default, pugi::encoding_auto);
-    if (!result) {
+    if (!s.document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto)) {
         s.document.reset();
         return false;
     }
     return true;
+}
+
+bool LoadSetupConfigFrom(std::u16string_view windowsPath) {
+    EngineState().document.reset();
+    std::unique_ptr<char[]> data;
+    DWORD size = 0;
+    return ReadWholeFile(windowsPath, data, size) && LoadSetupConfigBytes(data.get(), size);
 }
 
 void LoadSetupConfig() {

@@ -30,6 +30,8 @@ void LoadSetupConfig();
 // The loading step itself, for a given Windows path; false when the document
 // did not load (the loaded document is then empty).
 bool LoadSetupConfigFrom(std::u16string_view windowsPath);
+// The same from the document's bytes.
+bool LoadSetupConfigBytes(const void* data, std::size_t size);
 bool IsSetupConfigLoaded();
 
 // The installer program's folder with its final separator.
