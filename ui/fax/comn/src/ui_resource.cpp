@@ -27,18 +27,21 @@ bool LanguageFolder(std::u16string& folder) {
 }
 
 // The code from the driver's "Suffix" (empty when the key has no such value),
-// else from the user's language; none when neither gives a usable code.
-std::optional<std::u16string> LanguageCode(HANDLE printer, FaxResourceUser user) {
+// else from the user's language; none when neither gives a usable code. The
+// library's choice is traced, the help file's not.
+std::optional<std::u16string> LanguageCode(HANDLE printer, FaxResourceUser user, bool traced) {
     WCHAR suffix[kSuffixBytes / sizeof(WCHAR) + 1] = {};
     if (GetResFileSuffix(printer, suffix, sizeof suffix)) {
-        FaxLogInfo(GetFaxLog(), u"Get resourse dll from regedit.");
+        if (traced)
+            FaxLogInfo(GetFaxLog(), u"Get resourse dll from regedit.");
         if (!IsPlainLanguageCode(suffix)) {
             FaxLogWarning(GetFaxLog(), kUiResourceSource, __LINE__, u"Suffix refused: %s", suffix);
             return std::nullopt;
         }
         return std::u16string(suffix);
     }
-    FaxLogInfo(GetFaxLog(), u"Get resourse dll from system.");
+    if (traced)
+        FaxLogInfo(GetFaxLog(), u"Get resourse dll from system.");
     auto code = FaxLanguageCode(GetUserDefaultLangID(), user);
     if (!code)
         return std::nullopt;
@@ -68,7 +71,7 @@ void LoadResourceDll(HMODULE* cell, HANDLE printer, FaxResourceUser user) {
     if (cell == nullptr || !LanguageFolder(folder))
         return;
     *cell = nullptr;
-    auto code = LanguageCode(printer, user);
+    auto code = LanguageCode(printer, user, true);
     // A language without a code has no library of its own: it goes straight to English.
     std::u16string path = code ? FilePath(folder, *code, u"dll") : std::u16string();
     if (user == FaxResourceUser::Plugin)
@@ -90,7 +93,7 @@ BOOL GetHelpFilePath(std::u16string& path, HANDLE printer) {
     if (!LanguageFolder(folder))
         return FALSE;
     // A language without a code reads the English help, as it shows the English library.
-    auto code = LanguageCode(printer, FaxResourceUser::Plugin);
+    auto code = LanguageCode(printer, FaxResourceUser::Plugin, false);
     path = FilePath(folder, code ? std::u16string_view(*code) : std::u16string_view(kFallbackCode), u"chm");
     return TRUE;
 }
