@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/pdev.h"
+#include "devdata/backend_hooks.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/known_folders.h"
@@ -67,6 +68,5 @@ void EndDocumentFiles(PDEV* pdev) {
     CloseAndDelete(pdev->hNupFile, pdev->nupFileName);
     CloseAndDelete(pdev->spool.hSpFile, pdev->spool.spFileName);
     CloseAndDelete(pdev->spool.hHeadFile, pdev->spool.headFileName);
-    std::free(pdev->pDocBuffer);
-    pdev->pDocBuffer = nullptr;
+    ReleaseDocBuffer(pdev);
 }

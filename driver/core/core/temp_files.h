@@ -16,6 +16,7 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[260], TempFileStep*
 BOOL RewindFile(HANDLE file);
 
 // Closes each open temporary file of the record, clears its handle and
-// deletes the file by its stored path; frees the back end's document buffer;
+// deletes the file by its stored path; lets the back end free its document
+// buffer;
 // zeroes the document's page counters.
 void EndDocumentFiles(PDEV* pdev);
