@@ -100,12 +100,16 @@ TEST_F(PageRecord, SheetThatCannotBeComposedFailsThePage)
     RecordJob job(dm);
     ASSERT_TRUE(job.StartDoc());
     for (int page = 0; page < 3; ++page) ASSERT_TRUE(job.Page()) << page;
-    // The "pn" file loses what was stored: composing reads short.
-    HANDLE pn = job.dc.pdev()->hNupFile;
-    ASSERT_NE(pn, nullptr);
-    ASSERT_NE(SetFilePointer(pn, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    ASSERT_TRUE(SetEndOfFile(pn));
+    // The store can still be written but no longer read: the last sub-page
+    // is stored, and the full sheet cannot be read back.
+    PDEV* pdev = job.dc.pdev();
+    ASSERT_NE(pdev->hNupFile, nullptr);
+    CloseHandle(pdev->hNupFile);
+    pdev->hNupFile = CreateFileA(pdev->nupFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(pdev->hNupFile, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(job.Page());
+    EXPECT_EQ(pdev->subPageIndex, 4u); // stored, never composed
 }
 
 } // namespace

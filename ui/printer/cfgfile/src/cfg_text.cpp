@@ -54,6 +54,8 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
         // The length drives an allocation: it must fit in the bytes left.
         if (header.len < 0 || static_cast<std::size_t>(header.len) > text.size() - pos)
             return CfgParseResult::Damaged;
+        if (header.childobjs < 0)
+            return CfgParseResult::Damaged; // no writer makes one
         // A container's payload is never written, so one claiming both cannot be read.
         if (header.len > 0 && header.childobjs > 0)
             return CfgParseResult::Damaged;

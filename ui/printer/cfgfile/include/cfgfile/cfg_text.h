@@ -26,7 +26,7 @@ enum class CfgParseResult {
 };
 
 // Reads a whole file's bytes into a tree. Every length is checked against the
-// text: a payload longer than the bytes left, a negative length, a second
+// text: a payload longer than the bytes left, a negative length or count, a second
 // top-level object, a tag cut short (other than a footer at the very end) or
 // a malformed tag make the text damaged. Where every entry is still whole it
 // reads leniently: the children present count whatever a header claims,
