@@ -47,11 +47,7 @@ TEST_F(EngineTest, SystemCodeOfTheMachine) {
         DWORD code;
     } cases[] = {{5, 1, false, 7}, {6, 1, false, 11}, {6, 1, true, 13}, {10, 0, false, 19}, {10, 0, true, 20}};
     for (const auto& c : cases) {
-        platform::MachineSettings settings = platform::GetMachineSettings();
-        settings.osMajor = c.major;
-        settings.osMinor = c.minor;
-        settings.server = c.server;
-        ASSERT_TRUE(platform::SetMachineSettings(settings));
+        ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.major, c.minor, c.server));
         DWORD code = 99;
         EXPECT_EQ(GetOsVersionCode(code), 0);
         EXPECT_EQ(code, c.code) << c.major << "." << c.minor;
