@@ -155,7 +155,7 @@ TEST(SystemInfo, SidsReadAsText) {
         {SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, u"S-1-5-32-544"},
         {SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0, u"S-1-1-0"},
         {SECURITY_NT_AUTHORITY, 2, 21, 0xFFFFFFFFu, u"S-1-5-21-4294967295"},
-        {{{0, 1, 0, 0, 0, 5}}, 1, 7, 0, u"S-1-0x10000000005-7"}, // past 32 bits: hexadecimal
+        {{{0, 1, 0, 0, 0, 5}}, 1, 7, 0, u"S-1-0x000100000005-7"}, // past 32 bits: six bytes in hexadecimal
     };
     for (auto c : cases) {
         PSID sid = nullptr;

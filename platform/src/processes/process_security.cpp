@@ -139,9 +139,9 @@ BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text) {
     unsigned long long authority = 0;
     for (int i = 0; i < 6; ++i)
         authority = (authority << 8) | b[2 + i];
-    // An authority past 32 bits is written in hexadecimal, as Windows does.
+    // An authority past 32 bits is written as all six bytes in hexadecimal.
     char part[32];
-    std::snprintf(part, sizeof part, authority >> 32 ? "S-1-0x%llX" : "S-1-%llu", authority);
+    std::snprintf(part, sizeof part, authority >> 32 ? "S-1-0x%012llX" : "S-1-%llu", authority);
     std::string out = part;
     for (BYTE i = 0; i < b[1]; ++i) {
         DWORD sub = 0;
