@@ -66,6 +66,8 @@ protected:
         DestroyWindow(dialog);
         WindowsDialogFixture::TearDown();
     }
+
+public:
     HWND Item(int id) { return GetDlgItem(dialog, id); }
     LRESULT Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendDlgItemMessageW(dialog, id, message, wParam, lParam);
@@ -134,7 +136,8 @@ const Rule kRules[] = {
      [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_PLAIN, BN_CLICKED)}; },
      [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_PLAIN)), UINT(BST_UNCHECKED)); }},
     {"AutoCheckBoxTogglesThenTells", [](Controls& c) { c.user.Click(c.Item(IDC_DUPLEX)); },
-     [] { return std::vector<std::string>{Cmd(IDC_DUPLEX, BN_CLICKED)}; },
+     // The click takes the focus from the edit that had it.
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_DUPLEX, BN_CLICKED)}; },
      [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_DUPLEX)), UINT(BST_CHECKED)); }},
     {"SetCheckTellsNobody",
      [](Controls& c) {
@@ -148,7 +151,7 @@ const Rule kRules[] = {
          CheckRadioButton(c.dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_PORTRAIT);
          c.user.Click(c.Item(IDC_LANDSCAPE));
      },
-     [] { return std::vector<std::string>{Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
      [](Controls& c) {
          EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_PORTRAIT), UINT(BST_UNCHECKED));
          EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_LANDSCAPE), UINT(BST_CHECKED));

@@ -4,6 +4,7 @@
 
 #include "windows_fixture.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST_F(Dialogs, TemplatesReadAsTheScriptSaysThem) {
             auto& got = t.items[i];
             auto& want = c.items[i];
             EXPECT_EQ(got.id, want.id);
-            if (want.className)
-                EXPECT_EQ(got.windowClass.name, want.className);
+            if (want.className) // windres writes class names in capitals
+                EXPECT_TRUE(platform::EqualsNoCase(got.windowClass.name, want.className));
             else
                 EXPECT_EQ(got.windowClass.number, want.classNumber);
             EXPECT_EQ(got.x, want.x);
@@ -68,7 +69,7 @@ TEST_F(Dialogs, TemplatesReadAsTheScriptSaysThem) {
     DWORD error = 0;
     ASSERT_TRUE(platform::LoadDialogTemplate(module, MAKEINTRESOURCEW(IDD_CONTROLS), controls, error));
     ASSERT_EQ(controls.items.size(), 16u);
-    EXPECT_EQ(controls.items[2].windowClass.name, u"msctls_updown32");
+    EXPECT_TRUE(platform::EqualsNoCase(controls.items[2].windowClass.name, u"msctls_updown32"));
     EXPECT_EQ(controls.items[2].style & (UDS_SETBUDDYINT | UDS_AUTOBUDDY), DWORD(UDS_SETBUDDYINT | UDS_AUTOBUDDY));
 }
 
@@ -122,10 +123,10 @@ HWND MainWindow() {
 TEST_F(Dialogs, ModalDialogDrivenByTheUserReturnsItsEndDialogValue) {
     HWND owner = MainWindow();
     bool ownerDisabled = false;
-    HWND focusAtStart = nullptr;
+    LONG_PTR focusAtStart = 0;
     user.WhenDialogWaits([&](HWND dialog) {
         ownerDisabled = !IsWindowEnabled(owner);
-        focusAtStart = GetFocus();
+        focusAtStart = GetWindowLongPtrW(GetFocus(), GWLP_ID);
         HWND name = GetDlgItem(dialog, IDC_NAME);
         EXPECT_EQ(user.Text(name), u"Initial");
         // Focused as the dialog manager does it: the text is selected, typing replaces it.
@@ -138,7 +139,7 @@ TEST_F(Dialogs, ModalDialogDrivenByTheUserReturnsItsEndDialogValue) {
     EXPECT_EQ(result, 105);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    EXPECT_EQ(GetWindowLongPtrW(focusAtStart, GWLP_ID), IDC_NAME);
+    EXPECT_EQ(focusAtStart, IDC_NAME);
     EXPECT_EQ(FindWindowW(nullptr, u"Classic"), nullptr); // destroyed when it ended
 
     // Esc cancels; a dialog nobody acts on is cancelled the same way and noted.
