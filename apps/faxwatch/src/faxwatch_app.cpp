@@ -1,5 +1,7 @@
 #include "faxwatch/faxwatch_app.h"
 
+#include <algorithm>
+
 #include "faxcomn/fax_log.h"
 #include "faxcomn/ui_resource.h"
 #include "platform/controls.h"

@@ -102,15 +102,17 @@ TEST_F(MonitorProgram, OnlyTheNewestMonitorOfAPrinterStaysOpen) {
 }
 
 TEST_F(MonitorProgram, AnotherProgramsWindowWithThePrintersNameIsLeftAlone) {
-    WNDCLASSEXW wc{sizeof wc};
+    auto [first, firstWindow] = StartMonitor(u"Fax 1");
+    ASSERT_NE(firstWindow, nullptr);
+    // Newer than the monitor: the first window a search by caption alone finds.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"NotAMonitor";
     RegisterClassExW(&wc);
     HWND foreign = CreateWindowExW(0, u"NotAMonitor", u"Fax 1", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
                                    nullptr, nullptr);
     ASSERT_NE(foreign, nullptr);
-    auto [first, firstWindow] = StartMonitor(u"Fax 1");
-    ASSERT_NE(firstWindow, nullptr);
     auto [second, secondWindow] = StartMonitor(u"Fax 1");
     ASSERT_NE(secondWindow, nullptr);
     EXPECT_TRUE(Ends(first));

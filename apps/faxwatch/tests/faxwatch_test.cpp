@@ -3,6 +3,7 @@
 #include "fax_test_machine.h"
 #include "faxwatch/faxwatch_app.h"
 #include "faxwatch/faxwatch_ids.h"
+#include "platform/dialogs.h"
 #include "platform/libraries.h"
 #include "platform/processes.h"
 #include "platform/test_user.h"

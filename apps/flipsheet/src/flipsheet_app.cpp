@@ -16,17 +16,6 @@ BOOL FindGuideWindowProc(HWND window, LPARAM param) {
     return FALSE;
 }
 
-// "Flipsheet": the dialog class under the name both guide templates give.
-void RegisterGuideClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(nullptr, WC_DIALOG, &wc))
-        return;
-    wc.hInstance = instance;
-    wc.lpszClassName = kGuideWindowClass;
-    RegisterClassExW(&wc); // already there on a second run in one process
-}
-
 } // namespace
 
 std::u16string ArgumentText(std::u16string_view commandLine) {
@@ -41,6 +30,16 @@ std::u16string ArgumentText(std::u16string_view commandLine) {
     while (at < commandLine.size() && (commandLine[at] == u' ' || commandLine[at] == u'\t'))
         ++at;
     return std::u16string(commandLine.substr(at));
+}
+
+void RegisterGuideClass(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(nullptr, WC_DIALOG, &wc))
+        return;
+    wc.hInstance = instance;
+    wc.lpszClassName = kGuideWindowClass;
+    RegisterClassExW(&wc); // already there on a second run in one process
 }
 
 HWND FindOpenGuide() {

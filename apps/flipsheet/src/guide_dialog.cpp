@@ -25,10 +25,12 @@ void EndGuide(GuideDialog& guide, INT_PTR result) {
 
 // Frame 0, 1 or 2 of the set the driver name chooses.
 LPCWSTR FrameName(UINT frame) {
-    static const LPCWSTR k7306[] = {u"BITMAP4", u"BITMAP5", u"BITMAP6"};
-    static const LPCWSTR kOther[] = {u"BITMAP13", u"BITMAP14", u"BITMAP15"};
-    bool is7306 = Flipsheet().commandLine.find(u"7306") != std::u16string::npos;
-    return (is7306 ? k7306 : kOther)[frame % kFramesPerCycle];
+    static constexpr const char16_t* kFrames[2][kFramesPerCycle] = {
+        {u"BITMAP4", u"BITMAP5", u"BITMAP6"},
+        {u"BITMAP13", u"BITMAP14", u"BITMAP15"},
+    };
+    const bool is7306 = Flipsheet().commandLine.find(u"7306") != std::u16string::npos;
+    return kFrames[is7306 ? 0 : 1][frame % kFramesPerCycle];
 }
 
 // Stretches the picture over the whole of `target`'s window, in its own surface.

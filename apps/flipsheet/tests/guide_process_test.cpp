@@ -64,7 +64,8 @@ TEST_F(GuideProgram, ASecondStartRaisesTheOpenGuideWhichKeepsItsLanguage) {
     const std::u16string hebrew = caption;
     EXPECT_EQ(hebrew, u"מדריך הדפסה דו-צדדית");
     // Another window in front, which the second start must pass.
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"GuideTestFront";
     RegisterClassExW(&wc);

@@ -8,6 +8,7 @@
 #include "flipsheet_fixture.h"
 #include "placeholder_art.h"
 #include "platform/controls.h"
+#include "platform/sync.h"
 #include "platform/libraries.h"
 #include "platform/window_picture.h"
 
@@ -69,6 +70,7 @@ protected:
     HWND Open(const std::u16string& driver, bool rightToLeft = false) {
         ResetFlipsheetState(driver, kGuideFolder);
         guide_.rightToLeft = rightToLeft;
+        RegisterGuideClass(GetModuleHandleW(nullptr));
         HWND dialog = CreateGuideDialog(GetModuleHandleW(nullptr), guide_);
         EXPECT_NE(dialog, nullptr);
         user_.PumpUntilIdle();
@@ -125,7 +127,7 @@ TEST_F(Guide, EndsAtOnceWithoutADriverNameOrAnEnglishLibrary) {
     const struct {
         bool english;
         const char16_t* driver;
-    } cases[] = {{true, u""}, {false, kDriver7306.c_str()}};
+    } cases[] = {{false, kDriver7306.c_str()}, {true, u""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.english);
         if (c.english)

@@ -59,6 +59,13 @@ TEST_F(GuideLanguage, OnlyAValueNamedExactlyLanguageCounts) {
     RegSetValueExW(key, u"Languages", 0, REG_SZ, reinterpret_cast<const BYTE*>(hebrew.c_str()), 14);
     RegCloseKey(key);
     EXPECT_EQ(IndexOfKey(u"Driver"), 3);
+    // Value names are one name in any case: start afresh with the exact one behind another.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Driver");
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Driver", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Languages", 0, REG_SZ, reinterpret_cast<const BYTE*>(hebrew.c_str()), 14);
+    RegCloseKey(key);
     SetLanguageValue(u"Driver", u"German");
     EXPECT_EQ(IndexOfKey(u"Driver"), 13);
 }

@@ -12,6 +12,8 @@ inline constexpr std::size_t kKeyPathChars = 128;
 // The argument text of a command line: what follows the program's name
 // (quoted or not) and the blanks behind it.
 std::u16string ArgumentText(std::u16string_view commandLine);
+// "Flipsheet": the dialog class under the name both guide templates give.
+void RegisterGuideClass(HINSTANCE instance);
 // The open guide of any process of the machine, or null.
 HWND FindOpenGuide();
 // Runs the program with its argument text, the printer driver's name; FALSE
