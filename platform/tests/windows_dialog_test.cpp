@@ -1,8 +1,11 @@
 // Dialogs from templates: what windres compiled, modal and modeless
 // dialogs, the dialog manager's keys, message boxes, bad templates.
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "windows_fixture.h"
+#include "platform/processes.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/window_registry.h"
@@ -205,6 +208,35 @@ TEST_F(Dialogs, MessageBoxesAreAnsweredAndRecorded) {
     EXPECT_EQ(boxes[2].caption, u"Error"); // Windows' caption when none is given
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
+    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
+    auto script = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\n"
+                             "type 200 Fax 1\n"
+                             "read 200\n"
+                             "key 13\n"
+                             "answer 1\n";
+    std::u16string line = u"C:\\Fax\\Program.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 105u); // the dialog's EndDialog value
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::ifstream in(platform::TestUserResultPath(u"Program.exe"));
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "read 200 Fax 1\nbox 1 Program|Saved\n");
 }
 
 } // namespace
