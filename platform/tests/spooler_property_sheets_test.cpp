@@ -6,6 +6,7 @@
 #include "platform/printer_interface.h"
 #include "platform/property_sheets.h"
 #include "platform/test_user.h"
+#include "platform_testing/sheet_pages.h"
 #include "spooler_test_support.h"
 
 using namespace spooler_test;
@@ -16,13 +17,9 @@ namespace {
 class SheetHost : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto target = platform::HostPath(kDriverDir + u"\\SheetProps.dll");
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(platform_testing::BuildBinDir() / "sheet_test_plugin.so", target,
-                                   std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(AddDriver(u"ZE-RUV Sheets", u"SheetProps.dll"));
-        queue_ = AddQueue(u"Office", u"ZE-RUV Sheets");
-        ASSERT_NE(queue_, nullptr);
+        ASSERT_TRUE(platform_testing::AddSheetQueue(u"Office"));
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(u"Office", &queue_, &all));
         module_ = LoadLibraryW((kDriverDir + u"\\SheetProps.dll").c_str());
         ASSERT_NE(module_, nullptr);
     }

@@ -9,8 +9,6 @@
 #include "platform/window.h"
 
 struct PROPSHEETPAGEW;
-struct PropertySheetPage; // the sheet's copy of a page's record
-using HPROPSHEETPAGE = PropertySheetPage*;
 using LPPROPSHEETPAGEW = PROPSHEETPAGEW*;
 using LPCPROPSHEETPAGEW = const PROPSHEETPAGEW*;
 using LPFNPSPCALLBACKW = UINT (*)(HWND window, UINT message, LPPROPSHEETPAGEW page);

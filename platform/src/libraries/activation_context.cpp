@@ -1,5 +1,6 @@
 // Activation contexts as counted tokens: a manifest resource must exist for
 // one to be made; activation only pushes it on the thread's stack.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>

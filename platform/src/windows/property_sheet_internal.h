@@ -7,7 +7,8 @@
 #include "platform/property_sheets.h"
 #include "windows/dialog_internal.h"
 
-struct PropertySheetPage {
+// The record behind an HPROPSHEETPAGE.
+struct HPROPSHEETPAGE__ {
     // The caller's record, dwSize bytes (its data beyond the record too),
     // at least as long as the newest record so every field can be read.
     std::vector<std::uint64_t> storage;
@@ -22,6 +23,8 @@ struct PropertySheetPage {
                                                                                              : nullptr;
     }
 };
+
+using PropertySheetPage = HPROPSHEETPAGE__;
 
 namespace platform::windows {
 

@@ -2,7 +2,13 @@
 // sheet tells them.
 #include "platform_testing/sheet_pages.h"
 
+#include <fstream>
+
+#include "platform/paths.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/spooler_fixture.h"
 #include "sheet_ids.h"
 
 namespace platform_testing {
@@ -140,6 +146,31 @@ PROPSHEETPAGEW SheetPage(HINSTANCE library, int templateId, SheetSettings* setti
     page.lParam = reinterpret_cast<LPARAM>(settings);
     page.pfnCallback = callback ? PageCallback : nullptr;
     return page;
+}
+
+bool AddSheetQueue(const std::u16string& queue) {
+    const std::u16string drivers = u"C:\\Windows\\System32\\spool\\drivers\\x64";
+    std::error_code ec;
+    std::filesystem::create_directories(platform::HostPath(drivers), ec);
+    for (const char16_t* name : {u"\\TestRender.dll", u"\\TestRender.gpd"})
+        std::ofstream(platform::HostPath(drivers + name)) << "x";
+    std::filesystem::copy_file(BuildBinDir() / "sheet_test_plugin.so", platform::HostPath(drivers + u"\\SheetProps.dll"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return false;
+    // A second queue finds the driver already there.
+    AddLevel3Driver(u"ZE-RUV Sheets", u"Windows x64", u"TestRender.dll", u"TestRender.gpd", u"SheetProps.dll", {});
+    std::u16string name = queue, driver = u"ZE-RUV Sheets", port = u"LPT1:", processor = u"winprint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driver.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = processor.data();
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!printer)
+        return false;
+    ClosePrinter(printer);
+    return true;
 }
 
 } // namespace platform_testing

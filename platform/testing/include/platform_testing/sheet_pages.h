@@ -28,4 +28,9 @@ struct SheetSettings {
 // writes `settings`. With `callback`, the page's callback logs its calls.
 PROPSHEETPAGEW SheetPage(HINSTANCE library, int templateId, SheetSettings* settings, bool callback = false);
 
+// Adds the driver "ZE-RUV Sheets", whose interface library is the sheet
+// fixture plug-in (sheet_test_plugin, as SheetProps.dll), and a queue of it
+// on LPT1:. A queue named "Four pages" gets four document pages. False on failure.
+bool AddSheetQueue(const std::u16string& queue);
+
 } // namespace platform_testing
