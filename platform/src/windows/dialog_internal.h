@@ -47,8 +47,14 @@ std::optional<int> AnswerMessageBox(const MessageBoxRecord& box);
 void RecordMessageBox(const MessageBoxRecord& box);
 
 // Forgets the test user's answers and records of common dialogs
-// (test_user_dialogs.cpp): a new test user starts afresh.
+// (common_dialogs.cpp): a new test user starts afresh.
 void ResetCommonDialogAnswers();
+
+// A program in its own process takes its script (test_user_script.cpp)
+// the first time it waits for the user; what the script should know of is
+// noted in its result file.
+void PlayScriptIfAny();
+void NoteForScript(const std::string& line);
 
 // Called when a modal loop has nothing to do: true when the test user
 // acted (test_user.cpp); it may end the dialog.

@@ -60,6 +60,7 @@ void RegisterSystemClasses() {
         AddSystem(PROGRESS_CLASSW, ProgressProc, 0, 0, nullptr);
         AddSystem(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, nullptr);
         AddSystem(TRACKBAR_CLASSW, TrackbarProc, 0, 0, nullptr);
+        AddSystem(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, nullptr);
     });
 }
 

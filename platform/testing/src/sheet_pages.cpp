@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/controls.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
