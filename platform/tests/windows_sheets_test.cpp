@@ -101,7 +101,7 @@ TEST_F(Sheets, OkAppliesEveryBuiltPageAndARefusingPageKeepsTheSheetOpen) {
     bool stillOpen = false;
     user.WhenDialogWaits([&](HWND sheet) {
         HWND name = TestUser::PageItem(sheet, IDC_SHEET_NAME);
-        user.Replace(name, u"");
+        user.Replace(name, u"\b"); // selects the name and deletes it
         user.PressSheetButton(sheet, IDOK); // refused: the name is empty
         stillOpen = IsWindowVisible(sheet) && GetFocus() == name;
         user.Type(name, u"Desk");
