@@ -20,7 +20,7 @@ class SheetHost : public ::testing::Test {
         ASSERT_TRUE(platform_testing::AddSheetQueue(u"Office"));
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(u"Office", &queue_, &all));
-        module_ = LoadLibraryW((kDriverDir + u"\\SheetProps.dll").c_str());
+        module_ = LoadLibraryW((kDriverDir + u"\\3\\SheetProps.dll").c_str());
         ASSERT_NE(module_, nullptr);
     }
     void TearDown() override {
