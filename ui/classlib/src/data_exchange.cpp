@@ -9,12 +9,6 @@
 
 namespace {
 
-std::u16string ControlText(HWND control) {
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 // A whole number in the int range, with optional spaces around and a sign.
 bool ParseInt(std::u16string_view text, int& value) {
     std::string narrow;
@@ -66,7 +60,7 @@ void DDX_Text(CDataExchange* dx, int id, std::u16string& value) {
     if (!control)
         return;
     if (dx->m_bSaveAndValidate)
-        value = ControlText(control);
+        value = classlib::WindowText(control);
     else
         SetWindowTextW(control, value.c_str());
 }
@@ -82,7 +76,7 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
         return;
     }
     int parsed = 0;
-    if (!ParseInt(ControlText(control), parsed))
+    if (!ParseInt(classlib::WindowText(control), parsed))
         dx->Fail(u"Please enter a whole number.");
     else
         value = parsed;

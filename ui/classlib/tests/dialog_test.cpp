@@ -106,7 +106,10 @@ TEST_F(ClassLibDialog, MessageMapsCallTheHandlerForTheIdAndCodeThroughTheBaseCha
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PAPER, CBN_DROPDOWN),
                      reinterpret_cast<LPARAM>(Item(dialog, IDC_PAPER)));
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NAME, BN_CLICKED), reinterpret_cast<LPARAM>(Item(dialog, IDC_NAME)));
-        HELPINFO help{sizeof help, HELPINFO_WINDOW, IDC_COPIES};
+        HELPINFO help{};
+        help.cbSize = sizeof help;
+        help.iContextType = HELPINFO_WINDOW;
+        help.iCtrlId = IDC_COPIES;
         SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
         user.Click(Item(dialog, IDC_LOGO));
         user.Click(Item(dialog, IDOK));
@@ -185,6 +188,7 @@ TEST_F(ClassLibDialog, FailedValidationKeepsTheDialogOpenWithFocusOnTheBadContro
             bad = Item(dialog, c.control);
             // Typing honours the text limit loading set; the check still guards the value.
             SetWindowTextW(bad, c.text.c_str());
+            caseUser.SetCheck(Item(dialog, IDC_DUPLEX), BST_UNCHECKED);
             caseUser.Click(Item(dialog, IDOK));
             stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
             focus = GetFocus();
@@ -196,8 +200,7 @@ TEST_F(ClassLibDialog, FailedValidationKeepsTheDialogOpenWithFocusOnTheBadContro
         EXPECT_EQ(focus, bad);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.message);
-        EXPECT_EQ(form.copies, 2); // nothing after the failure was saved
-        EXPECT_EQ(form.name, u"Desk");
+        EXPECT_EQ(form.duplex, BST_CHECKED); // the exchange stopped at the failure
     }
 }
 
@@ -215,13 +218,14 @@ TEST_F(ClassLibDialog, LoadingLimitsTheTypingOfATextWithAMaximum) {
 }
 
 TEST_F(ClassLibDialog, ModelessDialogRunsItsMapAndGoesWithTheObject) {
-    HWND parent = CreateWindowExW(0, u"Static", u"Host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowExW(0, u"Static", u"Host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
     HWND window = nullptr;
     {
         FormDialog form;
         ASSERT_TRUE(form.Create(IDD_FORM, parent));
         window = form.m_hWnd;
+        ShowWindow(window, SW_SHOW);
         EXPECT_EQ(TestUser::Text(Item(window, IDC_NAME)), u"Desk");
         EXPECT_FALSE(form.Create(IDD_FORM, parent)); // one window per object
         user.Click(Item(window, IDC_SUPPORT));

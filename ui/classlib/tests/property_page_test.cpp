@@ -121,8 +121,9 @@ TEST_F(ClassLibSheet, PagesAnswerActivationRefusalApplyAndCancelThroughTheirVirt
     EXPECT_EQ(refusedFocus, copiesEdit);
     EXPECT_EQ(afterRefusal, Log{"copies kill-active refused"});
     EXPECT_FALSE(applyAfterApply);
-    EXPECT_EQ(log, (Log{"copies kill-active", "name apply", "copies apply", "copies query-cancel", "name reset",
-                        "copies reset"}));
+    // Apply asks the page shown to show itself again.
+    EXPECT_EQ(log, (Log{"copies kill-active", "name apply", "copies apply", "copies set-active", "copies query-cancel",
+                        "name reset", "copies reset"}));
     EXPECT_EQ(copies.copies, 3);
     EXPECT_EQ(copies.orientation, 1);
     EXPECT_EQ(name.m_hWnd, nullptr);

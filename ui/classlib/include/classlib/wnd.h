@@ -9,6 +9,11 @@
 #include "classlib/message_map.h"
 #include "platform/window.h"
 
+namespace classlib {
+// The whole text of any window.
+std::u16string WindowText(HWND window);
+} // namespace classlib
+
 class CWnd {
 public:
     CWnd() = default;
