@@ -234,3 +234,39 @@ TEST_F(ClassLibDialog, ModelessDialogRunsItsMapAndGoesWithTheObject) {
     EXPECT_FALSE(IsWindow(window));
     DestroyWindow(parent);
 }
+
+namespace {
+
+// Answers that reach the sender two ways: colours straight from the dialog
+// procedure, a program's own message through DWLP_MSGRESULT.
+class ColourDialog : public FormDialog {
+public:
+    static const classlib::MessageMap* ClassMessageMap() {
+        static const classlib::MessageMapEntry entries[] = {
+            classlib::Message(WM_CTLCOLORSTATIC, &ColourDialog::OnCtlColor),
+            classlib::Message(WM_APP + 1, &ColourDialog::OnProgress),
+        };
+        static const classlib::MessageMap map{FormDialog::ClassMessageMap(), entries};
+        return &map;
+    }
+    const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
+    LRESULT OnCtlColor(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(brush); }
+    LRESULT OnProgress(WPARAM wParam, LPARAM) { return static_cast<LRESULT>(wParam * 2); }
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ~ColourDialog() override { DeleteObject(brush); }
+};
+
+} // namespace
+
+TEST_F(ClassLibDialog, HandlerAnswersReachTheSender) {
+    ColourDialog form;
+    LRESULT colour = 0, progress = 0;
+    user.WhenDialogWaits([&](HWND dialog) {
+        colour = SendMessageW(dialog, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(Item(dialog, IDC_LOGO)));
+        progress = SendMessageW(dialog, WM_APP + 1, 21, 0);
+        user.Click(Item(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(form.DoModal(), IDCANCEL);
+    EXPECT_EQ(colour, reinterpret_cast<LRESULT>(form.brush));
+    EXPECT_EQ(progress, 42);
+}
