@@ -12,6 +12,13 @@
 
 using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+namespace platform {
+// The messages whose answer a dialog procedure returns itself, not through
+// DWLP_MSGRESULT (the WM_CTLCOLOR* brushes, WM_COMPAREITEM, WM_VKEYTOITEM,
+// WM_CHARTOITEM, WM_QUERYDRAGICON, WM_INITDIALOG).
+bool DialogAnswersDirectly(UINT message);
+} // namespace platform
+
 // The dialog class ("#32770").
 #define WC_DIALOG MAKEINTATOM(0x8002)
 

@@ -69,6 +69,8 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
 #define WM_DELETEITEM 0x002D
+#define WM_VKEYTOITEM 0x002E
+#define WM_CHARTOITEM 0x002F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_QUERYDRAGICON 0x0037
@@ -449,6 +451,30 @@ LONG GetMessageTime();
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 UINT RegisterWindowMessageW(LPCWSTR name);
+
+// ---- Message filters ------------------------------------------------------------
+// A thread's WH_MSGFILTER hooks see each message a modal loop of that thread
+// (a dialog's, a property sheet's) takes from the queue before the loop
+// handles it; a hook returning non-zero keeps the message from the loop.
+// The hook installed last is called first and passes the message on with
+// CallNextHookEx. Hooks run on the hooked thread; system-wide hooks are not
+// served.
+#define WH_MSGFILTER (-1)
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+#define MSGF_MENU 2
+
+ZERUV_DECLARE_HANDLE(HHOOK);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+
+HHOOK SetWindowsHookExW(int hookId, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// The next hook of the chain the current hook procedure was called from; 0
+// past the last one. `hook` is ignored, as on Windows.
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Passes `msg` to the current thread's message filters with `code`; TRUE when
+// one of them took it.
+BOOL CallMsgFilterW(LPMSG msg, int code);
 
 // Timers run on the platform clock: under the virtual clock a message loop
 // with nothing else to do moves the clock to the next timer.

@@ -9,13 +9,6 @@
 namespace platform::windows {
 namespace {
 
-// Messages whose answer a dialog procedure returns itself, not through DWLP_MSGRESULT.
-bool AnswersDirectly(UINT message) {
-    return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_COMPAREITEM ||
-           message == WM_QUERYDRAGICON || message == WM_INITDIALOG || message == 0x002E /*WM_VKEYTOITEM*/ ||
-           message == 0x002F /*WM_CHARTOITEM*/;
-}
-
 bool Usable(HWND control) {
     DWORD style = StyleOf(control);
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
@@ -109,6 +102,12 @@ void FocusDialogControl(HWND control) {
 
 } // namespace platform::windows
 
+bool platform::DialogAnswersDirectly(UINT message) {
+    return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_COMPAREITEM ||
+           message == WM_VKEYTOITEM || message == WM_CHARTOITEM || message == WM_QUERYDRAGICON ||
+           message == WM_INITDIALOG;
+}
+
 using namespace platform;
 using namespace platform::windows;
 
@@ -117,7 +116,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     INT_PTR handled = proc ? proc(dialog, message, wParam, lParam) : 0;
     if (handled) {
-        if (AnswersDirectly(message))
+        if (platform::DialogAnswersDirectly(message))
             return handled;
         return IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0;
     }

@@ -19,6 +19,9 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        // The thread's message filters come first; one taking the message ends it.
+        if (CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+            continue;
         if (!IsDialogMessageW(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -135,7 +135,11 @@ void TestUser::PumpUntilIdle() {
             return;
         }
         HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (root && DialogOf(root) && IsDialogMessageW(root, &msg))
+        auto dialog = root ? DialogOf(root) : nullptr;
+        // The user acts while a modal dialog's loop waits: that loop's filters apply.
+        if (dialog && dialog->modal && CallMsgFilterW(&msg, MSGF_DIALOGBOX))
+            continue;
+        if (dialog && IsDialogMessageW(root, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -1,19 +1,8 @@
 #include "classlib/dialog.h"
 
 #include "classlib/win_app.h"
+#include "message_filter.h"
 #include "platform/controls.h"
-
-namespace {
-
-// Messages whose answer the dialog procedure returns itself rather than
-// through DWLP_MSGRESULT.
-bool AnswersDirectly(UINT message) {
-    return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_COMPAREITEM ||
-           message == WM_QUERYDRAGICON || message == WM_INITDIALOG || message == 0x002E /*WM_VKEYTOITEM*/ ||
-           message == 0x002F /*WM_CHARTOITEM*/;
-}
-
-} // namespace
 
 CDialog::CDialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parentWindow(parent) {}
 
@@ -21,12 +10,14 @@ CDialog::~CDialog() {
     if (m_hWnd && IsWindow(m_hWnd)) {
         HWND window = m_hWnd;
         SetWindowLongPtrW(window, DWLP_USER, 0);
+        RemovePropW(window, classlib::kDialogObjectProperty);
         m_hWnd = nullptr;
         DestroyWindow(window);
     }
 }
 
 INT_PTR CDialog::DoModal() {
+    classlib::ModalMessageFilter filter;
     return DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_templateId), m_parentWindow,
                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
@@ -77,6 +68,7 @@ LRESULT CDialog::Default() {
 INT_PTR CDialog::BindAndInit(HWND dialog) {
     m_hWnd = dialog;
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    SetPropW(dialog, classlib::kDialogObjectProperty, this);
     return OnInitDialog();
 }
 
@@ -88,6 +80,7 @@ INT_PTR CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return FALSE;
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(dialog, DWLP_USER, 0);
+        RemovePropW(dialog, classlib::kDialogObjectProperty);
         self->m_hWnd = nullptr;
         return FALSE;
     }
@@ -137,7 +130,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (!handled)
         return FALSE;
-    if (AnswersDirectly(message))
+    if (platform::DialogAnswersDirectly(message))
         return static_cast<INT_PTR>(result);
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
     return TRUE;

@@ -1,6 +1,7 @@
 #include "classlib/property_page.h"
 
 #include "classlib/win_app.h"
+#include "message_filter.h"
 
 CPropertyPage::CPropertyPage(UINT templateId, std::u16string title)
     : CDialog(templateId), m_title(std::move(title)) {
@@ -101,5 +102,6 @@ INT_PTR CPropertySheet::DoModal() {
     header.hInstance = header.hInstance ? header.hInstance : AfxGetResourceHandle();
     header.nPages = static_cast<UINT>(records.size());
     header.ppsp = records.data();
+    classlib::ModalMessageFilter filter; // the pages' PreTranslateMessage
     return PropertySheetW(&header);
 }

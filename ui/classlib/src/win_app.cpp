@@ -1,5 +1,7 @@
 #include "classlib/win_app.h"
 
+#include "classlib/dialog.h"
+
 namespace {
 
 // One application object per module: the library is linked into each
@@ -28,6 +30,31 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return m_quitCode; }
 
+int CWinApp::Run() {
+    while (PumpMessage()) {
+    }
+    return m_quitCode;
+}
+
+BOOL CWinApp::PumpMessage() {
+    MSG msg{};
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+        m_quitCode = static_cast<int>(msg.wParam);
+        return FALSE;
+    }
+    if (PreTranslateMessage(&msg))
+        return TRUE;
+    // A modeless class dialog gets its keys handled as in a modal loop.
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(root)) && IsDialogMessageW(root, &msg))
+        return TRUE;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return TRUE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) { return CWnd::WalkPreTranslateTree(msg); }
+
 CWinApp* AfxGetApp() { return g_app; }
 
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
@@ -44,14 +71,8 @@ int AfxWinMain(HINSTANCE instance) {
     if (!app)
         return -1;
     BindInstance(*app, instance);
-    if (app->InitInstance()) {
-        MSG msg{};
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        app->m_quitCode = static_cast<int>(msg.wParam);
-    }
+    if (app->InitInstance())
+        app->Run();
     return app->ExitInstance();
 }
 

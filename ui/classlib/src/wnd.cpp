@@ -51,6 +51,25 @@ CWnd* CWnd::FromSubclassed(HWND window) {
     return static_cast<CWnd*>(GetPropW(window, kObjectProperty));
 }
 
+CWnd* CWnd::FromHandlePermanent(HWND window) {
+    if (CWnd* control = FromSubclassed(window))
+        return control;
+    return static_cast<CWnd*>(GetPropW(window, classlib::kDialogObjectProperty));
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::WalkPreTranslateTree(MSG* msg) {
+    for (HWND window = msg ? msg->hwnd : nullptr; window && IsWindow(window);) {
+        if (CWnd* object = FromHandlePermanent(window); object && object->PreTranslateMessage(msg))
+            return TRUE;
+        if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
+            break;
+        window = GetParent(window);
+    }
+    return FALSE;
+}
+
 HWND CWnd::GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
 
 std::u16string classlib::WindowText(HWND window) {

@@ -22,6 +22,16 @@ public:
     // The program's exit code: the WM_QUIT code when the loop ran, else 0.
     virtual int ExitInstance();
 
+    // The message loop: PumpMessage until WM_QUIT; returns its code.
+    virtual int Run();
+    // Takes one message (waiting for it) and handles it: PreTranslateMessage,
+    // then the dialog manager for a class dialog's keys, then dispatch.
+    // FALSE on WM_QUIT, whose code is then in m_quitCode.
+    virtual BOOL PumpMessage();
+    // Offers the message to the window objects from its window up to the
+    // top-level one (CWnd::PreTranslateMessage); TRUE when one took it.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
     HINSTANCE m_hInstance = nullptr;
     HINSTANCE m_hResource = nullptr;
     CWnd* m_pMainWnd = nullptr;

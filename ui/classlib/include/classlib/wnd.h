@@ -10,6 +10,8 @@
 #include "platform/window.h"
 
 namespace classlib {
+// The window property that leads from a class dialog's window to its object.
+inline constexpr char16_t kDialogObjectProperty[] = u"classlib.CDialog";
 // The whole text of any window.
 std::u16string WindowText(HWND window);
 } // namespace classlib
@@ -34,6 +36,15 @@ public:
     HWND UnsubclassWindow();
     // The object bound to a window by SubclassWindow, if any.
     static CWnd* FromSubclassed(HWND window);
+    // The object bound to a window: a subclassed control or a class dialog.
+    static CWnd* FromHandlePermanent(HWND window);
+
+    // Sees a message before it is dispatched (keys before the dialog manager
+    // acts on them); TRUE keeps it from going further.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // Offers `msg` to the objects of its window and of each parent up to
+    // the top-level window, the innermost first; TRUE when one took it.
+    static BOOL WalkPreTranslateTree(MSG* msg);
 
     HWND GetDlgItem(int id) const;
     std::u16string GetWindowText() const;
