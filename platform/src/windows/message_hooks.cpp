@@ -1,6 +1,7 @@
 // Message filters (WH_MSGFILTER): per-thread chains of hook procedures that
 // the modal loops call before they handle a message.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "classlib/dialog.h"
 #include "classlib/property_page.h"
 #include "classlib_fixture.h"
+#include "platform/controls.h"
 
 using Log = std::vector<std::string>;
 
