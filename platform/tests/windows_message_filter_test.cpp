@@ -1,6 +1,5 @@
 // Message filters: the chain of WH_MSGFILTER hooks, and a modal dialog's
 // loop asking them before it handles a message.
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +32,16 @@ LRESULT EatEnter(int code, WPARAM wParam, LPARAM lParam) {
     const auto* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         g_calls.push_back("ate enter");
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Swallows what the test posts (not the loop's own paint messages).
+LRESULT EatPosted(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg->message == WM_APP || msg->message == WM_COMMAND) {
+        g_calls.push_back("ate " + std::to_string(code) + " " + std::to_string(msg->message));
         return 1;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -138,17 +147,14 @@ TEST_F(MessageFilters, ModalLoopOffersQueuedMessagesWithTheDialogCode) {
     // pumps: a hook answering non-zero keeps even OK from the dialog, which
     // then ends only as a dialog nobody answered.
     g_calls.clear();
-    Hooked hook(FirstHook);
+    Hooked hook(EatPosted);
     user.WhenDialogWaits([&](HWND dialog) {
         PostMessageW(dialog, WM_APP, 0, 0);
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_CLASSIC), nullptr, OkDialog, 0), IDCANCEL);
-    auto saw = [](UINT message) {
-        return std::find(g_calls.begin(), g_calls.end(), "first 0 " + std::to_string(message)) != g_calls.end();
-    };
-    EXPECT_TRUE(saw(WM_APP));
-    EXPECT_TRUE(saw(WM_COMMAND));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"ate 0 " + std::to_string(WM_APP),
+                                                  "ate 0 " + std::to_string(WM_COMMAND)}));
     EXPECT_EQ(user.UnansweredDialogs(), (std::vector<std::u16string>{u"Classic"}));
 }
 
