@@ -5,7 +5,7 @@
 #include "install_support.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
-#include "platform/window_registry.h"
+#include "platform/window.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/message_box.h"
 #include "setup_engine/printer_install.h"
@@ -116,7 +116,7 @@ void CloseNewHardwareWizards() {
     int left = IsMultiFuncModel() ? 2 : 0;
     for (int round = 0; round < 50 && left > 0; ++round) {
         if (HWND window = FindWindowW(nullptr, title)) {
-            platform::PostToSharedWindow(window, WM_CLOSE, 0, 0);
+            PostMessageW(window, WM_CLOSE, 0, 0);
             --left;
         }
         Sleep(150);
