@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/registry.h"
+#include "platform/services.h"
 #include "platform/snapshot.h"
 #include "platform/spooler.h"
 #include "platform_testing/programs.h"
@@ -33,29 +35,35 @@ const char* const kPrinterInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClas
                                 "ClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\r\nProvider=ZE-RUV\r\n"
                                 "[Manufacturer]\r\nZE-RUV=Models,NTamd64\r\n[Models.NTamd64]\r\n"
                                 "\"ZE-RUV Test Printer\" = Install, USBPRINT\\CORVANE7306MF\r\n"
-                                "[Install]\r\nCopyFiles=@PrintRender.dll\r\nDriverFile=PrintRender.dll\r\n"
-                                "[SourceDisksFiles]\r\nPrintRender.dll=1\r\n";
+                                "[Install]\r\nCopyFiles=@PrintRender.dll,@PrintProps.dll\r\nDriverFile=PrintRender.dll\r\n"
+                                "DataFile=PrintRender.dll\r\nConfigFile=PrintProps.dll\r\n"
+                                "[SourceDisksFiles]\r\nPrintRender.dll=1\r\nPrintProps.dll=1\r\n";
 
 // The package as the tests install it: one multifunction model with a fax
 // driver, the driver files and the own port monitor in the medium's Driver
 // folder, a help folder copied whole.
-std::string Config(const std::string& extra = "") {
+// `package`: the printer INF with its driver files and the driver-package
+// library are copied into the install folder, as the driver-package path needs.
+std::string Config(const std::string& extra = "", bool package = false, const std::string& multiFunc = "1") {
+    const std::string printerInf = package ? "Driver\\x64\\prn.inf" : "prn.inf";
+    const std::string packageFolders =
+        package ? "<sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp><sourcefolder2temp>DIFx</sourcefolder2temp>" : "";
     return std::string("<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
-                       "<MultiFunc><Type>1</Type></MultiFunc>"
+                       "<MultiFunc><Type>" + multiFunc + "</Type></MultiFunc>"
                        "<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
            "<PriName><PriModel ID='" + kModel + "'>ZE-RUV Test Printer</PriModel></PriName>"
            "<FaxName><FaxModel ID='" + kModel + "'>ZE-RUV Test Fax</FaxModel></FaxName>"
            "<KEYTYPE><Typename ID='ZE-RUV Test Printer'>Printer</Typename></KEYTYPE>"
-           "<INF><Infinpackage ID='PRINTER'>prn.inf</Infinpackage></INF>"
+           "<INF><Infinpackage ID='PRINTER'>" + printerInf + "</Infinpackage></INF>"
            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll><source_dll ID='DATA'>PrintRender.dat</source_dll>"
            "<source_dll ID='UI'>PrintProps.dll</source_dll><source_dll ID='Tcp'>7306tcpmon.dll</source_dll>"
            "<source_dll ID='FaxDR'>FaxRender.dll</source_dll><source_dll ID='FaxProps'>FaxProps.dll</source_dll>"
-           "</DLL_NORMAL>"
+           "<source_dll ID='DIFX'>DIFx\\%Systembit%\\difxapi.dll</source_dll></DLL_NORMAL>"
            "<DLL_UNSETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_UNSETUP>"
            "<CreateFolder><uisname>Uninstall</uisname><uisexe>Uninstaller_%Systembit%.exe</uisexe>"
            "<iconname>\\Vendor\\Product\\Uninstall\\p.ico</iconname>"
            "<Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"
-           "<FOLDER><sourcefolder2temp>Help</sourcefolder2temp></FOLDER>"
+           "<FOLDER><sourcefolder2temp>Help</sourcefolder2temp>" + packageFolders + "</FOLDER>"
            "<COPYFILES><W7STYLE><Common ID='SYS32'>\\Windows\\System32</Common>"
            "<x64 ID='DRV64'>\\Windows\\System32\\spool\\drivers\\x64</x64></W7STYLE>"
            "<XPSTYLE><Common ID='SYS32'>\\Windows\\System32</Common>"
@@ -86,6 +94,8 @@ protected:
         platform::CopyTruncated(u"enus", context.suffix, 256);
         SetChosenModel(context, U(kModel));
         PutFile(kMedium + u"\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Driver\\x64\\prn.inf", kPrinterInf);
+        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
         PutFile(kMedium + u"\\p.ico", "icon");
         PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
         for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
@@ -237,6 +247,134 @@ TEST_F(InstallWorkerTest, NetworkInstallOnTheLegacyPathLeavesExactlyThePackagesT
     const std::vector<std::pair<WPARAM, LPARAM>> reports = {
         {1, 3}, {1, 5}, {1, 10}, {1, 15}, {1, 25}, {1, 30}, {1, 40}, {1, 95}, {1, 100}, {2, 0}};
     EXPECT_EQ(posts, reports);
+}
+
+// Each install path with each connection, for a multifunction and a
+// printer-only model: the worker runs to completion, every model key and the
+// uninstall entry are written, and the queues the path can make are there.
+TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
+    const platform_testing::UsbPrinter usbPrinter{u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1};
+    const struct {
+        bool package, usb;
+        const char* multiFunc;
+        const char* printerQueue; // port of the printer queue, "<no queue>" when the path makes none
+        const char* faxQueue;
+    } cases[] = {
+        {false, false, "1", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
+        {false, false, "0", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
+        {true, false, "1", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
+        {true, false, "0", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
+        // USB queues come from Plug and Play, which the machine does not play.
+        {false, true, "1", "<no queue>", "<no queue>"},
+        {false, true, "0", "<no queue>", "<no queue>"},
+        {true, true, "1", "<no queue>", "<no queue>"},
+        {true, true, "0", "<no queue>", "<no queue>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.package ? "package" : "legacy") + (c.usb ? " USB " : " network ") + c.multiFunc);
+        platform_testing::TempMachine fresh;
+        ResetSetupEngine();
+        SetLangResourceModule(texts);
+        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+        PutFile(kMedium + u"\\Driver\\x64\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
+        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
+                                     u"FaxProps.dll"})
+            PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
+        PutFile(kMedium + u"\\prn.inf", kPrinterInf);
+        platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
+        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
+        ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.package ? 10 : 5, c.package ? 0 : 1));
+        LoadText(Config("", c.package, c.multiFunc));
+        context.netInstallList.clear();
+        posts.clear();
+        if (c.usb) {
+            ASSERT_EQ(platform_testing::PlugUsbPrinter(usbPrinter), static_cast<DWORD>(ERROR_SUCCESS));
+            context.connectionType = CONN_USB;
+            context.modelConnected = 1;
+            SetChosenUsbPort(context, u"USB001");
+        } else {
+            AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+        }
+        ASSERT_EQ(Install(), 1);
+        EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallDone, 0}));
+        EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Printer", u"Language"), "English");
+        EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Fax", u"Suffix"), "enus");
+        EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + U(kModel),
+                        u"Publisher"),
+                  "CORVANE HALVEST");
+        EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Printer 0000").port), c.printerQueue);
+        EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Fax 0000").port), c.faxQueue);
+        // The printer-only model's scanner steps never ran.
+        EXPECT_EQ(Exists(u"C:\\Users\\User\\Desktop\\Scan ZE-RUV 7306MF.lnk"), std::string(c.multiFunc) == "1");
+    }
+}
+
+TEST_F(InstallWorkerTest, TwoNetworkPrintersGiveTwoFaxQueues) {
+    ASSERT_NO_FATAL_FAILURE(SetMachineVersion(5, 1));
+    LoadText(Config());
+    AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+    AddNetPrinter(u"ZE-RUV Test Printer 0001", u"10.0.0.6");
+    ASSERT_EQ(Install(), 1);
+    EXPECT_EQ(QueueOf(u"ZE-RUV Test Fax 0000").port, u"IPP_10.0.0.5_2");
+    EXPECT_EQ(QueueOf(u"ZE-RUV Test Fax 0001").port, u"IPP_10.0.0.6_2");
+    // Every model key carries the first printer's address.
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Fax", u"IP"), "10.0.0.5");
+}
+
+// A missing prerequisite ends the installer with 1 before any file reaches
+// the system's folders.
+TEST_F(InstallWorkerTest, FatalExitsHappenBeforeAnythingIsCopied) {
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"printer INF missing", [] { DeleteFileW((kMedium + u"\\prn.inf").c_str()); }},
+        {"folder to copy missing",
+         [] {
+             std::string config = Config();
+             LoadText(config.replace(config.find("<FOLDER>"), 8, "<FOLDER><sourcefolder2temp>Absent</sourcefolder2temp>"));
+         }},
+        {"still-image service disabled",
+         [] {
+             platform::ServiceDefinition stisvc{u"stisvc", u"Windows Image Acquisition (WIA)", u"svchost.exe -k imgsvc",
+                                                SERVICE_WIN32_SHARE_PROCESS, SERVICE_DISABLED, {}, SERVICE_STOPPED, 0};
+             ASSERT_EQ(platform::InstallService(stisvc), static_cast<DWORD>(ERROR_SUCCESS));
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(SetMachineVersion(5, 1));
+    AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadText(Config());
+        c.damage();
+        const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
+        EXPECT_EXIT(Install(), ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()), std::vector<std::string>{});
+        PutFile(kMedium + u"\\prn.inf", kPrinterInf);
+    }
+}
+
+TEST(InstallProgressBar, CreepsOnTheTimerAndNeverMovesBack) {
+    InstallProgressBar bar;
+    std::vector<int> positions;
+    for (int tick = 0; tick < 100; ++tick) {
+        bar.OnTimer();
+        positions.push_back(bar.position());
+    }
+    EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 9), (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 23, 25}));
+    EXPECT_EQ(positions[61], 95); // the timer alone stops there
+    EXPECT_EQ(positions.back(), 95);
+
+    InstallProgressBar late;
+    late.OnReport(34);
+    late.OnReport(30); // out of order: ignored
+    EXPECT_EQ(late.position(), 34);
+    late.OnTimer();
+    EXPECT_EQ(late.position(), 36);
+    late.OnReport(100);
+    late.OnTimer();
+    EXPECT_EQ(late.position(), 100);
 }
 
 } // namespace
