@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/libraries.h"
 #include "setup_engine/install_progress.h"
 #include "setup_engine/lang_string.h"
+#include "setup_engine/file_copy.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/printer_install.h"
 
@@ -375,6 +378,48 @@ TEST(InstallProgressBar, CreepsOnTheTimerAndNeverMovesBack) {
     late.OnReport(100);
     late.OnTimer();
     EXPECT_EQ(late.position(), 100);
+}
+
+} // namespace
+
+namespace {
+
+using engine_test::EngineTest;
+
+class InstallFaultTest : public EngineTest {
+protected:
+    InstallFaultTest() { EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS)); }
+    static std::string Content(const std::u16string& path) {
+        std::ifstream in(platform::HostPath(path), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(InstallFaultTest, ARetriedCopyReplacesAReadOnlyTarget) {
+    PutFile(u"C:\\Medium\\a.dll", "new");
+    PutFile(u"C:\\Target\\a.dll", "old");
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\Target\\a.dll", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(CopyFileWithRetry(u"C:\\Medium\\a.dll", u"C:\\Target\\a.dll"));
+    EXPECT_EQ(Content(u"C:\\Target\\a.dll"), "new");
+}
+
+TEST_F(InstallFaultTest, AnOutdatedControlRegisteredElsewhereIsLeftAlone) {
+    LoadText("<SERTUP_INFO><DLL_NORMAL><source_dll ID='Flash'>Flash\\%Systembit%\\control.ocx</source_dll>"
+             "</DLL_NORMAL></SERTUP_INFO>");
+    PutFile(u"C:\\Windows\\System32\\Flash\\x64\\control.ocx", "ours");
+    PutFile(u"C:\\Other\\control.ocx", "theirs");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}\\InprocServer32", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string server = u"C:\\Other\\control.ocx";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
+                   static_cast<DWORD>((server.size() + 1) * 2));
+    RegCloseKey(key);
+    InstallContext context;
+    InstallWorker(context).InstallFlashControl();
+    EXPECT_EQ(Content(u"C:\\Other\\control.ocx"), "theirs");
+    EXPECT_EQ(Content(u"C:\\Windows\\System32\\control.ocx"), "ours");
 }
 
 } // namespace
