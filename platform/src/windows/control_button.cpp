@@ -39,14 +39,16 @@ void SetCheck(HWND button, ButtonData& data, UINT check) {
         return;
     if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
         check = BST_CHECKED;
-    if (data.check == check)
-        return;
-    data.check = check;
     // A checked radio button is where Tab enters its group.
     if (IsRadio(type)) {
         DWORD style = StyleOf(button);
-        SetWindowLongPtrW(button, GWL_STYLE, check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+        DWORD wanted = check ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+        if (wanted != style)
+            SetWindowLongPtrW(button, GWL_STYLE, static_cast<LONG_PTR>(wanted));
     }
+    if (data.check == check)
+        return;
+    data.check = check;
     InvalidateRect(button, nullptr, TRUE);
 }
 
