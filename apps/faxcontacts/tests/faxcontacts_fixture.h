@@ -15,6 +15,7 @@
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/win_errors.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 

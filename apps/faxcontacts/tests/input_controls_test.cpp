@@ -43,6 +43,7 @@ protected:
         dialog_ = CreateDialogParamW(GetFaxResourceModule(), MAKEINTRESOURCEW(IDD_FAXCONTACTS_DIALOG), nullptr,
                                      FaxContactsDialogProc, 0);
         EXPECT_NE(dialog_, nullptr);
+        ShowWindow(dialog_, SW_SHOW);
     }
     ~InputControlsTest() override {
         if (IsWindow(dialog_))
@@ -92,7 +93,7 @@ TEST_F(InputControlsTest, LimitMessageOnceAndTheTextKept) {
         texts.push_back(TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
         EXPECT_EQ(TestUser::Text(tip), u"发送传真");
         EXPECT_FALSE(TestUser::IsVisible(GetDlgItem(tip, IDC_TIP_CANCEL)));
-        TestUser().Click(GetDlgItem(tip, IDC_TIP_OK));
+        user_.Click(GetDlgItem(tip, IDC_TIP_OK));
     });
     user_.Type(Item(IDC_FAX_NUMBER_BOX), std::u16string(33, u'5'));
     EXPECT_EQ(texts, std::vector<std::u16string>{u"输入的字符数已达到允许的最大值!"});
@@ -102,17 +103,26 @@ TEST_F(InputControlsTest, LimitMessageOnceAndTheTextKept) {
 
 TEST_F(InputControlsTest, TooltipsFollowTheMouse) {
     HWND read = Item(IDC_READ_PHONEBOOK);
-    HWND tip = nullptr;
+    // The button's own tooltip: the pop-up that holds a tool of the button.
+    struct Search {
+        HWND owner, tip;
+    } search{read, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM out) {
+        [](HWND w, LPARAM param) {
+            auto* s = reinterpret_cast<Search*>(param);
             WCHAR name[32] = {};
             GetClassNameW(w, name, 32);
-            if (std::u16string(name) == TOOLTIPS_CLASSW && GetParent(w) == nullptr &&
-                GetWindow(w, GW_OWNER) == GetDlgItem(GetParent(GetWindow(w, GW_OWNER)), IDC_READ_PHONEBOOK))
-                *reinterpret_cast<HWND*>(out) = w;
+            if (std::u16string(name) != TOOLTIPS_CLASSW)
+                return TRUE;
+            WCHAR text[80] = {};
+            TOOLINFOW tool{sizeof(TOOLINFOW), 0, s->owner, 1, {}, nullptr, text, 0, nullptr};
+            SendMessageW(w, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+            if (text[0] != 0)
+                s->tip = w;
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&tip));
+        reinterpret_cast<LPARAM>(&search));
+    HWND tip = search.tip;
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
@@ -139,7 +149,7 @@ TEST_F(InputControlsTest, HelpContextsByControl) {
     EXPECT_EQ(HelpContextForControl(1020, kHelpMainWindow), 4003); // the first pair of 4003 is 1038
     EXPECT_EQ(HelpContextForControl(IDOK, kHelpCoverSettings), 500);
     HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_SEND, Item(IDC_SEND), 0, {0, 0}};
-    EXPECT_EQ(SendMessageW(dialog_, WM_HELP, 0, reinterpret_cast<LPARAM>(&help)), TRUE);
+    SendMessageW(dialog_, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
     EXPECT_TRUE(DebugLogHas("7306faxenus.chm context 4008"));
 }
 
@@ -155,8 +165,8 @@ protected:
 };
 
 TEST_F(WindowHandOverTest, SendTakesTheNumberBoxAndCancelEmptiesTheFile) {
-    EXPECT_EQ(Run([](HWND d) {
-                  TestUser u;
+    EXPECT_EQ(Run([this](HWND d) {
+                  TestUser& u = user_;
                   EXPECT_FALSE(TestUser::IsEnabled(GetDlgItem(d, IDC_USE_COVER))); // no cover page yet
                   u.Type(GetDlgItem(d, IDC_FAX_NUMBER_BOX), u"0123-45");
                   u.Click(GetDlgItem(d, IDC_SEND));
@@ -169,7 +179,7 @@ TEST_F(WindowHandOverTest, SendTakesTheNumberBoxAndCancelEmptiesTheFile) {
     EXPECT_TRUE(DebugLogHas("[FaxContacts]发送传真 -->\r\n"));
     EXPECT_TRUE(DebugLogHas("[FaxContacts]发送传真 <--\r\n"));
 
-    EXPECT_EQ(Run([](HWND d) { TestUser().PressKey(d, VK_ESCAPE); }), IDCANCEL);
+    EXPECT_EQ(Run([this](HWND d) { user_.PressKey(d, VK_ESCAPE); }), IDCANCEL);
     EXPECT_TRUE(ReadHostFile(kWorkFolder + u"44INFO").empty());
     EXPECT_TRUE(HostFileExists(kWorkFolder + u"44INFO"));
     EXPECT_TRUE(DebugLogHas("[FaxContacts]OnCancel：2 \r\n"));

@@ -29,7 +29,7 @@ protected:
                               platform::TestUser::Text(dialog)});
             EXPECT_EQ(shown_.back().first, LoadFaxString(textId));
             EXPECT_EQ(shown_.back().second, LoadFaxString(captionId));
-            platform::TestUser().Click(GetDlgItem(dialog, IDC_TIP_OK));
+            user_.Click(GetDlgItem(dialog, IDC_TIP_OK));
         });
     }
 
@@ -41,9 +41,10 @@ TEST_F(PhoneBookTest, FreeSpeedDialsAndAFullBook) {
     EXPECT_EQ(FindFreeSpeedDial(), 1);
     AddEntries({1, 2, 4});
     EXPECT_EQ(FindFreeSpeedDial(), 3);
-    for (int n = 3; n <= kMaxSpeedDials; ++n)
-        if (n != 4)
-            AddEntries({n});
+    Tag_PhoneInfo record = g_arrPhoneInfo.front();
+    for (record.number = 3; record.number <= kMaxSpeedDials; ++record.number)
+        if (record.number != 4)
+            StorePhoneEntry(record, 0);
     EXPECT_EQ(g_arrPhoneInfo.size(), 200u);
     EXPECT_EQ(FindFreeSpeedDial(), -1);
 }

@@ -3,6 +3,7 @@
 #include "faxcontacts_app.h"
 #include "faxcontacts_fixture.h"
 #include "faxcontacts_resource_ids.h"
+#include "platform/controls.h"
 #include "platform/processes.h"
 #include "platform/test_user.h"
 #include "platform/window.h"
