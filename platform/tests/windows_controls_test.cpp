@@ -66,6 +66,8 @@ protected:
         DestroyWindow(dialog);
         WindowsDialogFixture::TearDown();
     }
+
+public:
     HWND Item(int id) { return GetDlgItem(dialog, id); }
     LRESULT Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendDlgItemMessageW(dialog, id, message, wParam, lParam);
@@ -134,7 +136,8 @@ const Rule kRules[] = {
      [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_PLAIN, BN_CLICKED)}; },
      [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_PLAIN)), UINT(BST_UNCHECKED)); }},
     {"AutoCheckBoxTogglesThenTells", [](Controls& c) { c.user.Click(c.Item(IDC_DUPLEX)); },
-     [] { return std::vector<std::string>{Cmd(IDC_DUPLEX, BN_CLICKED)}; },
+     // The click takes the focus from the edit that had it.
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_DUPLEX, BN_CLICKED)}; },
      [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_DUPLEX)), UINT(BST_CHECKED)); }},
     {"SetCheckTellsNobody",
      [](Controls& c) {
@@ -148,7 +151,7 @@ const Rule kRules[] = {
          CheckRadioButton(c.dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_PORTRAIT);
          c.user.Click(c.Item(IDC_LANDSCAPE));
      },
-     [] { return std::vector<std::string>{Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
      [](Controls& c) {
          EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_PORTRAIT), UINT(BST_UNCHECKED));
          EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_LANDSCAPE), UINT(BST_CHECKED));
@@ -293,6 +296,83 @@ TEST_F(Controls, DisabledControlsTakeNoInput) {
     EXPECT_FALSE(user.Type(Item(IDC_DUPLEX), u"x"));
     EXPECT_EQ(user.CheckState(Item(IDC_DUPLEX)), UINT(BST_UNCHECKED));
     EXPECT_TRUE(heard.empty());
+}
+
+} // namespace
+
+namespace {
+
+int ByParamDescending(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }
+
+TEST_F(Controls, ListViewReportItemsStatesAndUserActions) {
+    HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 80,
+                                dialog, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDC_NOTE)), nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"Name"), 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    column.pszText = const_cast<LPWSTR>(u"Number");
+    EXPECT_EQ(SendMessageW(view, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+    int param = 10;
+    for (const char16_t* name : {u"Anna", u"Bert", u"Cleo"}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = 99;
+        item.pszText = const_cast<LPWSTR>(name);
+        item.lParam = param++;
+        int at = static_cast<int>(SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        LVITEMW sub{};
+        sub.iSubItem = 1;
+        sub.pszText = const_cast<LPWSTR>(u"555");
+        SendMessageW(view, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+    }
+    int item = -1;
+    auto insertNote = Note(IDC_NOTE, LVN_INSERTITEM);
+    EXPECT_EQ(heard, (std::vector<std::string>{insertNote, insertNote, insertNote}));
+    EXPECT_EQ(user.Items(view), (std::vector<std::u16string>{u"Anna", u"Bert", u"Cleo"}));
+
+    // A state set by the program is asked and told too; a refusal keeps it.
+    heard.clear();
+    LVITEMW state{};
+    state.state = LVIS_SELECTED;
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(view, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(heard, (std::vector<std::string>{Note(IDC_NOTE, LVN_ITEMCHANGING), Note(IDC_NOTE, LVN_ITEMCHANGED)}));
+    EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED), 1);
+    refusals.push_back({LVN_ITEMCHANGING, TRUE});
+    heard.clear();
+    EXPECT_FALSE(user.CheckItem(view, 0));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+    refusals.clear();
+    EXPECT_TRUE(user.CheckItem(view, 0));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+
+    heard.clear();
+    EXPECT_TRUE(user.Choose(view, 2));
+    EXPECT_TRUE(user.DoubleClick(view));
+    EXPECT_TRUE(user.ClickColumn(view, 1));
+    EXPECT_EQ(user.Selection(view), 2);
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(heard.end() - 4, heard.end()),
+              (std::vector<std::string>{Note(IDC_NOTE, NM_CLICK), Note(IDC_NOTE, NM_DBLCLK),
+                                        Note(IDC_NOTE, LVN_ITEMACTIVATE), Note(IDC_NOTE, LVN_COLUMNCLICK)}));
+
+    // Sorting by the program's callback over the item data.
+    EXPECT_TRUE(SendMessageW(view, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(ByParamDescending)));
+    EXPECT_EQ(user.Items(view), (std::vector<std::u16string>{u"Cleo", u"Bert", u"Anna"}));
+    LVFINDINFOW find{LVFI_PARAM, nullptr, 10, {0, 0}, 0};
+    EXPECT_EQ(SendMessageW(view, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    WCHAR text[8];
+    LVITEMW read{};
+    read.iSubItem = 1;
+    read.pszText = text;
+    read.cchTextMax = 8;
+    SendMessageW(view, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(std::u16string(text), u"555");
+    heard.clear();
+    EXPECT_TRUE(SendMessageW(view, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(heard, (std::vector<std::string>{Note(IDC_NOTE, LVN_DELETEITEM)}));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
 } // namespace

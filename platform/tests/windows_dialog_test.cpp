@@ -1,9 +1,13 @@
 // Dialogs from templates: what windres compiled, modal and modeless
 // dialogs, the dialog manager's keys, message boxes, bad templates.
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "windows_fixture.h"
+#include "platform/processes.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -52,8 +56,8 @@ TEST_F(Dialogs, TemplatesReadAsTheScriptSaysThem) {
             auto& got = t.items[i];
             auto& want = c.items[i];
             EXPECT_EQ(got.id, want.id);
-            if (want.className)
-                EXPECT_EQ(got.windowClass.name, want.className);
+            if (want.className) // windres writes class names in capitals
+                EXPECT_TRUE(platform::EqualsNoCase(got.windowClass.name, want.className));
             else
                 EXPECT_EQ(got.windowClass.number, want.classNumber);
             EXPECT_EQ(got.x, want.x);
@@ -68,7 +72,7 @@ TEST_F(Dialogs, TemplatesReadAsTheScriptSaysThem) {
     DWORD error = 0;
     ASSERT_TRUE(platform::LoadDialogTemplate(module, MAKEINTRESOURCEW(IDD_CONTROLS), controls, error));
     ASSERT_EQ(controls.items.size(), 16u);
-    EXPECT_EQ(controls.items[2].windowClass.name, u"msctls_updown32");
+    EXPECT_TRUE(platform::EqualsNoCase(controls.items[2].windowClass.name, u"msctls_updown32"));
     EXPECT_EQ(controls.items[2].style & (UDS_SETBUDDYINT | UDS_AUTOBUDDY), DWORD(UDS_SETBUDDYINT | UDS_AUTOBUDDY));
 }
 
@@ -122,10 +126,10 @@ HWND MainWindow() {
 TEST_F(Dialogs, ModalDialogDrivenByTheUserReturnsItsEndDialogValue) {
     HWND owner = MainWindow();
     bool ownerDisabled = false;
-    HWND focusAtStart = nullptr;
+    LONG_PTR focusAtStart = 0;
     user.WhenDialogWaits([&](HWND dialog) {
         ownerDisabled = !IsWindowEnabled(owner);
-        focusAtStart = GetFocus();
+        focusAtStart = GetWindowLongPtrW(GetFocus(), GWLP_ID);
         HWND name = GetDlgItem(dialog, IDC_NAME);
         EXPECT_EQ(user.Text(name), u"Initial");
         // Focused as the dialog manager does it: the text is selected, typing replaces it.
@@ -138,7 +142,7 @@ TEST_F(Dialogs, ModalDialogDrivenByTheUserReturnsItsEndDialogValue) {
     EXPECT_EQ(result, 105);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    EXPECT_EQ(GetWindowLongPtrW(focusAtStart, GWLP_ID), IDC_NAME);
+    EXPECT_EQ(focusAtStart, IDC_NAME);
     EXPECT_EQ(FindWindowW(nullptr, u"Classic"), nullptr); // destroyed when it ended
 
     // Esc cancels; a dialog nobody acts on is cancelled the same way and noted.
@@ -204,6 +208,35 @@ TEST_F(Dialogs, MessageBoxesAreAnsweredAndRecorded) {
     EXPECT_EQ(boxes[2].caption, u"Error"); // Windows' caption when none is given
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
+    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
+    auto script = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\n"
+                             "type 200 Fax 1\n"
+                             "read 200\n"
+                             "key 13\n"
+                             "answer 1\n";
+    std::u16string line = u"C:\\Fax\\Program.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 105u); // the dialog's EndDialog value
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::ifstream in(platform::TestUserResultPath(u"Program.exe"));
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "read 200 Fax 1\nbox 1 Program|Saved\n");
 }
 
 } // namespace

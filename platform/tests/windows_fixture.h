@@ -22,6 +22,8 @@ protected:
         if (module)
             FreeLibrary(module);
     }
+
+public:
     platform_testing::TempMachine machine;
     platform::TestUser user;
     HMODULE module = nullptr;

@@ -10,6 +10,7 @@
 // nobody acts on is cancelled as Esc would, so a test never hangs.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     bool Spin(HWND upDown, int steps);
     bool Slide(HWND trackbar, int position);
     bool SelectTab(HWND tab, int index);
+    // A list view's item check box, and a click on a column's header.
+    bool CheckItem(HWND listView, int item);
+    bool ClickColumn(HWND listView, int column);
     // Handles the thread's messages until none is left (timers not yet due wait).
     void PumpUntilIdle();
     // Lets `ms` pass on the virtual clock and handles what became due.
@@ -71,8 +75,25 @@ public:
     static UINT CheckState(HWND button);
     static bool IsEnabled(HWND window);
     static bool IsVisible(HWND window);
+    // Items of a combo box, list box, tab control or list view (first column).
     static std::vector<std::u16string> Items(HWND comboOrList);
     static int Selection(HWND comboOrListOrTab);
 };
+
+// A program running in its own process plays the script the machine holds
+// for it, as its test user: <machine>/testuser/<program file name>.script,
+// UTF-8, one command a line, taken when the program first waits for the
+// user (a modal dialog or a message box):
+//   dialog                       the commands up to the next "dialog" act on
+//                                the next modal dialog that waits
+//   type|replace <id> <text>     typing into the dialog's control <id>
+//   click <id> | check <id> <state> | choose <id> <item text> | spin <id> <steps>
+//   tab <id> <index> | key <virtual key number> | read <id>
+//   answer <button id>           the answer to the next message box
+// The program writes what "read" found ("read <id> <text>"), every message
+// box ("box <answer> <caption>|<text>") and each dialog nobody acted on
+// ("unanswered <caption>") to <...>.result beside the script.
+std::filesystem::path TestUserScriptPath(std::u16string_view programFileName);
+std::filesystem::path TestUserResultPath(std::u16string_view programFileName);
 
 } // namespace platform

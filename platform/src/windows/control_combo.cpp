@@ -102,6 +102,24 @@ void EditTyped(HWND combo, ComboData& data, WCHAR c) {
     NotifyCommand(combo, CBN_EDITCHANGE);
 }
 
+// A drop-down combo box is as high as its field; the height its creator
+// gave is the list's.
+void FitField(HWND combo, ComboData& data) {
+    if (!OwnerDrawn(combo)) {
+        HDC hdc = CreateCompatibleDC(nullptr);
+        SelectObject(hdc, ControlFont(combo));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(hdc, &tm);
+        DeleteDC(hdc);
+        data.fieldHeight = data.itemHeight = static_cast<UINT>(tm.tmHeight + 2);
+    }
+    if (Kind(combo) == CBS_SIMPLE)
+        return;
+    RECT r = ClientRectOf(combo);
+    SetWindowPos(combo, nullptr, 0, 0, r.right, static_cast<int>(data.fieldHeight) + 6,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Paint(HWND combo, HDC hdc, const ComboData& data) {
     RECT client = ClientRectOf(combo);
     RECT field{0, 0, client.right, std::min<LONG>(client.bottom, static_cast<LONG>(data.fieldHeight) + 6)};
@@ -164,6 +182,11 @@ LRESULT ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             data->fieldHeight = SendMeasureItem(combo, ODT_COMBOBOX, static_cast<UINT>(-1), data->fieldHeight, 0);
             data->itemHeight = SendMeasureItem(combo, ODT_COMBOBOX, 0, data->itemHeight, 0);
         }
+        FitField(combo, *data);
+        return 0;
+    case WM_SETFONT:
+        DefWindowProcW(combo, message, wParam, lParam);
+        FitField(combo, *data);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS | (HasEdit(combo) ? DLGC_HASSETSEL : 0);

@@ -15,6 +15,7 @@ LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What the user does to a list inside a control (a combo box's drop-down
 // list, a list box), which no message of the program can do: pick an item
@@ -25,6 +26,11 @@ bool ListBoxUserPick(HWND listBox, int index, bool doubleClick);
 bool UpDownUserSpin(HWND upDown, bool up);
 // The user drags a trackbar's thumb to `position`.
 bool TrackbarUserSlide(HWND trackbar, int position);
+// The user clicks an item of a list view (twice when `doubleClick`), its
+// check box, or a column's header.
+bool ListViewUserClick(HWND view, int item, bool doubleClick);
+bool ListViewUserCheck(HWND view, int item);
+bool ListViewUserColumnClick(HWND view, int column);
 // The user clicks a tab; false when the parent refused the change.
 bool TabUserSelect(HWND tab, int index);
 

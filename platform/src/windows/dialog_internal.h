@@ -42,6 +42,12 @@ void FocusDialogControl(HWND control);
 std::optional<int> AnswerMessageBox(const MessageBoxRecord& box);
 void RecordMessageBox(const MessageBoxRecord& box);
 
+// A program in its own process takes its script (test_user_script.cpp)
+// the first time it waits for the user; what the script should know of is
+// noted in its result file.
+void PlayScriptIfAny();
+void NoteForScript(const std::string& line);
+
 // Called when a modal loop has nothing to do: true when the test user
 // acted (test_user.cpp); it may end the dialog.
 bool ModalIdle(HWND dialog);

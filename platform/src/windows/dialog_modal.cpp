@@ -12,7 +12,8 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
         ShowWindow(dialog, SW_SHOWNORMAL);
     while (!data->ended && IsWindow(dialog)) {
         MSG msg;
-        NextMessage(msg, nullptr, 0, 0, true, true, [dialog] { return ModalIdle(dialog); });
+        if (!NextMessage(msg, nullptr, 0, 0, true, true, [dialog] { return ModalIdle(dialog); }))
+            continue;
         if (msg.message == WM_QUIT) {
             // The quit is for the loop outside; it sees it again.
             PostQuitMessage(static_cast<int>(msg.wParam));

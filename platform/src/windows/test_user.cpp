@@ -42,6 +42,7 @@ LPARAM Center(HWND window) {
 } // namespace
 
 std::optional<int> AnswerMessageBox(const MessageBoxRecord&) {
+    PlayScriptIfAny();
     std::lock_guard g(U().lock);
     if (!U().user || U().answers.empty())
         return std::nullopt;
@@ -51,12 +52,14 @@ std::optional<int> AnswerMessageBox(const MessageBoxRecord&) {
 }
 
 void RecordMessageBox(const MessageBoxRecord& box) {
+    NoteForScript("box " + std::to_string(box.answer) + " " + ToUtf8(box.caption) + "|" + ToUtf8(box.text));
     std::lock_guard g(U().lock);
     if (U().user)
         U().boxes.push_back(box);
 }
 
 bool ModalIdle(HWND dialog) {
+    PlayScriptIfAny();
     std::function<void(HWND)> act;
     {
         std::lock_guard g(U().lock);
@@ -70,6 +73,7 @@ bool ModalIdle(HWND dialog) {
             act = [](HWND d) { EndDialog(d, IDCANCEL); };
         } else {
             U().unanswered.push_back(TextOf(dialog));
+            NoteForScript("unanswered " + ToUtf8(TextOf(dialog)));
             U().cancelled.push_back(dialog);
             act = [](HWND d) { PostMessageW(d, WM_KEYDOWN, VK_ESCAPE, 0); };
         }
@@ -206,9 +210,10 @@ bool TestUser::Click(HWND control) {
 bool TestUser::DoubleClick(HWND control) {
     if (!CanTakeInput(control))
         return false;
-    if (IsClass(control, WC_LISTBOXW)) {
+    if (IsClass(control, WC_LISTBOXW) || IsClass(control, WC_LISTVIEWW)) {
         int selected = Selection(control);
-        bool ok = ListBoxUserPick(control, selected, true);
+        bool ok = IsClass(control, WC_LISTBOXW) ? ListBoxUserPick(control, selected, true)
+                                                 : ListViewUserClick(control, selected, true);
         PumpUntilIdle();
         return ok;
     }
@@ -239,15 +244,32 @@ bool TestUser::Choose(HWND control, int index) {
         ok = ComboUserPick(control, index);
     else if (IsClass(control, WC_LISTBOXW))
         ok = ListBoxUserPick(control, index, false);
+    else if (IsClass(control, WC_LISTVIEWW))
+        ok = ListViewUserClick(control, index, false);
+    PumpUntilIdle();
+    return ok;
+}
+
+bool TestUser::CheckItem(HWND listView, int item) {
+    if (!CanTakeInput(listView))
+        return false;
+    bool ok = ListViewUserCheck(listView, item);
+    PumpUntilIdle();
+    return ok;
+}
+
+bool TestUser::ClickColumn(HWND listView, int column) {
+    if (!CanTakeInput(listView))
+        return false;
+    bool ok = ListViewUserColumnClick(listView, column);
     PumpUntilIdle();
     return ok;
 }
 
 bool TestUser::Choose(HWND control, std::u16string_view itemText) {
-    std::u16string text(itemText);
-    UINT find = IsClass(control, WC_COMBOBOXW) ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
-    LRESULT index = SendMessageW(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-    return index >= 0 && Choose(control, static_cast<int>(index));
+    auto items = Items(control);
+    auto it = std::find(items.begin(), items.end(), itemText);
+    return it != items.end() && Choose(control, static_cast<int>(it - items.begin()));
 }
 
 bool TestUser::Spin(HWND upDown, int steps) {
@@ -305,6 +327,18 @@ std::vector<std::u16string> TestUser::Items(HWND control) {
         }
         return out;
     }
+    if (IsClass(control, WC_LISTVIEWW)) {
+        int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            WCHAR buffer[256] = {};
+            LVITEMW item{};
+            item.pszText = buffer;
+            item.cchTextMax = 256;
+            SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            out.emplace_back(buffer);
+        }
+        return out;
+    }
     int count = static_cast<int>(SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -322,6 +356,8 @@ int TestUser::Selection(HWND control) {
         return static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
     if (IsClass(control, WC_TABCONTROLW))
         return static_cast<int>(SendMessageW(control, TCM_GETCURSEL, 0, 0));
+    if (IsClass(control, WC_LISTVIEWW))
+        return static_cast<int>(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     return static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
 }
 

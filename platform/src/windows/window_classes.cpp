@@ -62,6 +62,7 @@ void RegisterSystemClasses() {
         AddSystem(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, nullptr);
         AddSystem(TRACKBAR_CLASSW, TrackbarProc, 0, 0, nullptr);
         AddSystem(TOOLTIPS_CLASSW, TooltipProc, CS_SAVEBITS, 0, nullptr);
+        AddSystem(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, nullptr);
     });
 }
 

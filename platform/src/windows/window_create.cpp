@@ -248,17 +248,20 @@ HWND GetAncestor(HWND window, UINT flags) {
     case GA_ROOT:
     case GA_ROOTOWNER: {
         auto at = w;
-        while (at->parent)
-            if (auto p = Find(at->parent, false))
-                at = p;
-            else
+        while (at->parent) {
+            auto p = Find(at->parent, false);
+            if (!p)
                 break;
-        if (flags == GA_ROOTOWNER)
-            while (at->owner)
-                if (auto o = Find(at->owner, false))
-                    at = o;
-                else
+            at = p;
+        }
+        if (flags == GA_ROOTOWNER) {
+            while (at->owner) {
+                auto o = Find(at->owner, false);
+                if (!o)
                     break;
+                at = o;
+            }
+        }
         return at->handle;
     }
     default:

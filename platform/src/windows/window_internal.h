@@ -145,7 +145,8 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // One step of a message loop: the next message for the thread (sent ones
 // are handled inside). `wait` false returns false at once when there is
 // none; `idle` is called, when waiting, before the thread would block or
-// the virtual clock would move, and returns true when it did something.
+// the virtual clock would move, and returns true when it did something:
+// NextMessage then returns false so the caller can look again.
 bool NextMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait,
                  const std::function<bool()>& idle = {});
 

@@ -75,14 +75,15 @@ void FillBox(Picture& p, RECT r, COLORREF color) {
 // The classic frame and title bar, drawn with GDI on a picture of their own.
 void DrawCaption(HWND window, Picture& p) {
     BITMAPINFO bmi{};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    LONG width = p.width - 2 * kFrame;
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HBITMAP bar = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bar)
         return;
     HDC hdc = CreateCompatibleDC(nullptr);
     SelectObject(hdc, bar);
-    RECT r{0, 0, p.width - 2 * kFrame, kCaption};
+    RECT r{0, 0, width, kCaption};
     FillRect(hdc, &r, GetSysColorBrush(COLOR_ACTIVECAPTION));
     LOGFONTW lf{};
     lf.lfHeight = -11;

@@ -180,8 +180,9 @@ bool NextMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wa
         }
         if (!wait)
             return false;
+        // What the idle step did may be all its caller waits for (a dialog ended).
         if (idle && idle())
-            continue;
+            return false;
         if (nextDue && IsVirtualClock()) {
             AdvanceVirtualClock(*nextDue - now);
             continue;
