@@ -53,7 +53,7 @@ protected:
 // The second open against the first: allowed, or ERROR_SHARING_VIOLATION.
 TEST_F(FileSharing, SecondOpenMeetsTheFirstOnesShareMode) {
     constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = R | W;
-    constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
+    constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
     struct Case {
         const char* what;
         DWORD access1, share1, access2, share2;
