@@ -28,6 +28,17 @@ std::optional<DecodedPage> DecodeJbigPage(const StreamPage& page, std::string& e
         error = "the page has no JBIG header";
         return std::nullopt;
     }
+    // The decoder's own size limit lets a huge height through (it sizes the
+    // image from it before any data): one plane of sides up to kMaxSide only.
+    platform::ByteReader bih(page.jbigHeader.data(), page.jbigHeader.size());
+    const BYTE dl = bih.u8(), d = bih.u8(), planes = bih.u8();
+    bih.skip(1);
+    const DWORD width = bih.u32be(), height = bih.u32be();
+    if (dl != 0 || d != 0 || planes != 1 || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        error = "the page's JBIG header asks for " + std::to_string(planes) + " planes of " + std::to_string(width) +
+                " x " + std::to_string(height) + " pixels";
+        return std::nullopt;
+    }
     Decoder decoder;
     jbg_dec_maxsize(&decoder.state, kMaxSide, kMaxSide);
     // The decoder reads from non-const buffers; give it copies.

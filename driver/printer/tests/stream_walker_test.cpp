@@ -74,4 +74,21 @@ TEST(StreamWalker, UndecodablePageIsAnError)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(StreamWalker, PageHeadersOfNonsenseSizesAreRefusedBeforeDecoding)
+{
+    platform_testing::TempMachine machine;
+    // Each would have the decoder ask for gigabytes before it reads any data.
+    for (const char* header : {"00 00 01 00 000000C0 FFFFFF10 00000002 08 00 03 1C",  // height
+                               "00 00 01 00 FFFFFF00 00000010 00000080 00 00 03 5C",  // width
+                               "00 00 FF 00 00008000 00008000 00000080 00 00 03 5C"}) // 255 planes
+    {
+        StreamPage page;
+        page.jbigHeader = Hex(header);
+        page.jbigData = Hex("FF02");
+        std::string error;
+        EXPECT_FALSE(DecodeJbigPage(page, error)) << header;
+        EXPECT_NE(error.find("JBIG header asks for"), std::string::npos) << error;
+    }
+}
+
 } // namespace
