@@ -9,8 +9,12 @@ extern "C" {
 
 namespace {
 
-// Keeps a page of nonsense dimensions from asking for gigabytes.
+// Keeps a page of nonsense dimensions from asking for gigabytes: the
+// decoder's own size limit does not bound what it allocates, so the header's
+// width and height are checked before it sees them. The largest page the
+// printer takes (a long paper at 1200 dpi, two bits a pixel) is far below.
 constexpr unsigned long kMaxSide = 1UL << 16;
+constexpr unsigned long long kMaxPixels = 1ULL << 28;
 
 struct Decoder {
     jbg_dec_state state;
@@ -28,15 +32,21 @@ std::optional<DecodedPage> DecodeJbigPage(const StreamPage& page, std::string& e
         error = "the page has no JBIG header";
         return std::nullopt;
     }
-    // The decoder's own size limit lets a huge height through (it sizes the
-    // image from it before any data): one plane of sides up to kMaxSide only.
-    platform::ByteReader bih(page.jbigHeader.data(), page.jbigHeader.size());
-    const BYTE dl = bih.u8(), d = bih.u8(), planes = bih.u8();
-    bih.skip(1);
-    const DWORD width = bih.u32be(), height = bih.u32be();
-    if (dl != 0 || d != 0 || planes != 1 || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-        error = "the page's JBIG header asks for " + std::to_string(planes) + " planes of " + std::to_string(width) +
-                " x " + std::to_string(height) + " pixels";
+    // The printer's pages are one plane: the decoder would size every one
+    // of up to 255 planes from the header alone.
+    if (const BYTE planes = page.jbigHeader[2]; planes != 1) {
+        error = "the JBIG header declares " + std::to_string(planes) + " planes, not one";
+        return std::nullopt;
+    }
+    // XD and YD of the bi-level image header, big-endian at bytes 4 and 8.
+    platform::ByteReader dims(page.jbigHeader);
+    dims.seek(4);
+    const unsigned long width = dims.u32be();
+    const unsigned long height = dims.u32be();
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        static_cast<unsigned long long>(width) * height > kMaxPixels) {
+        error = "the JBIG header declares " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels, more than a page can hold";
         return std::nullopt;
     }
     Decoder decoder;

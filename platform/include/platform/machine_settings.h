@@ -19,6 +19,11 @@ struct MachineSettings {
     DWORD osMinor = 0;
     DWORD osBuild = 19045;
     bool x64 = true; // native processor is 64-bit
+    bool server = false; // a server edition rather than a workstation
+    // The logged-on user's token: member of Administrators, and whether the
+    // process runs elevated (else the group is there for deny only).
+    bool userIsAdmin = true;
+    bool elevated = true;
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };
@@ -35,3 +40,14 @@ LANGID GetSystemDefaultLangID();
 LANGID GetSystemDefaultUILanguage();
 UINT GetACP();
 UINT GetOEMCP();
+
+// Locale information of the user's (or the system's) locale. Only the
+// telephone country code is kept: LOCALE_ICOUNTRY, as decimal text.
+using LCTYPE = DWORD;
+#define LOCALE_USER_DEFAULT 0x0400u
+#define LOCALE_SYSTEM_DEFAULT 0x0800u
+#define LOCALE_ICOUNTRY 0x00000005u
+// The characters written, terminator included; with `dataChars` 0 the size
+// needed. 0 on failure: ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_FLAGS for
+// another type, ERROR_INVALID_PARAMETER for another locale or a bad buffer.
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int dataChars);

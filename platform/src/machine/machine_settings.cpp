@@ -1,5 +1,6 @@
 #include "platform/machine_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/text.h"
+#include "platform/win_errors.h"
 
 namespace platform {
 namespace {
@@ -55,6 +57,12 @@ MachineSettings load() {
             num(s.osBuild);
         else if (key == "x64")
             s.x64 = value == "1";
+        else if (key == "server")
+            s.server = value == "1";
+        else if (key == "userIsAdmin")
+            s.userIsAdmin = value == "1";
+        else if (key == "elevated")
+            s.elevated = value == "1";
         else if (key == "computerName")
             s.computerName = ToUtf16(value);
         else if (key == "userName")
@@ -77,7 +85,8 @@ bool SetMachineSettings(const MachineSettings& s) {
     out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
         << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
-        << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
+        << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     std::error_code ec;
     std::filesystem::create_directories(MachineRoot(), ec);
@@ -105,3 +114,26 @@ LANGID GetSystemDefaultLangID() { return platform::GetMachineSettings().systemLa
 LANGID GetSystemDefaultUILanguage() { return platform::GetMachineSettings().systemLanguage; }
 UINT GetACP() { return platform::GetMachineSettings().ansiCodePage; }
 UINT GetOEMCP() { return platform::GetMachineSettings().oemCodePage; }
+
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int dataChars) {
+    if ((locale != LOCALE_USER_DEFAULT && locale != LOCALE_SYSTEM_DEFAULT) || dataChars < 0 ||
+        (dataChars > 0 && data == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (type != LOCALE_ICOUNTRY) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    std::u16string text = platform::ToUtf16(std::to_string(platform::GetMachineSettings().country));
+    int needed = static_cast<int>(text.size()) + 1;
+    if (dataChars == 0)
+        return needed;
+    if (dataChars < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), data);
+    data[text.size()] = 0;
+    return needed;
+}
