@@ -402,6 +402,11 @@ HANDLE RemovePropW(HWND window, LPCWSTR name);
 HWND FindWindowW(LPCWSTR className, LPCWSTR caption);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 BOOL SetForegroundWindow(HWND window);
+// Windows of this process only: a window of another process is never
+// minimised and is its own last active pop-up.
+BOOL IsIconic(HWND window);
+// The visible, enabled pop-up the window owns that was created last, else the window.
+HWND GetLastActivePopup(HWND window);
 HWND GetForegroundWindow();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
