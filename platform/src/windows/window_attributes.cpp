@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/window_registry.h"
 #include "windows/window_internal.h"
@@ -493,6 +494,16 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND GetForegroundWindow() { return SharedForegroundWindow(); }
+
+BOOL AnimateWindow(HWND window, DWORD timeMs, DWORD flags) {
+    if (!Find(window))
+        return FALSE;
+    Sleep(timeMs);
+    ShowWindow(window, (flags & AW_HIDE) ? SW_HIDE : SW_SHOW);
+    if ((flags & AW_ACTIVATE) && !(flags & AW_HIDE))
+        SetActiveWindow(window);
+    return TRUE;
+}
 
 BOOL IsIconic(HWND window) {
     auto w = Find(window, false);
