@@ -81,6 +81,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCHITTEST 0x0084
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -124,6 +125,11 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WA_ACTIVE 1
 #define SC_CLOSE 0xF060
 #define SIZE_RESTORED 0
+
+// WM_NCHITTEST answers.
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
 
 // Scroll codes of WM_HSCROLL and WM_VSCROLL.
 #define SB_LINEUP 0
@@ -292,6 +298,7 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferChars);
 #define HWND_TOP (reinterpret_cast<HWND>(static_cast<LONG_PTR>(0)))
 #define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<LONG_PTR>(1)))
 #define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2)))
 
 #define WS_EX_WINDOWEDGE 0x00000100
 #define WS_EX_CONTEXTHELP 0x00000400

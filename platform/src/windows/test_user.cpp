@@ -96,12 +96,15 @@ TestUser::TestUser() {
     U().dialogActs.clear();
     U().unanswered.clear();
     U().cancelled.clear();
+    ResetCommonDialogAnswers();
 }
 
 TestUser::~TestUser() {
     std::lock_guard g(U().lock);
-    if (U().user == this)
+    if (U().user == this) {
         U().user = nullptr;
+        ResetCommonDialogAnswers();
+    }
 }
 
 void TestUser::AnswerMessageBox(int answer) {

@@ -301,6 +301,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
             r.bottom = r.top + std::max(0, cy);
         }
         w->rect = r;
+        // Top-level windows keep only the topmost mark of their z-order.
+        if (!(flags & SWP_NOZORDER) && !(w->style & WS_CHILD)) {
+            if (insertAfter == HWND_TOPMOST)
+                w->exStyle |= WS_EX_TOPMOST;
+            else if (insertAfter == HWND_NOTOPMOST)
+                w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+        }
         if (!(flags & SWP_NOZORDER) && w->parent)
             if (auto p = Find(w->parent, false)) {
                 auto& list = p->children;
