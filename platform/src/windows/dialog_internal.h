@@ -41,6 +41,9 @@ void FocusDialogControl(HWND control);
 // gave one, and the record of every box.
 std::optional<int> AnswerMessageBox(const MessageBoxRecord& box);
 void RecordMessageBox(const MessageBoxRecord& box);
+// The same for popup menus: the command the user picks, if any.
+std::optional<UINT> AnswerPopupMenu(const PopupMenuRecord& menu);
+void RecordPopupMenu(const PopupMenuRecord& menu);
 
 // A program in its own process takes its script (test_user_script.cpp)
 // the first time it waits for the user; what the script should know of is

@@ -61,6 +61,8 @@ void RegisterSystemClasses() {
         AddSystem(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, nullptr);
         AddSystem(TRACKBAR_CLASSW, TrackbarProc, 0, 0, nullptr);
         AddSystem(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, nullptr);
+        AddSystem(TOOLTIPS_CLASSW, TooltipProc, CS_DBLCLKS, 0, nullptr);
+        AddSystem(DATETIMEPICK_CLASSW, DatePickerProc, CS_DBLCLKS, 0, nullptr);
     });
 }
 
