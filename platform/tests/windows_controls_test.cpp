@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/tooltips.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -35,6 +35,22 @@ struct PopupMenuRecord {
     UINT chosen = 0;                     // 0: dismissed
 };
 
+// A common dialog the program opened: "open", "save" or "color", what it
+// asked (title, filter pairs joined by '|', initial folder and name, flags),
+// and what the user answered.
+struct CommonDialogRecord {
+    std::u16string kind;
+    HWND owner = nullptr;
+    std::u16string title;
+    std::u16string filter;
+    std::u16string initialDir;
+    std::u16string initialFile;
+    DWORD flags = 0;
+    bool answered = false; // false: the user cancelled
+    std::u16string file;
+    COLORREF color = 0;
+};
+
 class TestUser {
 public:
     TestUser();
@@ -54,6 +70,21 @@ public:
     std::vector<PopupMenuRecord> PopupMenus() const;
     // Captions of modal dialogs nobody acted on (cancelled).
     std::vector<std::u16string> UnansweredDialogs() const;
+
+    // Answers for the next file dialogs (a Windows path) and colour dialogs,
+    // in order; a dialog with no answer left is cancelled.
+    void AnswerFileDialog(std::u16string path);
+    void AnswerColorDialog(COLORREF color);
+    std::vector<CommonDialogRecord> CommonDialogs() const;
+
+    // ---- Property sheets (the frame's window) ---------------------------------------
+    // Clicks the page's tab; false when the page shown refused to be left.
+    bool ChoosePage(HWND sheet, int index);
+    // Clicks IDOK, IDCANCEL, IDC_APPLY_BUTTON or IDHELP of the sheet.
+    bool PressSheetButton(HWND sheet, int id);
+    static HWND CurrentPage(HWND sheet);
+    // A control of the page shown.
+    static HWND PageItem(HWND sheet, int id);
 
     // ---- Acting (false when the control cannot take the action) -----------------
     bool Focus(HWND control);

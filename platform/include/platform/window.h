@@ -12,7 +12,6 @@
 #pragma once
 
 #include "platform/gdi.h"
-#include "platform/global_memory.h"
 #include "platform/records.h"
 #include "platform/resource_ids.h"
 #include "platform/win_errors.h"
@@ -560,22 +559,6 @@ BOOL PtInRect(const RECT* rect, POINT point);
 BOOL EqualRect(const RECT* a, const RECT* b);
 
 BOOL MessageBeep(UINT type);
-
-// ---- Clipboard --------------------------------------------------------------------
-// One clipboard per process, open to one thread at a time. It owns the
-// blocks handed to SetClipboardData (freed when emptied or replaced).
-#define CF_TEXT 1
-#define CF_UNICODETEXT 13
-
-// FALSE with ERROR_ACCESS_DENIED while another thread has it open.
-BOOL OpenClipboard(HWND owner);
-// The calls below fail with ERROR_CLIPBOARD_NOT_OPEN unless this thread opened it.
-BOOL CloseClipboard();
-BOOL EmptyClipboard();
-HANDLE SetClipboardData(UINT format, HANDLE memory);
-// The clipboard's own block: lock it to read, never free it.
-HANDLE GetClipboardData(UINT format);
-BOOL IsClipboardFormatAvailable(UINT format);
 
 // ---- Popup menus ------------------------------------------------------------------
 // Nothing is shown: TrackPopupMenu(Ex) takes the test user's choice

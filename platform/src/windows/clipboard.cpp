@@ -1,7 +1,9 @@
 // The clipboard: blocks by format, open to one thread at a time.
+#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "platform/clipboard.h"
 #include "platform/sync.h"
 #include "windows/window_internal.h"
 
@@ -69,6 +71,14 @@ std::optional<std::u16string> ClipboardText(HWND owner) {
 }
 
 } // namespace platform::windows
+
+bool platform::ClipboardUnicodeText(HWND owner, std::u16string& text) {
+    auto found = windows::ClipboardText(owner);
+    if (!found)
+        return false;
+    text = std::move(*found);
+    return true;
+}
 
 using namespace platform::windows;
 

@@ -3,6 +3,7 @@
 // the text changed (EN_UPDATE, EN_CHANGE), except in a multi-line edit.
 #include <algorithm>
 
+#include "platform/clipboard.h"
 #include "windows/controls_internal.h"
 
 namespace platform::windows {
@@ -99,14 +100,10 @@ void Paste(HWND edit, EditData& data) {
 
 bool Typed(HWND edit, EditData& data, WCHAR c) {
     DWORD style = StyleOf(edit);
-    switch (c) { // Ctrl+C, Ctrl+X, Ctrl+V
-    case 0x03:
-        return Copy(edit, data);
-    case 0x18:
-        Cut(edit, data);
-        return true;
-    case 0x16:
-        Paste(edit, data);
+    // Ctrl+C, Ctrl+X, Ctrl+V go through the messages, so that a subclass sees them.
+    const UINT clipboardMessage = c == 0x03 ? WM_COPY : c == 0x18 ? WM_CUT : c == 0x16 ? WM_PASTE : 0;
+    if (clipboardMessage) {
+        SendMessageW(edit, clipboardMessage, 0, 0);
         return true;
     }
     if (style & ES_READONLY) {

@@ -32,6 +32,10 @@ bool LoadTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate& out);
 bool ParseTemplate(const void* bytes, DWORD size, DialogTemplate& out);
 // Runs a modal dialog's loop until EndDialog; its result (-1 when it failed).
 INT_PTR RunModal(HWND dialog, HWND owner);
+// Builds a modal dialog from a template and runs it, its owner's top-level
+// window disabled meanwhile; its result, or -1 with the last error set.
+INT_PTR RunModalFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DLGPROC proc,
+                             LPARAM param);
 
 // Focus on a dialog's control as the dialog manager gives it: an edit's
 // text gets selected.
@@ -44,6 +48,10 @@ void RecordMessageBox(const MessageBoxRecord& box);
 // The same for popup menus: the command the user picks, if any.
 std::optional<UINT> AnswerPopupMenu(const PopupMenuRecord& menu);
 void RecordPopupMenu(const PopupMenuRecord& menu);
+
+// Forgets the test user's answers and records of common dialogs
+// (common_dialogs.cpp): a new test user starts afresh.
+void ResetCommonDialogAnswers();
 
 // A program in its own process takes its script (test_user_script.cpp)
 // the first time it waits for the user; what the script should know of is

@@ -33,14 +33,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
     return result;
 }
 
-} // namespace platform::windows
-
-using namespace platform;
-using namespace platform::windows;
-
-namespace {
-
-INT_PTR RunFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR RunModalFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
     if (owner && !IsWindow(owner)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
@@ -62,13 +55,16 @@ INT_PTR RunFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND owner,
     return RunModal(dialog, disabled ? owner : nullptr);
 }
 
-} // namespace
+} // namespace platform::windows
+
+using namespace platform;
+using namespace platform::windows;
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
     DialogTemplate t;
     if (!LoadTemplate(instance, name, t))
         return -1;
-    return RunFromTemplate(t, instance, owner, proc, param);
+    return RunModalFromTemplate(t, instance, owner, proc, param);
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* bytes, DWORD size, HWND owner, DLGPROC proc,
@@ -76,7 +72,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* bytes, DWORD siz
     DialogTemplate t;
     if (!ParseTemplate(bytes, size, t))
         return -1;
-    return RunFromTemplate(t, instance, owner, proc, param);
+    return RunModalFromTemplate(t, instance, owner, proc, param);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

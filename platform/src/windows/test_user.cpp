@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/test_user.h"
+#include "platform/tooltips.h"
 #include "platform/text.h"
 #include "windows/controls_internal.h"
 #include "windows/dialog_internal.h"
@@ -101,6 +102,10 @@ bool ModalIdle(HWND dialog) {
         }
     }
     act(dialog);
+    // An act that ended the dialog and left no message behind (a click is
+    // handled whole) must still wake its loop to see the end.
+    if (IsWindow(dialog))
+        PostMessageW(dialog, WM_NULL, 0, 0);
     return true;
 }
 
@@ -120,12 +125,15 @@ TestUser::TestUser() {
     U().dialogActs.clear();
     U().unanswered.clear();
     U().cancelled.clear();
+    ResetCommonDialogAnswers();
 }
 
 TestUser::~TestUser() {
     std::lock_guard g(U().lock);
-    if (U().user == this)
+    if (U().user == this) {
         U().user = nullptr;
+        ResetCommonDialogAnswers();
+    }
 }
 
 void TestUser::AnswerMessageBox(int answer) {
