@@ -1,33 +1,26 @@
-// The clipboard and the movable memory blocks it hands over. One clipboard
-// per process: what a program copies, it (or its test user) pastes.
+// The clipboard: one per process, open to one thread at a time. It owns
+// the global memory blocks handed to SetClipboardData (freed when emptied
+// or replaced): what a program copies, it (or its test user) pastes.
 #pragma once
 
 #include <string>
 
+#include "platform/global_memory.h"
 #include "platform/window.h"
-
-#define GMEM_FIXED 0x0000
-#define GMEM_MOVEABLE 0x0002
-#define GMEM_ZEROINIT 0x0040
-#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-HGLOBAL GlobalFree(HGLOBAL memory); // null on success
-LPVOID GlobalLock(HGLOBAL memory);
-BOOL GlobalUnlock(HGLOBAL memory);
-SIZE_T GlobalSize(HGLOBAL memory);
 
 #define CF_TEXT 1
 #define CF_UNICODETEXT 13
 
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
 
-// Opening fails while another window holds it open.
+// FALSE with ERROR_ACCESS_DENIED while another thread has it open.
 BOOL OpenClipboard(HWND owner);
+// The calls below fail with ERROR_CLIPBOARD_NOT_OPEN unless this thread opened it.
 BOOL CloseClipboard();
 BOOL EmptyClipboard();
 // The clipboard owns `data` from then on.
 HANDLE SetClipboardData(UINT format, HANDLE data);
+// The clipboard's own block: lock it to read, never free it.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 

@@ -1,136 +1,143 @@
-// The clipboard over blocks of movable memory.
-#include <cstring>
+// The clipboard: blocks by format, open to one thread at a time.
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <new>
-#include <vector>
 
 #include "platform/clipboard.h"
-#include "platform/handles.h"
+#include "platform/sync.h"
+#include "windows/window_internal.h"
 
+namespace platform::windows {
 namespace {
 
-struct GlobalBlock {
-    std::vector<unsigned char> bytes;
-};
-
-struct ClipboardState {
+struct Clipboard {
     std::mutex lock;
-    bool open = false;
-    HWND owner = nullptr;
-    std::map<UINT, HGLOBAL> data;
+    DWORD openBy = 0; // thread id; 0 while closed
+    std::map<UINT, HANDLE> blocks;
 };
 
-ClipboardState& Clip() {
-    static ClipboardState* state = new ClipboardState;
-    return *state;
+Clipboard& Board() {
+    static Clipboard* c = new Clipboard;
+    return *c;
 }
 
-GlobalBlock* Block(HGLOBAL memory) { return static_cast<GlobalBlock*>(memory); }
+// Called with the lock held.
+bool OpenHere(Clipboard& c) {
+    if (c.openBy == GetCurrentThreadId())
+        return true;
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return false;
+}
+
+void FreeAll(Clipboard& c) {
+    for (auto& [format, block] : c.blocks)
+        GlobalFree(block);
+    c.blocks.clear();
+}
 
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT, SIZE_T bytes) {
-    auto* block = new (std::nothrow) GlobalBlock;
-    if (!block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+bool PutClipboardText(HWND owner, std::u16string_view text) {
+    if (!OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(WCHAR));
+    bool ok = false;
+    if (auto* bytes = static_cast<WCHAR*>(GlobalLock(block))) {
+        std::copy(text.begin(), text.end(), bytes); // the block came zeroed: terminated
+        GlobalUnlock(block);
+        ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     }
-    block->bytes.assign(bytes, 0);
-    return block;
+    if (!ok && block)
+        GlobalFree(block);
+    CloseClipboard();
+    return ok;
 }
 
-HGLOBAL GlobalFree(HGLOBAL memory) {
-    delete Block(memory);
-    return nullptr;
-}
-
-LPVOID GlobalLock(HGLOBAL memory) {
-    if (!memory) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
+std::optional<std::u16string> ClipboardText(HWND owner) {
+    if (!OpenClipboard(owner))
+        return std::nullopt;
+    std::optional<std::u16string> text;
+    HANDLE block = GetClipboardData(CF_UNICODETEXT);
+    if (auto* bytes = static_cast<const WCHAR*>(GlobalLock(block))) {
+        // Up to the terminator, never past the block.
+        std::size_t units = GlobalSize(block) / sizeof(WCHAR);
+        std::u16string_view all(bytes, units);
+        text = std::u16string(all.substr(0, all.find(u'\0')));
+        GlobalUnlock(block);
     }
-    return Block(memory)->bytes.data();
+    CloseClipboard();
+    return text;
 }
 
-BOOL GlobalUnlock(HGLOBAL) { return FALSE; } // no lock count is kept: always unlocked
+} // namespace platform::windows
 
-SIZE_T GlobalSize(HGLOBAL memory) { return memory ? Block(memory)->bytes.size() : 0; }
+bool platform::ClipboardUnicodeText(HWND owner, std::u16string& text) {
+    auto found = windows::ClipboardText(owner);
+    if (!found)
+        return false;
+    text = std::move(*found);
+    return true;
+}
 
-BOOL OpenClipboard(HWND owner) {
-    std::lock_guard g(Clip().lock);
-    if (Clip().open) {
+using namespace platform::windows;
+
+BOOL OpenClipboard(HWND) {
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    if (c.openBy && c.openBy != GetCurrentThreadId()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    Clip().open = true;
-    Clip().owner = owner;
+    c.openBy = GetCurrentThreadId();
     return TRUE;
 }
 
 BOOL CloseClipboard() {
-    std::lock_guard g(Clip().lock);
-    if (!Clip().open) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    if (!OpenHere(c))
         return FALSE;
-    }
-    Clip().open = false;
-    Clip().owner = nullptr;
+    c.openBy = 0;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    std::lock_guard g(Clip().lock);
-    if (!Clip().open) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    if (!OpenHere(c))
         return FALSE;
-    }
-    for (auto& [format, memory] : Clip().data)
-        GlobalFree(memory);
-    Clip().data.clear();
+    FreeAll(c);
     return TRUE;
 }
 
-HANDLE SetClipboardData(UINT format, HANDLE data) {
-    std::lock_guard g(Clip().lock);
-    if (!Clip().open) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+HANDLE SetClipboardData(UINT format, HANDLE memory) {
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    if (!OpenHere(c))
+        return nullptr;
+    if (!memory || !GlobalSize(memory)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto& cell = Clip().data[format];
-    if (cell && cell != data)
-        GlobalFree(cell);
-    cell = data;
-    return data;
+    auto& slot = c.blocks[format];
+    if (slot && slot != memory)
+        GlobalFree(slot);
+    slot = memory;
+    return memory;
 }
 
 HANDLE GetClipboardData(UINT format) {
-    std::lock_guard g(Clip().lock);
-    if (!Clip().open) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    if (!OpenHere(c))
         return nullptr;
-    }
-    auto it = Clip().data.find(format);
-    return it == Clip().data.end() ? nullptr : it->second;
+    auto it = c.blocks.find(format);
+    return it == c.blocks.end() ? nullptr : it->second;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    std::lock_guard g(Clip().lock);
-    return Clip().data.count(format) ? TRUE : FALSE;
-}
-
-bool platform::ClipboardUnicodeText(HWND owner, std::u16string& text) {
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner))
-        return false;
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* chars = static_cast<const WCHAR*>(data ? GlobalLock(data) : nullptr);
-    if (chars) {
-        std::size_t n = 0, max = GlobalSize(data) / sizeof(WCHAR);
-        while (n < max && chars[n] != 0)
-            ++n;
-        text.assign(chars, n);
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return chars != nullptr;
+    auto& c = Board();
+    std::lock_guard g(c.lock);
+    return c.blocks.count(format) ? TRUE : FALSE;
 }

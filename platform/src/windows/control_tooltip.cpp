@@ -1,7 +1,10 @@
 // Tooltips: tools with their rectangles and texts; the tip shows the text
 // of the tool under a relayed mouse move while the control is active.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
+
+#include "platform/resources.h"
 
 #include "platform/tooltips.h"
 #include "windows/controls_internal.h"
@@ -15,14 +18,56 @@ struct Tool {
     UINT flags = 0;
     RECT rect{};
     std::u16string text;
+    bool callback = false; // the text is asked of `window` each time
+    LPARAM lParam = 0;
 };
 
 struct TooltipData : ControlData {
     std::vector<Tool> tools;
     bool active = true;
     int maxWidth = -1;
+    COLORREF back = CLR_INVALID;
     const Tool* shown = nullptr;
 };
+
+// A text given as a string id of `instance` or as the text itself.
+std::u16string TextFrom(HINSTANCE instance, LPCWSTR text) {
+    if (!text)
+        return {};
+    if (!IS_INTRESOURCE(text))
+        return WideFrom(text);
+    LPCWSTR found = nullptr;
+    int n = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)),
+                        reinterpret_cast<LPWSTR>(&found), 0);
+    return n > 0 && found ? std::u16string(found, static_cast<std::size_t>(n)) : std::u16string();
+}
+
+void SetText(Tool& tool, const TOOLINFOW& info) {
+    tool.callback = info.lpszText == LPSTR_TEXTCALLBACKW;
+    tool.text = tool.callback ? std::u16string() : TextFrom(info.hinst, info.lpszText);
+}
+
+// The tool's text now, asking its window when it supplies it on request.
+std::u16string TextOfTool(HWND tip, Tool& tool) {
+    if (!tool.callback)
+        return tool.text;
+    NMTTDISPINFOW info{};
+    info.hdr = {tip, tool.id, TTN_GETDISPINFOW};
+    info.lpszText = info.szText;
+    info.uFlags = tool.flags;
+    info.lParam = tool.lParam;
+    SendMessageW(tool.window, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
+    std::u16string text;
+    if (info.lpszText == info.szText || !info.lpszText)
+        text = std::u16string(info.szText, std::find(info.szText, info.szText + 80, u'\0'));
+    else if (info.lpszText != LPSTR_TEXTCALLBACKW)
+        text = TextFrom(info.hinst, info.lpszText);
+    if (info.uFlags & TTF_DI_SETITEM) { // keep it: do not ask again
+        tool.callback = false;
+        tool.text = text;
+    }
+    return text;
+}
 
 Tool* FindTool(TooltipData& d, const TOOLINFOW* info) {
     if (!info)
@@ -38,8 +83,8 @@ void Pop(HWND tip, TooltipData& d) {
 }
 
 // The tool of `window` whose rectangle holds the point (client coordinates).
-const Tool* ToolAt(const TooltipData& d, HWND window, POINT point) {
-    for (const Tool& t : d.tools) {
+Tool* ToolAt(TooltipData& d, HWND window, POINT point) {
+    for (Tool& t : d.tools) {
         if (t.window != window)
             continue;
         RECT r = t.rect;
@@ -51,9 +96,9 @@ const Tool* ToolAt(const TooltipData& d, HWND window, POINT point) {
     return nullptr;
 }
 
-void Show(HWND tip, TooltipData& d, const Tool& tool, POINT point) {
+void Show(HWND tip, TooltipData& d, Tool& tool, POINT point) {
     d.shown = &tool;
-    SetWindowTextW(tip, tool.text.c_str());
+    SetWindowTextW(tip, TextOfTool(tip, tool).c_str());
     ClientToScreen(tool.window, &point);
     int width = static_cast<int>(tool.text.size()) * 7 + 8;
     if (d.maxWidth > 0)
@@ -65,7 +110,7 @@ void Show(HWND tip, TooltipData& d, const Tool& tool, POINT point) {
 void Relay(HWND tip, TooltipData& d, const MSG& msg) {
     switch (msg.message) {
     case WM_MOUSEMOVE: {
-        const Tool* tool = d.active ? ToolAt(d, msg.hwnd, {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)})
+        Tool* tool = d.active ? ToolAt(d, msg.hwnd, {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)})
                                     : nullptr;
         if (!tool)
             Pop(tip, d);
@@ -86,6 +131,19 @@ void Relay(HWND tip, TooltipData& d, const MSG& msg) {
 
 } // namespace
 
+std::optional<std::u16string> TooltipTextFor(HWND tip, HWND control) {
+    auto d = ControlOf<TooltipData>(tip);
+    if (!d || !d->active)
+        return std::nullopt;
+    for (auto& tool : d->tools) {
+        bool isControl = (tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) == control
+                                                     : tool.window == control;
+        if (isControl)
+            return TextOfTool(tip, tool);
+    }
+    return std::nullopt;
+}
+
 LRESULT TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
     auto d = EnsureControl<TooltipData>(tip);
     if (!d)
@@ -95,7 +153,10 @@ LRESULT TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* info = reinterpret_cast<const TOOLINFOW*>(lParam);
         if (!info || FindTool(*d, info))
             return FALSE;
-        Tool tool{info->hwnd, info->uId, info->uFlags, info->rect, info->lpszText ? info->lpszText : u""};
+        Tool tool{info->hwnd, info->uId, info->uFlags, info->rect};
+        SetText(tool, *info);
+        // The first versions of the record lack lParam.
+        tool.lParam = info->cbSize >= offsetof(TOOLINFOW, lpReserved) ? info->lParam : 0;
         d->shown = nullptr; // the vector may move
         d->tools.push_back(tool);
         return TRUE;
@@ -108,21 +169,17 @@ LRESULT TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case TTM_UPDATETIPTEXTW:
         if (Tool* t = FindTool(*d, reinterpret_cast<const TOOLINFOW*>(lParam))) {
-            t->text = reinterpret_cast<const TOOLINFOW*>(lParam)->lpszText
-                          ? reinterpret_cast<const TOOLINFOW*>(lParam)->lpszText
-                          : u"";
+            SetText(*t, *reinterpret_cast<const TOOLINFOW*>(lParam));
             if (d->shown == t)
-                SetWindowTextW(tip, t->text.c_str());
+                SetWindowTextW(tip, TextOfTool(tip, *t).c_str());
         }
         return 0;
     case TTM_GETTEXTW: {
         auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
         Tool* t = FindTool(*d, info);
-        if (t && info->lpszText) {
-            std::size_t n = std::min<std::size_t>(t->text.size(), wParam ? wParam - 1 : 79);
-            std::copy_n(t->text.begin(), n, info->lpszText);
-            info->lpszText[n] = 0;
-        }
+        // wParam: the buffer's size in characters; 0 from callers that predate it (80 then).
+        if (t && info->lpszText)
+            CopyOut(TextOfTool(tip, *t), info->lpszText, wParam ? static_cast<int>(wParam) : 80);
         return 0;
     }
     case TTM_GETTOOLCOUNT:
@@ -139,6 +196,14 @@ LRESULT TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_GETMAXTIPWIDTH:
         return d->maxWidth;
+    case TTM_SETTIPBKCOLOR:
+        d->back = static_cast<COLORREF>(wParam);
+        InvalidateRect(tip, nullptr, TRUE);
+        return 0;
+    case TTM_GETTIPBKCOLOR:
+        return d->back == CLR_INVALID ? GetSysColor(COLOR_INFOBK) : d->back;
+    case TTM_SETTIPTEXTCOLOR:
+        return 0;
     case TTM_RELAYEVENT:
         if (auto* msg = reinterpret_cast<const MSG*>(lParam))
             Relay(tip, *d, *msg);
@@ -153,7 +218,13 @@ LRESULT TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         if (HDC hdc = BeginPaint(tip, &ps)) {
             RECT client = ClientRectOf(tip);
-            FillRect(hdc, &client, GetSysColorBrush(COLOR_INFOBK));
+            if (d->back == CLR_INVALID) {
+                FillRect(hdc, &client, GetSysColorBrush(COLOR_INFOBK));
+            } else {
+                HBRUSH back = CreateSolidBrush(d->back);
+                FillRect(hdc, &client, back);
+                DeleteObject(back);
+            }
             FrameRect(hdc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
             InflateRect(&client, -3, -2);
             DrawControlText(tip, hdc, TextOf(tip), client, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
