@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform_testing/temp_machine.h"
 
 TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
@@ -19,4 +22,13 @@ TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
     }
     platform_testing::TempMachine other; // a switch drops the old machine's values
     EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(MachineSettings, ProcessorCountIsTheHostsUnlessTheMachineSetsOne) {
+    platform_testing::TempMachine machine;
+    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), std::max(1u, std::thread::hardware_concurrency()));
+    auto s = platform::GetMachineSettings();
+    s.processors = 3;
+    ASSERT_TRUE(platform::SetMachineSettings(s));
+    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 3u);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/page_output.h"
 #include "core/pdev.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -61,6 +62,8 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], Tem
 BOOL RewindFile(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
 
 void EndDocumentFiles(PDEV* pdev) {
+    // Pages not written by now never will be (an abort, a failure).
+    DropPageOutput(pdev);
     pdev->outputPageCount = 0;
     pdev->sentPageCount = 0;
     pdev->spool.pageCount = 0;

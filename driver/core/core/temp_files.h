@@ -15,7 +15,7 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[260], TempFileStep*
 // Rewinds a temporary file to its start.
 BOOL RewindFile(HANDLE file);
 
-// Closes each open temporary file of the record, clears its handle and
+// Drops the pages not yet written (core/page_output.h); closes each open temporary file of the record, clears its handle and
 // deletes the file by its stored path; frees the back end's document buffer;
 // zeroes the document's page counters.
 void EndDocumentFiles(PDEV* pdev);

@@ -19,6 +19,7 @@ struct MachineSettings {
     DWORD osMinor = 0;
     DWORD osBuild = 19045;
     bool x64 = true; // native processor is 64-bit
+    DWORD processors = 0; // logical processors; 0: as many as the host has
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };
@@ -34,4 +35,7 @@ LANGID GetUserDefaultUILanguage();
 LANGID GetSystemDefaultLangID();
 LANGID GetSystemDefaultUILanguage();
 UINT GetACP();
+// Logical processors of the machine (the group number is not used: one group).
+inline constexpr WORD ALL_PROCESSOR_GROUPS = 0xFFFF;
+DWORD GetActiveProcessorCount(WORD GroupNumber);
 UINT GetOEMCP();

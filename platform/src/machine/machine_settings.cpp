@@ -1,10 +1,12 @@
 #include "platform/machine_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -53,6 +55,8 @@ MachineSettings load() {
             num(s.osMinor);
         else if (key == "osBuild")
             num(s.osBuild);
+        else if (key == "processors")
+            num(s.processors);
         else if (key == "x64")
             s.x64 = value == "1";
         else if (key == "computerName")
@@ -77,7 +81,7 @@ bool SetMachineSettings(const MachineSettings& s) {
     out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
         << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
-        << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nprocessors=" << s.processors << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     std::error_code ec;
     std::filesystem::create_directories(MachineRoot(), ec);
@@ -105,3 +109,8 @@ LANGID GetSystemDefaultLangID() { return platform::GetMachineSettings().systemLa
 LANGID GetSystemDefaultUILanguage() { return platform::GetMachineSettings().systemLanguage; }
 UINT GetACP() { return platform::GetMachineSettings().ansiCodePage; }
 UINT GetOEMCP() { return platform::GetMachineSettings().oemCodePage; }
+
+DWORD GetActiveProcessorCount(WORD) {
+    const DWORD set = platform::GetMachineSettings().processors;
+    return set != 0 ? set : std::max(1u, std::thread::hardware_concurrency());
+}
