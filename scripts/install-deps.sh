@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
   libpugixml-dev
   binutils-mingw-w64-x86-64 cpp
+  liblnk-utils
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "platform/machine_settings.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
 
@@ -31,4 +32,8 @@ TEST(MachineSettings, ProcessorCountIsTheHostsUnlessTheMachineSetsOne) {
     s.processors = 3;
     ASSERT_TRUE(platform::SetMachineSettings(s));
     EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 3u);
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 3u);
+    EXPECT_EQ(info.dwActiveProcessorMask, 0x7u);
 }

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../src/machine_db.h"
+#include "../src/machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"

@@ -17,7 +17,7 @@
 
 #include "fax_files.h"
 #include "fax_job_files.h"
-#include "fax_stream_reader.h"
+#include "fax_job_reader.h"
 #include "fax_tables.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
@@ -33,6 +33,7 @@
 extern char** environ;
 
 using namespace faxtest;
+using namespace faxread;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

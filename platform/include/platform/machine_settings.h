@@ -20,6 +20,11 @@ struct MachineSettings {
     DWORD osBuild = 19045;
     bool x64 = true; // native processor is 64-bit
     DWORD processors = 0; // logical processors; 0: as many as the host has
+    bool server = false; // a server edition rather than a workstation
+    // The logged-on user's token: member of Administrators, and whether the
+    // process runs elevated (else the group is there for deny only).
+    bool userIsAdmin = true;
+    bool elevated = true;
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };
@@ -35,7 +40,4 @@ LANGID GetUserDefaultUILanguage();
 LANGID GetSystemDefaultLangID();
 LANGID GetSystemDefaultUILanguage();
 UINT GetACP();
-// Logical processors of the machine (the group number is not used: one group).
-inline constexpr WORD ALL_PROCESSOR_GROUPS = 0xFFFF;
-DWORD GetActiveProcessorCount(WORD GroupNumber);
 UINT GetOEMCP();

@@ -1,12 +1,10 @@
 #include "platform/machine_settings.h"
 
-#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -59,6 +57,12 @@ MachineSettings load() {
             num(s.processors);
         else if (key == "x64")
             s.x64 = value == "1";
+        else if (key == "server")
+            s.server = value == "1";
+        else if (key == "userIsAdmin")
+            s.userIsAdmin = value == "1";
+        else if (key == "elevated")
+            s.elevated = value == "1";
         else if (key == "computerName")
             s.computerName = ToUtf16(value);
         else if (key == "userName")
@@ -81,7 +85,8 @@ bool SetMachineSettings(const MachineSettings& s) {
     out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
         << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
-        << "\nprocessors=" << s.processors << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nprocessors=" << s.processors << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
+        << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     std::error_code ec;
     std::filesystem::create_directories(MachineRoot(), ec);
@@ -109,8 +114,3 @@ LANGID GetSystemDefaultLangID() { return platform::GetMachineSettings().systemLa
 LANGID GetSystemDefaultUILanguage() { return platform::GetMachineSettings().systemLanguage; }
 UINT GetACP() { return platform::GetMachineSettings().ansiCodePage; }
 UINT GetOEMCP() { return platform::GetMachineSettings().oemCodePage; }
-
-DWORD GetActiveProcessorCount(WORD) {
-    const DWORD set = platform::GetMachineSettings().processors;
-    return set != 0 ? set : std::max(1u, std::thread::hardware_concurrency());
-}

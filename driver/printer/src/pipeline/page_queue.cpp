@@ -2,7 +2,7 @@
 
 #include "spool_sink.h"
 
-#include "platform/machine_settings.h"
+#include "platform/system_info.h"
 
 #include <algorithm>
 #include <atomic>
