@@ -60,6 +60,8 @@ RECTL SourceLimit(const RECTL& trg, const SURFOBJ* src, const POINTL& at) {
     return {clampL(l), clampL(t), clampL(l + src->sizlBitmap.cx), clampL(t + src->sizlBitmap.cy)};
 }
 
+} // namespace
+
 bool Overlaps(const SURFOBJ* a, const SURFOBJ* b) {
     if (!a || !b) return false;
     auto span = [](const SURFOBJ* s) {
@@ -71,6 +73,8 @@ bool Overlaps(const SURFOBJ* a, const SURFOBJ* b) {
     auto [b0, b1] = span(b);
     return a0 < b1 && b0 < a1;
 }
+
+namespace {
 
 // A private copy of a surface's pixels, for blits whose source and target share memory.
 struct SurfaceCopy {
