@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <thread>
+#include <sched.h>
 
 #include "platform_testing/temp_machine.h"
 
@@ -27,7 +26,9 @@ TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
 
 TEST(MachineSettings, ProcessorCountIsTheHostsUnlessTheMachineSetsOne) {
     platform_testing::TempMachine machine;
-    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), static_cast<DWORD>(CPU_COUNT(&mask)));
     auto s = platform::GetMachineSettings();
     s.processors = 3;
     ASSERT_TRUE(platform::SetMachineSettings(s));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
 #include "machine/machine_db.h"
 #include "platform/known_folders.h"
 #include "platform/machine_settings.h"
@@ -55,7 +57,13 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
 
 DWORD GetActiveProcessorCount(WORD) {
     const DWORD set = platform::GetMachineSettings().processors;
-    return set != 0 ? set : std::max(1u, std::thread::hardware_concurrency());
+    if (set != 0)
+        return set;
+    // The processors this process may run on (taskset narrows them).
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return static_cast<DWORD>(CPU_COUNT(&mask));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info) {
