@@ -36,16 +36,13 @@ struct Interleaved {
     }
 };
 
-// The process's peak resident memory starts again from what it holds now.
-inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// The process's peak resident memory in MB since the last reset.
-inline double PeakMemoryMb()
+// A status line's value in MB ("VmRSS:", "VmHWM:").
+inline double StatusMb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb / 1024;
@@ -53,6 +50,17 @@ inline double PeakMemoryMb()
         status.ignore(1 << 10, '\n');
     }
     return 0;
+}
+
+// The peak resident memory the process reaches while f runs, above what it
+// held before (the kernel's peak is reset first).
+template <class F>
+double PeakMemoryMb(F&& f)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = StatusMb("VmRSS:");
+    f();
+    return StatusMb("VmHWM:") - before;
 }
 
 } // namespace bench

@@ -292,13 +292,10 @@ void BM_TextJob100Pages(benchmark::State& state)
     double single = 0, peak = 0, singlePeak = 0;
     for (auto _ : state) {
         UseProcessors(0);
-        bench::ResetPeakMemory();
-        t.work += bench::Seconds([] { PrintTextJob(kPages); });
-        peak = std::max(peak, bench::PeakMemoryMb());
+        peak = std::max(peak, bench::PeakMemoryMb([&] { t.work += bench::Seconds([] { PrintTextJob(kPages); }); }));
         UseProcessors(1);
-        bench::ResetPeakMemory();
-        single += bench::Seconds([] { PrintTextJob(kPages); });
-        singlePeak = std::max(singlePeak, bench::PeakMemoryMb());
+        singlePeak =
+            std::max(singlePeak, bench::PeakMemoryMb([&] { single += bench::Seconds([] { PrintTextJob(kPages); }); }));
         t.floor += bench::Seconds([&] { job.EncodeAll(); }) / cores;
     }
     UseProcessors(0);
@@ -308,6 +305,7 @@ void BM_TextJob100Pages(benchmark::State& state)
     state.counters["one_core_ms"] = 1000 * single / n;
     state.counters["speedup"] = t.work > 0 ? single / t.work : 0;
     state.counters["pages_per_s"] = t.work > 0 ? kPages * n / t.work : 0;
+    // Above what the benchmark itself holds (the decoded pages).
     state.counters["peak_mb"] = peak;
     state.counters["one_core_peak_mb"] = singlePeak;
 }
@@ -352,9 +350,7 @@ void BM_ImageJob20Pages(benchmark::State& state)
     bench::Interleaved t;
     double peak = 0;
     for (auto _ : state) {
-        bench::ResetPeakMemory();
-        t.work += bench::Seconds(print);
-        peak = std::max(peak, bench::PeakMemoryMb());
+        peak = std::max(peak, bench::PeakMemoryMb([&] { t.work += bench::Seconds(print); }));
         t.floor += bench::Seconds([&] { job.EncodeAll(); });
     }
     t.Report(state, "goals: ratio <= 0.6, peak < 300 MB");
