@@ -5,6 +5,7 @@
 
 #include <sched.h>
 
+#include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
 TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
@@ -37,4 +38,23 @@ TEST(MachineSettings, ProcessorCountIsTheHostsUnlessTheMachineSetsOne) {
     GetSystemInfo(&info);
     EXPECT_EQ(info.dwNumberOfProcessors, 3u);
     EXPECT_EQ(info.dwActiveProcessorMask, 0x7u);
+}
+
+TEST(MachineSettings, LocaleCountryFollowsTheSizeProtocol) {
+    platform_testing::TempMachine machine;
+    auto s = platform::GetMachineSettings();
+    s.country = 504;
+    ASSERT_TRUE(platform::SetMachineSettings(s));
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, nullptr, 0), 4);
+    WCHAR text[5] = {u'x', u'x', u'x', u'x', u'x'};
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 4), 4);
+    EXPECT_EQ(std::u16string(text), u"504");
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_ICOUNTRY, text, 5), 4);
+    EXPECT_EQ(text[4], u'x') << "nothing written past the terminator";
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x1001, text, 5), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
 }

@@ -1,9 +1,7 @@
 #include "core/temp_files.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "core/page_output.h"
 #include "core/pdev.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -16,7 +14,9 @@ bool Failed(HRESULT hr) { return hr < 0; }
 
 bool IsOpen(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
 
-void CloseAndDelete(HANDLE& handle, char (&path)[kTempPathSize]) {
+} // namespace
+
+void CloseAndDeleteTempFile(HANDLE& handle, char (&path)[kTempPathSize]) {
     if (IsOpen(handle)) {
         CloseHandle(handle);
     }
@@ -26,8 +26,6 @@ void CloseAndDelete(HANDLE& handle, char (&path)[kTempPathSize]) {
         path[0] = '\0';
     }
 }
-
-} // namespace
 
 HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], TempFileStep* failure) {
     path[0] = '\0';
@@ -60,16 +58,3 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], Tem
 }
 
 BOOL RewindFile(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
-
-void EndDocumentFiles(PDEV* pdev) {
-    // Pages not written by now never will be (an abort, a failure).
-    DropPageOutput(pdev);
-    pdev->outputPageCount = 0;
-    pdev->sentPageCount = 0;
-    pdev->spool.pageCount = 0;
-    CloseAndDelete(pdev->hNupFile, pdev->nupFileName);
-    CloseAndDelete(pdev->spool.hSpFile, pdev->spool.spFileName);
-    CloseAndDelete(pdev->spool.hHeadFile, pdev->spool.headFileName);
-    std::free(pdev->pDocBuffer);
-    pdev->pDocBuffer = nullptr;
-}

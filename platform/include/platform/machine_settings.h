@@ -41,3 +41,14 @@ LANGID GetSystemDefaultLangID();
 LANGID GetSystemDefaultUILanguage();
 UINT GetACP();
 UINT GetOEMCP();
+
+// Locale information of the user's (or the system's) locale. Only the
+// telephone country code is kept: LOCALE_ICOUNTRY, as decimal text.
+using LCTYPE = DWORD;
+#define LOCALE_USER_DEFAULT 0x0400u
+#define LOCALE_SYSTEM_DEFAULT 0x0800u
+#define LOCALE_ICOUNTRY 0x00000005u
+// The characters written, terminator included; with `dataChars` 0 the size
+// needed. 0 on failure: ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_FLAGS for
+// another type, ERROR_INVALID_PARAMETER for another locale or a bad buffer.
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int dataChars);

@@ -1,5 +1,6 @@
 #include "platform/machine_settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/text.h"
+#include "platform/win_errors.h"
 
 namespace platform {
 namespace {
@@ -114,3 +116,26 @@ LANGID GetSystemDefaultLangID() { return platform::GetMachineSettings().systemLa
 LANGID GetSystemDefaultUILanguage() { return platform::GetMachineSettings().systemLanguage; }
 UINT GetACP() { return platform::GetMachineSettings().ansiCodePage; }
 UINT GetOEMCP() { return platform::GetMachineSettings().oemCodePage; }
+
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int dataChars) {
+    if ((locale != LOCALE_USER_DEFAULT && locale != LOCALE_SYSTEM_DEFAULT) || dataChars < 0 ||
+        (dataChars > 0 && data == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (type != LOCALE_ICOUNTRY) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    std::u16string text = platform::ToUtf16(std::to_string(platform::GetMachineSettings().country));
+    int needed = static_cast<int>(text.size()) + 1;
+    if (dataChars == 0)
+        return needed;
+    if (dataChars < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), data);
+    data[text.size()] = 0;
+    return needed;
+}

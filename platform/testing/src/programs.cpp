@@ -98,10 +98,15 @@ ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<st
     return run;
 }
 
-ExplorerProcess::ExplorerProcess() {
-    InstallProgram("idle_program", u"C:\\Windows\\explorer.exe");
+ExplorerProcess::ExplorerProcess() : ExplorerProcess({platform::GetMachineSettings().userName, 1}) {}
+
+ExplorerProcess::ExplorerProcess(const platform::ProcessIdentity& identity) {
+    // Several shells run one file, which cannot be replaced while one runs.
+    std::error_code ec;
+    if (!std::filesystem::exists(platform::HostPath(u"C:\\Windows\\explorer.exe"), ec))
+        InstallProgram("idle_program", u"C:\\Windows\\explorer.exe");
     platform::ProcessIdentity saved = platform::CurrentProcessIdentity();
-    platform::SetCurrentProcessIdentity({platform::GetMachineSettings().userName, 1});
+    platform::SetCurrentProcessIdentity(identity);
     std::u16string line = u"C:\\Windows\\explorer.exe";
     STARTUPINFOW si{};
     si.cb = sizeof si;

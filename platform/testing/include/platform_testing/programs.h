@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/processes.h"
 #include "platform/win_types.h"
 
 namespace platform_testing {
@@ -36,10 +37,12 @@ struct ProgramRun {
 ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<std::string> args);
 
 // The logged-on user's explorer.exe, running in session 1 as the machine's
-// user for as long as the object lives (or until Stop).
+// user for as long as the object lives (or until Stop); or the shell of
+// another user's session, as `identity` says.
 class ExplorerProcess {
 public:
     ExplorerProcess();
+    explicit ExplorerProcess(const platform::ProcessIdentity& identity);
     ~ExplorerProcess();
     ExplorerProcess(const ExplorerProcess&) = delete;
     ExplorerProcess& operator=(const ExplorerProcess&) = delete;
