@@ -90,8 +90,15 @@ TEST_F(SpoolerJobs, InjectedWriteFaultsReturnTheirDocumentedValues) {
     EXPECT_EQ(written, 2u);
     EXPECT_TRUE(Write("mn", &written)) << "faults are used up";
     EXPECT_EQ(written, 2u);
+
+    // A fault later in the job: two writes go through first.
+    platform::spooler_testing::FailNextWrites(1, WriteFault::Fail, 2);
+    EXPECT_TRUE(Write("o", &written));
+    EXPECT_TRUE(Write("p", &written));
+    EXPECT_FALSE(Write("q", &written));
+    EXPECT_TRUE(Write("r", &written));
     ASSERT_TRUE(EndDocPrinter(queue_));
-    EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmn");
+    EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmnopr");
 }
 
 TEST_F(SpoolerJobs, FaultsInjectedHereFailTheWritesOfAnotherProcess) {
