@@ -15,6 +15,7 @@
 #include "faxcomn/fax_log.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
@@ -28,9 +29,14 @@ const std::u16string kConfig = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\
 struct FaxQueue {
     platform_testing::TempMachine machine;
     HANDLE printer = nullptr;
+    std::array<std::uint8_t, kFaxDevmodeSize> defaults{};
 
     FaxQueue() {
         platform_testing::InstallProgram("FaxPropscfg.xml", kConfig);
+        for (const char* file : {"FaxRender.dll", "FaxRender.gpd", "FaxProps.dll"}) {
+            auto host = platform::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\" + platform::ToUtf16(file));
+            std::ofstream(host, std::ios::binary) << "x";
+        }
         platform_testing::AddLevel3Driver(kDriver, u"Windows x64", u"FaxRender.dll", u"FaxRender.gpd",
                                           u"FaxProps.dll", {});
         std::u16string name = u"ZE-RUV Fax", driver = kDriver, port = u"LPT1:", processor = u"winprint";
@@ -40,6 +46,12 @@ struct FaxQueue {
         info.pPortName = port.data();
         info.pPrintProcessor = processor.data();
         printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        // The queue keeps the fax defaults as its own device mode, as the
+        // plug-in's printer initialisation stores them.
+        if (printer != nullptr && CDevmode(kDriver).GetDefDevmode(defaults)) {
+            PRINTER_INFO_8W stored{reinterpret_cast<DEVMODEW*>(defaults.data())};
+            SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&stored), 0);
+        }
     }
     ~FaxQueue() {
         if (printer)

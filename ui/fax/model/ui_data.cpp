@@ -45,7 +45,8 @@ BOOL CUIData::UpdatePrinterFeatures() {
         FAX_WARNING(kUiDataSource, u"UpdatePrinterFeatures printerFeatures is not init!");
         return FALSE;
     }
-    features_->InitFeatures(GetDriverName());
+    // The device mode object was made with the printer's driver name: no need to ask the spooler again.
+    features_->InitFeatures(devmode_ ? devmode_->DriverName() : GetDriverName());
     if (documentHeader != nullptr && devmode_)
         devmode_->DevmodeOperation(*documentHeader);
     if (!features_->DevmodeToFeatures()) {
