@@ -2,20 +2,29 @@
 # The main job: builds the package, sets up a machine folder (ZERUV_MACHINE,
 # or ./machine when unset) with the printer and fax queues, prints the
 # built-in test page to the printer queue and a two-page document to the fax
-# queue, and reports each job's spool file, pages and bytes.
+# queue, and reports each job's spool file, pages and bytes, with pictures of
+# every page in the machine's "pictures" folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+export ZERUV_MACHINE=${ZERUV_MACHINE:-$PWD/machine}
+# A machine folder that cannot be used ends the run before the build (the
+# main job checks the same again).
+if [ -e "$ZERUV_MACHINE" ] && [ ! -d "$ZERUV_MACHINE" ]; then
+    echo "zeruv-run: the machine folder $ZERUV_MACHINE is a file, not a folder" >&2
+    exit 1
+fi
+if [ -d "$ZERUV_MACHINE" ] && [ ! -w "$ZERUV_MACHINE" ]; then
+    echo "zeruv-run: the machine folder $ZERUV_MACHINE is not writable" >&2
+    exit 1
+fi
+
 ./scripts/install-deps.sh
 
 build=${ZERUV_RUN_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERUV_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 bin=$PWD/$build/bin
-
-export ZERUV_MACHINE=${ZERUV_MACHINE:-$PWD/machine}
-mkdir -p "$ZERUV_MACHINE"
-echo "Machine: $ZERUV_MACHINE"
-
 
 # The queues (as the installer will add them), the test page to the printer
 # queue and a two-page document to the fax queue, each job reported.

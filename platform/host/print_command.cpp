@@ -1,13 +1,12 @@
 #include "print_command.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/gdi.h"
-#include "platform/paths.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "job_report.h"
 #include "print_images.h"
 #include "print_options.h"
 #include "print_test_page.h"
@@ -102,7 +101,7 @@ bool DrawImage(HDC hdc, const PageImage& image) {
 
 } // namespace
 
-int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, DWORD* printedJob) {
     PrintOptions o;
     std::string message;
     if (!ParsePrintOptions(args, o, message)) {
@@ -161,9 +160,6 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 1;
     }
 
-    std::u16string spool = platform::SpoolFilePathOf(static_cast<DWORD>(job));
-    std::error_code ec;
-    auto size = std::filesystem::file_size(platform::HostPath(spool), ec);
     DWORD counted = static_cast<DWORD>(pages);
     HANDLE printer = nullptr;
     if (OpenPrinterW(o.queue.c_str(), &printer, nullptr)) {
@@ -174,8 +170,8 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
             counted = reinterpret_cast<const JOB_INFO_2W*>(info.data())->TotalPages;
         ClosePrinter(printer);
     }
-    out << "job " << job << ": " << counted << (counted == 1 ? " page" : " pages") << ", spool file " << U8(spool)
-        << " (" << (ec ? 0 : size) << " bytes)\n";
+    ReportJob(out, static_cast<DWORD>(job), counted);
+    if (printedJob) *printedJob = static_cast<DWORD>(job);
     return 0;
 }
 

@@ -50,8 +50,15 @@ bool DrawTestPage(HDC hdc) {
     ok &= Shape(hdc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), CreatePen(PS_SOLID, 0, RGB(0, 0, 0)),
                 [&] { return Rectangle(hdc, 0, 0, w, h); });
 
-    // Text in several sizes and at three angles.
+    // The title in white on a black band, a mark one can find on any
+    // picture of the page.
+    RECT band{2 * u, 2 * u, w - 2 * u, 10 * u};
+    ok &= FillRect(hdc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))) != 0;
+    SetTextColor(hdc, RGB(255, 255, 255));
     ok &= Text(hdc, 4 * u, 3 * u, 6 * u, 0, u"ZE-RUV test page", 700);
+    SetTextColor(hdc, RGB(0, 0, 0));
+
+    // Text in several sizes and at three angles.
     int y = 11 * u;
     for (int size : {2, 3, 4, 5}) {
         ok &= Text(hdc, 4 * u, y, size * u, 0, u"Size " + std::u16string(1, char16_t(u'0' + size)) + u" AaBbGg 0123");

@@ -3,20 +3,28 @@
 // printer queue, FaxRender on a fax queue), prints the built-in test page to the printer
 // queue and a two-page document to the fax queue, with the fax job's
 // recipient file written for the job as the address book will, and reports
-// each job's spool file, pages and bytes.
+// each job's spool file (its Windows path and where it lies on this
+// computer), pages and bytes, with a picture of every page the job sent in
+// the machine's "pictures" folder.
 //
 //   zeruv-run BIN_DIR    (the folder of the built drivers and tiffLib.so)
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fax_job_files.h"
+#include "job_pictures.h"
+#include "job_report.h"
+#include "machine_folder.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/known_folders.h"
+#include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -59,16 +67,23 @@ bool WriteFaxJobInformation(DWORD jobId) {
                                         faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(jobId, {"5551234"}, false)));
 }
 
-void ReportJob(DWORD jobId, int pages) {
-    const std::u16string spool = platform::SpoolFilePathOf(jobId);
-    std::error_code ec;
-    const auto bytes = fs::file_size(platform::HostPath(spool), ec);
-    std::cout << "job " << jobId << ": " << pages << (pages == 1 ? " page" : " pages") << ", spool file "
-              << platform::ToUtf8(spool) << " (" << (ec ? 0 : bytes) << " bytes)\n";
+std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
+    std::ifstream in(platform::HostPath(platform::SpoolFilePathOf(jobId)), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The job's pictures, one line each; false when a page has none.
+bool ReportPictures(const zeruv_run::JobPictures& pictures) {
+    if (!pictures.tiff.empty()) std::cout << "  fax TIFF file: " << pictures.tiff.string() << "\n";
+    for (std::size_t i = 0; i < pictures.pages.size(); ++i)
+        std::cout << "  page " << i + 1 << " picture: " << pictures.pages[i].string() << "\n";
+    if (pictures.error.empty()) return true;
+    std::cerr << "zeruv-run: no picture of the job's pages: " << pictures.error << "\n";
+    return false;
 }
 
 // Two pages of text through GDI to the fax queue.
-bool PrintFaxDocument() {
+bool PrintFaxDocument(const fs::path& pictures) {
     HDC dc = CreateDCW(u"WINSPOOL", kFaxQueue, nullptr, nullptr);
     if (!dc) {
         std::cerr << "zeruv-run: cannot open the fax queue (error " << GetLastError() << ")\n";
@@ -99,8 +114,9 @@ bool PrintFaxDocument() {
         std::cerr << "zeruv-run: the fax document did not print (error " << GetLastError() << ")\n";
         return false;
     }
-    ReportJob(static_cast<DWORD>(job), 2);
-    return true;
+    zeruv_print::ReportJob(std::cout, static_cast<DWORD>(job), 2);
+    return ReportPictures(zeruv_run::PictureFaxJob(ReadSpoolFile(static_cast<DWORD>(job)), pictures,
+                                                   static_cast<DWORD>(job)));
 }
 
 } // namespace
@@ -112,6 +128,17 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path bin = argv[1];
+        // A machine folder that cannot hold the machine ends the run before
+        // anything is set up in it.
+        const fs::path machine = platform::MachineRoot();
+        const fs::path pictures = machine / "pictures";
+        std::string error;
+        if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
+            !zeruv_run::PrepareFolder(pictures, "pictures folder", error)) {
+            std::cerr << "zeruv-run: " << error << "\n";
+            return 1;
+        }
+        std::cout << "Machine: " << machine.string() << "\n";
         // The fax queue has no configuration library of its own yet (FaxProps
         // is not built): its slot names a copy of the driver, as before.
         if (!AddQueue(bin, kPrinterQueue, "PrintRender", {bin / "PrintProps.so", u"PrintProps.dll"}, {}) ||
@@ -120,11 +147,15 @@ int main(int argc, char** argv) {
             return 1;
 
         std::cout << "Printer queue \"" << platform::ToUtf8(kPrinterQueue) << "\", the test page:\n";
-        const int printed = zeruv_print::RunPrintCommand(
-            {"-p", platform::ToUtf8(kPrinterQueue), "--test-page", "--paper", "A4", "--title", "Test page"}, std::cout, std::cerr);
+        DWORD printerJob = 0;
+        bool printed = zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(kPrinterQueue), "--test-page", "--paper",
+                                                     "A4", "--title", "Test page"},
+                                                    std::cout, std::cerr, &printerJob) == 0;
+        printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
         std::cout << "Fax queue \"" << platform::ToUtf8(kFaxQueue) << "\", a two-page document:\n";
-        const bool faxed = PrintFaxDocument();
-        return printed == 0 && faxed ? 0 : 1;
+        const bool faxed = PrintFaxDocument(pictures);
+        std::cout << "Pictures of every page: " << pictures.string() << "\n";
+        return printed && faxed ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "zeruv-run: " << e.what() << "\n";
         return 1;

@@ -45,7 +45,7 @@ TEST(PrintCommand, TestPageThroughTheTestDriverEqualsTheReference) {
     std::u16string spool = platform::SpoolFilePathOf(1);
     std::string page = ReadFile(platform::HostPath(spool));
     EXPECT_EQ(r.out, "job 1: 1 page, spool file " + platform::ToUtf8(spool) + " (" + std::to_string(page.size()) +
-                         " bytes)\n");
+                         " bytes)\n  on this computer: " + platform::HostPath(spool).string() + "\n");
     std::filesystem::path reference = std::filesystem::path(ZERUV_FIXTURES) / "print_test_page.pgm";
     if (page != ReadFile(reference)) {
         // Kept for a person to compare with the reference.

@@ -98,9 +98,13 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
     PDEV* pdev = ValidatePDEVFromSurfObj(pso);
     if (!pdev) {
         QV_TRACE(0, "! DrvEndDoc: invalid pPDev");
-        // An aborted job's record is sound: its temporary files go now.
+        // An aborted job's record is sound: its fax job (never sent) and its
+        // temporary files go now, so the next document starts clean.
         auto* aborted = pso ? reinterpret_cast<PDEV*>(pso->dhpdev) : nullptr;
         if (bValidatePDEV(aborted) && aborted->size == kPdevSize) {
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
+            DiscardFaxJob(aborted);
+#endif
             EndDocumentFiles(aborted);
             aborted->dd.docFlags &= ~kDocStarted;
         }

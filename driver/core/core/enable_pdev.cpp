@@ -10,8 +10,10 @@
 #include "core/page_buffers.h"
 #include "core/temp_files.h"
 #include "devdata/fill_devcaps.h"
+#include "devdata/backend_hooks.h"
 #include "devdata/fill_devdata.h"
 #include "platform/ddi_engine.h"
+#include "platform/win_errors.h"
 #include "trace/driver_trace.h"
 
 namespace {
@@ -25,6 +27,19 @@ devmode::ConstBytes CallerDevmode(const DEVMODEW* pdm) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pdm);
     std::size_t declared = static_cast<std::size_t>(pdm->dmSize) + pdm->dmDriverExtra;
     return devmode::ConstBytes(bytes, declared);
+}
+
+// Fax build: whether two records put pages into the same fax frame (paper
+// and resolution). The printer build has no such frame.
+bool SameFaxFrame([[maybe_unused]] PDEV* a, [[maybe_unused]] PDEV* b) {
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
+    const FAXDEVDATA& x = FaxBlock(a)->dev;
+    const FAXDEVDATA& y = FaxBlock(b)->dev;
+    return x.faxPaperIndex == y.faxPaperIndex && x.faxResolutionIndex == y.faxResolutionIndex &&
+           x.faxWidth == y.faxWidth && x.faxHeight == y.faxHeight;
+#else
+    return true;
+#endif
 }
 
 void DeletePalette(PDEV* pdev) {
@@ -98,6 +113,13 @@ void DrvDisablePDEV(DHPDEV dhpdev) {
         return;
     }
     DeletePalette(pdev);
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
+    // A fax document that never reached its end is never sent: its TIFF file
+    // is closed, the library released and the job's files removed.
+    if (pdev->dd.docFlags & kDocStarted) {
+        DiscardFaxJob(pdev);
+    }
+#endif
     // A document that never reached its end (aborted, failed) leaves no
     // temporary file behind.
     EndDocumentFiles(pdev);
@@ -112,6 +134,14 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
         QV_TRACE(0, "! DrvResetPDEV: pPDev invalid. ");
         return FALSE;
     }
+    if ((oldPdev->dd.docFlags & kDocStarted) != 0 && !SameFaxFrame(oldPdev, newPdev)) {
+        // Every page of a fax job shares one frame: the TIFF file and the
+        // settings frame carry one paper and one resolution. A change of
+        // either is refused until the document ends; the old device stays.
+        QV_TRACE(0, "! DrvResetPDEV: fax paper or resolution changed in the middle of a document.");
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
     newPdev->jobId = oldPdev->jobId;
     if ((oldPdev->dd.docFlags & kDocStarted) == 0) {
         return TRUE;
@@ -124,6 +154,10 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     newPdev->dd.docFlags = oldPdev->dd.docFlags;
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
     std::memcpy(static_cast<void*>(FaxBlock(newPdev)), FaxBlock(oldPdev), sizeof(FAXBLOCK));
+    // The running job now belongs to the new record: the old one's teardown
+    // must not close its TIFF file.
+    FaxBlock(oldPdev)->job = FAXJOBSTATE{};
 #endif
+    oldPdev->dd.docFlags &= ~kDocStarted;
     return TRUE;
 }

@@ -1,6 +1,5 @@
 #include "core/temp_files.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/pdev.h"
@@ -15,7 +14,9 @@ bool Failed(HRESULT hr) { return hr < 0; }
 
 bool IsOpen(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
 
-void CloseAndDelete(HANDLE& handle, char (&path)[kTempPathSize]) {
+} // namespace
+
+void CloseAndDeleteTempFile(HANDLE& handle, char (&path)[kTempPathSize]) {
     if (IsOpen(handle)) {
         CloseHandle(handle);
     }
@@ -25,8 +26,6 @@ void CloseAndDelete(HANDLE& handle, char (&path)[kTempPathSize]) {
         path[0] = '\0';
     }
 }
-
-} // namespace
 
 HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], TempFileStep* failure) {
     path[0] = '\0';
@@ -59,14 +58,3 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], Tem
 }
 
 BOOL RewindFile(HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
-
-void EndDocumentFiles(PDEV* pdev) {
-    pdev->outputPageCount = 0;
-    pdev->sentPageCount = 0;
-    pdev->spool.pageCount = 0;
-    CloseAndDelete(pdev->hNupFile, pdev->nupFileName);
-    CloseAndDelete(pdev->spool.hSpFile, pdev->spool.spFileName);
-    CloseAndDelete(pdev->spool.hHeadFile, pdev->spool.headFileName);
-    std::free(pdev->pDocBuffer);
-    pdev->pDocBuffer = nullptr;
-}

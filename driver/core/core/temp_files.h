@@ -14,8 +14,11 @@ enum class TempFileStep { Folder, Name, Create };
 HANDLE CreateDriverTempFile(const char* prefix, char (&path)[260], TempFileStep* failure = nullptr);
 // Rewinds a temporary file to its start.
 BOOL RewindFile(HANDLE file);
+// Closes an open temporary file, clears its handle and deletes it by its path.
+void CloseAndDeleteTempFile(HANDLE& handle, char (&path)[260]);
 
 // Closes each open temporary file of the record, clears its handle and
-// deletes the file by its stored path; frees the back end's document buffer;
+// deletes the file by its stored path; lets the back end free its document
+// buffer;
 // zeroes the document's page counters.
 void EndDocumentFiles(PDEV* pdev);

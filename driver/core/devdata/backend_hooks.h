@@ -27,8 +27,12 @@ BOOL QvEndPage(PDEV* pdev);
 // End of each document: last sheet out, job finished, temporary files gone.
 BOOL QvEndDoc(PDEV* pdev);
 // A finished page or N-up sheet passed to the page output; the moment is
-// AT_END_PAGE, AT_END_DOC or both.
+// AT_END_PAGE, AT_END_DOC or both. FALSE only when the sheet cannot be
+// composed or output.
 BOOL SendEntiePage(PDEV* pdev, DWORD moment);
+// Lets go of the back end's document buffer (pDocBuffer) and clears it: at
+// the end of every document, however it ends, and when the record goes.
+void ReleaseDocBuffer(PDEV* pdev);
 
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
 // The fax back end's page conversion and job start, and the cancelling and

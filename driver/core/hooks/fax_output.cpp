@@ -1,11 +1,11 @@
 // The fax build's hooks into the fax back end: a view of the device record
 // for its page conversion and job stream, and the spooler calls it makes.
 #include "core/pdev.h"
-#include "core/printer_write.h"
 #include "devdata/backend_hooks.h"
 #include "fax_job_control.h"
 #include "page_output.h"
 #include "platform/spooler.h"
+#include "spool/spool.h"
 #include "stream/fax_stream.h"
 
 namespace {
@@ -42,7 +42,8 @@ BOOL StartFaxJob(PDEV* pdev) {
     HANDLE printer = pdev->hPrinter;
     FaxByteSink sink = [printer](std::span<const std::uint8_t> bytes) {
         DWORD written = 0;
-        return WriteToPrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+        // The printer road's retrying write: a refused write that took nothing is tried again.
+        return WritePrinterWithRetry(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
                written == bytes.size();
     };
     return StartFaxJob(view, sink);

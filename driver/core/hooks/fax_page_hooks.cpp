@@ -1,5 +1,6 @@
 // The fax build's page hooks: each finished page goes to the fax conversion;
 // the end of the document starts the fax job.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/page_buffers.h"
@@ -45,6 +46,11 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
         CancelFaxJob(pdev);
     }
     return TRUE;
+}
+
+void ReleaseDocBuffer(PDEV* pdev) {
+    std::free(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
 }
 
 BOOL QvEndDoc(PDEV* pdev) {

@@ -14,8 +14,10 @@ double Nup_GetScale(PDEV* pdev);
 
 // Clears the stored sub-pages and creates the "pn" file.
 BOOL Nup_Init(PDEV* pdev);
-// TRUE when a sheet was composed into pSheet and is ready to leave.
-BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment);
+// TRUE when a sheet was composed into pSheet and is ready to leave. FALSE
+// both when no sheet is ready and when composing failed; `failed` (when
+// given) tells the two apart, so the caller can fail the page.
+BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment, BOOL* failed = nullptr);
 // Composes the current sheet from the stored sub-pages.
 BOOL ComposeSubPage(PDEV* pdev);
 // Rows of sub-pages on a sheet: 2 for 2 or 4 pages per sheet, 3 for 9, else 1.
@@ -29,5 +31,7 @@ struct NupLayoutTable {
     int index[9];
 };
 // The layout for an order 1..6, pages per sheet and the first sub-page's
-// orientation; null for an order outside 1..6.
+// orientation: 2 pages per sheet take the two-page table (orders 3 to 6 as
+// order 1), 4 and 9 their own (orders 1 and 2 as order 3). Null for an order
+// outside 1..6.
 const NupLayoutTable* NupLayoutFor(DWORD order, SHORT pagesPerSheet, bool firstPortrait);

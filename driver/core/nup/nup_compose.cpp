@@ -174,12 +174,16 @@ BOOL ComposeSubPage(PDEV* pdev) {
     return TRUE;
 }
 
-BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment) {
+BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment, BOOL* failed) {
+    BOOL ignored = FALSE;
+    BOOL& composeFailed = failed ? *failed : ignored;
+    composeFailed = FALSE;
     BOOL composed = FALSE;
     const DWORD perSheet = static_cast<DWORD>(pdev->dd.pagesPerSheet);
     if ((moment & AT_END_PAGE) && pdev->subPageIndex == perSheet && (perSheet == 2 || perSheet == 4 || perSheet == 9)) {
         if (!ComposeSubPage(pdev)) {
             QV_TRACE(0, "! Nup_GetEntiePage: ComposeSubPage(AT_END_PAGE) return false. ");
+            composeFailed = TRUE;
             return FALSE;
         }
         ResetStore(pdev);
@@ -192,6 +196,7 @@ BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment) {
         }
         if (!ComposeSubPage(pdev)) {
             QV_TRACE(0, "! Nup_GetEntiePage: ComposeSubPage(AT_END_DOC) return false. ");
+            composeFailed = TRUE;
             return FALSE;
         }
         ResetStore(pdev);

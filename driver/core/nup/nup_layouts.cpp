@@ -24,12 +24,16 @@ const NupLayoutTable kNineUp[4][2] = {
 } // namespace
 
 const NupLayoutTable* NupLayoutFor(DWORD order, SHORT pagesPerSheet, bool firstPortrait) {
+    if (order < 1 || order > 6) {
+        return nullptr;
+    }
     const int side = firstPortrait ? 0 : 1;
-    if (order == 1 || order == 2) {
-        return &kTwoUp[order - 1][side];
+    // The table follows the pages per sheet; an order meant for another count
+    // (validation accepts every order with every count) takes that count's
+    // default order, as the device mode's own default does.
+    if (pagesPerSheet == 2) {
+        return &kTwoUp[order == 2 ? 1 : 0][side];
     }
-    if (order >= 3 && order <= 6) {
-        return pagesPerSheet == 4 ? &kFourUp[order - 3][side] : &kNineUp[order - 3][side];
-    }
-    return nullptr;
+    const DWORD fourOrNine = order >= 3 ? order - 3 : 0;
+    return pagesPerSheet == 4 ? &kFourUp[fourOrNine][side] : &kNineUp[fourOrNine][side];
 }

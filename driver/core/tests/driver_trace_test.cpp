@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/debug_log.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -76,9 +77,12 @@ TEST_F(DriverTraceTest, LinesAppendedToTheMarkerFile) {
     DrvTrace(0, "-> %s", "DrvEnablePDEV");
     DrvTrace(3, "   <Size> EntireSurfacePixel:[%d,%d]", 1654, 2340);
     DrvTrace(5, "! %s", "FillDevInfo : FillDevInfo fail. ");
-    EXPECT_EQ(Read(marker), "[FaxRender===]-> DrvEnablePDEV\n"
-                            "[FaxRender===]   <Size> EntireSurfacePixel:[1654,2340]\n"
-                            "[FaxRender===]! FillDevInfo : FillDevInfo fail. \n");
+    const std::string lines = "[FaxRender===]-> DrvEnablePDEV\n"
+                              "[FaxRender===]   <Size> EntireSurfacePixel:[1654,2340]\n"
+                              "[FaxRender===]! FillDevInfo : FillDevInfo fail. \n";
+    EXPECT_EQ(Read(marker), lines);
+    // The debugger sees the same lines.
+    EXPECT_NE(platform::ReadDebugLog().find(lines), std::string::npos) << platform::ReadDebugLog();
 }
 
 TEST_F(DriverTraceTest, LongMessageIsCutAndLosesItsLineFeed) {

@@ -118,7 +118,7 @@ TEST(FaxFlow, RefusedSurfaceChangesNothing) {
 TEST(FaxFlow, ResetCarriesTheRunningJobAndTheFaxBlock) {
     FaxDoc doc;
     gdistandin::DeviceContext other;
-    ASSERT_TRUE(gdistandin::Enable(other, testdm::Bytes(testdm::Make(1, 100, 1))));
+    ASSERT_TRUE(gdistandin::Enable(other, testdm::Bytes(testdm::Make(9, 200, 2)))); // same frame, turned
     PDEV* oldPdev = doc.dc.pdev();
     PDEV* newPdev = other.pdev();
     ASSERT_TRUE(doc.StartDoc(11));
@@ -137,6 +137,68 @@ TEST(FaxFlow, ResetCarriesTheRunningJobAndTheFaxBlock) {
     EXPECT_EQ(newPdev->dd.docFlags & kDocStarted, kDocStarted);
     EXPECT_STREQ(FaxBlock(newPdev)->job.prefix, "77");
     EXPECT_EQ(FaxBlock(newPdev)->job.FileSizeOut, 1u);
-    EXPECT_EQ(FaxBlock(newPdev)->dev.faxPaperIndex, 0); // the running job's paper
+    // The job moved: the old record's teardown discards nothing.
+    EXPECT_STREQ(FaxBlock(oldPdev)->job.prefix, "");
+    EXPECT_EQ(oldPdev->dd.docFlags & kDocStarted, 0u);
+    gdistandin::Disable(doc.dc);
+    EXPECT_TRUE(faxrecorder::TheLog().discardedJobs.empty());
     gdistandin::Disable(other);
+}
+
+// Every page of a fax job shares one paper and resolution: a change of either
+// in the middle of a document is refused and the old record goes on.
+TEST(FaxFlow, ResetToAnotherPaperOrResolutionIsRefusedDuringADocument) {
+    FaxDoc doc;
+    ASSERT_TRUE(doc.StartDoc(12));
+    ASSERT_TRUE(doc.StartPage());
+    ASSERT_TRUE(doc.SendPage());
+    for (auto [paper, yRes] : {std::pair<std::int16_t, std::int16_t>{1, 200}, {9, 100}}) {
+        SCOPED_TRACE(testing::Message() << "paper " << paper << " res " << yRes);
+        gdistandin::DeviceContext other;
+        ASSERT_TRUE(gdistandin::Enable(other, testdm::Bytes(testdm::Make(paper, yRes, 1))));
+        EXPECT_FALSE(DrvResetPDEV(doc.dc.dhpdev, other.dhpdev));
+        EXPECT_EQ(other.pdev()->dd.docFlags, 0u);
+        EXPECT_EQ(doc.dc.pdev()->dd.docFlags & kDocStarted, kDocStarted);
+        gdistandin::Disable(other);
+    }
+    EXPECT_TRUE(faxrecorder::TheLog().discardedJobs.empty());
+    ASSERT_TRUE(doc.StartPage());
+    ASSERT_TRUE(doc.SendPage());
+    ASSERT_TRUE(doc.EndDoc());
+    EXPECT_EQ(faxrecorder::TheLog().pages.size(), 2u);
+    EXPECT_EQ(faxrecorder::TheLog().pages[1].width, 1632u);
+    // After the document the change is taken again.
+    gdistandin::DeviceContext other;
+    ASSERT_TRUE(gdistandin::Enable(other, testdm::Bytes(testdm::Make(1, 100, 1))));
+    EXPECT_TRUE(DrvResetPDEV(doc.dc.dhpdev, other.dhpdev));
+    gdistandin::Disable(other);
+}
+
+// An engine abort seen at the end of the document, and a device context that
+// goes away in the middle of one: the fax job is discarded either way.
+TEST(FaxFlow, AbortAtEndDocAndUnfinishedDocumentsDiscardTheFaxJob) {
+    FaxDoc doc;
+    ASSERT_TRUE(doc.StartDoc(21));
+    ASSERT_TRUE(doc.StartPage());
+    ASSERT_TRUE(doc.SendPage());
+    platform::engine::SetDeviceAbort(doc.dc.hdev, true);
+    EXPECT_FALSE(doc.EndDoc());
+    platform::engine::SetDeviceAbort(doc.dc.hdev, false);
+    EXPECT_EQ(faxrecorder::TheLog().discardedJobs, std::vector<DWORD>{21});
+    EXPECT_EQ(faxrecorder::TheLog().jobsStarted, 0);
+    EXPECT_EQ(doc.dc.pdev()->outputPageCount, 0u);
+
+    // The next document on the same device context is a job of its own.
+    ASSERT_TRUE(doc.StartDoc(22));
+    ASSERT_TRUE(doc.StartPage());
+    ASSERT_TRUE(doc.SendPage());
+    ASSERT_TRUE(doc.EndDoc());
+    EXPECT_EQ(faxrecorder::TheLog().jobsStarted, 1);
+    EXPECT_EQ(faxrecorder::TheLog().discardedJobs, std::vector<DWORD>{21});
+
+    ASSERT_TRUE(doc.StartDoc(23));
+    ASSERT_TRUE(doc.StartPage());
+    ASSERT_TRUE(doc.SendPage());
+    gdistandin::Disable(doc.dc);
+    EXPECT_EQ(faxrecorder::TheLog().discardedJobs, (std::vector<DWORD>{21, 23}));
 }

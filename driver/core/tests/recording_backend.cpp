@@ -1,6 +1,7 @@
 #include "recording_backend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "core/page_buffers.h"
@@ -154,12 +155,18 @@ BOOL QvSendPage(PDEV* pdev) {
     return IsNupRecord(pdev) ? StoreSubPage(pdev) : TRUE;
 }
 
+void ReleaseDocBuffer(PDEV* pdev) {
+    std::free(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
+}
+
 BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
     g_log.calls.push_back("SendEntiePage(" + std::to_string(moment) + ")");
-    const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment) : (moment & AT_END_PAGE) != 0;
+    BOOL composeFailed = FALSE;
+    const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment, &composeFailed)
+                                         : (moment & AT_END_PAGE) != 0;
     if (!ready) {
-        // Nothing to send, unless an N-up sheet could not be composed.
-        return IsNupRecord(pdev) && pdev->subPageIndex != 0 && (moment & AT_END_DOC) ? FALSE : TRUE;
+        return composeFailed ? FALSE : TRUE;
     }
     const DWORD w = pdev->dd.sendPageFormat[0];
     const DWORD h = pdev->dd.sendPageFormat[1];

@@ -92,7 +92,12 @@ TEST(NupScale, A4At600Dpi) {
 TEST(NupLayout, PinnedTables) {
     auto rows = [](const NupLayoutTable* t) { return std::vector<int>(t->index, t->index + t->rows * t->columns); };
     EXPECT_EQ(rows(NupLayoutFor(1, 2, true)), (std::vector<int>{1, 0}));
-    EXPECT_EQ(rows(NupLayoutFor(2, 4, false)), (std::vector<int>{1, 0}));
+    // The table follows the pages per sheet: an order of the other counts
+    // takes the default order of this one.
+    EXPECT_EQ(rows(NupLayoutFor(2, 4, false)), (std::vector<int>{1, 3, 0, 2}));
+    EXPECT_EQ(rows(NupLayoutFor(1, 9, true)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(rows(NupLayoutFor(5, 2, true)), (std::vector<int>{1, 0}));
+    EXPECT_EQ(rows(NupLayoutFor(2, 2, true)), (std::vector<int>{0, 1}));
     EXPECT_EQ(rows(NupLayoutFor(3, 4, false)), (std::vector<int>{1, 3, 0, 2}));
     EXPECT_EQ(rows(NupLayoutFor(4, 9, false)), (std::vector<int>{6, 7, 8, 3, 4, 5, 0, 1, 2}));
     EXPECT_EQ(rows(NupLayoutFor(5, 9, true)), (std::vector<int>{2, 1, 0, 5, 4, 3, 8, 7, 6}));
@@ -100,15 +105,12 @@ TEST(NupLayout, PinnedTables) {
     EXPECT_EQ(NupLayoutFor(7, 4, true), nullptr);
 }
 
-// Every order x its pages per sheet (orders 1 and 2 place two pages, orders
-// 3 to 6 four or nine) x first-page orientation, with a full sheet and a
-// part-filled last sheet: each sub-page's gray lands in its cell.
+// Every order x pages per sheet (validation accepts each order with each
+// count) x first-page orientation, with a full sheet and a part-filled last
+// sheet: each sub-page's gray lands in its cell.
 TEST(NupCompose, EveryOrderPagesPerSheetAndOrientation) {
     for (std::int16_t order = 0; order <= 5; ++order) {
         for (std::int16_t perSheet : {2, 4, 9}) {
-            if ((order < 2) != (perSheet == 2)) {
-                continue;
-            }
             for (std::int16_t orient : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << "order " << order + 1 << " " << perSheet << "-up orient " << orient);
                 PrinterDevmode dm = Devmode(orient);

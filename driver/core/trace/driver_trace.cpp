@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/codepages.h"
+#include "platform/debug_log.h"
 #include "platform/paths.h"
 
 namespace {
@@ -120,7 +121,10 @@ void DrvTrace(int /*level*/, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    AppendToMarker(marker, TraceLine(message));
+    // Each line goes to the debugger as well as to the marker file.
+    const std::string line = TraceLine(message);
+    OutputDebugStringA(line.c_str());
+    AppendToMarker(marker, line);
 }
 
 void DrvTraceDumpPage(const void* data, std::size_t length) {

@@ -29,6 +29,12 @@ FaxIntake ParseFaxNumber(platform::ByteReader& r, FAXDEVDATA& dev) {
         QV_TRACE(0, "ParseFaxNumber filed!");
         return FaxIntake::ShortRead;
     }
+    if (count == 0) {
+        // Refused here rather than at the end of the document, so nothing of
+        // the job reaches the printer.
+        QV_TRACE(0, "ParseFaxNumber filed! no fax number");
+        return FaxIntake::NoRecipients;
+    }
     if (count > kMaxFaxNumbers) {
         QV_TRACE(0, "ParseFaxNumber filed!");
         return FaxIntake::TooManyNumbers;
@@ -80,6 +86,7 @@ const char* FaxIntakeName(FaxIntake result) {
     case FaxIntake::Unreadable: return "unreadable";
     case FaxIntake::Cancelled: return "cancelled";
     case FaxIntake::BadSignature: return "bad signature";
+    case FaxIntake::NoRecipients: return "no recipients";
     case FaxIntake::TooManyNumbers: return "too many numbers";
     case FaxIntake::ShortRead: return "short read";
     }

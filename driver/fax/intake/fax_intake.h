@@ -28,6 +28,7 @@ enum class FaxIntake {
     Unreadable,
     Cancelled,      // empty file: the user cancelled
     BadSignature,
+    NoRecipients,   // count 0: nothing to send the fax to
     TooManyNumbers, // count above the 99 the fax block holds
     ShortRead,      // the file ends inside a field
 };

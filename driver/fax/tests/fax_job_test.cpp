@@ -2,12 +2,13 @@
 // two pages, and the job stream parsed frame by frame with the TIFF inside
 // read back.
 #include "fax_fixture.h"
-#include "fax_stream_reader.h"
+#include "fax_job_reader.h"
 #include "page_output.h"
 #include "stream/fax_stream.h"
 #include "tiff_reader.h"
 
 using namespace faxtest;
+using namespace faxread;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

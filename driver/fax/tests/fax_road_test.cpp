@@ -17,14 +17,16 @@
 
 #include "fax_files.h"
 #include "fax_job_files.h"
-#include "fax_stream_reader.h"
+#include "fax_job_reader.h"
 #include "fax_tables.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "platform/gdi.h"
+#include "platform/gdi_testing.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/spooler_testing.h"
 #include "platform/win_errors.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
@@ -33,6 +35,7 @@
 extern char** environ;
 
 using namespace faxtest;
+using namespace faxread;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -257,6 +260,7 @@ TEST_F(FaxRoadTest, FailedIntakeCancelsAndDeletesTheJob) {
         {"wrong signature", true,
          faxfixture::EncodeFaxJobInfo({kNumbers, 0, "", "000000-FAXINFO-00002"})},
         {"empty: the user cancelled", true, {}},
+        {"no recipients", true, faxfixture::EncodeFaxJobInfo({{}, 0, ""})},
         {"missing", false, {}},
     };
     for (const Case& c : cases) {
@@ -362,6 +366,88 @@ TEST_F(FaxRoadTest, AbortedDocumentSendsNothingAndLeavesNoFiles) {
     for (const std::string& name : {std::to_string(job) + "INFO", std::to_string(job) + "Cover", TiffName(job)}) {
         EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(name)))) << name;
     }
+}
+
+// The engine reports the job aborted when the document ends: nothing is sent,
+// the job's TIFF file goes, and the next document on the same device
+// context is a fax job of its own.
+TEST_F(FaxRoadTest, EngineAbortAtEndDocThenASecondDocumentOnTheSameDc) {
+    InstallFaxQueue();
+    Stage(false);
+    HDC dc = OpenDc();
+    ASSERT_NE(dc, nullptr);
+    const int first = StartDocument(dc);
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(Page(dc));
+    EXPECT_TRUE(Page(dc));
+    ASSERT_TRUE(std::filesystem::exists(Host(WorkFile(TiffName(first)))));
+    ASSERT_TRUE(platform::gdi_testing::SetPrinterDcAbort(dc, true));
+    EXPECT_LE(EndDoc(dc), 0);
+    ASSERT_TRUE(platform::gdi_testing::SetPrinterDcAbort(dc, false));
+    EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(TiffName(first)))));
+    EXPECT_TRUE(SpoolFile(first).empty());
+
+    const int second = StartDocument(dc);
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(Page(dc));
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_EQ(SentPages(second, 1).size(), 1u);
+    for (int job : {first, second}) {
+        EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(TiffName(job))))) << job;
+    }
+}
+
+// The fax stream goes out through the retrying printer write: refused writes
+// that took nothing are tried again, and the job arrives whole.
+TEST_F(FaxRoadTest, RefusedWritesAreRetried) {
+    InstallFaxQueue();
+    Stage(false);
+    HDC dc = OpenDc();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(Page(dc));
+    platform::spooler_testing::FailNextWrites(3, platform::spooler_testing::WriteFault::Fail);
+    const int ended = EndDoc(dc);
+    platform::spooler_testing::ClearWriteFaults();
+    DeleteDC(dc);
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(SentPages(job, 1).size(), 1u);
+}
+
+// A change of fax paper or resolution in the middle of a document is refused:
+// the pages keep the frame they were drawn for, and a box drawn at the page's
+// bottom right arrives.
+TEST_F(FaxRoadTest, ResetDcToAnotherFrameInTheMiddleOfADocumentIsRefused) {
+    InstallFaxQueue();
+    Stage(false);
+    HDC dc = OpenDc(0, 1);
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(Page(dc));
+    for (auto [paper, resolution] : {std::pair{1, 1}, std::pair{0, 2}}) {
+        std::vector<BYTE> other = FaxDevmode(paper, resolution);
+        EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(other.data())), nullptr);
+    }
+    const int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(PatBlt(dc, w - 200, h - 200, 200, 200, BLACKNESS));
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::vector<TiffPage> pages = SentPages(job, 1);
+    ASSERT_EQ(pages.size(), 2u);
+    const auto& size = faxtables::kFaxPageSizes[0][1];
+    EXPECT_EQ(pages[1].width, static_cast<std::uint32_t>(size.width));
+    EXPECT_EQ(pages[1].height, static_cast<std::uint32_t>(size.height));
+    // The box reaches down to the last rows of the page.
+    bool inkNearBottom = false;
+    for (std::uint32_t row = pages[1].height - 150; row < pages[1].height - 20; ++row) {
+        inkNearBottom = inkNearBottom || InkInRow(pages[1], row);
+    }
+    EXPECT_TRUE(inkNearBottom);
 }
 
 // The print command in a process of its own, on a queue the fixture command set up.

@@ -54,6 +54,7 @@ TEST_F(IntakeTest, FailuresTable) {
         {"wrong signature", InfoFile({"111"}, 0, "", "000000-FAXINFO-00002"), FaxIntake::BadSignature},
         {"empty: user cancelled", {}, FaxIntake::Cancelled},
         {"signature cut short", std::vector<std::uint8_t>(full.begin(), full.begin() + 12), FaxIntake::BadSignature},
+        {"no recipients", InfoFile({}, 0, ""), FaxIntake::NoRecipients},
         {"count 100", count100, FaxIntake::TooManyNumbers},
         {"count 255", [&] { auto f = full; f[20] = 255; return f; }(), FaxIntake::TooManyNumbers},
         {"no count byte", std::vector<std::uint8_t>(full.begin(), full.begin() + 20), FaxIntake::ShortRead},

@@ -11,6 +11,7 @@
 #include "tiff_reader.h"
 
 using namespace faxtest;
+using namespace faxread;
 
 namespace {
 

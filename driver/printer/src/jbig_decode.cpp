@@ -9,8 +9,12 @@ extern "C" {
 
 namespace {
 
-// Keeps a page of nonsense dimensions from asking for gigabytes.
+// Keeps a page of nonsense dimensions from asking for gigabytes: the
+// decoder's own size limit does not bound what it allocates, so the header's
+// width and height are checked before it sees them. The largest page the
+// printer takes (a long paper at 1200 dpi, two bits a pixel) is far below.
 constexpr unsigned long kMaxSide = 1UL << 16;
+constexpr unsigned long long kMaxPixels = 1ULL << 28;
 
 struct Decoder {
     jbg_dec_state state;
@@ -26,6 +30,17 @@ std::optional<DecodedPage> DecodeJbigPage(const StreamPage& page, std::string& e
 {
     if (page.jbigHeader.size() != kJbigHeaderBytes) {
         error = "the page has no JBIG header";
+        return std::nullopt;
+    }
+    // XD and YD of the bi-level image header, big-endian at bytes 4 and 8.
+    platform::ByteReader dims(page.jbigHeader);
+    dims.seek(4);
+    const unsigned long width = dims.u32be();
+    const unsigned long height = dims.u32be();
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        static_cast<unsigned long long>(width) * height > kMaxPixels) {
+        error = "the JBIG header declares " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels, more than a page can hold";
         return std::nullopt;
     }
     Decoder decoder;

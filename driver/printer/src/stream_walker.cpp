@@ -135,8 +135,12 @@ const char* ChunkTypeName(DWORD type)
 
 std::optional<WalkedStream> WalkJobStream(std::span<const BYTE> stream, std::string& error)
 {
+    // The start is written with the first page: a document without pages is
+    // only END_DOC and the universal exit.
+    ByteReader probe(stream);
+    const bool started = StartsWith(probe, kUniversalExit, sizeof kUniversalExit);
     ByteReader in(stream);
-    if (!StartsWith(in, kUniversalExit, sizeof kUniversalExit) || !StartsWith(in, kStreamTag, sizeof kStreamTag)) {
+    if (started && (!in.skip(sizeof kUniversalExit) || !StartsWith(in, kStreamTag, sizeof kStreamTag))) {
         error = "the stream does not start with the universal exit and \"JZJZ\"";
         return std::nullopt;
     }
@@ -154,6 +158,11 @@ std::optional<WalkedStream> WalkJobStream(std::span<const BYTE> stream, std::str
         auto chunk = ReadChunk(in, error);
         if (!chunk) return std::nullopt;
         walked.chunks.push_back(std::move(*chunk));
+    }
+    if (!started && !std::all_of(walked.chunks.begin(), walked.chunks.end(),
+                                 [](const StreamChunk& c) { return c.type == END_DOC; })) {
+        error = "the stream does not start with the universal exit and \"JZJZ\"";
+        return std::nullopt;
     }
     if (!CollectPages(walked.chunks, walked.pages, error)) return std::nullopt;
     return walked;

@@ -19,6 +19,11 @@ struct MachineSettings {
     DWORD osMinor = 0;
     DWORD osBuild = 19045;
     bool x64 = true; // native processor is 64-bit
+    bool server = false; // a server edition rather than a workstation
+    // The logged-on user's token: member of Administrators, and whether the
+    // process runs elevated (else the group is there for deny only).
+    bool userIsAdmin = true;
+    bool elevated = true;
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };

@@ -26,6 +26,9 @@
 #ifndef ERROR_BAD_LENGTH
 #define ERROR_BAD_LENGTH 24L
 #endif
+#ifndef ERROR_NOACCESS
+#define ERROR_NOACCESS 998L
+#endif
 #ifndef ERROR_NO_ASSOCIATION
 #define ERROR_NO_ASSOCIATION 1155L
 #endif
@@ -47,6 +50,7 @@
 #define STARTF_USESHOWWINDOW 0x00000001
 
 #define PROCESS_TERMINATE 0x0001
+#define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define PROCESS_ALL_ACCESS 0x001FFFFF
@@ -147,6 +151,12 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 BOOL Process32FirstW(HANDLE snapshot, PROCESSENTRY32W* entry);
 BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry);
+
+// Process status: ids of the machine's processes (as many as fit), a
+// process's modules (its program only) and a module's file name.
+BOOL EnumProcesses(DWORD* processIds, DWORD size, DWORD* bytesReturned);
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD size, LPDWORD needed);
+DWORD GetModuleBaseNameW(HANDLE process, HMODULE module, LPWSTR baseName, DWORD size);
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "gdi_printer_internal.h"
+#include "platform/gdi_testing.h"
 #include "platform/libraries.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -298,4 +299,11 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* devmode) {
     if (p.device.banded) UseStandIn(*dc);
     DocumentEvent(p, hdc, DOCUMENTEVENT_RESETDCPOST, sizeof replaced, &replaced);
     return hdc;
+}
+
+bool platform::gdi_testing::SetPrinterDcAbort(HDC hdc, bool aborted) {
+    auto dc = platform::gdi::LookupDC(hdc);
+    if (!dc || !dc->printer) return false;
+    platform::engine::SetDeviceAbort(dc->printer->device.hdev, aborted);
+    return true;
 }

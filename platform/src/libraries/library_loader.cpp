@@ -89,6 +89,54 @@ Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
     return nullptr;
 }
 
+// Libraries of Windows itself that programs load by name to look up a call
+// at run time: the platform plays them all, so they load as the platform's
+// own shared object and GetProcAddress finds the calls it exports by name.
+constexpr const char16_t* kSystemLibraries[] = {u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",
+                                                u"cfgmgr32.dll", u"shell32.dll",  u"ole32.dll",    u"psapi.dll",
+                                                u"winspool.drv"};
+
+// The system library a bare file name names, or null.
+const char16_t* systemLibrary(std::u16string_view fileName) {
+    if (fileName.find_first_of(u"\\/") != std::u16string_view::npos)
+        return nullptr;
+    std::u16string name(fileName);
+    if (name.find(u'.') == std::u16string::npos)
+        name += u".dll";
+    for (const char16_t* known : kSystemLibraries)
+        if (EqualsNoCase(known, name))
+            return known;
+    return nullptr;
+}
+
+std::u16string systemLibraryPath(const char16_t* name) { return std::u16string(u"C:\\Windows\\System32\\") + name; }
+
+HMODULE loadSystemLibrary(const char16_t* name) {
+    std::u16string windowsPath = systemLibraryPath(name);
+    std::lock_guard g(g_lock);
+    for (auto& [key, m] : g_modules)
+        if (!m->program && !m->dataFile && m->windowsPath == windowsPath) {
+            ++m->references;
+            return handleOf(m.get());
+        }
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&systemLibraryPath), &info) || !info.dli_fname) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    auto m = std::make_unique<Module>();
+    m->windowsPath = windowsPath;
+    m->host = info.dli_fname;
+    m->code = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_LOCAL);
+    if (!m->code) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    Module* raw = m.get();
+    g_modules.emplace(reinterpret_cast<ULONG_PTR>(raw), std::move(m));
+    return handleOf(raw);
+}
+
 HMODULE load(LPCWSTR fileName, DWORD flags) {
     if (!fileName || !*fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -99,6 +147,8 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     std::u16string path;
     DWORD error = 0;
     if (!detail::SearchMachineFile(fileName, u".dll", path, error)) {
+        if (const char16_t* system = systemLibrary(fileName); system && !dataFile)
+            return loadSystemLibrary(system);
         SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_MOD_NOT_FOUND : error);
         return nullptr;
     }
@@ -252,6 +302,13 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
         std::u16string_view base = path.substr(path.find_last_of(u'\\') + 1);
         if (withFolder ? EqualsNoCase(path, wanted) : EqualsNoCase(base, name))
             return handleOf(m.get());
+    }
+    // Windows' own libraries are always loaded in a process.
+    if (const char16_t* system = withFolder ? nullptr : systemLibrary(name)) {
+        HMODULE module = loadSystemLibrary(system);
+        if (Module* m = lookup(module); m && m->references > 1)
+            --m->references;
+        return module;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

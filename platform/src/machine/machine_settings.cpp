@@ -57,6 +57,12 @@ MachineSettings load() {
             num(s.osBuild);
         else if (key == "x64")
             s.x64 = value == "1";
+        else if (key == "server")
+            s.server = value == "1";
+        else if (key == "userIsAdmin")
+            s.userIsAdmin = value == "1";
+        else if (key == "elevated")
+            s.elevated = value == "1";
         else if (key == "computerName")
             s.computerName = ToUtf16(value);
         else if (key == "userName")
@@ -79,7 +85,8 @@ bool SetMachineSettings(const MachineSettings& s) {
     out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
         << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
-        << "\nx64=" << (s.x64 ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
+        << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     std::error_code ec;
     std::filesystem::create_directories(MachineRoot(), ec);

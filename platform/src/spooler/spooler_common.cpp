@@ -6,6 +6,7 @@
 #include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/machine_settings.h"
+#include "platform/services.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
 
@@ -221,6 +222,9 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devmode) {
 
 DWORD Guard(const std::function<DWORD()>& work) noexcept {
     try {
+        // A stopped spooler service answers no call.
+        if (DWORD down = SpoolerReachable())
+            return down;
         return work();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;

@@ -1,14 +1,10 @@
-// The spooler's view of its registry keys: a small key object over the
-// public registry calls, so the spooler keeps its state exactly where
-// Windows does and any process reads it with RegOpenKeyExW.
+// The spooler's registry keys, where Windows keeps them, read and written
+// through the registry family's key object.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/registry.h"
-#include "platform/win_errors.h"
+#include "registry/reg_key.h"
 
 namespace platform::spooler {
 
@@ -20,52 +16,7 @@ inline constexpr const char16_t* kEnvironmentsKey =
 inline constexpr const char16_t* kLocalPortsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 inline constexpr const char16_t* kPrinterDataKey = u"PrinterDriverData";
 
-class RegKey {
-  public:
-    RegKey() = default;
-    ~RegKey();
-    RegKey(RegKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
-    RegKey& operator=(RegKey&& other) noexcept;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    // HKLM\<path>; false (and `error` set) when missing or unreadable.
-    static bool Open(const std::u16string& path, RegKey& key, LONG* error = nullptr);
-    static bool Create(const std::u16string& path, RegKey& key, LONG* error = nullptr);
-    static bool Exists(const std::u16string& path);
-    static LONG DeleteTree(const std::u16string& path);
-
-    HKEY get() const { return key_; }
-
-    std::optional<std::u16string> String(const char16_t* name) const;
-    std::u16string StringOr(const char16_t* name, const std::u16string& fallback = {}) const {
-        return String(name).value_or(fallback);
-    }
-    std::optional<DWORD> Dword(const char16_t* name) const;
-    DWORD DwordOr(const char16_t* name, DWORD fallback = 0) const { return Dword(name).value_or(fallback); }
-    std::optional<ULONGLONG> Qword(const char16_t* name) const;
-    // Raw value with its type.
-    bool Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const;
-    // Texts of a REG_MULTI_SZ, without the empty end marker.
-    std::vector<std::u16string> MultiString(const char16_t* name) const;
-
-    LONG SetString(const char16_t* name, const std::u16string& value);
-    LONG SetDword(const char16_t* name, DWORD value);
-    LONG SetQword(const char16_t* name, ULONGLONG value);
-    LONG SetRaw(const char16_t* name, DWORD type, const BYTE* data, DWORD size);
-    LONG SetMultiString(const char16_t* name, const std::vector<std::u16string>& values);
-    LONG DeleteValue(const char16_t* name);
-
-    std::vector<std::u16string> SubKeys() const;
-    std::vector<std::u16string> ValueNames() const;
-
-  private:
-    // Open and Create: `key` takes `h` when `rc` says the call succeeded.
-    static bool Adopt(LONG rc, HKEY h, RegKey& key, LONG* error);
-
-    HKEY key_ = nullptr;
-};
-
-std::u16string JoinKey(const std::u16string& a, const std::u16string& b);
+using platform::JoinKey;
+using platform::RegKey;
 
 } // namespace platform::spooler

@@ -3,6 +3,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/machine_settings.h"
@@ -28,17 +34,45 @@ void InstallProgram(const std::string& buildName, const std::u16string& windowsP
         throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
 }
 
-pid_t StartBuiltProgram(const std::string& buildName, std::vector<std::string> args) {
+namespace {
+
+// Starts the program with its standard output and error going to the given
+// files, when given.
+pid_t Spawn(const std::string& buildName, std::vector<std::string> args, const std::filesystem::path* out,
+            const std::filesystem::path* err) {
     std::string program = (BuildBinDir() / buildName).string();
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out)
+        posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err)
+        posix_spawn_file_actions_addopen(&actions, 2, err->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+std::atomic<int> capturedRuns{0};
+
+std::string ReadAndRemove(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return text;
+}
+
+} // namespace
+
+pid_t StartBuiltProgram(const std::string& buildName, std::vector<std::string> args) {
+    return Spawn(buildName, std::move(args), nullptr, nullptr);
 }
 
 int FinishBuiltProgram(pid_t pid) {
@@ -50,6 +84,18 @@ int FinishBuiltProgram(pid_t pid) {
 
 int RunBuiltProgram(const std::string& buildName, std::vector<std::string> args) {
     return FinishBuiltProgram(StartBuiltProgram(buildName, std::move(args)));
+}
+
+ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<std::string> args) {
+    // Outside the machine, so the program sees its folder as the test left it.
+    const auto stem = std::filesystem::temp_directory_path() / ("zeruv-run-" + std::to_string(::getpid()) + "-" +
+                                                                 std::to_string(++capturedRuns));
+    const std::filesystem::path out = stem.string() + ".out", err = stem.string() + ".err";
+    ProgramRun run;
+    run.exitCode = FinishBuiltProgram(Spawn(buildName, std::move(args), &out, &err));
+    run.out = ReadAndRemove(out);
+    run.err = ReadAndRemove(err);
+    return run;
 }
 
 ExplorerProcess::ExplorerProcess() : ExplorerProcess({platform::GetMachineSettings().userName, 1}) {}

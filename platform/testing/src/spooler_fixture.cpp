@@ -51,9 +51,13 @@ DWORD InstallDriverAndQueue(const DriverAndQueue& request, const std::filesystem
     if (!AddLevel3Driver(request.driverName, request.environment, NameOf(request.driver),
                          NameOf(request.data), NameOf(request.config), dependent))
         return GetLastError();
-    std::u16string name = request.driverName, raw = u"RAW";
-    std::u16string queue = request.queueName.empty() ? request.driverName : request.queueName,
-                   port = request.port, processor = request.printProcessor;
+    return AddQueue(request.queueName.empty() ? request.driverName : request.queueName, request.driverName,
+                    request.port, request.printProcessor);
+}
+
+DWORD AddQueue(const std::u16string& queueName, const std::u16string& driverName, const std::u16string& portName,
+               const std::u16string& printProcessor) {
+    std::u16string queue = queueName, name = driverName, port = portName, processor = printProcessor, raw = u"RAW";
     PRINTER_INFO_2W printer{};
     printer.pPrinterName = queue.data();
     printer.pPortName = port.data();

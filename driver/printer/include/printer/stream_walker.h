@@ -37,7 +37,8 @@ struct WalkedStream {
     std::vector<StreamPage> pages;
 };
 
-// Walks a whole job: universal exit, "JZJZ", chunks, universal exit. Returns
+// Walks a whole job: universal exit, "JZJZ", chunks, universal exit; a
+// document without pages (END_DOC and the universal exit only) too. Returns
 // nothing and explains in error when the bytes are not such a stream.
 std::optional<WalkedStream> WalkJobStream(std::span<const BYTE> stream, std::string& error);
 

@@ -27,8 +27,9 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask);
 // pageW x pageH page where they overlap; FALSE (page unchanged) when the text
 // cannot be drawn.
 BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG pageW, LONG pageH);
-// Frees what the text watermark keeps between the pages of a document.
-void ReleaseWatermarkCanvas();
+// Frees what the text watermark keeps in the record's document buffer
+// between the pages of a document.
+void ReleaseWatermarkCanvas(PDEV* pdev);
 BOOL RenderBitmapWatermark(PDEV* pdev, WatermarkMask& mask);
 
 HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LONG escapement, SHORT style);

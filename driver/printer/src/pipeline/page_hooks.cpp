@@ -51,7 +51,11 @@ BOOL QvSendPage(PDEV* pdev)
 
 BOOL SendEntiePage(PDEV* pdev, DWORD moment)
 {
-    const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment) != FALSE : moment == AT_END_PAGE;
+    BOOL composeFailed = FALSE;
+    const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment, &composeFailed) != FALSE
+                                         : moment == AT_END_PAGE;
+    // A sheet that could not be composed is lost: the page fails, not "not ready".
+    if (composeFailed) return FALSE;
     if (!ready) return TRUE;
     if (!CompressAndSend(pdev, FALSE)) return FALSE;
     if (pdev->pSheet)
@@ -69,6 +73,8 @@ BOOL QvEndDoc(PDEV* pdev)
         ok = WriteStreamEnd(SpoolSink(pdev));
     }
     EndDocumentFiles(pdev);
-    ReleaseWatermarkCanvas();
     return ok;
 }
+
+// The document buffer holds only the text watermark's canvas and font.
+void ReleaseDocBuffer(PDEV* pdev) { ReleaseWatermarkCanvas(pdev); }

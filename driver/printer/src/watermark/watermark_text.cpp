@@ -1,7 +1,9 @@
 // The text watermark: drawn with GDI in gray on a white canvas the size of
 // the page, the font measured on the queue's own printer device context.
-// Both are kept by the thread for the document's next pages: a fresh printer
-// context and a fresh page-sized canvas cost far more than the drawing.
+// Both are kept by the device record for the document's next pages (a fresh
+// printer context and a fresh page-sized canvas cost far more than the
+// drawing) and let go with the record's document buffer when the document
+// ends, however it ends, or the record goes.
 #include "printer/watermark.h"
 
 #include "platform/gdi.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -85,8 +88,17 @@ struct MeasuredFont {
     bool valid = false;
 };
 
-thread_local Canvas tCanvas;
-thread_local MeasuredFont tMeasured;
+// What the record keeps between pages, in its document buffer.
+struct TextWatermarkState {
+    Canvas canvas;
+    MeasuredFont measured;
+};
+
+TextWatermarkState* StateOf(PDEV* pdev)
+{
+    if (!pdev->pDocBuffer) pdev->pDocBuffer = new (std::nothrow) TextWatermarkState;
+    return static_cast<TextWatermarkState*>(pdev->pDocBuffer);
+}
 
 // The font selected into the canvas for one drawing, released on every path.
 struct SelectedFont {
@@ -164,8 +176,10 @@ HFONT FontFromBasis(const FontBasis& basis, const WCHAR* face, LONG heightValue,
 
 // The font basis for the record's queue, device mode and face: measured on a
 // printer context only when one of them changed since the last page.
-bool WatermarkFontBasis(const PDEV* pdev, FontBasis& basis)
+bool WatermarkFontBasis(PDEV* pdev, FontBasis& basis)
 {
+    TextWatermarkState* state = StateOf(pdev);
+    if (!state) return false;
     const WCHAR* face = pdev->dd.watermark.fontFace;
     WCHAR name[260] = {};
     if (!GetQueuePrinterName(pdev->hPrinter, name)) return false;
@@ -174,7 +188,7 @@ bool WatermarkFontBasis(const PDEV* pdev, FontBasis& basis)
         const devmode::ConstBytes whole = pdev->dd.devmode.bytes();
         devmode.assign(whole.begin(), whole.end());
     }
-    MeasuredFont& m = tMeasured;
+    MeasuredFont& m = state->measured;
     const std::u16string faceText(face, TextLength(face, 31));
     if (!m.valid || m.printer != name || m.devmode != devmode || m.face != faceText) {
         m.valid = false;
@@ -193,9 +207,8 @@ bool WatermarkFontBasis(const PDEV* pdev, FontBasis& basis)
 }
 
 // The page-sized white canvas, made when the size changed.
-bool CanvasOfSize(LONG W, LONG H)
+bool CanvasOfSize(Canvas& c, LONG W, LONG H)
 {
-    Canvas& c = tCanvas;
     if (c.memory && c.width == W && c.height == H) return true;
     c.Release();
     c.memory = CreateCompatibleDC(nullptr);
@@ -255,10 +268,10 @@ HFONT CreateWatermarkFont(HDC printerDc, const WCHAR* face, LONG heightValue, LO
     return FontFromBasis(basis, face, heightValue, escapement, style);
 }
 
-void ReleaseWatermarkCanvas()
+void ReleaseWatermarkCanvas(PDEV* pdev)
 {
-    tCanvas.Release();
-    tMeasured = MeasuredFont{};
+    delete static_cast<TextWatermarkState*>(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
 }
 
 namespace {
@@ -287,8 +300,9 @@ bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
     SelectedFont f;
     f.font = FontFromBasis(basis, wm.fontFace, a, e, wm.style);
     if (!f.font) return false;
-    if (!CanvasOfSize(W, H)) return false;
-    const Canvas& c = tCanvas;
+    TextWatermarkState* state = StateOf(pdev);
+    if (!state || !CanvasOfSize(state->canvas, W, H)) return false;
+    const Canvas& c = state->canvas;
     f.dc = c.memory;
     f.old = SelectObject(c.memory, f.font);
 
@@ -334,7 +348,7 @@ BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
     RECT box{};
     BOOL drawn = FALSE;
     if (!DrawTextOnCanvas(pdev, W, H, box, drawn)) return FALSE;
-    const Canvas& c = tCanvas;
+    const Canvas& c = static_cast<TextWatermarkState*>(pdev->pDocBuffer)->canvas;
 
     // The mask is the box; the canvas is made white again under it.
     const size_t stride = CanvasStride(W);
@@ -356,7 +370,7 @@ BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG
     RECT box{};
     BOOL drawn = FALSE;
     if (!DrawTextOnCanvas(pdev, canvasW, canvasH, box, drawn)) return FALSE;
-    const Canvas& c = tCanvas;
+    const Canvas& c = static_cast<TextWatermarkState*>(pdev->pDocBuffer)->canvas;
     const size_t stride = CanvasStride(canvasW);
     const LONG boxW = box.right - box.left;
     // The part of the box on the page is blended; the text takes one gray.

@@ -29,6 +29,13 @@ int FinishBuiltProgram(pid_t pid);
 // Starts the program and waits for its exit code (-1 as above).
 int RunBuiltProgram(const std::string& buildName, std::vector<std::string> args);
 
+// The same, keeping what the program wrote to its standard output and error.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<std::string> args);
+
 // The logged-on user's explorer.exe, running in session 1 as the machine's
 // user for as long as the object lives (or until Stop); or the shell of
 // another user's session, as `identity` says.

@@ -40,6 +40,10 @@ BOOL AddLevel3Driver(const std::u16string& name, const std::u16string& environme
                      const std::u16string& driverFile, const std::u16string& dataFile,
                      const std::u16string& configFile, const std::vector<std::u16string>& dependent);
 
+// Adds a RAW queue on a port; ERROR_SUCCESS or the error of AddPrinterW.
+DWORD AddQueue(const std::u16string& queueName, const std::u16string& driverName, const std::u16string& portName,
+               const std::u16string& printProcessor = u"winprint");
+
 // A USB printer plugged into the machine: its port (e.g. "USB001") appears.
 DWORD AddUsbPrinterPort(const std::u16string& portName,
                         const std::u16string& description = u"Virtual printer port for USB");

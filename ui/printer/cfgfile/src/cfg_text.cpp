@@ -8,10 +8,8 @@
 namespace printprops {
 namespace {
 
-struct OpenObject {
-    CfgObject* object;
-    std::int32_t storedCount; // the child count its header claims
-};
+// The text at the end of a file cut short inside a footer: "<endo" and the like.
+bool IsCutFooter(std::string_view tag) { return std::string_view("endobj").starts_with(tag); }
 
 } // namespace
 
@@ -19,7 +17,7 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
     root.reset();
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::unique_ptr<CfgObject> tree;
-    std::vector<OpenObject> open; // path from the root to the current object
+    std::vector<CfgObject*> open; // path from the root to the current object
     bool rootClosed = false;
     std::size_t pos = 0;
 
@@ -30,16 +28,21 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
             break;
         std::string_view rest = text.substr(lt + 1);
         std::size_t end = FindTagEnd(rest);
+        if (end == kTagUnended && IsCutFooter(rest))
+            break; // a file cut inside its last footers: every entry is whole
         if (end == kTagUnended || end == kTagTooLong)
             return CfgParseResult::Damaged;
         std::string_view tag = rest.substr(0, end);
         pos = lt + 1 + end + 1;
 
         if (tag.starts_with("endobj")) {
-            if (open.empty())
-                return CfgParseResult::Damaged; // a footer with nothing open
-            if (open.back().storedCount != open.back().object->childobjs())
-                return CfgParseResult::Damaged;
+            if (open.empty()) {
+                if (!rootClosed)
+                    return CfgParseResult::Damaged; // a footer before any object
+                continue;                           // a stray footer behind the root
+            }
+            // The count a header claims is not trusted: the children present
+            // are the object's children, and the next save writes their count.
             open.pop_back();
             rootClosed = open.empty();
             continue;
@@ -51,6 +54,8 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
         // The length drives an allocation: it must fit in the bytes left.
         if (header.len < 0 || static_cast<std::size_t>(header.len) > text.size() - pos)
             return CfgParseResult::Damaged;
+        if (header.childobjs < 0)
+            return CfgParseResult::Damaged; // no writer makes one
         // A container's payload is never written, so one claiming both cannot be read.
         if (header.len > 0 && header.childobjs > 0)
             return CfgParseResult::Damaged;
@@ -68,17 +73,17 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
         if (!tree) {
             tree = std::move(object);
         } else {
-            CfgObject* parent = open.back().object;
+            CfgObject* parent = open.back();
             object->parent = parent;
             parent->children.push_back(std::move(object));
         }
-        open.push_back({current, header.childobjs});
+        open.push_back(current);
     }
 
     if (!tree)
         return CfgParseResult::Empty;
-    if (!rootClosed)
-        return CfgParseResult::Damaged; // the file ends inside an object
+    // A file cut behind its last whole entry lacks only footers: the open
+    // objects end with the file.
     root = std::move(tree);
     return CfgParseResult::Ok;
 }

@@ -1,9 +1,10 @@
 // Where the user's settings file lives and the tree it must hold.
-#include <filesystem>
+#include <algorithm>
 
 #include "cfgfile/settings_store.h"
-#include "platform/machine_settings.h"
-#include "platform/paths.h"
+#include "platform/files.h"
+#include "platform/known_folders.h"
+#include "platform/win_errors.h"
 #include "store_frame.h"
 
 namespace printprops {
@@ -11,31 +12,23 @@ namespace {
 
 constexpr std::size_t kMaxPathChars = 260;
 
-bool IsPlainFolderName(std::u16string_view name) {
-    return !name.empty() && name != u"." && name != u".." &&
-           name.find_first_of(u"\\/:*?\"<>|") == std::u16string_view::npos;
+bool MakeFolder(const std::u16string& windowsPath) {
+    return CreateDirectoryW(windowsPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 bool IsFolder(const std::u16string& windowsPath) {
-    std::filesystem::path host = platform::HostPath(windowsPath);
-    std::error_code ec;
-    return !host.empty() && std::filesystem::is_directory(host, ec);
-}
-
-bool MakeFolder(const std::u16string& windowsPath) {
-    std::filesystem::path host = platform::HostPath(windowsPath);
-    std::error_code ec;
-    return !host.empty() && (std::filesystem::create_directories(host, ec) || std::filesystem::is_directory(host, ec));
+    const DWORD attributes = GetFileAttributesW(windowsPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 } // namespace
 
-// The one place that knows the application-data folder (CSIDL_APPDATA).
+// The one place that asks for the application-data folder (CSIDL_APPDATA).
 std::u16string GetAppDataFolder() {
-    std::u16string user = platform::GetMachineSettings().userName;
-    if (!IsPlainFolderName(user))
+    WCHAR path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
         return {};
-    return u"C:\\Users\\" + user + u"\\AppData\\Roaming";
+    return path;
 }
 
 bool GetSettingsFilePath(std::u16string& path) {
@@ -44,7 +37,7 @@ bool GetSettingsFilePath(std::u16string& path) {
         return false;
     // Every store operation asks for the path; the folders exist after the first.
     std::u16string folder = appData + u"\\Corvane\\ZQT40";
-    if (!IsFolder(folder) && (!MakeFolder(appData) || !MakeFolder(appData + u"\\Corvane") || !MakeFolder(folder)))
+    if (!IsFolder(folder) && (!MakeFolder(appData + u"\\Corvane") || !MakeFolder(folder)))
         return false;
     std::u16string file = folder + u"\\7306settings.dat";
     if (file.size() >= kMaxPathChars)

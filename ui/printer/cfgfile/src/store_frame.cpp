@@ -1,10 +1,11 @@
 #include "store_frame.h"
 
 #include <cstring>
-#include <filesystem>
+#include <string>
 
 #include "cfgfile/cfg_file_lib.h"
-#include "platform/paths.h"
+#include "platform/debug_log.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace printprops {
@@ -74,6 +75,53 @@ int ListEntries(LPCWSTR section, CNameList* names, int capacity) {
     });
 }
 
+namespace {
+
+// Copies of damaged files kept beside the settings file: "<file>.damaged",
+// then "<file>.damaged.2" ... so no earlier copy is overwritten.
+constexpr int kMaxDamagedCopies = 100;
+
+std::u16string DamagedCopyName(const std::u16string& path, int n) {
+    std::u16string name = path + u".damaged";
+    if (n > 1)
+        name += u"." + platform::ToUtf16(std::to_string(n));
+    return name;
+}
+
+bool IsEmptyFile(const std::u16string& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(path.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
+}
+
+// Moves a file that cannot serve as the settings file out of the way, under
+// a name that says so; an empty file holds nothing to keep and is removed.
+// False when neither can be done: the file is then not rebuilt.
+bool PutDamagedFileAside(const std::u16string& path) {
+    if (IsEmptyFile(path))
+        return DeleteFileW(path.c_str()) != FALSE;
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::u16string copy = DamagedCopyName(path, n);
+        if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (!MoveFileExW(path.c_str(), copy.c_str(), 0))
+            return false;
+        OutputDebugStringW((u"PrintProps: the settings file " + path + u" could not be read; it was kept as " + copy +
+                            u" and a new one was made.")
+                               .c_str());
+        return true;
+    }
+    OutputDebugStringW((u"PrintProps: the settings file " + path +
+                        u" could not be read, and no name was left to keep it under; it was not replaced.")
+                           .c_str());
+    return false;
+}
+
+} // namespace
+
 BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections) {
     std::u16string path;
     if (!GetSettingsFilePath(path))
@@ -83,10 +131,11 @@ BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections) {
         return FALSE;
     CCfgFileLib lib;
     if (!lib.FindChild(document->root.get(), u"version")) {
-        // Another version's file or a damaged one is discarded as a whole.
+        // Another version's file or a damaged one is replaced by a fresh one,
+        // and kept beside it for the user.
         document.reset();
-        std::error_code ec;
-        std::filesystem::remove(platform::HostPath(path), ec);
+        if (!PutDamagedFileAside(path))
+            return FALSE;
         document = LoadFile(path);
         if (!document || !document->root)
             return FALSE;

@@ -32,8 +32,10 @@ BOOL DeleteEntry(LPCWSTR section, LPCWSTR name);
 BOOL LoadEntry(LPCWSTR section, LPCWSTR name, DWORD expected, std::vector<std::uint8_t>* out);
 int ListEntries(LPCWSTR section, CNameList* names, int capacity);
 
-// Ensures "version", "UIParam" and the given sections, rebuilding a file
-// without "version"; saves the file in every case.
+// Ensures "version", "UIParam" and the given sections; saves the file in
+// every case. A file without "version" (damaged, or another version's) is
+// kept beside the new one as "<file>.damaged" (".damaged.2" ...) and the
+// debugger output says so; when it cannot be kept it is not replaced.
 BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections);
 
 } // namespace printprops

@@ -1,10 +1,13 @@
-// Damaged settings files are refused as damaged, never trusted, and rebuilt.
+// Damaged settings files: read leniently while every entry is whole, else
+// refused as damaged and rebuilt, the damaged file kept beside the new one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/cfg_text.h"
+#include "platform/debug_log.h"
+#include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 #include "settings_test_util.h"
 
@@ -43,11 +46,10 @@ TEST(CfgDamage, MalformedTextsAreDamaged) {
         {"truncated payload", "<object:a,type:binary,len:10,childobjs:0>abc"},
         {"missing type", "<object:a,len:0,childobjs:0>\n<endobj>\n"},
         {"empty type", "<object:a,type:,len:0,childobjs:0>\n<endobj>\n"},
-        {"count above children", "<object:r,type:null,len:0,childobjs:2>\n" + leaf + "<endobj>\n"},
-        {"count below children", "<object:r,type:null,len:0,childobjs:0>\n" + leaf + "<endobj>\n"},
         {"container with payload", "<object:r,type:null,len:1,childobjs:1>x" + leaf + "<endobj>\n"},
         {"negative count", "<object:a,type:null,len:0,childobjs:-1>\n<endobj>\n"},
-        {"unclosed root", "<object:r,type:null,len:0,childobjs:1>\n" + leaf},
+        {"cut inside a header", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:bin"},
+        {"cut inside a payload", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:binary,len:9,childobjs:0>ab"},
         {"footer first", "<endobj>\n" + leaf},
         {"two top-level objects", leaf + leaf},
         {"unended tag", "<object:a,type:null,len:0,chi"},
@@ -60,15 +62,77 @@ TEST(CfgDamage, MalformedTextsAreDamaged) {
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.text), CfgParseResult::Damaged) << c.what;
     EXPECT_EQ(Parse(Nested(static_cast<int>(kCfgMaxDepth))), CfgParseResult::Ok);
+
+    // Whole entries with a damaged frame around them are read as they stand.
+    const DamagedCase lenient[] = {
+        {"count above children", "<object:r,type:null,len:0,childobjs:2>\n" + leaf + "<endobj>\n"},
+        {"count below children", "<object:r,type:null,len:0,childobjs:0>\n" + leaf + "<endobj>\n"},
+        {"root footer missing", "<object:r,type:null,len:0,childobjs:1>\n" + leaf},
+        {"root footer cut", "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endo"},
+        {"one trailing byte", "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endobj>\nx"},
+        {"a trailing footer", "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endobj>\n<endobj>\n"},
+    };
+    for (const auto& c : lenient) {
+        std::unique_ptr<CfgObject> root;
+        ASSERT_EQ(ParseCfgText({reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()}, root),
+                  CfgParseResult::Ok)
+            << c.what;
+        ASSERT_EQ(root->children.size(), 1u) << c.what;
+        EXPECT_EQ(root->children[0]->name, "a") << c.what;
+        std::string written;
+        AppendCfgText(*root, written);
+        EXPECT_EQ(written, "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endobj>\n") << c.what;
+    }
     EXPECT_EQ(Parse(""), CfgParseResult::Empty);
     EXPECT_EQ(Parse("\n \r\n"), CfgParseResult::Empty);
 }
 
-TEST(CfgDamage, DamagedFileIsRefusedByStoresThenRebuilt) {
+// A settings file with a favourite, a custom paper and a watermark.
+std::string FileWithEntries() {
+    EXPECT_TRUE(PrepareSettingsFile());
+    BYTE mark[kWatermarkRecordSize] = {1, 2, 3};
+    BYTE paper[kCustomPaperRecordSize] = {4, 5, 6};
+    EXPECT_TRUE(CWatermarkStore().Save(u"mark", mark, sizeof mark));
+    EXPECT_TRUE(CCustomPaperStore().Save(u"paper", paper, sizeof paper));
+    return ReadSettings();
+}
+
+// What the user keeps, read through the stores.
+void ExpectEntriesKept() {
+    BYTE mark[kWatermarkRecordSize] = {};
+    BYTE paper[kCustomPaperRecordSize] = {};
+    ASSERT_TRUE(CWatermarkStore().Load(u"mark", mark, sizeof mark));
+    ASSERT_TRUE(CCustomPaperStore().Load(u"paper", paper, sizeof paper));
+    EXPECT_EQ(mark[2], 3);
+    EXPECT_EQ(paper[2], 6);
+}
+
+TEST(CfgDamage, WholeEntriesSurviveADamagedFrame) {
     platform_testing::TempMachine machine;
-    ASSERT_TRUE(PrepareSettingsFile());
-    std::string damaged = kPreparedFile;
-    damaged.replace(damaged.find("childobjs:4"), 11, "childobjs:5"); // UIParam claims a fifth section
+    const std::string good = FileWithEntries();
+    std::string countOff = good;
+    countOff.replace(countOff.find("childobjs:4"), 11, "childobjs:5");
+    const std::pair<const char*, std::string> cases[] = {
+        {"final footer cut", good.substr(0, good.size() - 4)},
+        {"final footer gone", good.substr(0, good.size() - 9)},
+        {"one trailing byte", good + "\n"},
+        {"count differs from the children", countOff},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        WriteSettings(text);
+        ASSERT_TRUE(PrepareSettingsFile());
+        ExpectEntriesKept();
+        EXPECT_EQ(ReadSettings(), good); // written back whole
+        EXPECT_FALSE(std::filesystem::exists(platform::HostPath(SettingsPath() + u".damaged")));
+    }
+}
+
+TEST(CfgDamage, DamagedFileIsKeptAsideThenRebuilt) {
+    platform_testing::TempMachine machine;
+    const std::string good = FileWithEntries();
+    // Cut inside the watermark's payload: that entry is no longer whole.
+    const std::string damaged = good.substr(0, good.find("<object:mark") + 60);
     WriteSettings(damaged);
 
     auto document = LoadFile(SettingsPath());
@@ -82,7 +146,16 @@ TEST(CfgDamage, DamagedFileIsRefusedByStoresThenRebuilt) {
 
     EXPECT_TRUE(PrepareSettingsFile());
     EXPECT_EQ(ReadSettings(), kPreparedFile);
+    const std::u16string kept = SettingsPath() + u".damaged";
+    EXPECT_EQ(ReadHost(platform::HostPath(kept)), damaged);
+    EXPECT_NE(platform::ReadDebugLog().find(platform::ToUtf8(kept)), std::string::npos) << platform::ReadDebugLog();
     EXPECT_TRUE(CWatermarkStore().Save(u"w", record, sizeof record));
+
+    // A second damaged file does not replace the first copy.
+    WriteSettings("<object:x");
+    EXPECT_TRUE(PrepareSettingsFile());
+    EXPECT_EQ(ReadHost(platform::HostPath(kept)), damaged);
+    EXPECT_EQ(ReadHost(platform::HostPath(SettingsPath() + u".damaged.2")), "<object:x");
 }
 
 // Every file of the fuzzing corpus goes through the parser; what parses must

@@ -3,9 +3,12 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/cfg_text.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 #include "settings_test_util.h"
@@ -103,6 +106,81 @@ TEST(CfgFileLib, FailedSaveReportsFailureAndKeepsTheOldFile) {
     EXPECT_EQ(ReadSettings(), kPreparedFile);
     auto folder = platform::HostPath(SettingsPath()).parent_path();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no temporary left behind
+}
+
+// Runs `save` with writes limited to `bytes` per file, as a full disc would.
+template <class F> auto WithFileSizeLimit(rlim_t bytes, F save) {
+    rlimit old{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto result = save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+
+TEST(CfgFileLib, FailedFirstSaveLeavesNoFile) {
+    platform_testing::TempMachine machine;
+    const std::u16string path = SettingsPath();
+    EXPECT_FALSE(WithFileSizeLimit(16, [&] { return LoadFile(path) != nullptr; }));
+    EXPECT_FALSE(std::filesystem::exists(platform::HostPath(path)));
+    // Once the disc has room the default file is made whole.
+    ASSERT_TRUE(LoadFile(path));
+    EXPECT_EQ(ReadSettings(), kDefaultFile);
+}
+
+TEST(CfgFileLib, ReadOnlyFileIsReadButNotWritten) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(PrepareSettingsFile());
+    BYTE paper[72] = {7};
+    ASSERT_TRUE(CCustomPaperStore().Save(u"mine", paper, sizeof paper));
+    const std::string before = ReadSettings();
+    ASSERT_TRUE(SetFileAttributesW(SettingsPath().c_str(), FILE_ATTRIBUTE_READONLY));
+
+    auto document = LoadFile(SettingsPath());
+    ASSERT_TRUE(document && document->root);
+    BYTE loaded[72] = {};
+    EXPECT_TRUE(CCustomPaperStore().Load(u"mine", loaded, sizeof loaded));
+    EXPECT_EQ(loaded[0], 7);
+    EXPECT_EQ(CCustomPaperStore().GetCount(), 1);
+    EXPECT_FALSE(CCustomPaperStore().Save(u"other", paper, sizeof paper));
+    EXPECT_FALSE(SaveFile(document.get()));
+    EXPECT_EQ(ReadSettings(), before);
+    auto folder = platform::HostPath(SettingsPath()).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1); // no temporary left behind
+}
+
+// A process id that no process has any more.
+pid_t DeadProcessId() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(CfgFileLib, SaveRemovesTemporariesOfKilledSaves) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(PrepareSettingsFile());
+    const auto host = platform::HostPath(SettingsPath());
+    const auto folder = host.parent_path();
+    const std::string name = host.filename().string();
+    const std::string dead = name + "." + std::to_string(DeadProcessId()) + ".0.tmp";
+    const std::string live = name + ".1.4.tmp";           // a save under way in a live process
+    const std::string other = "other.dat." + std::to_string(DeadProcessId()) + ".0.tmp";
+    const std::string unlike = name + ".x.0.tmp";
+    for (const std::string& file : {dead, live, other, unlike})
+        WriteHost(folder / file, "partial");
+
+    BYTE paper[72] = {};
+    ASSERT_TRUE(CCustomPaperStore().Save(u"p", paper, sizeof paper));
+    EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    for (const std::string& file : {live, other, unlike})
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
 }
 
 } // namespace

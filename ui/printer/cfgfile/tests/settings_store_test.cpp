@@ -53,9 +53,9 @@ protected:
 
 TEST_F(SettingsStoreTest, FileLivesInTheUsersApplicationData) {
     EXPECT_EQ(SettingsPath(), u"C:\\Users\\User\\AppData\\Roaming\\Corvane\\ZQT40\\7306settings.dat");
-    auto settings = platform::GetMachineSettings();
-    settings.userName = u"..";
-    ASSERT_TRUE(platform::SetMachineSettings(settings));
+    // Without an application-data folder there is no settings file.
+    std::filesystem::remove_all(machine.host(u"C:\\Users\\User\\AppData\\Roaming"));
+    WriteHost(machine.host(u"C:\\Users\\User\\AppData\\Roaming"), "not a folder");
     std::u16string path;
     EXPECT_FALSE(GetSettingsFilePath(path));
     EXPECT_EQ(CFavoriteStore().GetCount(), 0);

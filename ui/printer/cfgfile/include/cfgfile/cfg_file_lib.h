@@ -10,18 +10,20 @@
 
 namespace printprops {
 
-// Reads the file at a Windows path. A missing file is first created with the
-// default tree. Null when the file cannot be created, opened for reading and
-// writing, or read. A file that does not parse loads with no root and
-// `damaged` set, so the stores rebuild it.
+// Reads the file at a Windows path (read access only: a read-only file
+// loads). A missing file is first created with the default tree. Null when
+// the file cannot be created, opened or read. A file that does not parse
+// loads with no root and `damaged` set, so the stores rebuild it.
 std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path);
 
 // Writes the default tree: "cfgobj" holding "version" = "1.001".
 bool CreateDefaultFile(std::u16string_view path);
 
 // Replaces the file with the tree's text. The text goes to a temporary file
-// beside it that is then renamed over the old one, so a failed write leaves
-// the old file intact. False for a null document or any failure.
+// beside it, is flushed to the disk and then renamed over the old one, so a
+// failed or killed save leaves the old file intact; temporaries left by a
+// killed save are removed first. False for a null document or any failure
+// (a read-only file among them).
 bool SaveFile(const CfgDocument* document);
 
 void FreeFile(std::unique_ptr<CfgDocument> document);

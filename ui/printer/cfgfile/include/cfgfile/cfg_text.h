@@ -25,10 +25,13 @@ enum class CfgParseResult {
     Damaged, // the text is not a well-formed file; root is null
 };
 
-// Reads a whole file's bytes into a tree. Every length and count is checked
-// against the text: a payload longer than the bytes left, a negative length,
-// a child count that differs from the children present, an unclosed object,
-// a second top-level object or a malformed tag make the text damaged.
+// Reads a whole file's bytes into a tree. Every length is checked against the
+// text: a payload longer than the bytes left, a negative length or count, a second
+// top-level object, a tag cut short (other than a footer at the very end) or
+// a malformed tag make the text damaged. Where every entry is still whole it
+// reads leniently: the children present count whatever a header claims,
+// objects left open at the end close with the file, and bytes or footers
+// behind the root are ignored.
 CfgParseResult ParseCfgText(std::span<const std::uint8_t> text, std::unique_ptr<CfgObject>& root);
 
 // The bytes of the object and its subtree, exactly as they go to the file.

@@ -93,11 +93,13 @@ public:
 std::u16string GetAppDataFolder();
 
 // "<application data>\Corvane\ZQT40\7306settings.dat", creating the two
-// folders. False when the folder cannot be had or made.
+// folders; the application data comes from the machine's known folders.
+// False when the folder cannot be had or made.
 bool GetSettingsFilePath(std::u16string& path);
 
 // Ensures the whole tree; a file without "version" (another version's or a
-// damaged one) is replaced by a fresh file.
+// damaged one) is replaced by a fresh file and kept beside it as
+// "<file>.damaged".
 BOOL PrepareSettingsFile();
 
 // Loads the custom paper of that paper id into `record` (72 bytes). On a

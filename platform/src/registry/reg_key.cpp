@@ -1,8 +1,8 @@
-#include "spooler_registry.h"
+#include "reg_key.h"
 
 #include "platform/bytes.h"
 
-namespace platform::spooler {
+namespace platform {
 
 RegKey::~RegKey() {
     if (key_)
@@ -190,4 +190,4 @@ std::u16string JoinKey(const std::u16string& a, const std::u16string& b) {
     return a + u"\\" + b;
 }
 
-} // namespace platform::spooler
+} // namespace platform

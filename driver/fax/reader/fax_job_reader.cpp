@@ -1,34 +1,19 @@
-// Reading a fax job stream back frame by frame: "@FAX", the settings header
-// and record, the TIFF header and the TIFF file.
-#pragma once
+#include "fax_job_reader.h"
 
-#include <cstdint>
-#include <span>
-#include <string>
-#include <vector>
+#include <cstring>
 
-#include "msghead/msghead.h"
+namespace faxread {
 
-namespace faxtest {
-
-struct FaxJobStream {
-    std::string error; // empty when the stream is whole
-    MsgHead settingsHead{};
-    MsgHead tiffHead{};
-    std::vector<std::uint8_t> settings;
-    std::vector<std::uint8_t> tiff;
-    // The numbers of the settings record.
-    std::vector<std::string> Numbers() const {
-        std::vector<std::string> out;
-        for (std::size_t at = 2; at + 32 <= settings.size(); at += 32) {
-            const char* text = reinterpret_cast<const char*>(settings.data() + at);
-            out.emplace_back(text, strnlen(text, 32));
-        }
-        return out;
+std::vector<std::string> FaxJobStream::Numbers() const {
+    std::vector<std::string> out;
+    for (std::size_t at = 2; at + 32 <= settings.size(); at += 32) {
+        const char* text = reinterpret_cast<const char*>(settings.data() + at);
+        out.emplace_back(text, strnlen(text, 32));
     }
-};
+    return out;
+}
 
-inline FaxJobStream ParseFaxJobStream(std::span<const std::uint8_t> rest) {
+FaxJobStream ParseFaxJobStream(std::span<const std::uint8_t> rest) {
     FaxJobStream out;
     if (rest.size() < 4 || std::string(rest.begin(), rest.begin() + 4) != "@FAX") {
         out.error = "no @FAX mark";
@@ -63,4 +48,4 @@ inline FaxJobStream ParseFaxJobStream(std::span<const std::uint8_t> rest) {
     return out;
 }
 
-} // namespace faxtest
+} // namespace faxread

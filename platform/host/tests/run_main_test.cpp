@@ -1,0 +1,168 @@
+// The main job in a process of its own on a temporary machine: what it
+// reports, and the pictures of the printed and faxed pages it leaves.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+platform_testing::ProgramRun RunMainJob() {
+    return platform_testing::RunBuiltProgramCapturing("zeruv-run", {platform_testing::BuildBinDir().string()});
+}
+
+// Every value of the report's lines "<label>: <value>", in order.
+std::vector<std::string> Reported(const std::string& report, const std::string& label) {
+    std::vector<std::string> values;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(label + ": ");
+        if (at != std::string::npos) values.push_back(line.substr(at + label.size() + 2));
+    }
+    return values;
+}
+
+// A picture's greys (0 black, 255 white), read back by Cairo.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> grey;
+    int At(int x, int y) const { return grey[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPicture(const fs::path& file) {
+    Picture p;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+        p.width = cairo_image_surface_get_width(png);
+        p.height = cairo_image_surface_get_height(png);
+        const unsigned char* data = cairo_image_surface_get_data(png);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                p.grey.push_back(data[y * cairo_image_surface_get_stride(png) + 4 * x]); // blue = grey
+    }
+    cairo_surface_destroy(png);
+    return p;
+}
+
+TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
+    platform_testing::TempMachine machine;
+    const platform_testing::ProgramRun run = RunMainJob();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("zeruv-run:"), std::string::npos) << run.err;
+
+    // Each job's spool file as Windows names it and where it is here.
+    const std::regex job(R"(job (\d+): (\d+) pages?, spool file (\S+) \((\d+) bytes\))");
+    std::vector<std::smatch> jobs;
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), job); it != std::sregex_iterator(); ++it)
+        jobs.push_back(*it);
+    ASSERT_EQ(jobs.size(), 2u) << run.out;
+    const std::vector<std::string> hostPaths = Reported(run.out, "on this computer");
+    ASSERT_EQ(hostPaths.size(), 2u) << run.out;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const fs::path host = hostPaths[i];
+        EXPECT_EQ(host, platform::HostPath(platform::ToUtf16(jobs[i][3].str())));
+        EXPECT_EQ(host, platform::HostPath(platform::SpoolFilePathOf(std::stoul(jobs[i][1].str()))));
+        EXPECT_TRUE(host.is_absolute());
+        std::error_code ec;
+        EXPECT_EQ(fs::file_size(host, ec), std::stoull(jobs[i][4].str())) << host;
+    }
+    EXPECT_EQ(Reported(run.out, "Machine"), std::vector<std::string>{machine.root().string()});
+    const fs::path pictures = machine.root() / "pictures";
+    EXPECT_EQ(Reported(run.out, "Pictures of every page"), std::vector<std::string>{pictures.string()});
+
+    // One picture for the printer's page, two for the fax's, named by job and page.
+    const std::string printerJob = jobs[0][1].str(), faxJob = jobs[1][1].str();
+    const std::vector<std::string> pages = Reported(run.out, "picture");
+    const std::vector<std::string> expected{
+        (pictures / ("job-" + printerJob + "-page-1.png")).string(),
+        (pictures / ("job-" + faxJob + "-page-1.png")).string(),
+        (pictures / ("job-" + faxJob + "-page-2.png")).string()};
+    EXPECT_EQ(pages, expected) << run.out;
+    EXPECT_EQ(Reported(run.out, "fax TIFF file"),
+              std::vector<std::string>{(pictures / ("job-" + faxJob + ".tif")).string()});
+
+    // The test page: A4's proportion, and its black title band from 2 to 10
+    // hundredths of the width down, from 2 hundredths in on either side.
+    const Picture printed = ReadPicture(expected[0]);
+    ASSERT_GT(printed.width, 400) << expected[0];
+    EXPECT_LE(std::max(printed.width, printed.height), 1200);
+    // The page is the printable area, a little narrower than the paper.
+    EXPECT_NEAR(static_cast<double>(printed.width) / printed.height, 210.0 / 297.0, 0.015);
+    const double u = printed.width / 100.0;
+    const int column = static_cast<int>(75 * u); // right of the title's text
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 20 * u; ++y)
+        if (printed.At(column, y) < 64) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    EXPECT_NEAR(top, 2 * u, 1.5) << "band top";
+    EXPECT_NEAR(bottom + 1, 10 * u, 1.5) << "band bottom";
+    for (int x = static_cast<int>(3 * u); x < 97 * u; x += 5)
+        EXPECT_LT(printed.At(x, static_cast<int>(2.5 * u)), 64) << "band at column " << x;
+
+    // The fax pages: each with its drawn box (a frame from a tenth of the
+    // width across, from a fifth down) on a white page.
+    for (const std::string& file : {expected[1], expected[2]}) {
+        SCOPED_TRACE(file);
+        const Picture fax = ReadPicture(file);
+        ASSERT_GT(fax.width, 400);
+        EXPECT_EQ(fax.At(fax.width / 2, fax.height - 2), 255);
+        int darkest = 255;
+        for (int y = 0; y < fax.height / 2; ++y) darkest = std::min(darkest, fax.At(fax.width / 2, y));
+        EXPECT_LT(darkest, 128);
+    }
+}
+
+// The machine folder named by ZERUV_MACHINE cannot hold a machine: one line
+// says why, nothing is set up.
+TEST(MainJob, UnusableMachineFolderEndsAtOnce) {
+    platform_testing::TempMachine machine;
+    const fs::path file = machine.root() / "machine-file";
+    std::ofstream(file) << "not a machine";
+    const fs::path readOnly = machine.root() / "read-only";
+    fs::create_directories(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    struct Case {
+        fs::path folder;
+        std::string says;
+    };
+    std::vector<Case> cases{{file, "is a file, not a folder"}, {file / "machine", "cannot make the machine folder"}};
+    // Permissions do not stop the superuser.
+    if (::geteuid() != 0) cases.push_back({readOnly, "is not writable"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        platform::SetMachineRoot(c.folder);
+        const platform_testing::ProgramRun run = RunMainJob();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("zeruv-run: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.folder.string()), std::string::npos) << run.err;
+    }
+    platform::SetMachineRoot(machine.root());
+    ::chmod(readOnly.c_str(), 0755);
+    EXPECT_TRUE(fs::is_empty(readOnly));
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a machine");
+}
+
+} // namespace

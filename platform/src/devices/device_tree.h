@@ -1,0 +1,40 @@
+// The device tree: instance keys and interface keys in the registry,
+// presence in the machine database. Functions return Windows error codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "registry/reg_key.h"
+
+namespace platform::devices {
+
+inline constexpr const char16_t* kEnumKey = u"SYSTEM\\CurrentControlSet\\Enum";
+inline constexpr const char16_t* kDeviceClassesKey = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses";
+inline constexpr const char16_t* kClassKey = u"SYSTEM\\CurrentControlSet\\Control\\Class";
+
+struct DeviceInterface {
+    GUID classGuid{};
+    std::u16string key;  // under DeviceClasses\{class}
+    std::u16string path; // "\\?\..."
+};
+
+// Every device of the tree (three-level instance ids), in key order.
+std::vector<std::u16string> AllDevices();
+bool DeviceExists(const std::u16string& instanceId);
+bool IsPresent(const std::u16string& instanceId);
+std::u16string InstanceKey(const std::u16string& instanceId);
+std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId);
+// Whether `enumerator` names the device: its enumerator, its whole id or
+// its first parts.
+bool EnumeratorMatches(const std::u16string& instanceId, std::u16string_view enumerator);
+bool ClassOf(const std::u16string& instanceId, GUID& classGuid);
+
+// Removes the device, its interfaces and its driver key; keys left empty
+// above them go too, so an unplugged fixture leaves the registry as it was.
+DWORD RemoveDevice(const std::u16string& instanceId);
+
+DWORD CountReenumeration();
+
+} // namespace platform::devices

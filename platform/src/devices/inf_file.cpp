@@ -1,0 +1,152 @@
+// INF files are read through the profile functions, as Windows reads them:
+// sections and keys without case, ';' comments, %name% texts from [Strings].
+#include "inf_file.h"
+
+#include "platform/devices.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/paths.h"
+#include "platform/profile_strings.h"
+#include "platform/text.h"
+
+namespace platform::devices {
+namespace {
+
+constexpr DWORD kValueChars = 4096;
+
+std::u16string Value(const InfFile& inf, const std::u16string& section, const std::u16string& key) {
+    std::u16string buffer(kValueChars, u'\0');
+    DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), u"", buffer.data(), kValueChars, inf.path.c_str());
+    buffer.resize(n);
+    return buffer;
+}
+
+// Keys of a section, or sections of the file with an empty section name.
+std::vector<std::u16string> Names(const InfFile& inf, const std::u16string* section) {
+    std::u16string buffer(65536, u'\0');
+    DWORD n = GetPrivateProfileStringW(section ? section->c_str() : nullptr, nullptr, u"", buffer.data(),
+                                       static_cast<DWORD>(buffer.size()), inf.path.c_str());
+    std::vector<std::u16string> out;
+    for (std::size_t at = 0; at < n;) {
+        std::u16string name(buffer.c_str() + at);
+        if (name.empty())
+            break;
+        at += name.size() + 1;
+        out.push_back(name);
+    }
+    return out;
+}
+
+std::u16string Trim(std::u16string_view s) {
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'"'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'"'))
+        s.remove_suffix(1);
+    return std::u16string(s);
+}
+
+std::vector<std::u16string> SplitCommas(std::u16string_view s) {
+    std::vector<std::u16string> out;
+    for (;;) {
+        auto comma = s.find(u',');
+        out.push_back(Trim(s.substr(0, comma)));
+        if (comma == std::u16string_view::npos)
+            return out;
+        s.remove_prefix(comma + 1);
+    }
+}
+
+// Replaces %name% by its [Strings] text; "%%" is a percent sign.
+std::u16string Expand(const InfFile& inf, const std::u16string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto close = text[i] == u'%' ? text.find(u'%', i + 1) : std::u16string::npos;
+        if (close == std::u16string::npos) {
+            out += text[i];
+            continue;
+        }
+        std::u16string name = text.substr(i + 1, close - i - 1);
+        out += name.empty() ? u"%" : Trim(Value(inf, u"Strings", name));
+        i = close;
+    }
+    return out;
+}
+
+} // namespace
+
+DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
+    std::filesystem::path host;
+    DWORD error;
+    std::error_code ec;
+    if (!ResolveWindowsPath(path, host, error) || !std::filesystem::is_regular_file(host, ec))
+        return ERROR_FILE_NOT_FOUND;
+    if (std::filesystem::file_size(host, ec) > kMaxInfBytes)
+        return ERROR_FILE_TOO_LARGE;
+    std::ifstream in(host, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
+}
+
+DWORD ReadInf(const std::u16string& path, InfFile& inf) {
+    std::vector<BYTE> bytes;
+    if (DWORD rc = ReadInfBytes(path, bytes))
+        return rc;
+    inf = InfFile{};
+    inf.path = path;
+    std::u16string signature = FoldCase(Trim(Value(inf, u"Version", u"Signature")));
+    if (signature != u"$windows nt$" && signature != u"$chicago$" && signature != u"$windows 95$")
+        return ERROR_WRONG_INF_STYLE;
+    ParseGuid(Trim(Value(inf, u"Version", u"ClassGUID")), inf.classGuid);
+    inf.className = Trim(Value(inf, u"Version", u"Class"));
+    inf.provider = Expand(inf, Trim(Value(inf, u"Version", u"Provider")));
+    std::u16string manufacturer = u"Manufacturer";
+    for (const auto& maker : Names(inf, &manufacturer)) {
+        // "Models,NTamd64" names the sections Models and Models.NTamd64.
+        auto parts = SplitCommas(Value(inf, manufacturer, maker));
+        std::vector<std::u16string> sections = {parts[0]};
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            sections.push_back(parts[0] + u"." + parts[i]);
+        for (const auto& section : sections)
+            for (const auto& description : Names(inf, &section)) {
+                auto fields = SplitCommas(Value(inf, section, description));
+                InfModel model{Expand(inf, Trim(description)), fields[0], {}};
+                for (std::size_t i = 1; i < fields.size(); ++i)
+                    if (!fields[i].empty())
+                        model.hardwareIds.push_back(fields[i]);
+                inf.models.push_back(std::move(model));
+            }
+    }
+    for (const char16_t* section : {u"SourceDisksFiles", u"SourceDisksFiles.amd64", u"SourceDisksFiles.x86"}) {
+        std::u16string name = section;
+        for (const auto& file : Names(inf, &name))
+            inf.sourceFiles.push_back(Trim(file));
+    }
+    return ERROR_SUCCESS;
+}
+
+const InfModel* ModelFor(const InfFile& inf, std::u16string_view hardwareId) {
+    for (const auto& model : inf.models)
+        for (const auto& id : model.hardwareIds)
+            if (EqualsNoCase(id, hardwareId))
+                return &model;
+    return nullptr;
+}
+
+} // namespace platform::devices
+
+namespace platform {
+
+DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package) {
+    devices::InfFile inf;
+    if (DWORD rc = devices::ReadInf(infPath, inf))
+        return rc;
+    package = InfPackage{};
+    for (const auto& model : inf.models)
+        package.hardwareIds.insert(package.hardwareIds.end(), model.hardwareIds.begin(), model.hardwareIds.end());
+    package.sourceFiles = inf.sourceFiles;
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform

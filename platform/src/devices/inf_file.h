@@ -1,0 +1,39 @@
+// What the device family reads of a driver package's INF file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/guid.h"
+#include "platform/win_types.h"
+
+namespace platform::devices {
+
+struct InfModel {
+    std::u16string description;
+    std::u16string installSection;
+    std::vector<std::u16string> hardwareIds;
+};
+
+struct InfFile {
+    std::u16string path; // Windows path
+    GUID classGuid{};
+    std::u16string className;
+    std::u16string provider;
+    std::vector<InfModel> models;
+    std::vector<std::u16string> sourceFiles; // [SourceDisksFiles] names
+};
+
+// INF files larger than this are refused (ERROR_FILE_TOO_LARGE).
+inline constexpr std::uintmax_t kMaxInfBytes = 1u << 20;
+
+// ERROR_FILE_NOT_FOUND, ERROR_FILE_TOO_LARGE, or ERROR_WRONG_INF_STYLE for a
+// file without a [Version] signature of an NT-style INF.
+DWORD ReadInf(const std::u16string& path, InfFile& inf);
+// The raw bytes of an INF (under the same size limit).
+DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes);
+
+// The model of the INF that names `hardwareId`, or null.
+const InfModel* ModelFor(const InfFile& inf, std::u16string_view hardwareId);
+
+} // namespace platform::devices

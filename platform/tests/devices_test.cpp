@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/libraries.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/snapshot.h"
+#include "platform/spooler.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+
+using namespace platform;
+using platform_testing::UsbPrinter;
+
+namespace {
+
+const UsbPrinter kPrinter{u"VID_2F7A&PID_7306", u"ZR7306A0001", u"ZE-RUV", u"7306MF", 3};
+
+constexpr const char* kInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n"
+                             "ClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\r\nProvider=%Maker%\r\n"
+                             "[Manufacturer]\r\n%Maker%=Models,NTamd64\r\n"
+                             "[Models.NTamd64]\r\n\"ZE-RUV 7306MF\" = Install7306, USBPRINT\\ZE-RUV7306MFA3C1\r\n"
+                             "[SourceDisksFiles]\r\nPrintRender.dll=1\r\n"
+                             "[Strings]\r\nMaker=\"ZE-RUV\"\r\n";
+
+class DevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(platform_testing::LayBaselineWindows(), ERROR_SUCCESS); }
+
+    void writeFile(const std::u16string& path, const std::string& text) {
+        std::filesystem::create_directories(HostPath(path).parent_path());
+        std::ofstream(HostPath(path), std::ios::binary) << text;
+    }
+    bool exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    platform_testing::TempMachine machine;
+};
+
+TEST_F(DevicesTest, UsbPrinterIsFoundWithItsPortAndRemovedWithoutTrace) {
+    auto before = TakeMachineSnapshot();
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    ASSERT_NE(list, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_DATA device{sizeof device};
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(list, 1, &device));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+
+    const std::u16string id = platform_testing::UsbDeviceId(kPrinter);
+    DWORD required = 0;
+    WCHAR text[512];
+    for (DWORD size : {DWORD(id.size()), DWORD(id.size() + 1), DWORD(id.size() + 2)}) {
+        SetLastError(0xdeadbeef);
+        BOOL ok = SetupDiGetDeviceInstanceIdW(list, &device, text, size, &required);
+        EXPECT_EQ(ok, size > id.size());
+        EXPECT_EQ(required, id.size() + 1);
+        if (!ok)
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    }
+    EXPECT_EQ(std::u16string(text), id);
+
+    SP_DEVICE_INTERFACE_DATA iface{sizeof iface};
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(list, &device, &GUID_DEVINTERFACE_USBPRINT, 0, &iface));
+    EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailW(list, &iface, nullptr, 0, &required, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buffer(required);
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    EXPECT_FALSE(SetupDiGetDeviceInterfaceDetailW(list, &iface, detail, required - 1, &required, nullptr));
+    ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailW(list, &iface, detail, required, &required, nullptr));
+    std::u16string path = detail->DevicePath;
+    EXPECT_EQ(path, u"\\\\?\\USB#VID_2F7A&PID_7306#ZR7306A0001#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
+
+    // The port number where a program finds it: backslashes become '#'.
+    std::replace(path.begin(), path.end(), u'\\', u'#');
+    WCHAR guid[40];
+    StringFromGUID2(GUID_DEVINTERFACE_USBPRINT, guid, 40);
+    std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + std::u16string(guid) + u"\\" +
+                         path + u"\\#\\Device Parameters";
+    HKEY params = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &params), ERROR_SUCCESS);
+    DWORD port = 0, size = sizeof port;
+    EXPECT_EQ(RegQueryValueExW(params, u"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&port), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(port, 3u);
+    RegCloseKey(params);
+
+    // Removing both devices leaves the machine as it was before the plug.
+    ASSERT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, list, &device));
+    SetupDiDestroyDeviceInfoList(list);
+    list = SetupDiGetClassDevsW(nullptr, u"USBPRINT", nullptr, DIGCF_ALLCLASSES);
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+    ASSERT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, list, &device));
+    SetupDiDestroyDeviceInfoList(list);
+    EXPECT_EQ(DiffMachineSnapshots(before, TakeMachineSnapshot()), std::vector<std::string>{});
+}
+
+TEST_F(DevicesTest, ConfigFlagsByEnumeratorAndBadPropertyData) {
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    auto foreign = platform_testing::LookAlikesFor(u"7306MF");
+    ASSERT_EQ(platform_testing::LayForeignLookAlikes(foreign), ERROR_SUCCESS);
+    // The other maker's queue prints to its plugged-in printer's port.
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(foreign.queueName.c_str(), &queue, nullptr)) << GetLastError();
+    ClosePrinter(queue);
+    // The enumerator may be the first parts of an instance id; case does not matter.
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"usbprint\\ze-ruv7306mf", nullptr, DIGCF_ALLCLASSES);
+    ASSERT_NE(list, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_DATA device{sizeof device};
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(list, 1, &device));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+
+    DWORD required = 0, type = 0;
+    EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, &type, nullptr, 0, &required));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_EQ(required, 4u);
+    BYTE flags[4] = {};
+    ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, &type, flags, 4, &required));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    flags[0] |= CONFIGFLAG_REINSTALL;
+    ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, flags, 4));
+
+    struct Bad {
+        DWORD property;
+        std::vector<BYTE> data;
+        DWORD error;
+    } bad[] = {
+        {SPDRP_CONFIGFLAGS, {1, 2, 3}, ERROR_INVALID_DATA},          // cut short
+        {SPDRP_CONFIGFLAGS, std::vector<BYTE>(8), ERROR_INVALID_DATA}, // too long
+        {SPDRP_FRIENDLYNAME, {'A', 0, 'B', 0}, ERROR_INVALID_DATA},  // no terminator
+        {SPDRP_FRIENDLYNAME, std::vector<BYTE>(70000, 0), ERROR_INVALID_DATA},
+        {SPDRP_DEVICEDESC, {'A', 0, 0, 0}, ERROR_INVALID_REG_PROPERTY},
+    };
+    for (const auto& b : bad) {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(SetupDiSetDeviceRegistryPropertyW(list, &device, b.property, b.data.data(),
+                                                       static_cast<DWORD>(b.data.size())));
+        EXPECT_EQ(GetLastError(), b.error);
+    }
+    BYTE after[4] = {};
+    ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, nullptr, after, 4, nullptr));
+    EXPECT_EQ(after[0], CONFIGFLAG_REINSTALL);
+    SetupDiDestroyDeviceInfoList(list);
+
+    // The other maker's printer was not touched.
+    list = SetupDiGetClassDevsW(nullptr, platform_testing::UsbPrintDeviceId(foreign.usbPrinter).c_str(), nullptr,
+                                DIGCF_ALLCLASSES);
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+    ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, nullptr, after, 4, nullptr));
+    EXPECT_EQ(after[0], 0);
+    SetupDiDestroyDeviceInfoList(list);
+}
+
+TEST_F(DevicesTest, InfCopiedTwiceIsOneOemInfAndUninstallRemovesBoth) {
+    const std::u16string source = u"C:\\Program Files\\Zeruv\\7306.inf";
+    writeFile(source, kInf);
+    WCHAR name[MAX_PATH];
+    DWORD required = 0;
+    // A buffer one short fails before anything is copied.
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, 0, name, 23, &required, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(required, 24u); // "C:\Windows\INF\oem0.inf" and the terminator
+    EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem0.inf"));
+
+    LPWSTR file = nullptr;
+    ASSERT_TRUE(SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, 0, name, MAX_PATH, &required, &file));
+    EXPECT_EQ(std::u16string(name), u"C:\\Windows\\INF\\oem0.inf");
+    EXPECT_EQ(std::u16string(file), u"oem0.inf");
+    ASSERT_TRUE(SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, SP_COPY_DELETESOURCE, name, MAX_PATH, nullptr,
+                                 nullptr));
+    EXPECT_EQ(std::u16string(name), u"C:\\Windows\\INF\\oem0.inf");
+    EXPECT_FALSE(exists(source));
+    EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem1.inf"));
+    EXPECT_TRUE(exists(u"C:\\Windows\\INF\\oem0.pnf"));
+
+    ASSERT_TRUE(SetupUninstallOEMInfW(u"oem0.inf", 0, nullptr));
+    EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem0.inf"));
+    EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem0.pnf"));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetupUninstallOEMInfW(u"oem0.inf", 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(SetupUninstallOEMInfW(u"..\\System32\\oem0.inf", SUOI_FORCEDELETE, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A cut-off INF and one past the size limit are refused; nothing is written.
+    writeFile(u"C:\\cut.inf", std::string(kInf).substr(0, 12));
+    writeFile(u"C:\\huge.inf", std::string(kInf) + std::string(2u << 20, ';'));
+    auto before = TakeMachineSnapshot();
+    EXPECT_FALSE(SetupCopyOEMInfW(u"C:\\cut.inf", nullptr, SPOST_PATH, 0, name, MAX_PATH, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRONG_INF_STYLE));
+    EXPECT_FALSE(SetupCopyOEMInfW(u"C:\\huge.inf", nullptr, SPOST_PATH, 0, name, MAX_PATH, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(DiffMachineSnapshots(before, TakeMachineSnapshot()), std::vector<std::string>{});
+}
+
+TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
+    const std::u16string folder = u"C:\\Program Files\\Zeruv";
+    writeFile(folder + u"\\7306.inf", kInf);
+    writeFile(folder + u"\\PrintRender.dll", "driver");
+    platform_testing::InstallProgram("driver_package_library.so", folder + u"\\DIFxAPI.dll");
+    HMODULE difx = LoadLibraryW((folder + u"\\DIFxAPI.dll").c_str());
+    ASSERT_NE(difx, nullptr);
+    auto install = reinterpret_cast<DWORD (*)(LPCWSTR, DWORD, void*, BOOL*)>(GetProcAddress(difx, "DriverPackageInstallW"));
+    auto getPath = reinterpret_cast<DWORD (*)(LPCWSTR, LPWSTR, DWORD*)>(GetProcAddress(difx, "DriverPackageGetPathW"));
+    auto uninstall =
+        reinterpret_cast<DWORD (*)(LPCWSTR, DWORD, void*, BOOL*)>(GetProcAddress(difx, "DriverPackageUninstallW"));
+    ASSERT_TRUE(install && getPath && uninstall);
+    const std::u16string inf = folder + u"\\7306.inf";
+    BOOL reboot = TRUE;
+    DWORD count = 0;
+    EXPECT_EQ(getPath(inf.c_str(), nullptr, &count), ERROR_DRIVER_PACKAGE_NOT_IN_STORE);
+
+    // Without the printer plugged in the package only goes into the store.
+    EXPECT_EQ(install(inf.c_str(), 4, nullptr, &reboot), ERROR_NO_SUCH_DEVINST);
+    EXPECT_EQ(getPath(inf.c_str(), nullptr, &count), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::u16string store(count, u'\0');
+    DWORD shortCount = count - 1;
+    EXPECT_EQ(getPath(inf.c_str(), store.data(), &shortCount), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_EQ(getPath(inf.c_str(), store.data(), &count), ERROR_SUCCESS);
+    store.resize(count - 1);
+    EXPECT_EQ(store.rfind(u"C:\\Windows\\System32\\DriverStore\\FileRepository\\7306.inf_amd64_", 0), 0u);
+    EXPECT_TRUE(exists(store.substr(0, store.rfind(u'\\')) + u"\\PrintRender.dll"));
+
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    EXPECT_EQ(install(inf.c_str(), 4, nullptr, &reboot), ERROR_SUCCESS);
+    EXPECT_FALSE(reboot);
+    HKEY key = nullptr;
+    std::u16string classKey = u"SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E979-E325-11CE-BFC1-08002BE10318}\\0000";
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    WCHAR desc[64];
+    DWORD size = sizeof desc;
+    EXPECT_EQ(RegQueryValueExW(key, u"DriverDesc", nullptr, nullptr, reinterpret_cast<BYTE*>(desc), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(desc), u"ZE-RUV 7306MF");
+    RegCloseKey(key);
+    // In use by the device: only a forced removal takes the INF copy out.
+    EXPECT_FALSE(SetupUninstallOEMInfW(u"oem0.inf", 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INF_IN_USE_BY_DEVICES));
+
+    EXPECT_EQ(uninstall(store.c_str(), 4, nullptr, &reboot), ERROR_SUCCESS);
+    EXPECT_FALSE(exists(store));
+    EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem0.inf"));
+    EXPECT_EQ(uninstall(store.c_str(), 4, nullptr, &reboot), ERROR_DRIVER_PACKAGE_NOT_IN_STORE);
+    FreeLibrary(difx);
+
+    EXPECT_EQ(CM_Locate_DevNodeW(nullptr, nullptr, 0), static_cast<CONFIGRET>(CR_INVALID_POINTER));
+    DEVINST root = 0;
+    ASSERT_EQ(CM_Locate_DevNodeW(&root, nullptr, CM_LOCATE_DEVNODE_NORMAL), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(CM_Reenumerate_DevNode(root, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(DeviceReenumerations(), 1u);
+}
+
+} // namespace

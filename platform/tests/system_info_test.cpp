@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/libraries.h"
+#include "platform/machine_settings.h"
+#include "platform/processes.h"
+#include "platform/security.h"
+#include "platform/system_info.h"
+#include "platform_testing/temp_machine.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(SystemInfo, VersionAndProcessorFollowTheMachine) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        DWORD major, minor;
+        bool server, x64;
+        BYTE productType;
+        WORD architecture;
+    } cases[] = {
+        {6, 3, false, true, VER_NT_WORKSTATION, PROCESSOR_ARCHITECTURE_AMD64},
+        {10, 0, true, false, VER_NT_SERVER, PROCESSOR_ARCHITECTURE_INTEL},
+    };
+    for (const auto& c : cases) {
+        auto settings = GetMachineSettings();
+        settings.osMajor = c.major;
+        settings.osMinor = c.minor;
+        settings.server = c.server;
+        settings.x64 = c.x64;
+        ASSERT_TRUE(SetMachineSettings(settings));
+        OSVERSIONINFOEXW ex{};
+        ex.dwOSVersionInfoSize = sizeof ex;
+        ASSERT_TRUE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&ex)));
+        EXPECT_EQ(ex.dwMajorVersion, c.major);
+        EXPECT_EQ(ex.dwMinorVersion, c.minor);
+        EXPECT_EQ(ex.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+        EXPECT_EQ(ex.wProductType, c.productType);
+        // Looked up by name, as a program does where the call may be missing.
+        HMODULE kernel = LoadLibraryW(u"kernel32.dll");
+        ASSERT_NE(kernel, nullptr);
+        auto native = reinterpret_cast<void (*)(LPSYSTEM_INFO)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
+        ASSERT_NE(native, nullptr);
+        SYSTEM_INFO info{};
+        native(&info);
+        EXPECT_EQ(info.wProcessorArchitecture, c.architecture);
+        FreeLibrary(kernel);
+    }
+    // The basic record works; any other size is refused.
+    OSVERSIONINFOW basic{};
+    basic.dwOSVersionInfoSize = sizeof basic;
+    EXPECT_TRUE(GetVersionExW(&basic));
+    basic.dwOSVersionInfoSize = sizeof basic - 1;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(GetVersionExW(&basic));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+
+    WCHAR folder[11];
+    EXPECT_EQ(GetWindowsDirectoryW(folder, 10), 11u); // one short: the size needed
+    EXPECT_EQ(GetWindowsDirectoryW(folder, 11), 10u);
+    EXPECT_EQ(std::u16string(folder), u"C:\\Windows");
+}
+
+// Scans the token's groups for Administrators the way an installer checks
+// for rights: the group's attributes are not looked at.
+bool GroupsHoldAdministrators(HANDLE token) {
+    DWORD size = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, nullptr, 0, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::vector<BYTE> buffer(size);
+    DWORD got = 0;
+    EXPECT_FALSE(GetTokenInformation(token, TokenGroups, buffer.data(), size - 1, &got));
+    EXPECT_TRUE(GetTokenInformation(token, TokenGroups, buffer.data(), size, &got));
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
+                                         0, 0, &admins));
+    auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buffer.data());
+    bool found = false;
+    for (DWORD i = 0; i < groups->GroupCount; ++i)
+        found = found || EqualSid(groups->Groups[i].Sid, admins);
+    FreeSid(admins);
+    return found;
+}
+
+TEST(SystemInfo, AdministratorsGroupCountsInTheTokenEvenForDenyOnly) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        bool admin, elevated, inGroups, member;
+    } cases[] = {{true, true, true, true}, {true, false, true, false}, {false, false, false, false}};
+    for (const auto& c : cases) {
+        auto settings = GetMachineSettings();
+        settings.userIsAdmin = c.admin;
+        settings.elevated = c.elevated;
+        ASSERT_TRUE(SetMachineSettings(settings));
+        HANDLE token = nullptr;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+        EXPECT_EQ(GroupsHoldAdministrators(token), c.inGroups);
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID admins = nullptr;
+        ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                             0, 0, 0, &admins));
+        BOOL member = TRUE;
+        ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+        EXPECT_EQ(member != FALSE, c.member);
+        FreeSid(admins);
+        CloseHandle(token);
+    }
+}
+
+TEST(SystemInfo, RestartNeedsTheShutdownPrivilegeAndIsRecorded) {
+    platform_testing::TempMachine machine;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRIVILEGE_NOT_HELD));
+    EXPECT_TRUE(ShutdownRequests().empty());
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    TOKEN_PRIVILEGES privileges{};
+    ASSERT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    ASSERT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0));
+    auto requests = ShutdownRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].flags, static_cast<UINT>(EWX_REBOOT | EWX_FORCE));
+
+    SetLastError(0xdeadbeef);
+    LUID unknown{};
+    EXPECT_FALSE(LookupPrivilegeValueW(nullptr, u"SeNoSuchPrivilege", &unknown));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_PRIVILEGE));
+    CloseHandle(token);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The five readers of the configuration document.
+#include <algorithm>
+
+#include "engine_state.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "setup_engine/setup_config.h"
+
+namespace {
+
+// Paths, selectors and attribute names meet the document as 8-bit text, in
+// which only ASCII survives; anything else can never match.
+bool ToAscii(std::u16string_view text, std::string& out) {
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x7F; }))
+        return false;
+    out.assign(text.begin(), text.end());
+    return true;
+}
+
+// The selected nodes in document order; none for a path that is not ASCII
+// or not a valid expression.
+pugi::xpath_node_set Select(std::u16string_view path) {
+    std::string query;
+    if (!ToAscii(path, query))
+        return {};
+    try {
+        pugi::xpath_node_set nodes = EngineState().document.select_nodes(query.c_str());
+        nodes.sort();
+        return nodes;
+    } catch (const pugi::xpath_exception&) {
+        return {};
+    }
+}
+
+bool IsText(const pugi::xml_node& node) {
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The node's own value for a text node, else its first text child's; an
+// attribute has no text.
+std::u16string NodeText(const pugi::xpath_node& selected) {
+    pugi::xml_node node = selected.node();
+    if (!node)
+        return {};
+    if (IsText(node))
+        return platform::ToUtf16(node.value());
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (IsText(child))
+            return platform::ToUtf16(child.value());
+    return {};
+}
+
+std::u16string AttributeValue(const pugi::xml_node& node, const char* name) {
+    if (!node || !name || !*name)
+        return {};
+    return platform::ToUtf16(node.attribute(name).value());
+}
+
+void Append(ConfigEntryList& list, std::u16string_view attribute, std::u16string_view text) {
+    ConfigEntry& entry = list.emplace_back();
+    platform::CopyTruncated(attribute, entry.attribute, kConfigTextChars);
+    platform::CopyTruncated(text, entry.text, kConfigTextChars);
+}
+
+// Depth first: the first element named by the remaining steps below `parent`.
+pugi::xml_node FindAlong(const pugi::xml_node& parent, const std::vector<std::string>& steps, std::size_t step) {
+    for (pugi::xml_node child = parent.child(steps[step].c_str()); child;
+         child = child.next_sibling(steps[step].c_str())) {
+        if (step + 1 == steps.size())
+            return child;
+        if (pugi::xml_node found = FindAlong(child, steps, step + 1))
+            return found;
+    }
+    return {};
+}
+
+// Calls `found` with each selected node that has an attribute of any name
+// equal to `selector`, once per such attribute, until it returns false.
+template <class Found> void ForEachMatch(std::u16string_view path, const std::string& selector, Found found) {
+    for (const pugi::xpath_node& selected : Select(path)) {
+        for (const pugi::xml_attribute& attribute : selected.node().attributes())
+            if (selector == attribute.value() && !found(selected))
+                return;
+    }
+}
+
+} // namespace
+
+bool XmlGetText(std::u16string_view path, WCHAR* buffer, std::size_t chars) {
+    if (!IsSetupConfigLoaded())
+        return false;
+    pugi::xpath_node_set nodes = Select(path);
+    platform::CopyTruncated(nodes.empty() ? std::u16string() : NodeText(nodes.first()), buffer, chars);
+    return true;
+}
+
+bool XmlGetTextByAttr(std::u16string_view path, std::u16string_view selector, WCHAR* buffer, std::size_t chars) {
+    std::string wanted;
+    if (!IsSetupConfigLoaded() || !ToAscii(selector, wanted))
+        return false;
+    bool matched = false;
+    ForEachMatch(path, wanted, [&](const pugi::xpath_node& selected) {
+        platform::CopyTruncated(NodeText(selected), buffer, chars);
+        matched = true;
+        return false;
+    });
+    return matched;
+}
+
+bool XmlGetElementList(std::u16string_view path, const char* attributeName, ConfigEntryList& list) {
+    if (!IsSetupConfigLoaded())
+        return false;
+    list.clear();
+    std::string ascii;
+    if (!ToAscii(path, ascii))
+        return true;
+    std::vector<std::string> steps;
+    std::size_t start = ascii.starts_with('/') ? 1 : 0;
+    for (;;) {
+        std::size_t end = ascii.find('/', start);
+        steps.push_back(ascii.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    pugi::xml_node first = FindAlong(EngineState().document, steps, 0);
+    for (pugi::xml_node node = first; node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element)
+            Append(list, AttributeValue(node, attributeName), NodeText(node));
+    }
+    return true;
+}
+
+bool XmlSelectList(std::u16string_view path, const char* attributeName, ConfigEntryList& list) {
+    if (!IsSetupConfigLoaded())
+        return false;
+    list.clear();
+    for (const pugi::xpath_node& selected : Select(path))
+        Append(list, AttributeValue(selected.node(), attributeName), NodeText(selected));
+    return true;
+}
+
+bool XmlSelectTexts(std::u16string_view path, std::u16string_view selector, ConfigEntryList& list) {
+    if (!IsSetupConfigLoaded())
+        return false;
+    list.clear();
+    std::string wanted;
+    if (!ToAscii(selector, wanted))
+        return true;
+    ForEachMatch(path, wanted, [&](const pugi::xpath_node& selected) {
+        Append(list, selector, NodeText(selected));
+        return true;
+    });
+    return true;
+}
