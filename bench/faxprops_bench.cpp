@@ -1,8 +1,10 @@
 // A capability query of the fax plug-in, as the spooler and print dialogs ask
 // it dozens of times: bind the printer's data, build the default device mode,
 // bring the features up to date and take the paper names, reading the
-// configuration file once for the call. Goal: under 1 ms per call. The floor,
-// timed in the same run, is one bare parse of the same file.
+// configuration file once for the call. Goal: under 1 ms per call. Two floors
+// are timed in the same run: one bare parse of the same file, and one read of
+// the queue's PRINTER_INFO_2 (the spooler's price, which the call pays a few
+// times over: printer name, driver name, language library).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "cfg_file.h"
 #include "fax_devmode.h"
 #include "faxcomn/fax_log.h"
+#include "faxcomn/os_interface.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -82,7 +85,7 @@ void BM_PaperNamesCall(benchmark::State& state) {
     }
     std::ifstream in(platform::HostPath(kConfig), std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), {});
-    double work = 0, floor = 0;
+    double work = 0, floor = 0, spooler = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (PaperNamesCall(queue.printer) != 3) {
@@ -93,12 +96,17 @@ void BM_PaperNamesCall(benchmark::State& state) {
         pugi::xml_document document;
         benchmark::DoNotOptimize(document.load_buffer(file.data(), file.size()));
         auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(GetPrinterInfo2(queue.printer));
+        auto t3 = std::chrono::steady_clock::now();
         work += std::chrono::duration<double, std::micro>(t1 - t0).count();
         floor += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        spooler += std::chrono::duration<double, std::micro>(t3 - t2).count();
     }
     if (state.iterations() > 0) {
         state.counters["call_us"] = work / static_cast<double>(state.iterations());
         state.counters["parse_us"] = floor / static_cast<double>(state.iterations());
+        state.counters["printer_read_us"] = spooler / static_cast<double>(state.iterations());
+        state.counters["call_per_printer_read"] = work / spooler;
         state.counters["goal_met"] = work / static_cast<double>(state.iterations()) < 1000.0 ? 1 : 0;
     }
 }
