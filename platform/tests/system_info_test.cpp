@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/libraries.h"
@@ -7,6 +9,7 @@
 #include "platform/processes.h"
 #include "platform/security.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 
 using namespace platform;
@@ -136,6 +139,60 @@ TEST(SystemInfo, RestartNeedsTheShutdownPrivilegeAndIsRecorded) {
     EXPECT_FALSE(LookupPrivilegeValueW(nullptr, u"SeNoSuchPrivilege", &unknown));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_PRIVILEGE));
     CloseHandle(token);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemInfo, SidsReadAsText) {
+    const struct {
+        SID_IDENTIFIER_AUTHORITY authority;
+        BYTE count;
+        DWORD sub0, sub1;
+        const char16_t* text;
+    } cases[] = {
+        {SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, u"S-1-5-32-544"},
+        {SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID, 0, u"S-1-1-0"},
+        {SECURITY_NT_AUTHORITY, 2, 21, 0xFFFFFFFFu, u"S-1-5-21-4294967295"},
+        {{{0, 1, 0, 0, 0, 5}}, 1, 7, 0, u"S-1-0x000100000005-7"}, // past 32 bits: six bytes in hexadecimal
+    };
+    for (auto c : cases) {
+        PSID sid = nullptr;
+        ASSERT_TRUE(AllocateAndInitializeSid(&c.authority, c.count, c.sub0, c.sub1, 0, 0, 0, 0, 0, 0, &sid));
+        LPWSTR text = nullptr;
+        ASSERT_TRUE(ConvertSidToStringSidW(sid, &text));
+        EXPECT_EQ(std::u16string(text), c.text);
+        LocalFree(text);
+        FreeSid(sid);
+    }
+    BYTE bad[8] = {2, 0};
+    LPWSTR text = nullptr;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(ConvertSidToStringSidW(bad, &text));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_SID));
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
+    platform_testing::TempMachine machine;
+    for (const char16_t* name : {u"newdev.dll", u"C:\\Windows\\System32\\newdev.dll", u"c:\\windows\\system32\\SETUPAPI.DLL"}) {
+        HMODULE module = LoadLibraryW(name);
+        ASSERT_NE(module, nullptr) << ToUtf8(name);
+        EXPECT_NE(GetProcAddress(module, "UpdateDriverForPlugAndPlayDevicesW"), nullptr);
+        FreeLibrary(module);
+    }
+    // A library of that name in any other folder is not Windows' own.
+    EXPECT_EQ(LoadLibraryW(u"C:\\Installer\\newdev.dll"), nullptr);
+}
+
+TEST(SystemInfoDeathTest, ExitProcessRunsExitHandlersAndKeepsTheLow8Bits) {
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("handlers ran", stderr); });
+            ExitProcess(300);
+        },
+        ::testing::ExitedWithCode(44), "handlers ran");
 }
 
 } // namespace

@@ -198,6 +198,16 @@ struct InfPackage {
     std::vector<std::u16string> sourceFiles;
 };
 DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package);
+// The printer driver a package installs for the model described as
+// `driverName`: the install section's DriverFile, DataFile, ConfigFile,
+// HelpFile and LanguageMonitor, and as dependent files every other file its
+// CopyFiles names ("@file" or a section listing files).
+// ERROR_UNKNOWN_PRINTER_DRIVER when no model has that description.
+struct InfPrinterDriver {
+    std::u16string driverFile, dataFile, configFile, helpFile, languageMonitor;
+    std::vector<std::u16string> dependentFiles;
+};
+DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& driverName, InfPrinterDriver& driver);
 
 // How often the device tree was re-enumerated.
 DWORD DeviceReenumerations();

@@ -135,6 +135,9 @@ void GetStartupInfoW(LPSTARTUPINFOW startupInfo);
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// Ends this process with the code, running its exit handlers as Windows
+// detaches its libraries.
+[[noreturn]] void ExitProcess(UINT exitCode);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 DWORD GetProcessId(HANDLE process);

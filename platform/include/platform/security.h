@@ -9,6 +9,9 @@
 #include "platform/win_types.h"
 
 #define ERROR_NOT_ALL_ASSIGNED 1300L
+#ifndef ERROR_INVALID_SID
+#define ERROR_INVALID_SID 1337L
+#endif
 #define ERROR_NO_SUCH_PRIVILEGE 1313L
 #define ERROR_PRIVILEGE_NOT_HELD 1314L
 #ifndef ERROR_NO_TOKEN
@@ -78,6 +81,9 @@ enum TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenGroups = 2, TokenPrivileges =
 BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE subAuthorityCount, DWORD sub0, DWORD sub1,
                               DWORD sub2, DWORD sub3, DWORD sub4, DWORD sub5, DWORD sub6, DWORD sub7, PSID* sid);
 PVOID FreeSid(PSID sid);
+// "S-1-5-32-544"; free the text with LocalFree. ERROR_INVALID_SID for a
+// SID that is not valid.
+BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text);
 BOOL EqualSid(PSID a, PSID b);
 BOOL IsValidSid(PSID sid);
 DWORD GetLengthSid(PSID sid);

@@ -40,6 +40,11 @@ BOOL GetPrinterDriverDirectoryA(LPCSTR pName, LPCSTR pEnvironment, DWORD Level, 
 BOOL DeletePrinterDriverExW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD dwDeleteFlag,
                             DWORD dwVersionFlag);
 BOOL AddPrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName);
+// Installs the printer driver `pszDriverName` (a model's description) of a
+// driver package in the driver store, copying its files into the driver
+// directory. Looked up at run time, so exported under its plain name.
+extern "C" HRESULT InstallPrinterDriverFromPackageW(LPCWSTR pszServer, LPCWSTR pszInfPath, LPCWSTR pszDriverName,
+                                                    LPCWSTR pszEnvironment, DWORD dwFlags);
 BOOL GetPrintProcessorDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                  DWORD cbBuf, LPDWORD pcbNeeded);
 

@@ -12,7 +12,6 @@
 #include "platform/text.h"
 
 namespace platform::devices {
-namespace {
 
 constexpr DWORD kValueChars = 4096;
 
@@ -73,8 +72,6 @@ std::u16string Expand(const InfFile& inf, const std::u16string& text) {
     }
     return out;
 }
-
-} // namespace
 
 DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
     std::filesystem::path host;
@@ -146,6 +143,46 @@ DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package) {
     for (const auto& model : inf.models)
         package.hardwareIds.insert(package.hardwareIds.end(), model.hardwareIds.begin(), model.hardwareIds.end());
     package.sourceFiles = inf.sourceFiles;
+    return ERROR_SUCCESS;
+}
+
+DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& driverName, InfPrinterDriver& driver) {
+    devices::InfFile inf;
+    if (DWORD rc = devices::ReadInf(infPath, inf))
+        return rc;
+    const devices::InfModel* model = nullptr;
+    for (const auto& m : inf.models)
+        if (EqualsNoCase(m.description, driverName))
+            model = &m;
+    if (!model)
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    const std::u16string& section = model->installSection;
+    auto value = [&](const char16_t* key) { return devices::Expand(inf, devices::Trim(devices::Value(inf, section, key))); };
+    driver = InfPrinterDriver{};
+    driver.driverFile = value(u"DriverFile");
+    driver.dataFile = value(u"DataFile");
+    driver.configFile = value(u"ConfigFile");
+    driver.helpFile = value(u"HelpFile");
+    // "name,file": the monitor's name is what a driver record names.
+    driver.languageMonitor = devices::SplitCommas(value(u"LanguageMonitor"))[0];
+    std::vector<std::u16string> copied;
+    for (const auto& item : devices::SplitCommas(devices::Value(inf, section, u"CopyFiles"))) {
+        if (item.empty())
+            continue;
+        if (item[0] == u'@') {
+            copied.push_back(devices::Trim(item.substr(1)));
+            continue;
+        }
+        for (const auto& file : devices::Names(inf, &item))
+            copied.push_back(devices::Trim(file));
+    }
+    for (const auto& file : copied) {
+        bool named = false;
+        for (const auto* main : {&driver.driverFile, &driver.dataFile, &driver.configFile, &driver.helpFile})
+            named = named || EqualsNoCase(*main, file);
+        if (!named && !file.empty())
+            driver.dependentFiles.push_back(file);
+    }
     return ERROR_SUCCESS;
 }
 

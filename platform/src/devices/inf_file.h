@@ -33,6 +33,15 @@ DWORD ReadInf(const std::u16string& path, InfFile& inf);
 // The raw bytes of an INF (under the same size limit).
 DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes);
 
+// A key's value (empty when missing); a section's keys, or the file's
+// sections for a null section; trimming of blanks and quotes; a comma list;
+// %name% texts replaced from [Strings].
+std::u16string Value(const InfFile& inf, const std::u16string& section, const std::u16string& key);
+std::vector<std::u16string> Names(const InfFile& inf, const std::u16string* section);
+std::u16string Trim(std::u16string_view s);
+std::vector<std::u16string> SplitCommas(std::u16string_view s);
+std::u16string Expand(const InfFile& inf, const std::u16string& text);
+
 // The model of the INF that names `hardwareId`, or null.
 const InfModel* ModelFor(const InfFile& inf, std::u16string_view hardwareId);
 

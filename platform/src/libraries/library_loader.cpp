@@ -96,8 +96,12 @@ constexpr const char16_t* kSystemLibraries[] = {u"kernel32.dll", u"advapi32.dll"
                                                 u"cfgmgr32.dll", u"shell32.dll",  u"ole32.dll",    u"psapi.dll",
                                                 u"winspool.drv"};
 
-// The system library a bare file name names, or null.
+// The system library a bare file name, or a path in the system folder,
+// names; null for any other.
 const char16_t* systemLibrary(std::u16string_view fileName) {
+    constexpr std::u16string_view kSystemFolder = u"C:\\Windows\\System32\\";
+    if (fileName.size() > kSystemFolder.size() && EqualsNoCase(fileName.substr(0, kSystemFolder.size()), kSystemFolder))
+        fileName.remove_prefix(kSystemFolder.size());
     if (fileName.find_first_of(u"\\/") != std::u16string_view::npos)
         return nullptr;
     std::u16string name(fileName);

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -218,11 +219,18 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
     return TRUE;
 }
 
+namespace {
+// The 8 bits Linux keeps of an exit code; -1 reads back whole (processes.h).
+int HostExitStatus(UINT exitCode) { return exitCode == 0xFFFFFFFFu ? 255 : static_cast<int>(exitCode & 0xFF); }
+} // namespace
+
+void ExitProcess(UINT exitCode) { std::exit(HostExitStatus(exitCode)); }
+
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     bool self;
     auto p = ProcessFromHandle(process, self);
     if (self) {
-        ::_exit(exitCode == 0xFFFFFFFFu ? 255 : static_cast<int>(exitCode & 0xFF));
+        ::_exit(HostExitStatus(exitCode));
     }
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -1,5 +1,6 @@
 // SIDs, a token's groups and this process's privileges.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -123,6 +124,40 @@ PVOID FreeSid(PSID sid) {
 BOOL IsValidSid(PSID sid) {
     auto* b = static_cast<const BYTE*>(sid);
     return b && b[0] == 1 && b[1] <= 15;
+}
+
+BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text) {
+    if (!text) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!IsValidSid(sid)) {
+        SetLastError(ERROR_INVALID_SID);
+        return FALSE;
+    }
+    auto* b = static_cast<const BYTE*>(sid);
+    unsigned long long authority = 0;
+    for (int i = 0; i < 6; ++i)
+        authority = (authority << 8) | b[2 + i];
+    // An authority past 32 bits is written as all six bytes in hexadecimal.
+    char part[32];
+    std::snprintf(part, sizeof part, authority >> 32 ? "S-1-0x%012llX" : "S-1-%llu", authority);
+    std::string out = part;
+    for (BYTE i = 0; i < b[1]; ++i) {
+        DWORD sub = 0;
+        for (int k = 3; k >= 0; --k)
+            sub = (sub << 8) | b[8 + 4 * i + k];
+        out += "-" + std::to_string(sub);
+    }
+    auto* result = static_cast<LPWSTR>(std::malloc((out.size() + 1) * sizeof(WCHAR)));
+    if (!result) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    std::copy(out.begin(), out.end(), result);
+    result[out.size()] = 0;
+    *text = result;
+    return TRUE;
 }
 
 DWORD GetLengthSid(PSID sid) { return IsValidSid(sid) ? static_cast<DWORD>(SidLength(sid)) : 0; }

@@ -1,6 +1,7 @@
 #include "engine_state.h"
 
 #include "setup_engine/engine_reset.h"
+#include "setup_engine/message_box.h"
 #include "setup_engine/setup_system.h"
 
 SetupEngineState& EngineState() {
@@ -16,4 +17,5 @@ void ResetSetupEngine() {
     s.build = SetupBuild::SetupX64;
     s.langModule = nullptr;
     SetSetupSystem(nullptr);
+    SetMessagePresenter(nullptr);
 }

@@ -1,5 +1,4 @@
 // Loading the configuration document and the texts read right after it.
-#include <cstdlib>
 #include <memory>
 
 #include "engine_state.h"
@@ -8,6 +7,7 @@
 #include "platform/format.h"
 #include "platform/handles.h"
 #include "platform/libraries.h"
+#include "platform/processes.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_checks.h"
 #include "text_replace.h"
@@ -66,7 +66,7 @@ void LoadSetupConfig() {
     // The folder keeps its final separator; the doubled one is harmless.
     if (!LoadSetupConfigFrom(InstallerFolder() + u"\\" + u"SetupCFG.xml")) {
         OutputDebugStringW(u"XMLload fail");
-        std::exit(1);
+        ExitProcess(1);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
@@ -30,6 +31,15 @@ inline void PutConfig(const std::filesystem::path& source) {
     auto target = platform::HostPath(InstallerFolder() + u"SetupCFG.xml");
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The Windows version the machine reports.
+inline void SetMachineVersion(DWORD major, DWORD minor, bool server = false) {
+    platform::MachineSettings settings = platform::GetMachineSettings();
+    settings.osMajor = major;
+    settings.osMinor = minor;
+    settings.server = server;
+    ASSERT_TRUE(platform::SetMachineSettings(settings));
 }
 
 inline std::u16string U(const std::string& utf8) { return platform::ToUtf16(utf8); }

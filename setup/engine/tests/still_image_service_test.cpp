@@ -3,6 +3,9 @@
 #include "engine_test_support.h"
 #include "fake_system_calls.h"
 #include "platform/clock.h"
+#include "platform/services.h"
+#include "platform/system_info.h"
+#include "platform_testing/windows_baseline.h"
 #include "setup_engine/cleanup.h"
 #include "setup_engine/still_image_service.h"
 
@@ -11,56 +14,118 @@ using namespace engine_test;
 namespace {
 
 constexpr ULONGLONG kNever = ~0ull;
+constexpr DWORD kForever = 0xFFFFFFFFu;
 
+// Virtual milliseconds the call took.
+template <class F> ULONGLONG Timed(F call) {
+    ULONGLONG start = GetTickCount64();
+    call();
+    return GetTickCount64() - start;
+}
+
+// The still-image service as the baseline machine has it: running, with the
+// events service depending on it.
 class StillImageServiceTest : public EngineTest {
 protected:
     StillImageServiceTest() {
         platform::UseVirtualClock(SYSTEMTIME{2024, 5, 3, 15, 9, 0, 0, 0});
-        calls.services[u"stisvc"] = {};
+        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
     }
     ~StillImageServiceTest() override { platform::UseRealClock(); }
 
-    FakeService& Stisvc() { return calls.services[u"stisvc"]; }
-    // Virtual milliseconds the call took.
-    template <class F> ULONGLONG Timed(F call) {
-        ULONGLONG start = GetTickCount64();
-        call();
-        return GetTickCount64() - start;
+    // Replaces the service with one in `state` whose transitions take `ms`.
+    static void Redefine(DWORD state, DWORD ms, DWORD startType = SERVICE_AUTO_START) {
+        platform::ServiceDefinition stisvc{u"stisvc", u"Windows Image Acquisition (WIA)", u"svchost.exe -k imgsvc",
+                                           SERVICE_WIN32_SHARE_PROCESS, startType, {u"RpcSs"}, state, ms};
+        ASSERT_EQ(platform::InstallService(stisvc), static_cast<DWORD>(ERROR_SUCCESS));
     }
-
-    FakeSystemCalls calls;
+    static DWORD Stisvc() { return platform::ServiceState(u"stisvc"); }
 };
 
 TEST_F(StillImageServiceTest, StopsDependantsFirstThenTheService) {
-    calls.services[u"scanhelper"] = {};
-    calls.services[u"stopped"] = {};
-    calls.services[u"stopped"].state = SERVICE_STOPPED;
-    Stisvc().dependants = {u"scanhelper", u"stopped"};
+    // The manager refuses to stop a service while a dependant runs, so both
+    // ending stopped shows the order.
     ULONGLONG took = Timed(StopStillImageService);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_STOPPED));
-    EXPECT_EQ(calls.stopOrder, (std::vector<std::u16string>{u"scanhelper", u"stisvc"}));
-    EXPECT_EQ(calls.services[u"stopped"].stopRequests, 0);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(platform::ServiceState(u"WiaRpc"), static_cast<DWORD>(SERVICE_STOPPED));
+    EXPECT_EQ(platform::ServiceState(u"RpcSs"), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_LE(took, kServiceWaitLimitMs);
-    EXPECT_EQ(calls.openHandles, 0);
 }
 
 TEST_F(StillImageServiceTest, StopWaitsNoLongerThanItsLimit) {
-    Stisvc().stopTakesMs = kNever;
-    Stisvc().waitHint = 60'000; // a hint far past the limit does not stretch it
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_RUNNING, kForever));
     ULONGLONG took = Timed(StopStillImageService);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_STOP_PENDING));
     EXPECT_GE(took, kServiceWaitLimitMs);
     EXPECT_LE(took, kServiceWaitLimitMs + 1);
-    EXPECT_EQ(calls.openHandles, 0);
 }
 
 TEST_F(StillImageServiceTest, StopOfAStoppedServiceChangesNothing) {
-    Stisvc().state = SERVICE_STOPPED;
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, 1500));
     EXPECT_EQ(Timed(StopStillImageService), 0u);
-    EXPECT_EQ(Stisvc().stopRequests, 0);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
-TEST_F(StillImageServiceTest, ADependantThatRefusesEndsTheStop) {
+TEST_F(StillImageServiceTest, StartWaitsForRunning) {
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, 1500));
+    ULONGLONG took = Timed(StartStillImageService);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_LE(took, kServiceWaitLimitMs);
+    // A running service counts as started; nothing waits.
+    EXPECT_EQ(Timed(StartStillImageService), 0u);
+}
+
+TEST_F(StillImageServiceTest, StartWaitIsBoundedEvenWhileTheServiceReportsProgress) {
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, kForever));
+    ULONGLONG took = Timed(StartStillImageService);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_START_PENDING));
+    EXPECT_GE(took, kServiceWaitLimitMs);
+    EXPECT_LE(took, kServiceWaitLimitMs + 1);
+}
+
+TEST_F(StillImageServiceTest, EnsureStartsAStoppedServiceUnlessItIsDisabledOrMissing) {
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, 1500));
+    EXPECT_EQ(EnsureStillImageService(), 1);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(EnsureStillImageService(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, 1500, SERVICE_DISABLED));
+    EXPECT_EQ(EnsureStillImageService(), 0);
+    EXPECT_EQ(Stisvc(), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+TEST_F(EngineTest, EnsureTakesAMissingServiceAsUnusable) {
+    EXPECT_EQ(platform::ServiceState(u"stisvc"), 0u); // a machine without it
+    EXPECT_EQ(EnsureStillImageService(), 0);
+}
+
+TEST_F(StillImageServiceTest, EnsureWaitIsBounded) {
+    ASSERT_NO_FATAL_FAILURE(Redefine(SERVICE_STOPPED, kForever));
+    ULONGLONG took = Timed([] { EXPECT_EQ(EnsureStillImageService(), 1); });
+    EXPECT_LE(took, kServiceWaitLimitMs + 1);
+}
+
+TEST_F(EngineTest, RebootAsksForAForcedRestart) {
+    EXPECT_EQ(RebootSystem(), 1);
+    auto requests = platform::ShutdownRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].flags, static_cast<UINT>(EWX_REBOOT | EWX_FORCE));
+}
+
+// Failures the machine cannot play, through stand-in system calls.
+class StillImageServiceFaultTest : public EngineTest {
+protected:
+    StillImageServiceFaultTest() {
+        platform::UseVirtualClock(SYSTEMTIME{2024, 5, 3, 15, 9, 0, 0, 0});
+        calls.services[u"stisvc"] = {};
+    }
+    ~StillImageServiceFaultTest() override { platform::UseRealClock(); }
+
+    FakeService& Stisvc() { return calls.services[u"stisvc"]; }
+    FakeSystemCalls calls;
+};
+
+TEST_F(StillImageServiceFaultTest, ADependantThatRefusesEndsTheStop) {
     calls.services[u"stubborn"] = {};
     calls.services[u"stubborn"].refusesStop = true;
     Stisvc().dependants = {u"stubborn"};
@@ -70,27 +135,16 @@ TEST_F(StillImageServiceTest, ADependantThatRefusesEndsTheStop) {
     EXPECT_EQ(calls.openHandles, 0);
 }
 
-TEST_F(StillImageServiceTest, StartWaitsForRunning) {
-    Stisvc().state = SERVICE_STOPPED;
-    ULONGLONG took = Timed(StartStillImageService);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_RUNNING));
-    EXPECT_LE(took, kServiceWaitLimitMs);
-    EXPECT_EQ(calls.openHandles, 0);
-    // A running service counts as started; nothing waits.
-    EXPECT_EQ(Timed(StartStillImageService), 0u);
-}
-
-TEST_F(StillImageServiceTest, StartWaitIsBoundedEvenWhileTheServiceReportsProgress) {
-    Stisvc().state = SERVICE_STOPPED;
-    Stisvc().startTakesMs = kNever;
-    Stisvc().waitHint = 30'000;
-    ULONGLONG took = Timed(StartStillImageService);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_START_PENDING));
+TEST_F(StillImageServiceFaultTest, StopWaitIgnoresAHintPastTheLimit) {
+    Stisvc().stopTakesMs = kNever;
+    Stisvc().waitHint = 60'000;
+    ULONGLONG took = Timed(StopStillImageService);
     EXPECT_GE(took, kServiceWaitLimitMs);
     EXPECT_LE(took, kServiceWaitLimitMs + 1);
+    EXPECT_EQ(calls.openHandles, 0);
 }
 
-TEST_F(StillImageServiceTest, StartGivesUpWhenProgressStops) {
+TEST_F(StillImageServiceFaultTest, StartGivesUpWhenProgressStops) {
     Stisvc().state = SERVICE_STOPPED;
     Stisvc().startTakesMs = kNever;
     Stisvc().checkPointGrows = false;
@@ -99,42 +153,19 @@ TEST_F(StillImageServiceTest, StartGivesUpWhenProgressStops) {
     EXPECT_EQ(took, 1000u); // one wait of at least a second, then no progress past the hint
 }
 
-TEST_F(StillImageServiceTest, EnsureStartsAStoppedServiceUnlessItIsDisabledOrMissing) {
-    Stisvc().state = SERVICE_STOPPED;
-    EXPECT_EQ(EnsureStillImageService(), 1);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_RUNNING));
-    EXPECT_EQ(EnsureStillImageService(), 1);
-    EXPECT_EQ(Stisvc().startRequests, 1);
-
-    Stisvc().state = SERVICE_STOPPED;
-    Stisvc().disabled = true;
-    EXPECT_EQ(EnsureStillImageService(), 0);
-    EXPECT_EQ(Stisvc().state, static_cast<DWORD>(SERVICE_STOPPED));
-
-    calls.services.clear();
-    EXPECT_EQ(EnsureStillImageService(), 0);
+TEST_F(StillImageServiceFaultTest, EnsureWithoutTheManager) {
     calls.managerOpens = false;
     EXPECT_EQ(EnsureStillImageService(), 1);
     EXPECT_EQ(calls.openHandles, 0);
 }
 
-TEST_F(StillImageServiceTest, EnsureWaitIsBounded) {
-    Stisvc().state = SERVICE_STOPPED;
-    Stisvc().startTakesMs = kNever;
-    ULONGLONG took = Timed([] { EXPECT_EQ(EnsureStillImageService(), 1); });
-    EXPECT_LE(took, kServiceWaitLimitMs + 1);
-}
-
-TEST_F(StillImageServiceTest, RebootAsksForAForcedRestart) {
-    EXPECT_EQ(RebootSystem(), 1);
-    EXPECT_EQ(calls.enabledPrivileges, std::vector<std::u16string>{u"SeShutdownPrivilege"});
-    EXPECT_EQ(calls.exitRequests, std::vector<UINT>{EWX_REBOOT | EWX_FORCE});
+TEST_F(StillImageServiceFaultTest, RebootNeedsTheVersionAndThePrivilege) {
     calls.tokenReadable = false;
     EXPECT_EQ(RebootSystem(), 0);
     calls.tokenReadable = true;
     calls.versionReadable = false;
     EXPECT_EQ(RebootSystem(), 0);
-    EXPECT_EQ(calls.exitRequests.size(), 1u);
+    EXPECT_TRUE(calls.exitRequests.empty());
 }
 
 } // namespace

@@ -40,6 +40,21 @@ TEST_F(EngineTest, UILanguageNameFollowsTheUsersLanguage) {
     EXPECT_EQ(Utf8(name), "Traditional_Chinese");
 }
 
+TEST_F(EngineTest, SystemCodeOfTheMachine) {
+    const struct {
+        DWORD major, minor;
+        bool server;
+        DWORD code;
+    } cases[] = {{5, 1, false, 7}, {6, 1, false, 11}, {6, 1, true, 13}, {10, 0, false, 19}, {10, 0, true, 20}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.major, c.minor, c.server));
+        DWORD code = 99;
+        EXPECT_EQ(GetOsVersionCode(code), 0);
+        EXPECT_EQ(code, c.code) << c.major << "." << c.minor;
+    }
+}
+
+// The whole table, with the editions and failures the machine does not play.
 TEST_F(EngineTest, SystemCodes) {
     FakeSystemCalls calls;
     const struct {
@@ -84,8 +99,21 @@ TEST_F(EngineTest, SystemCodes) {
     EXPECT_EQ(code, 0u);
 }
 
+TEST_F(EngineTest, AdministratorsOfTheMachinesToken) {
+    const struct {
+        bool admin, elevated;
+        int result;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, false, 0}}; // not elevated: deny only
+    for (const auto& c : cases) {
+        platform::MachineSettings settings = platform::GetMachineSettings();
+        settings.userIsAdmin = c.admin;
+        settings.elevated = c.elevated;
+        ASSERT_TRUE(platform::SetMachineSettings(settings));
+        EXPECT_EQ(IsUserAdmin(), c.result) << c.admin << c.elevated;
+    }
+}
+
 TEST_F(EngineTest, AdministratorsMembershipMustBeEnabledAndNotDenyOnly) {
-    EXPECT_EQ(IsUserAdmin(), 1); // the machine's installing user runs elevated
     FakeSystemCalls calls;
     const struct {
         const char* name;
@@ -109,7 +137,12 @@ TEST_F(EngineTest, AdministratorsMembershipMustBeEnabledAndNotDenyOnly) {
 }
 
 TEST_F(EngineTest, NativeProcessor) {
-    EXPECT_EQ(IsNativeX64(), platform::GetMachineSettings().x64 ? 1 : 0);
+    for (bool x64 : {true, false}) {
+        platform::MachineSettings settings = platform::GetMachineSettings();
+        settings.x64 = x64;
+        ASSERT_TRUE(platform::SetMachineSettings(settings));
+        EXPECT_EQ(IsNativeX64(), x64 ? 1 : 0);
+    }
     FakeSystemCalls calls;
     for (auto [architecture, x64] : {std::pair{PROCESSOR_ARCHITECTURE_AMD64, 1}, {PROCESSOR_ARCHITECTURE_IA64, 1},
                                      {PROCESSOR_ARCHITECTURE_INTEL, 0}}) {

@@ -1,77 +1,21 @@
-// The system calls of the engine that the machine does not serve yet:
-// service control, the process token's groups and privileges, the version
-// and processor reports, and the restart request. Each call stands for the
-// Windows call named beside it and keeps its failure points; errors go
-// through SetLastError. The engine reaches them only through SetupSystem(),
-// so tests put a stand-in in place.
+// The system calls of the engine: service control, the process token's
+// groups and privileges, the version and processor reports, and the restart
+// request. Each call stands for the Windows call named beside it and keeps
+// its failure points; errors go through SetLastError. The engine reaches
+// them only through SetupSystem(): the machine's calls by default, a stand-in
+// where a test needs a failure the machine cannot play (a service that
+// refuses to stop or stops reporting progress, an unreadable token or
+// version, a missing GetNativeSystemInfo, an R2 server).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/security.h"
+#include "platform/services.h"
+#include "platform/system_info.h"
 #include "platform/win_types.h"
-
-#ifndef SC_MANAGER_CONNECT
-#define SC_MANAGER_CONNECT 0x0001
-#endif
-#ifndef SC_MANAGER_ALL_ACCESS
-#define SC_MANAGER_ALL_ACCESS 0xF003F
-#endif
-#ifndef SERVICE_QUERY_STATUS
-#define SERVICE_QUERY_STATUS 0x0004
-#define SERVICE_ENUMERATE_DEPENDENTS 0x0008
-#define SERVICE_START 0x0010
-#define SERVICE_STOP 0x0020
-#define SERVICE_ALL_ACCESS 0xF01FF
-#endif
-#ifndef GENERIC_EXECUTE
-#define GENERIC_EXECUTE 0x20000000u
-#endif
-#ifndef SERVICE_STOPPED
-#define SERVICE_STOPPED 0x00000001
-#define SERVICE_START_PENDING 0x00000002
-#define SERVICE_STOP_PENDING 0x00000003
-#define SERVICE_RUNNING 0x00000004
-#endif
-#ifndef SERVICE_CONTROL_STOP
-#define SERVICE_CONTROL_STOP 0x00000001
-#endif
-#ifndef SERVICE_ACTIVE
-#define SERVICE_ACTIVE 0x00000001
-#endif
-#ifndef ERROR_SERVICE_ALREADY_RUNNING
-#define ERROR_SERVICE_ALREADY_RUNNING 1056L
-#endif
-#ifndef ERROR_SERVICE_DISABLED
-#define ERROR_SERVICE_DISABLED 1058L
-#endif
-#ifndef ERROR_SERVICE_DOES_NOT_EXIST
-#define ERROR_SERVICE_DOES_NOT_EXIST 1060L
-#endif
-#ifndef SE_GROUP_ENABLED
-#define SE_GROUP_MANDATORY 0x00000001
-#define SE_GROUP_ENABLED_BY_DEFAULT 0x00000002
-#define SE_GROUP_ENABLED 0x00000004
-#define SE_GROUP_USE_FOR_DENY_ONLY 0x00000010
-#endif
-#ifndef VER_PLATFORM_WIN32_NT
-#define VER_PLATFORM_WIN32_NT 2
-#endif
-#ifndef VER_NT_WORKSTATION
-#define VER_NT_WORKSTATION 0x0000001
-#define VER_NT_DOMAIN_CONTROLLER 0x0000002
-#define VER_NT_SERVER 0x0000003
-#endif
-#ifndef PROCESSOR_ARCHITECTURE_INTEL
-#define PROCESSOR_ARCHITECTURE_INTEL 0
-#define PROCESSOR_ARCHITECTURE_IA64 6
-#define PROCESSOR_ARCHITECTURE_AMD64 9
-#endif
-#ifndef EWX_REBOOT
-#define EWX_REBOOT 0x00000002
-#define EWX_FORCE 0x00000004
-#endif
 
 using ServiceHandle = void*;
 

@@ -1,0 +1,157 @@
+// A network port monitor in the manner of the ones printer packages carry:
+// the machine's stand-in for the package's own monitor, which lies outside
+// the package. Installed with AddMonitor under any name; it finds that name
+// by its library's file name. Its ports live where the spooler lists them
+// (Monitors\<name>\Ports\<port>), each with the records it was configured
+// with, kept as sent ("PortData", "ConfigEx") so that tests can read them.
+//   "AddPort": input the port name, zero-terminated UTF-16; ERROR_ALREADY_EXISTS
+//     for a name in use.
+//   "ConfigurePort": a 964-byte PORT_DATA_1 naming an existing port.
+//   "SetConfigExData": the 424-byte extra record naming an existing port.
+//   "DeletePort": input the port name.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+#include "platform/xcv.h"
+
+namespace {
+
+constexpr const char16_t* kMonitorsKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+constexpr std::size_t kConfigExSize = 424;
+constexpr std::size_t kConfigExVersion = 128, kConfigExSizeField = 132;
+
+struct Session {
+    std::u16string object;
+};
+
+// The name the monitor was added under: the monitor key whose library is this file.
+std::u16string OwnName() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname)
+        return {};
+    std::u16string file = platform::ToUtf16(std::filesystem::path(info.dli_fname).filename().string());
+    HKEY monitors = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMonitorsKey, 0, KEY_READ, &monitors) != ERROR_SUCCESS)
+        return {};
+    std::u16string found;
+    WCHAR name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD chars = 256;
+        if (RegEnumKeyExW(monitors, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY monitor = nullptr;
+        if (RegOpenKeyExW(monitors, name, 0, KEY_READ, &monitor) != ERROR_SUCCESS)
+            continue;
+        WCHAR driver[MAX_PATH] = {};
+        DWORD size = sizeof driver - sizeof(WCHAR);
+        bool ours = RegQueryValueExW(monitor, u"Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(driver), &size) ==
+                        ERROR_SUCCESS &&
+                    platform::EqualsNoCase(driver, file);
+        RegCloseKey(monitor);
+        if (ours) {
+            found = name;
+            break;
+        }
+    }
+    RegCloseKey(monitors);
+    return found;
+}
+
+std::u16string PortKey(const std::u16string& port) {
+    return std::u16string(kMonitorsKey) + u"\\" + OwnName() + u"\\Ports\\" + port;
+}
+
+bool PortExists(const std::u16string& port) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A text of at most `units` units at `offset`, ending within them.
+bool Text(std::span<const BYTE> bytes, std::size_t offset, std::size_t units, std::u16string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < units && offset + 2 * i + 1 < bytes.size(); ++i) {
+        char16_t c = platform::GetU16LE(bytes, offset + 2 * i);
+        if (c == u'\0')
+            return !out.empty() && out.find(u'\\') == std::u16string::npos;
+        out += c;
+    }
+    return false;
+}
+
+DWORD StoreRecord(const std::u16string& port, const char16_t* value, std::span<const BYTE> record) {
+    if (!PortExists(port))
+        return ERROR_UNKNOWN_PORT;
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_SET_VALUE, &key);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegSetValueExW(key, value, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
+        RegCloseKey(key);
+    }
+    return static_cast<DWORD>(rc);
+}
+
+DWORD AddPort(const std::u16string& port) {
+    if (PortExists(port))
+        return ERROR_ALREADY_EXISTS;
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr);
+    if (rc == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return static_cast<DWORD>(rc);
+}
+
+} // namespace
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+EXPORT BOOL XcvOpenPort(LPCWSTR object, ACCESS_MASK, HANDLE* xcv) {
+    if (!xcv)
+        return FALSE;
+    *xcv = reinterpret_cast<HANDLE>(new Session{object ? object : u""});
+    return TRUE;
+}
+
+EXPORT DWORD XcvDataPort(HANDLE, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE, DWORD, PDWORD outputNeeded) {
+    if (outputNeeded)
+        *outputNeeded = 0;
+    const std::u16string command = dataName ? dataName : u"";
+    std::span<const BYTE> in(input, input ? inputSize : 0);
+    std::u16string port;
+    if (command == u"AddPort" || command == u"DeletePort") {
+        if (in.size() % 2 != 0 || !Text(in, 0, in.size() / 2, port) || 2 * (port.size() + 1) != in.size())
+            return ERROR_INVALID_PARAMETER;
+        if (command == u"AddPort")
+            return AddPort(port);
+        return static_cast<DWORD>(RegDeleteKeyW(HKEY_LOCAL_MACHINE, PortKey(port).c_str()));
+    }
+    if (command == u"ConfigurePort") {
+        if (in.size() != xcv_layout::kPortDataSize || platform::GetU32LE(in, xcv_layout::kVersion) != 1 ||
+            !Text(in, xcv_layout::kPortName, MAX_PORTNAME_LEN, port))
+            return ERROR_INVALID_PARAMETER;
+        return StoreRecord(port, u"PortData", in);
+    }
+    if (command == u"SetConfigExData") {
+        if (in.size() != kConfigExSize || platform::GetU32LE(in, kConfigExVersion) != 1 ||
+            platform::GetU32LE(in, kConfigExSizeField) != kConfigExSize || !Text(in, 0, MAX_PORTNAME_LEN, port))
+            return ERROR_INVALID_PARAMETER;
+        return StoreRecord(port, u"ConfigEx", in);
+    }
+    return ERROR_NOT_SUPPORTED;
+}
+
+EXPORT BOOL XcvClosePort(HANDLE xcv) {
+    delete reinterpret_cast<Session*>(xcv);
+    return TRUE;
+}

@@ -1,0 +1,28 @@
+// The installer's message boxes. The engine hands each box to a presenter:
+// the installer program sets one that shows it over its windows; until one
+// is set, and in tests that set none, the box goes to the debugger output
+// and is answered IDOK.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/win_types.h"
+
+#ifndef MB_OK
+#define MB_OK 0x00000000u
+#define MB_ICONWARNING 0x00000030u
+#define MB_RIGHT 0x00080000u
+#define MB_RTLREADING 0x00100000u
+#endif
+#ifndef IDOK
+#define IDOK 1
+#endif
+
+using MessagePresenter = std::function<int(std::u16string_view text, std::u16string_view caption, UINT style)>;
+
+// Null puts the default back.
+void SetMessagePresenter(MessagePresenter presenter);
+int SetupMessageBox(std::u16string_view text, std::u16string_view caption, UINT style);
+// The application's caption: the installer's heading text.
+std::u16string_view ApplicationCaption();

@@ -1,0 +1,38 @@
+// The install worker's printer steps: driver packages into the driver store,
+// the printer driver, its monitor and print processor, the network and USB
+// queues, and the INF into the system's INF store.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/win_types.h"
+#include "setup_engine/install_context.h"
+
+// 1 on the driver-package install path, 0 on the legacy one (system codes
+// 7 to 10 and 12 to 14).
+int UsesDriverPackagePath();
+// The spooler's environment of the running build.
+std::u16string_view InstallEnvironment();
+
+class PrinterInstallSteps {
+public:
+    // `progress` receives the worker's progress reports (40, 50).
+    PrinterInstallSteps(InstallContext& context, std::function<void(int)> progress = {});
+
+    void PreinstallDriverPackages();
+    void InstallDriverPackages();
+    void InstallPrinterQueues();
+    void InstallPrinterDriverFromStore(const std::u16string& driverName);
+
+private:
+    void Progress(int percent) const;
+
+    InstallContext& context_;
+    std::function<void(int)> progress_;
+};
+
+// Copies the print processor file from the printer driver folder into the
+// print processor folder.
+void CopyPrintProcessorFile();
