@@ -69,7 +69,8 @@ TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {
     EXPECT_LT(DocumentPropertiesW(nullptr, queue_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                   input, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
               0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    // A plug-in that refuses to build its property sheet: no sheet, an error.
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
     HANDLE closed = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"Office", &closed, nullptr));
     ClosePrinter(closed);

@@ -101,6 +101,7 @@
 #define PROPSHEETUI_REASON_SET_RESULT 3
 #define PROPSHEETUI_REASON_GET_ICON 4
 #define PROPSHEETUI_INFO_VERSION 0x0100
+#define PSUIINFO_UNICODE 0x0001
 #define PSUIHDRF_OBSOLETE 0x0001
 #define PSUIHDRF_NOAPPLYNOW 0x0002
 #define PSUIHDRF_PROPTITLE 0x0004
@@ -196,10 +197,15 @@ using PFN_DevQueryPrintEx = BOOL (*)(PDEVQUERYPRINT_INFO pDQPInfo);
 
 // The application side: each loads the queue's plug-in and calls its export.
 // DocumentPropertiesW answers the device-mode query (fMode 0: the size;
-// DM_IN_BUFFER/DM_OUT_BUFFER: merge and copy out, IDOK). DM_PROMPT needs a
-// property-sheet host, which this machine does not have: -1, ERROR_NOT_SUPPORTED.
+// DM_IN_BUFFER/DM_OUT_BUFFER: merge and copy out, IDOK). With DM_PROMPT the
+// plug-in's document property sheet is shown (its pages added through the
+// host's ComPropSheet); IDOK when the plug-in's result is CPSUI_OK, else IDCANCEL.
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                          PDEVMODEW pDevModeInput, DWORD fMode);
+// The queue's own (device) property sheet from its plug-in's
+// DrvDevicePropertySheets; DPS_NOPERMISSION for a handle without the
+// administer right. FALSE with the last error when it could not be shown.
+BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                         const DEVMODEW* pDevMode);
 // GDI's call at each document event of a device context on a queue.

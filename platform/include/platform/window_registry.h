@@ -1,29 +1,18 @@
-// Top-level windows as every process of the machine sees them: class,
-// caption, window properties and owning process, kept as files under
-// <MachineRoot()>/windows/ (one per window; windows of ended processes are
-// dropped when the list is read). Messages for a window of another process
-// (WM_CLOSE) are queued in a file of its owner, whose message loop takes
-// them with TakeSharedWindowMessages. The window layer builds on this: it
-// registers each top-level window it creates and routes messages for
-// windows of other processes to PostToSharedWindow.
+// The machine's directory of top-level windows, as every process of the
+// machine sees them: class, caption, window properties and owning process,
+// kept as files under <MachineRoot()>/windows/ (one per window; windows of
+// ended processes are dropped when the list is read). Messages for a window
+// of another process are queued in a file of its owner, whose message loop
+// takes them with TakeSharedWindowMessages. The window layer (window.h)
+// enters each top-level window here and routes messages for windows of
+// other processes through PostToSharedWindow.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win_types.h"
-
-#define WM_CLOSE 0x0010
-
-using WNDENUMPROC = BOOL (*)(HWND window, LPARAM param);
-
-HWND FindWindowW(LPCWSTR className, LPCWSTR caption);
-BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
-BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data);
-HANDLE GetPropW(HWND window, LPCWSTR name);
-HANDLE RemovePropW(HWND window, LPCWSTR name);
-BOOL SetForegroundWindow(HWND window);
-HWND GetForegroundWindow();
 
 namespace platform {
 
@@ -34,12 +23,25 @@ struct SharedWindow {
     std::u16string caption;
 };
 
-// A new top-level window owned by this process.
-HWND RegisterSharedWindow(std::u16string_view className, std::u16string_view caption);
+// `count` window handles unique on the machine for this process to hand
+// out: the first is returned, the others follow it 4 apart.
+ULONG_PTR ReserveWindowHandles(ULONG count);
+
+// Enters a top-level window of this process.
+bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption);
 bool SetSharedWindowCaption(HWND window, std::u16string_view caption);
 void UnregisterSharedWindow(HWND window);
 // Windows of live processes, most recently registered first.
 std::vector<SharedWindow> SharedWindows();
+std::optional<SharedWindow> FindSharedWindow(HWND window);
+
+// Window properties by key (the window layer folds names to keys).
+bool SetSharedWindowProp(HWND window, std::u16string_view key, ULONG_PTR value);
+std::optional<ULONG_PTR> GetSharedWindowProp(HWND window, std::u16string_view key);
+std::optional<ULONG_PTR> RemoveSharedWindowProp(HWND window, std::u16string_view key);
+
+bool SetSharedForegroundWindow(HWND window);
+HWND SharedForegroundWindow();
 
 struct SharedWindowMessage {
     HWND hwnd = nullptr;
@@ -49,6 +51,8 @@ struct SharedWindowMessage {
 };
 // Queues a message for the window's owner; false for an unknown window.
 bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether messages wait for this process (cheap: no lock).
+bool SharedWindowMessagesWaiting();
 // Messages queued for this process's windows, oldest first; the queue is emptied.
 std::vector<SharedWindowMessage> TakeSharedWindowMessages();
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
-#include "platform/text.h"
 #include "process_internal.h"
 
 namespace platform {
@@ -100,37 +99,35 @@ std::optional<WindowFile> liveWindow(HWND h) {
     return w;
 }
 
-// Property names: a string, or an atom number given as MAKEINTATOM.
-std::u16string propKey(LPCWSTR name) {
-    if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
-        return u"#" + ToUtf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
-    return FoldCase(name);
-}
-
 std::filesystem::path queueOf(DWORD pid) { return windowDir() / (std::to_string(pid) + ".messages"); }
 
-unsigned long long nextCounter() {
-    auto path = windowDir() / "counter";
+// Adds `step` to a machine-wide counter; its value before.
+unsigned long long advanceCounter(const char* name, unsigned long long step) {
+    auto path = windowDir() / name;
     unsigned long long n = 0;
     std::ifstream(path) >> n;
-    std::ofstream(path, std::ios::trunc) << n + 1;
-    return n + 1;
+    std::ofstream(path, std::ios::trunc) << n + step;
+    return n;
 }
 
 } // namespace
 
-HWND RegisterSharedWindow(std::u16string_view className, std::u16string_view caption) {
+ULONG_PTR ReserveWindowHandles(ULONG count) {
+    MachineWindowLock lock;
+    // Handles are multiples of 4 from 0x10000, as Windows hands them out.
+    return 0x10000 + advanceCounter("handles", count) * 4;
+}
+
+bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption) {
     MachineWindowLock lock;
     WindowFile w;
     w.owner = static_cast<DWORD>(::getpid());
     w.ownerStart = detail::HostStartTime(::getpid()).value_or(0);
-    w.order = nextCounter();
+    w.order = advanceCounter("order", 1) + 1;
     w.className = className;
     w.caption = caption;
-    // Window handles are unique across the machine: multiples of 4 from a machine-wide counter.
-    HWND h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10000 + w.order * 4));
-    writeWindow(h, w);
-    return h;
+    writeWindow(window, w);
+    return true;
 }
 
 bool SetSharedWindowCaption(HWND window, std::u16string_view caption) {
@@ -168,6 +165,66 @@ std::vector<SharedWindow> SharedWindows() {
     return out;
 }
 
+std::optional<SharedWindow> FindSharedWindow(HWND window) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return std::nullopt;
+    return SharedWindow{window, w->owner, w->className, w->caption};
+}
+
+bool SetSharedWindowProp(HWND window, std::u16string_view key, ULONG_PTR value) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return false;
+    w->props[std::u16string(key)] = value;
+    writeWindow(window, *w);
+    return true;
+}
+
+std::optional<ULONG_PTR> GetSharedWindowProp(HWND window, std::u16string_view key) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return std::nullopt;
+    auto it = w->props.find(std::u16string(key));
+    if (it == w->props.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<ULONG_PTR> RemoveSharedWindowProp(HWND window, std::u16string_view key) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return std::nullopt;
+    auto it = w->props.find(std::u16string(key));
+    if (it == w->props.end())
+        return std::nullopt;
+    ULONG_PTR value = it->second;
+    w->props.erase(it);
+    writeWindow(window, *w);
+    return value;
+}
+
+bool SetSharedForegroundWindow(HWND window) {
+    MachineWindowLock lock;
+    if (!liveWindow(window))
+        return false;
+    std::ofstream(windowDir() / "foreground", std::ios::trunc) << reinterpret_cast<ULONG_PTR>(window);
+    return true;
+}
+
+HWND SharedForegroundWindow() {
+    MachineWindowLock lock;
+    ULONG_PTR h = 0;
+    std::ifstream(windowDir() / "foreground") >> h;
+    if (!h || !liveWindow(reinterpret_cast<HWND>(h)))
+        return nullptr;
+    return reinterpret_cast<HWND>(h);
+}
+
 bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MachineWindowLock lock;
     auto w = liveWindow(window);
@@ -176,6 +233,11 @@ bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     std::ofstream(queueOf(w->owner), std::ios::app)
         << reinterpret_cast<ULONG_PTR>(window) << " " << message << " " << wParam << " " << lParam << "\n";
     return true;
+}
+
+bool SharedWindowMessagesWaiting() {
+    std::error_code ec;
+    return std::filesystem::exists(queueOf(static_cast<DWORD>(::getpid())), ec);
 }
 
 std::vector<SharedWindowMessage> TakeSharedWindowMessages() {
@@ -195,78 +257,3 @@ std::vector<SharedWindowMessage> TakeSharedWindowMessages() {
 }
 
 } // namespace platform
-
-using namespace platform;
-
-HWND FindWindowW(LPCWSTR className, LPCWSTR caption) {
-    for (auto& w : SharedWindows())
-        if ((!className || EqualsNoCase(w.className, className)) && (!caption || w.caption == caption))
-            return w.hwnd;
-    return nullptr;
-}
-
-BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) {
-    if (!callback) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    for (auto& w : SharedWindows())
-        if (!callback(w.hwnd, param))
-            break;
-    return TRUE;
-}
-
-BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
-    MachineWindowLock lock;
-    auto w = name ? readWindow(window) : std::nullopt;
-    if (!w) {
-        SetLastError(name ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    w->props[propKey(name)] = reinterpret_cast<ULONG_PTR>(data);
-    writeWindow(window, *w);
-    return TRUE;
-}
-
-HANDLE GetPropW(HWND window, LPCWSTR name) {
-    MachineWindowLock lock;
-    auto w = name ? readWindow(window) : std::nullopt;
-    if (!w)
-        return nullptr;
-    auto it = w->props.find(propKey(name));
-    return it == w->props.end() ? nullptr : reinterpret_cast<HANDLE>(it->second);
-}
-
-HANDLE RemovePropW(HWND window, LPCWSTR name) {
-    MachineWindowLock lock;
-    auto w = name ? readWindow(window) : std::nullopt;
-    if (!w)
-        return nullptr;
-    auto it = w->props.find(propKey(name));
-    if (it == w->props.end())
-        return nullptr;
-    HANDLE value = reinterpret_cast<HANDLE>(it->second);
-    w->props.erase(it);
-    writeWindow(window, *w);
-    return value;
-}
-
-BOOL SetForegroundWindow(HWND window) {
-    MachineWindowLock lock;
-    auto w = liveWindow(window);
-    if (!w)
-        return FALSE;
-    std::ofstream(windowDir() / "foreground", std::ios::trunc) << reinterpret_cast<ULONG_PTR>(window);
-    return TRUE;
-}
-
-HWND GetForegroundWindow() {
-    ULONG_PTR h = 0;
-    {
-        MachineWindowLock lock;
-        std::ifstream(windowDir() / "foreground") >> h;
-        if (!h || !liveWindow(reinterpret_cast<HWND>(h)))
-            return nullptr;
-    }
-    return reinterpret_cast<HWND>(h);
-}

@@ -3,19 +3,18 @@
 #include "platform/printer_interface.h"
 #include "spooler_internal.h"
 #include "spooler_plugin.h"
+#include "spooler_property_sheets.h"
 
 using namespace platform;
 using namespace platform::spooler;
 
-LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                          PDEVMODEW pDevModeInput, DWORD fMode) {
     LONG result = -1;
     DWORD rc = Guard([&]() -> DWORD {
         std::shared_ptr<PrinterHandle> handle;
         if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
             return rc;
-        if (fMode & DM_PROMPT)
-            return ERROR_NOT_SUPPORTED;
         auto sheets =
             plugin::ExportAs<PFN_DrvDocumentPropertySheets>(handle->name, "DrvDocumentPropertySheets");
         if (!sheets)
@@ -41,6 +40,12 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
         header.pdmOut = pDevModeOutput;
         header.cbOut = static_cast<DWORD>(size);
         header.fMode = fMode;
+        if (fMode & DM_PROMPT) {
+            ULONG_PTR answer = CPSUI_CANCEL;
+            DWORD rc = RunPropertySheetHost(sheets, reinterpret_cast<LPARAM>(&header), hWnd, name, answer);
+            result = rc == ERROR_SUCCESS ? (answer == CPSUI_OK ? IDOK : IDCANCEL) : -1;
+            return rc;
+        }
         result = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
         return result < 0 ? static_cast<DWORD>(ERROR_INVALID_PARAMETER) : static_cast<DWORD>(ERROR_SUCCESS);
     });

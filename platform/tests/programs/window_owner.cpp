@@ -1,22 +1,37 @@
 // Owns one top-level window ("ZeruvTestWindow", caption from its last
 // argument) until another process sends it WM_CLOSE; ends with code 9 then.
-#include <sched.h>
 #include <unistd.h>
 
 #include "platform/processes.h"
-#include "platform/window_registry.h"
+#include "platform/window.h"
+
+namespace {
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(9);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
 
 int main() {
     ::alarm(60); // never outlives a failed test for long
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    HWND window = platform::RegisterSharedWindow(u"ZeruvTestWindow", argc > 1 ? argv[argc - 1] : u"");
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Procedure;
+    wc.lpszClassName = u"ZeruvTestWindow";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, u"ZeruvTestWindow", argc > 1 ? argv[argc - 1] : u"", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  100, 100, nullptr, nullptr, nullptr, nullptr);
     LocalFree(argv);
     SetPropW(window, u"ZeruvMarker", reinterpret_cast<HANDLE>(42));
-    for (;;) {
-        for (auto& m : platform::TakeSharedWindowMessages())
-            if (m.hwnd == window && m.message == WM_CLOSE)
-                return 9; // the window goes with its process
-        ::usleep(1000);
-    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    return static_cast<int>(msg.wParam); // the window went with its message loop
 }

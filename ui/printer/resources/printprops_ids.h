@@ -43,6 +43,12 @@
 #define IDS_PAPER_279 6004
 #define IDS_PAPER_280 6005
 
+/* Texts of the manual duplex guide. */
+#define IDS_GUIDE_TITLE 5103
+#define IDS_GUIDE_STEPS 5104
+#define IDS_GUIDE_CLOSE 5105
+#define IDS_GUIDE_CAPTION 5106
+
 /* Pictures of the bitmap library. */
 #define IDB_DUPLEX_PORTRAIT_NONE 631
 #define IDB_BANNER 901

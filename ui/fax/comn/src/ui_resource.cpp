@@ -12,6 +12,7 @@ constexpr char16_t kFilePrefix[] = u"7306fax";
 constexpr char16_t kFallbackCode[] = u"enus";
 constexpr std::size_t kPathChars = 260;
 constexpr DWORD kSuffixBytes = 256;
+constexpr int kMonitorLoadErrorLine = 97;
 
 // "<driver directory>\3" of this computer's spooler.
 bool LanguageFolder(std::u16string& folder) {
@@ -84,7 +85,9 @@ void LoadResourceDll(HMODULE* cell, HANDLE printer, FaxResourceUser user) {
         if ((*cell = LoadAsData(path)) != nullptr)
             return;
     }
-    FaxLogError(GetFaxLog(), kUiResourceSource, __LINE__, u"ERROR: LoadLibrary(%s) failed. err: %d", path,
+    // The monitor's copy of this unit reports from a line of its own.
+    const int line = user == FaxResourceUser::Monitor ? kMonitorLoadErrorLine : __LINE__;
+    FaxLogError(GetFaxLog(), kUiResourceSource, line, u"ERROR: LoadLibrary(%s) failed. err: %d", path,
                 GetLastError());
 }
 

@@ -1,12 +1,11 @@
+// Top-level windows as every process of the machine sees them.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include "platform/processes.h"
-#include "platform/window_registry.h"
+#include "platform/window.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
-
-using namespace platform;
 
 namespace {
 
@@ -15,13 +14,24 @@ BOOL collect(HWND h, LPARAM param) {
     return TRUE;
 }
 
-TEST(WindowRegistry, WindowsAreFoundByClassCaptionAndProperty) {
+HWND TopLevel(LPCWSTR className, LPCWSTR caption) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc); // a second registration of a class fails; the first serves
+    return CreateWindowExW(0, className, caption, WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+TEST(WindowsTopLevel, FoundByClassCaptionAndProperty) {
     platform_testing::TempMachine machine;
-    HWND a = RegisterSharedWindow(u"FaxWatchClass", u"Fax Watch");
-    HWND b = RegisterSharedWindow(u"OtherClass", u"Fax Watch");
+    HWND a = TopLevel(u"FaxWatchClass", u"Fax Watch");
+    HWND b = TopLevel(u"OtherClass", u"Fax Watch");
+    ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
-    EXPECT_EQ(FindWindowW(u"faxwatchclass", nullptr), a); // class names compare without case
-    EXPECT_EQ(FindWindowW(nullptr, u"Fax Watch"), b);     // most recent first
+    EXPECT_EQ(FindWindowW(u"faxwatchclass", nullptr), a);   // class names compare without case
+    EXPECT_EQ(FindWindowW(nullptr, u"Fax Watch"), b);       // most recent first
     EXPECT_EQ(FindWindowW(nullptr, u"fax watch"), nullptr); // captions compare exactly
     std::vector<HWND> all;
     EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
@@ -33,26 +43,21 @@ TEST(WindowRegistry, WindowsAreFoundByClassCaptionAndProperty) {
     EXPECT_EQ(RemovePropW(a, u"instance"), reinterpret_cast<HANDLE>(7));
     EXPECT_EQ(GetPropW(a, u"Instance"), nullptr);
 
-    EXPECT_TRUE(SetSharedWindowCaption(a, u"Renamed"));
+    EXPECT_TRUE(SetWindowTextW(a, u"Renamed"));
     EXPECT_EQ(FindWindowW(nullptr, u"Renamed"), a);
     EXPECT_TRUE(SetForegroundWindow(a));
     EXPECT_EQ(GetForegroundWindow(), a);
-    EXPECT_TRUE(PostToSharedWindow(a, WM_CLOSE, 0, 0));
-    auto messages = TakeSharedWindowMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].hwnd, a);
-    EXPECT_EQ(messages[0].message, UINT(WM_CLOSE));
-    EXPECT_TRUE(TakeSharedWindowMessages().empty());
 
-    UnregisterSharedWindow(a);
+    EXPECT_TRUE(DestroyWindow(a));
     EXPECT_EQ(FindWindowW(u"FaxWatchClass", nullptr), nullptr);
     EXPECT_FALSE(SetForegroundWindow(a));
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(SetPropW(a, u"x", nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    DestroyWindow(b);
 }
 
-TEST(WindowRegistry, AnotherProcessWindowIsSeenAndClosed) {
+TEST(WindowsTopLevel, AnotherProcessWindowIsSeenAndClosed) {
     platform_testing::TempMachine machine;
     platform_testing::InstallProgram("window_owner", u"C:\\Fax\\FaxWatch.exe");
     std::u16string line = u"C:\\Fax\\FaxWatch.exe \"Fax Watch\"";
@@ -70,14 +75,22 @@ TEST(WindowRegistry, AnotherProcessWindowIsSeenAndClosed) {
     while (!GetPropW(window, u"ZeruvMarker") && GetExitCodeProcess(pi.hProcess, &code) && code == STILL_ACTIVE)
         sched_yield();
     EXPECT_EQ(GetPropW(window, u"ZeruvMarker"), reinterpret_cast<HANDLE>(42));
+    WCHAR caption[32] = {};
+    EXPECT_EQ(GetWindowTextW(window, caption, 32), 9);
+    EXPECT_EQ(std::u16string(caption), u"Fax Watch");
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    EXPECT_EQ(pid, pi.dwProcessId);
     EXPECT_TRUE(SetForegroundWindow(window));
-    EXPECT_TRUE(PostToSharedWindow(window, WM_CLOSE, 0, 0));
+    // The owner's message loop takes it; its window procedure closes the window.
+    EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(code, 9u);
     // Its window went with it.
     EXPECT_EQ(FindWindowW(u"ZeruvTestWindow", nullptr), nullptr);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }

@@ -1,0 +1,267 @@
+// The guide in this process: its texts and language, the animation on the
+// virtual clock, closing, the window's answers, and its pictures.
+#include <functional>
+
+#include "flipsheet/flipsheet_app.h"
+#include "flipsheet/flipsheet_ids.h"
+#include "flipsheet/guide_dialog.h"
+#include "flipsheet_fixture.h"
+#include "placeholder_art.h"
+#include "platform/controls.h"
+#include "platform/sync.h"
+#include "platform/libraries.h"
+#include "platform/window_picture.h"
+
+using namespace flipsheet_test;
+
+namespace {
+
+// One run of the program, with something done to the open guide from
+// inside its own message loop; a guide the act did not close is closed.
+struct GuideSession {
+    std::function<void(HWND)> act;
+    HWND guide = nullptr;
+    bool acted = false;
+    bool stillOpenAfterAct = false;
+};
+GuideSession* g_session = nullptr;
+
+void Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    GuideSession& s = *g_session;
+    HWND guide = FindOpenGuide();
+    if (!s.acted) {
+        s.acted = true;
+        s.guide = guide;
+        if (guide)
+            s.act(guide);
+        return;
+    }
+    KillTimer(nullptr, id);
+    if (guide) {
+        s.stillOpenAfterAct = true;
+        PostMessageW(guide, WM_CLOSE, 0, 0);
+    }
+}
+
+GuideSession RunProgram(const std::u16string& driver, std::function<void(HWND)> act) {
+    GuideSession session{std::move(act)};
+    g_session = &session;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, Tick);
+    ResetFlipsheetState(driver, kGuideFolder);
+    RunFlipsheet(GetModuleHandleW(nullptr), driver);
+    KillTimer(nullptr, timer);
+    g_session = nullptr;
+    return session;
+}
+
+std::u16string Text(HWND window) { return platform::TestUser::Text(window); }
+
+// The frame the picture button shows: the colour of its placeholder.
+std::uint32_t ShownColour(HWND guide) {
+    platform::Picture picture;
+    EXPECT_TRUE(platform::PictureOfWindow(GetDlgItem(guide, IDC_GUIDE_PICTURE), picture));
+    if (picture.width < 20 || picture.height < 20)
+        return 0;
+    return picture.pixels[12 * picture.width + 12];
+}
+
+class Guide : public GuideMachine {
+protected:
+    HWND Open(const std::u16string& driver, bool rightToLeft = false) {
+        ResetFlipsheetState(driver, kGuideFolder);
+        guide_.rightToLeft = rightToLeft;
+        RegisterGuideClass(GetModuleHandleW(nullptr));
+        HWND dialog = CreateGuideDialog(GetModuleHandleW(nullptr), guide_);
+        EXPECT_NE(dialog, nullptr);
+        user_.PumpUntilIdle();
+        return dialog;
+    }
+    void TearDown() override {
+        ReleaseGuide(guide_);
+        GuideMachine::TearDown();
+    }
+    GuideDialog guide_;
+};
+
+} // namespace
+
+TEST_F(Guide, ShowsTheDriverLanguageAndReadsRightToLeftInHebrew) {
+    InstallLanguages({"enus", "de", "he"});
+    const struct {
+        const char16_t* word;
+        const char16_t* caption;
+        const char16_t* close;
+        bool rightToLeft;
+    } cases[] = {
+        {u"English", u"Manual Duplex Guide", u"Close", false},
+        {u"German", u"Anleitung für beidseitigen Druck", u"Schließen", false},
+        {u"Hebrew", u"מדריך הדפסה דו-צדדית", u"סגור", true},
+        {u"Arabic", u"Manual Duplex Guide", u"Close", false}, // no Arabic library: English, left to right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.word));
+        SetLanguageValue(kDriver7306, c.word);
+        std::u16string caption, close, title;
+        LONG exStyle = 0;
+        ULONG_PTR mark = 0;
+        GuideSession s = RunProgram(kDriver7306, [&](HWND guide) {
+            caption = Text(guide);
+            close = Text(GetDlgItem(guide, IDC_CLOSE_GUIDE));
+            title = Text(GetDlgItem(guide, IDC_GUIDE_TITLE));
+            exStyle = GetWindowLongW(guide, GWL_EXSTYLE);
+            mark = reinterpret_cast<ULONG_PTR>(GetPropW(guide, kGuideProperty));
+            PostThreadMessageW(GetCurrentThreadId(), kCloseGuideMessage, 0, 0);
+        });
+        ASSERT_NE(s.guide, nullptr);
+        EXPECT_FALSE(s.stillOpenAfterAct) << "message 0x478 to the thread closes the guide";
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(close, c.close);
+        EXPECT_FALSE(title.empty());
+        EXPECT_EQ((exStyle & WS_EX_LAYOUTRTL) != 0, c.rightToLeft);
+        EXPECT_EQ(mark, 100u);
+        EXPECT_EQ(FindOpenGuide(), nullptr);
+    }
+}
+
+TEST_F(Guide, EndsAtOnceWithoutADriverNameOrAnEnglishLibrary) {
+    const struct {
+        bool english;
+        const char16_t* driver;
+    } cases[] = {{false, kDriver7306.c_str()}, {true, u""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        if (c.english)
+            InstallLanguages({"enus"});
+        GuideSession s = RunProgram(c.driver, [](HWND) {});
+        EXPECT_EQ(s.guide, nullptr) << "no guide was ever open";
+        EXPECT_EQ(Flipsheet().g_hLangLib, nullptr);
+    }
+}
+
+TEST_F(Guide, EveryWayOfClosingEndsTheProgram) {
+    InstallLanguages({"enus"});
+    const struct {
+        const char* way;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {"close button", [](HWND g) { PostMessageW(GetDlgItem(g, IDC_CLOSE_GUIDE), BM_CLICK, 0, 0); }},
+        {"message 0x478", [](HWND) { PostThreadMessageW(GetCurrentThreadId(), WM_USER + 120, 0, 0); }},
+        {"Enter", [](HWND g) { PostMessageW(g, WM_KEYDOWN, VK_RETURN, 0); }},
+        {"Esc", [](HWND g) { PostMessageW(g, WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"system close", [](HWND g) { PostMessageW(g, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        GuideSession s = RunProgram(kOtherDriver, c.act);
+        ASSERT_NE(s.guide, nullptr);
+        EXPECT_FALSE(s.stillOpenAfterAct);
+        EXPECT_FALSE(IsWindow(s.guide));
+    }
+    // Any other message of the thread leaves it open.
+    GuideSession s = RunProgram(kOtherDriver, [](HWND) { PostThreadMessageW(GetCurrentThreadId(), WM_USER + 121, 0, 0); });
+    EXPECT_TRUE(s.stillOpenAfterAct);
+}
+
+TEST_F(Guide, FramesRunOncePerSecondAndARepaintStartsThemAgain) {
+    InstallLanguages({"enus"});
+    const struct {
+        std::u16string driver;
+        const char* frames[3];
+    } cases[] = {
+        {kDriver7306, {"BITMAP4", "BITMAP5", "BITMAP6"}},
+        {kOtherDriver, {"BITMAP13", "BITMAP14", "BITMAP15"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.driver));
+        guide_ = GuideDialog{};
+        HWND guide = Open(c.driver);
+        auto colour = [](const char* name) { return flipsheet_art::ColourOf(name); };
+        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        for (int second = 1; second <= 4; ++second) {
+            user_.Wait(1000);
+            EXPECT_EQ(ShownColour(guide), colour(c.frames[second % 3])) << "second " << second;
+        }
+        // A repaint (after three seconds and a half) shows the first frame again; the next follows a second later.
+        user_.Wait(500);
+        InvalidateRect(guide, nullptr, TRUE);
+        user_.PumpUntilIdle();
+        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        user_.Wait(999);
+        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        user_.Wait(1);
+        EXPECT_EQ(ShownColour(guide), colour(c.frames[1]));
+        DestroyWindow(guide);
+        ReleaseGuide(guide_);
+    }
+}
+
+TEST_F(Guide, DraggedByItsBackgroundWithTitleAndStepsOnTheirPictures) {
+    InstallLanguages({"enus"});
+    HWND guide = Open(kDriver7306);
+    RECT window{};
+    GetWindowRect(guide, &window);
+    EXPECT_EQ(SendMessageW(guide, WM_NCHITTEST, 0, MAKELPARAM(window.left + 5, window.top + 5)), HTCAPTION);
+    EXPECT_NE(SendMessageW(guide, WM_NCHITTEST, 0, MAKELPARAM(window.right + 5, window.top + 5)), HTCAPTION);
+
+    HDC hdc = CreateCompatibleDC(nullptr);
+    auto brushOf = [&](int id) {
+        return reinterpret_cast<HBRUSH>(
+            SendMessageW(guide, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(GetDlgItem(guide, id))));
+    };
+    EXPECT_EQ(brushOf(IDC_GUIDE_TITLE), guide_.m_brTitle);
+    EXPECT_EQ(brushOf(IDC_GUIDE_STEPS), guide_.m_brStep);
+    EXPECT_NE(guide_.m_brTitle, nullptr);
+    EXPECT_NE(guide_.m_brStep, nullptr);
+    HBRUSH other = brushOf(IDC_GUIDE_SPARE);
+    EXPECT_NE(other, guide_.m_brTitle);
+    EXPECT_NE(other, guide_.m_brStep);
+    DeleteDC(hdc);
+    DestroyWindow(guide);
+}
+
+TEST_F(Guide, TheAboutBoxOpensOnlyFromTheLeftToRightGuide) {
+    InstallLanguages({"enus"});
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        guide_ = GuideDialog{};
+        HWND guide = Open(kOtherDriver, rightToLeft);
+        std::u16string about;
+        user_.WhenDialogWaits([&](HWND box) {
+            about = Text(box);
+            user_.PressKey(box, VK_RETURN);
+        });
+        SendMessageW(guide, WM_SYSCOMMAND, IDM_ABOUTBOX | 0x3, 0); // the low four bits do not count
+        EXPECT_EQ(about, rightToLeft ? u"" : u"About Flipsheet");
+        EXPECT_TRUE(user_.UnansweredDialogs().empty());
+        DestroyWindow(guide);
+        ReleaseGuide(guide_);
+    }
+}
+
+TEST_F(Guide, PicturesOfTheGuide) {
+    InstallLanguages({"enus", "he"});
+    const struct {
+        const char* file;
+        std::u16string driver;
+        bool rightToLeft;
+    } cases[] = {
+        {"guide-7306-english.png", kDriver7306, false},
+        {"guide-other-english.png", kOtherDriver, false},
+        {"guide-7306-hebrew.png", kDriver7306, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.rightToLeft)
+            SetLanguageValue(c.driver, u"Hebrew");
+        guide_ = GuideDialog{};
+        HWND guide = Open(c.driver, c.rightToLeft);
+        user_.Wait(1000); // the second frame
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(guide, picture));
+        // The background fills the window; here at its bottom left corner, clear of every control.
+        EXPECT_EQ(picture.pixels[(picture.height - 6) * picture.width + 6], flipsheet_art::ColourOf("BACKGROUND"));
+        EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / c.file));
+        DestroyWindow(guide);
+        ReleaseGuide(guide_);
+    }
+}

@@ -1,0 +1,111 @@
+// Writes the guide's placeholder pictures as 24-bit BMP files into a folder:
+//   placeholder_bitmaps <folder>
+// Each is its plain colour, a dark frame and its resource name in the middle.
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "placeholder_art.h"
+#include "platform/bytes.h"
+
+namespace {
+
+constexpr std::uint32_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+
+double Channel(std::uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; }
+
+// Draws the picture; false when cairo cannot make it.
+bool Draw(const flipsheet_art::Placeholder& p, std::vector<std::uint32_t>& pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, Channel(p.rgb, 16), Channel(p.rgb, 8), Channel(p.rgb, 0));
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, 1, 1, p.width - 2, p.height - 2);
+    cairo_stroke(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, p.height < 40 ? p.height * 0.6 : 18);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, p.name, &extents);
+    cairo_move_to(cr, (p.width - extents.width) / 2 - extents.x_bearing,
+                  (p.height - extents.height) / 2 - extents.y_bearing);
+    cairo_show_text(cr, p.name);
+    cairo_surface_flush(surface);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    pixels.resize(static_cast<std::size_t>(p.width) * p.height);
+    for (int y = 0; ok && y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, data + y * stride + x * 4, 4); // cairo's native-endian pixel word
+            pixels[static_cast<std::size_t>(y) * p.width + x] = v & 0xFFFFFF;
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// A bottom-up 24-bit BMP file of the pixels (0xRRGGBB, top row first).
+std::vector<std::uint8_t> Bmp(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> out;
+    platform::ByteWriter w(out);
+    w.ascii("BM");
+    w.u32le(kFileHeaderBytes + kInfoHeaderBytes + imageBytes);
+    w.u32le(0);
+    w.u32le(kFileHeaderBytes + kInfoHeaderBytes);
+    w.u32le(kInfoHeaderBytes);
+    w.i32le(width);
+    w.i32le(height);
+    w.u16le(1);  // planes
+    w.u16le(24); // bits per pixel
+    w.u32le(0);  // uncompressed
+    w.u32le(imageBytes);
+    w.i32le(3780); // 96 dpi
+    w.i32le(3780);
+    w.u32le(0);
+    w.u32le(0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t rgb = pixels[static_cast<std::size_t>(y) * width + x];
+            w.u8(rgb & 0xFF);
+            w.u8((rgb >> 8) & 0xFF);
+            w.u8((rgb >> 16) & 0xFF);
+        }
+        w.zeros(stride - static_cast<std::uint32_t>(width) * 3);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: placeholder_bitmaps <folder>\n";
+        return 2;
+    }
+    for (const auto& p : flipsheet_art::kPlaceholders) {
+        std::vector<std::uint32_t> pixels;
+        if (!Draw(p, pixels)) {
+            std::cerr << "cannot draw " << p.name << "\n";
+            return 1;
+        }
+        std::vector<std::uint8_t> bmp = Bmp(p.width, p.height, pixels);
+        std::ofstream out(std::string(argv[1]) + "/" + p.name + ".bmp", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+        if (!out) {
+            std::cerr << "cannot write " << p.name << ".bmp\n";
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+// zeruv-sheet: pictures of a queue's property sheet on the machine
+// (ZERUV_MACHINE), for a person to look at the pages.
+//
+//   zeruv-sheet QUEUE [--device] [--out FOLDER]
+//
+// Without --device the document sheet, as an application's document
+// settings open it; with it the queue's own properties. Each page goes to
+// FOLDER (default: sheet-pictures) as document-N.png or device-N.png.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
+#include "sheet_pictures.h"
+
+int main(int argc, char** argv) {
+    std::u16string queue;
+    auto kind = zeruv_sheet::SheetKind::Document;
+    std::filesystem::path folder = "sheet-pictures";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--device") == 0) {
+            kind = zeruv_sheet::SheetKind::Device;
+        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            folder = argv[++i];
+        } else if (argv[i][0] != '-' && queue.empty()) {
+            queue = platform::ToUtf16(argv[i]);
+        } else {
+            queue.clear();
+            break;
+        }
+    }
+    if (queue.empty()) {
+        std::fprintf(stderr, "usage: zeruv-sheet QUEUE [--device] [--out FOLDER]\n");
+        return 2;
+    }
+    std::string error;
+    auto files = zeruv_sheet::WriteSheetPictures(queue, kind, folder, error);
+    if (files.empty()) {
+        std::fprintf(stderr, "zeruv-sheet: %s\n", error.c_str());
+        return 1;
+    }
+    for (const auto& file : files)
+        std::printf("%s\n", file.string().c_str());
+    return 0;
+}

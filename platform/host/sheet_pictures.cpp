@@ -1,0 +1,69 @@
+// The test user opens the sheet, shows every page, takes its picture and
+// cancels: the queue's settings stay as they were.
+#include "sheet_pictures.h"
+
+#include "platform/printer_interface.h"
+#include "platform/property_sheets.h"
+#include "platform/spooler.h"
+#include "platform/test_user.h"
+#include "platform/text.h"
+#include "platform/window_picture.h"
+
+namespace zeruv_sheet {
+
+std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queue, SheetKind kind,
+                                                      const std::filesystem::path& folder, std::string& error) {
+    std::vector<std::filesystem::path> written;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        error = "cannot make the folder " + folder.string();
+        return {};
+    }
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) {
+        error = "no queue \"" + platform::ToUtf8(queue) + "\" on the machine (error " +
+                std::to_string(GetLastError()) + ")";
+        return {};
+    }
+    const char* prefix = kind == SheetKind::Document ? "document" : "device";
+    bool shown = false;
+    platform::TestUser user;
+    user.WhenDialogWaits([&](HWND sheet) {
+        shown = true;
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        int pages = static_cast<int>(platform::TestUser::Items(tab).size());
+        for (int i = 0; i < pages; ++i) {
+            if (!user.ChoosePage(sheet, i)) {
+                error = "page " + std::to_string(i + 1) + " could not be shown";
+                break;
+            }
+            auto file = folder / (std::string(prefix) + "-" + std::to_string(i + 1) + ".png");
+            if (!platform::SaveWindowPng(sheet, file)) {
+                error = "cannot write " + file.string();
+                break;
+            }
+            written.push_back(file);
+        }
+        user.PressSheetButton(sheet, IDCANCEL);
+    });
+    bool ok = false;
+    if (kind == SheetKind::Document) {
+        std::u16string name = queue;
+        ok = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, DM_PROMPT) >= 0;
+    } else {
+        ok = PrinterProperties(nullptr, printer) != FALSE;
+    }
+    DWORD rc = GetLastError();
+    ClosePrinter(printer);
+    if (!ok || !shown) {
+        error = std::string("the queue's plug-in showed no ") + prefix + " property sheet (error " +
+                std::to_string(rc) + ")";
+        return {};
+    }
+    if (!error.empty())
+        return {};
+    return written;
+}
+
+} // namespace zeruv_sheet

@@ -1,0 +1,130 @@
+// The user at the machine's screen, played by a test (or by a script, for
+// a program in its own process): it types, clicks, chooses, answers message
+// boxes and modal dialogs, and reads what the windows show. Every action
+// goes through the messages a real user's input makes, on the calling
+// thread, and the thread's messages are handled until it is idle again.
+//
+// While a TestUser lives, message boxes take its answers (else their
+// default button, noted as unanswered) and a modal dialog that waits for
+// the user runs the next action given with WhenDialogWaits; a modal dialog
+// nobody acts on is cancelled as Esc would, so a test never hangs.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace platform {
+
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0; // the MB_* flags, right-to-left reading included
+    int answer = 0;
+    bool answered = false; // false: the default button answered
+};
+
+// A common dialog the program opened: "open", "save" or "color", what it
+// asked (title, filter pairs joined by '|', initial folder and name, flags),
+// and what the user answered.
+struct CommonDialogRecord {
+    std::u16string kind;
+    HWND owner = nullptr;
+    std::u16string title;
+    std::u16string filter;
+    std::u16string initialDir;
+    std::u16string initialFile;
+    DWORD flags = 0;
+    bool answered = false; // false: the user cancelled
+    std::u16string file;
+    COLORREF color = 0;
+};
+
+class TestUser {
+public:
+    TestUser();
+    ~TestUser();
+    TestUser(const TestUser&) = delete;
+    TestUser& operator=(const TestUser&) = delete;
+
+    // ---- Answers -------------------------------------------------------------------
+    // Answers for the next message boxes, in order (IDOK, IDYES...).
+    void AnswerMessageBox(int answer);
+    std::vector<MessageBoxRecord> MessageBoxes() const;
+    // What to do when the next modal dialog waits for the user (in order).
+    void WhenDialogWaits(std::function<void(HWND dialog)> act);
+    // Captions of modal dialogs nobody acted on (cancelled).
+    std::vector<std::u16string> UnansweredDialogs() const;
+
+    // Answers for the next file dialogs (a Windows path) and colour dialogs,
+    // in order; a dialog with no answer left is cancelled.
+    void AnswerFileDialog(std::u16string path);
+    void AnswerColorDialog(COLORREF color);
+    std::vector<CommonDialogRecord> CommonDialogs() const;
+
+    // ---- Property sheets (the frame's window) ---------------------------------------
+    // Clicks the page's tab; false when the page shown refused to be left.
+    bool ChoosePage(HWND sheet, int index);
+    // Clicks IDOK, IDCANCEL, IDC_APPLY_BUTTON or IDHELP of the sheet.
+    bool PressSheetButton(HWND sheet, int id);
+    static HWND CurrentPage(HWND sheet);
+    // A control of the page shown.
+    static HWND PageItem(HWND sheet, int id);
+
+    // ---- Acting (false when the control cannot take the action) -----------------
+    bool Focus(HWND control);
+    // Types one character at a time into the focused control (focusing it first).
+    bool Type(HWND control, std::u16string_view text);
+    // Selects all of the control's text, as tabbing into it does, then types.
+    bool Replace(HWND control, std::u16string_view text);
+    bool PressKey(HWND window, UINT virtualKey, bool shift = false);
+    bool Click(HWND control);
+    bool DoubleClick(HWND control);
+    // Clicks a check box until it shows `state` (BST_CHECKED...).
+    bool SetCheck(HWND button, UINT state);
+    // Chooses an item of a combo box or list box as a click on it would.
+    bool Choose(HWND control, int index);
+    bool Choose(HWND control, std::u16string_view itemText);
+    // Clicks an up-down's arrow `steps` times (up when positive).
+    bool Spin(HWND upDown, int steps);
+    bool Slide(HWND trackbar, int position);
+    bool SelectTab(HWND tab, int index);
+    // A list view's item check box, and a click on a column's header.
+    bool CheckItem(HWND listView, int item);
+    bool ClickColumn(HWND listView, int column);
+    // Handles the thread's messages until none is left (timers not yet due wait).
+    void PumpUntilIdle();
+    // Lets `ms` pass on the virtual clock and handles what became due.
+    void Wait(ULONGLONG ms);
+
+    // ---- Reading -------------------------------------------------------------------
+    static std::u16string Text(HWND window);
+    static UINT CheckState(HWND button);
+    static bool IsEnabled(HWND window);
+    static bool IsVisible(HWND window);
+    // Items of a combo box, list box, tab control or list view (first column).
+    static std::vector<std::u16string> Items(HWND comboOrList);
+    static int Selection(HWND comboOrListOrTab);
+};
+
+// A program running in its own process plays the script the machine holds
+// for it, as its test user: <machine>/testuser/<program file name>.script,
+// UTF-8, one command a line, taken when the program first waits for the
+// user (a modal dialog or a message box):
+//   dialog                       the commands up to the next "dialog" act on
+//                                the next modal dialog that waits
+//   type|replace <id> <text>     typing into the dialog's control <id>
+//   click <id> | check <id> <state> | choose <id> <item text> | spin <id> <steps>
+//   tab <id> <index> | key <virtual key number> | read <id>
+//   answer <button id>           the answer to the next message box
+// The program writes what "read" found ("read <id> <text>"), every message
+// box ("box <answer> <caption>|<text>") and each dialog nobody acted on
+// ("unanswered <caption>") to <...>.result beside the script.
+std::filesystem::path TestUserScriptPath(std::u16string_view programFileName);
+std::filesystem::path TestUserResultPath(std::u16string_view programFileName);
+
+} // namespace platform

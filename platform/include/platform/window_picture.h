@@ -1,0 +1,28 @@
+// Pictures of windows for a person to look at: a window and its visible
+// children, each painted by its own procedure (owner-drawn controls by
+// their owners), put together in a plain classic look and written as PNG.
+// Top-level windows with a caption get a frame and a title bar around
+// their client area; mirrored windows place their children from the right.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/win_types.h"
+
+namespace platform {
+
+struct Picture {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, rows top first
+};
+
+// Paints what needs painting, then composes the picture; false for an unknown window.
+bool PictureOfWindow(HWND window, Picture& out);
+bool SavePicturePng(const Picture& picture, const std::filesystem::path& file);
+bool LoadPicturePng(const std::filesystem::path& file, Picture& out);
+bool SaveWindowPng(HWND window, const std::filesystem::path& file);
+
+} // namespace platform

@@ -1,0 +1,457 @@
+// List views in report style: columns, items with sub-item texts, item
+// data, selection and check boxes (state images 1 and 2), sorting by a
+// callback. Every change of an item's state is asked (LVN_ITEMCHANGING,
+// which may refuse) and told (LVN_ITEMCHANGED), whoever made it; clicks
+// add NM_CLICK, NM_DBLCLK and LVN_ITEMACTIVATE, header clicks LVN_COLUMNCLICK.
+#include <algorithm>
+
+#include "platform/text.h"
+#include "windows/controls_internal.h"
+
+namespace platform::windows {
+namespace {
+
+struct Column {
+    std::u16string text;
+    int width = 60;
+    int format = LVCFMT_LEFT;
+};
+
+struct Row {
+    std::vector<std::u16string> texts; // by column
+    LPARAM param = 0;
+    UINT state = 0;
+};
+
+struct ListViewData : ControlData {
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+    DWORD extended = 0;
+};
+
+bool Valid(const ListViewData& d, int item) { return item >= 0 && item < static_cast<int>(d.rows.size()); }
+
+LONG RowHeight(HWND view) {
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, ControlFont(view));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    DeleteDC(hdc);
+    return tm.tmHeight + 4;
+}
+
+// Asks, changes and tells; false when the parent refused.
+bool ChangeState(HWND view, ListViewData& d, int item, UINT state, UINT mask) {
+    Row& row = d.rows[static_cast<std::size_t>(item)];
+    UINT now = (row.state & ~mask) | (state & mask);
+    if (now == row.state)
+        return true;
+    NMLISTVIEW nm{};
+    nm.iItem = item;
+    nm.uNewState = now;
+    nm.uOldState = row.state;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = row.param;
+    if (NotifyParent(view, nm.hdr, LVN_ITEMCHANGING))
+        return false;
+    auto again = ControlOf<ListViewData>(view);
+    if (!again || !Valid(*again, item))
+        return false;
+    again->rows[static_cast<std::size_t>(item)].state = now;
+    InvalidateRect(view, nullptr, TRUE);
+    NotifyParent(view, nm.hdr, LVN_ITEMCHANGED);
+    return true;
+}
+
+void SetState(HWND view, ListViewData& d, int item, UINT state, UINT mask) {
+    if (item == -1) {
+        for (int i = 0; i < static_cast<int>(d.rows.size()); ++i)
+            ChangeState(view, d, i, state, mask);
+        return;
+    }
+    if (Valid(d, item))
+        ChangeState(view, d, item, state, mask);
+}
+
+int Insert(HWND view, ListViewData& d, const LVITEMW& in) {
+    if (in.iSubItem != 0)
+        return -1;
+    Row row;
+    row.texts.assign(std::max<std::size_t>(1, d.columns.size()), u"");
+    if (in.mask & LVIF_TEXT)
+        row.texts[0] = WideFrom(in.pszText);
+    if (in.mask & LVIF_PARAM)
+        row.param = in.lParam;
+    if (in.mask & LVIF_STATE)
+        row.state = in.state & in.stateMask;
+    if ((d.extended & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK))
+        row.state |= INDEXTOSTATEIMAGEMASK(1);
+    int at = std::clamp(in.iItem, 0, static_cast<int>(d.rows.size()));
+    // Sorted views place a new item by its text.
+    DWORD style = StyleOf(view);
+    if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+        auto key = FoldCase(row.texts[0]);
+        at = 0;
+        while (at < static_cast<int>(d.rows.size())) {
+            auto other = FoldCase(d.rows[static_cast<std::size_t>(at)].texts[0]);
+            if ((style & LVS_SORTASCENDING) ? key < other : key > other)
+                break;
+            ++at;
+        }
+    }
+    d.rows.insert(d.rows.begin() + at, row);
+    NMLISTVIEW nm{};
+    nm.iItem = at;
+    nm.lParam = row.param;
+    NotifyParent(view, nm.hdr, LVN_INSERTITEM);
+    InvalidateRect(view, nullptr, TRUE);
+    return at;
+}
+
+bool Delete(HWND view, ListViewData& d, int item) {
+    if (!Valid(d, item))
+        return false;
+    NMLISTVIEW nm{};
+    nm.iItem = item;
+    nm.lParam = d.rows[static_cast<std::size_t>(item)].param;
+    NotifyParent(view, nm.hdr, LVN_DELETEITEM);
+    auto again = ControlOf<ListViewData>(view);
+    if (!again || !Valid(*again, item))
+        return false;
+    again->rows.erase(again->rows.begin() + item);
+    InvalidateRect(view, nullptr, TRUE);
+    return true;
+}
+
+bool GetItem(const ListViewData& d, LVITEMW& io) {
+    if (!Valid(d, io.iItem))
+        return false;
+    const Row& row = d.rows[static_cast<std::size_t>(io.iItem)];
+    if ((io.mask & LVIF_TEXT) && io.pszText) {
+        std::size_t column = static_cast<std::size_t>(std::max(0, io.iSubItem));
+        CopyOut(column < row.texts.size() ? row.texts[column] : u"", io.pszText, io.cchTextMax);
+    }
+    if (io.mask & LVIF_PARAM)
+        io.lParam = row.param;
+    if (io.mask & LVIF_STATE)
+        io.state = row.state & io.stateMask;
+    return true;
+}
+
+bool SetItemText(HWND view, ListViewData& d, int item, int column, LPCWSTR text) {
+    if (!Valid(d, item) || column < 0)
+        return false;
+    auto& texts = d.rows[static_cast<std::size_t>(item)].texts;
+    if (static_cast<std::size_t>(column) >= texts.size())
+        texts.resize(static_cast<std::size_t>(column) + 1);
+    texts[static_cast<std::size_t>(column)] = WideFrom(text);
+    InvalidateRect(view, nullptr, TRUE);
+    return true;
+}
+
+int NextItem(const ListViewData& d, int start, UINT flags) {
+    for (int i = start + 1; i < static_cast<int>(d.rows.size()); ++i) {
+        UINT state = d.rows[static_cast<std::size_t>(i)].state;
+        if ((!(flags & LVNI_SELECTED) || (state & LVIS_SELECTED)) && (!(flags & LVNI_FOCUSED) || (state & LVIS_FOCUSED)))
+            return i;
+    }
+    return -1;
+}
+
+int FindItem(const ListViewData& d, int start, const LVFINDINFOW& find) {
+    for (int i = start + 1; i < static_cast<int>(d.rows.size()); ++i) {
+        const Row& row = d.rows[static_cast<std::size_t>(i)];
+        if ((find.flags & LVFI_PARAM) && row.param == find.lParam)
+            return i;
+        if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) && find.psz) {
+            auto text = FoldCase(row.texts[0]), key = FoldCase(find.psz);
+            if ((find.flags & LVFI_PARTIAL) ? text.starts_with(key) : text == key)
+                return i;
+        }
+    }
+    return -1;
+}
+
+void Paint(HWND view, HDC hdc, const ListViewData& d) {
+    RECT client = ClientRectOf(view);
+    FillRect(hdc, &client, GetSysColorBrush(COLOR_WINDOW));
+    if ((StyleOf(view) & WS_BORDER) || (ExStyleOf(view) & WS_EX_CLIENTEDGE))
+        Draw3dFrame(hdc, client, true);
+    LONG height = RowHeight(view), x = 2, y = 2;
+    if (!(StyleOf(view) & LVS_NOCOLUMNHEADER)) {
+        for (auto& column : d.columns) {
+            RECT head{x, y, x + column.width, y + height};
+            FillRect(hdc, &head, GetSysColorBrush(COLOR_BTNFACE));
+            Draw3dFrame(hdc, head, false);
+            RECT text = head;
+            InflateRect(&text, -4, 0);
+            DrawControlText(view, hdc, column.text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            x += column.width;
+        }
+        y += height;
+    }
+    for (auto& row : d.rows) {
+        if (y >= client.bottom)
+            break;
+        x = 2;
+        bool selected = (row.state & LVIS_SELECTED) != 0;
+        for (std::size_t c = 0; c < std::max<std::size_t>(1, d.columns.size()); ++c) {
+            int width = c < d.columns.size() ? d.columns[c].width : client.right;
+            RECT cell{x, y, x + width, y + height};
+            if (c == 0 && (d.extended & LVS_EX_CHECKBOXES)) {
+                RECT box{cell.left + 2, cell.top + 2, cell.left + height - 2, cell.bottom - 2};
+                Draw3dFrame(hdc, box, true);
+                if (((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2) {
+                    RECT tick = box;
+                    InflateRect(&tick, -3, -3);
+                    FillRect(hdc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
+                }
+                cell.left += height;
+            }
+            if (selected && (c == 0 || (d.extended & LVS_EX_FULLROWSELECT))) {
+                FillRect(hdc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            } else {
+                SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+            }
+            RECT text = cell;
+            InflateRect(&text, -3, 0);
+            int format = c < d.columns.size() ? d.columns[c].format : LVCFMT_LEFT;
+            DrawControlText(view, hdc, c < row.texts.size() ? row.texts[c] : u"", text,
+                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                                (format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT));
+            x += width;
+        }
+        y += height;
+    }
+}
+
+void ItemNotice(HWND view, UINT code, int item, int column) {
+    NMITEMACTIVATE nm{};
+    nm.iItem = item;
+    nm.iSubItem = column;
+    NotifyParent(view, nm.hdr, code);
+}
+
+} // namespace
+
+bool ListViewUserClick(HWND view, int item, bool doubleClick) {
+    auto d = ControlOf<ListViewData>(view);
+    if (!d || !IsWindowEnabled(view) || !Valid(*d, item))
+        return false;
+    if (GetFocus() != view)
+        SetFocus(view);
+    // A click selects the item alone (unless refused) and gives it the focus.
+    for (int i = 0; i < static_cast<int>(d->rows.size()); ++i)
+        if (i != item)
+            ChangeState(view, *d, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ChangeState(view, *d, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ItemNotice(view, NM_CLICK, item, 0);
+    if (doubleClick) {
+        ItemNotice(view, NM_DBLCLK, item, 0);
+        ItemNotice(view, LVN_ITEMACTIVATE, item, 0);
+    }
+    return true;
+}
+
+bool ListViewUserCheck(HWND view, int item) {
+    auto d = ControlOf<ListViewData>(view);
+    if (!d || !IsWindowEnabled(view) || !Valid(*d, item) || !(d->extended & LVS_EX_CHECKBOXES))
+        return false;
+    UINT image = (d->rows[static_cast<std::size_t>(item)].state & LVIS_STATEIMAGEMASK) >> 12;
+    return ChangeState(view, *d, item, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
+}
+
+bool ListViewUserColumnClick(HWND view, int column) {
+    auto d = ControlOf<ListViewData>(view);
+    if (!d || !IsWindowEnabled(view) || column < 0 || column >= static_cast<int>(d->columns.size()) ||
+        (StyleOf(view) & LVS_NOSORTHEADER))
+        return false;
+    NMLISTVIEW nm{};
+    nm.iItem = -1;
+    nm.iSubItem = column;
+    NotifyParent(view, nm.hdr, LVN_COLUMNCLICK);
+    return true;
+}
+
+LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto d = EnsureControl<ListViewData>(view);
+    if (!d)
+        return 0;
+    int item = static_cast<int>(wParam);
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LVM_INSERTCOLUMNW: {
+        auto* in = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (!in || item < 0)
+            return -1;
+        Column column;
+        if (in->mask & LVCF_TEXT)
+            column.text = WideFrom(in->pszText);
+        if (in->mask & LVCF_WIDTH)
+            column.width = in->cx;
+        if (in->mask & LVCF_FMT)
+            column.format = in->fmt;
+        int at = std::min(item, static_cast<int>(d->columns.size()));
+        d->columns.insert(d->columns.begin() + at, column);
+        for (auto& row : d->rows)
+            if (static_cast<std::size_t>(at) <= row.texts.size() && at > 0)
+                row.texts.insert(row.texts.begin() + at, u"");
+        InvalidateRect(view, nullptr, TRUE);
+        return at;
+    }
+    case LVM_GETCOLUMNW: {
+        auto* io = reinterpret_cast<LVCOLUMNW*>(lParam);
+        if (!io || item < 0 || item >= static_cast<int>(d->columns.size()))
+            return FALSE;
+        auto& column = d->columns[static_cast<std::size_t>(item)];
+        if ((io->mask & LVCF_TEXT) && io->pszText)
+            CopyOut(column.text, io->pszText, io->cchTextMax);
+        if (io->mask & LVCF_WIDTH)
+            io->cx = column.width;
+        if (io->mask & LVCF_FMT)
+            io->fmt = column.format;
+        return TRUE;
+    }
+    case LVM_DELETECOLUMN:
+        if (item < 0 || item >= static_cast<int>(d->columns.size()))
+            return FALSE;
+        d->columns.erase(d->columns.begin() + item);
+        for (auto& row : d->rows)
+            if (static_cast<std::size_t>(item) < row.texts.size())
+                row.texts.erase(row.texts.begin() + item);
+        return TRUE;
+    case LVM_GETCOLUMNWIDTH:
+        return item >= 0 && item < static_cast<int>(d->columns.size()) ? d->columns[static_cast<std::size_t>(item)].width
+                                                                        : 0;
+    case LVM_SETCOLUMNWIDTH:
+        if (item < 0 || item >= static_cast<int>(d->columns.size()))
+            return FALSE;
+        d->columns[static_cast<std::size_t>(item)].width = static_cast<SHORT>(LOWORD(lParam));
+        return TRUE;
+    case LVM_INSERTITEMW: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        return in ? Insert(view, *d, *in) : -1;
+    }
+    case LVM_SETITEMW: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in || !Valid(*d, in->iItem))
+            return FALSE;
+        if (in->mask & LVIF_TEXT)
+            SetItemText(view, *d, in->iItem, in->iSubItem, in->pszText);
+        if (in->mask & LVIF_PARAM)
+            d->rows[static_cast<std::size_t>(in->iItem)].param = in->lParam;
+        if (in->mask & LVIF_STATE)
+            SetState(view, *d, in->iItem, in->state, in->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMW: {
+        auto* io = reinterpret_cast<LVITEMW*>(lParam);
+        return io && GetItem(*d, *io) ? TRUE : FALSE;
+    }
+    case LVM_SETITEMTEXTW: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        return in && SetItemText(view, *d, item, in->iSubItem, in->pszText) ? TRUE : FALSE;
+    }
+    case LVM_GETITEMTEXTW: {
+        auto* io = reinterpret_cast<LVITEMW*>(lParam);
+        if (!io || !Valid(*d, item) || !io->pszText)
+            return 0;
+        auto& texts = d->rows[static_cast<std::size_t>(item)].texts;
+        std::size_t column = static_cast<std::size_t>(std::max(0, io->iSubItem));
+        return CopyOut(column < texts.size() ? texts[column] : u"", io->pszText, io->cchTextMax);
+    }
+    case LVM_SETITEMSTATE: {
+        auto* in = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!in || (item != -1 && !Valid(*d, item)))
+            return FALSE;
+        SetState(view, *d, item, in->state, in->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+        return Valid(*d, item) ? static_cast<LRESULT>(d->rows[static_cast<std::size_t>(item)].state &
+                                                      static_cast<UINT>(lParam))
+                               : 0;
+    case LVM_GETITEMCOUNT:
+        return static_cast<LRESULT>(d->rows.size());
+    case LVM_GETSELECTEDCOUNT:
+        return std::count_if(d->rows.begin(), d->rows.end(), [](auto& r) { return (r.state & LVIS_SELECTED) != 0; });
+    case LVM_GETNEXTITEM:
+        return NextItem(*d, item, static_cast<UINT>(LOWORD(lParam)));
+    case LVM_FINDITEMW: {
+        auto* find = reinterpret_cast<const LVFINDINFOW*>(lParam);
+        return find ? FindItem(*d, item, *find) : -1;
+    }
+    case LVM_DELETEITEM:
+        return Delete(view, *d, item) ? TRUE : FALSE;
+    case LVM_DELETEALLITEMS: {
+        NMLISTVIEW nm{};
+        nm.iItem = -1;
+        // A parent that answers TRUE wants no LVN_DELETEITEM for each item.
+        bool quiet = NotifyParent(view, nm.hdr, LVN_DELETEALLITEMS) != 0;
+        while (!d->rows.empty()) {
+            if (quiet)
+                d->rows.pop_back();
+            else if (!Delete(view, *d, static_cast<int>(d->rows.size()) - 1))
+                break;
+        }
+        InvalidateRect(view, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_SORTITEMS: {
+        auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+        if (!compare)
+            return FALSE;
+        std::stable_sort(d->rows.begin(), d->rows.end(), [&](const Row& a, const Row& b) {
+            return compare(a.param, b.param, static_cast<LPARAM>(wParam)) < 0;
+        });
+        InvalidateRect(view, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = d->extended;
+        DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+        d->extended = (d->extended & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        if ((d->extended & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+            for (auto& row : d->rows)
+                if (!(row.state & LVIS_STATEIMAGEMASK))
+                    row.state |= INDEXTOSTATEIMAGEMASK(1);
+        InvalidateRect(view, nullptr, TRUE);
+        return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return d->extended;
+    case LVM_ENSUREVISIBLE:
+        return Valid(*d, item) ? TRUE : FALSE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        LONG height = RowHeight(view);
+        LONG y = GET_Y_LPARAM(lParam) - 2 - ((StyleOf(view) & LVS_NOCOLUMNHEADER) ? 0 : height);
+        if (y >= 0)
+            ListViewUserClick(view, static_cast<int>(y / height), message == WM_LBUTTONDBLCLK);
+        else
+            SetFocus(view);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        NMHDR hdr{};
+        NotifyParent(view, hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (HDC hdc = BeginPaint(view, &ps))
+            Paint(view, hdc, *d);
+        EndPaint(view, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return DefWindowProcW(view, message, wParam, lParam);
+    }
+}
+
+} // namespace platform::windows

@@ -1,0 +1,69 @@
+// The procedures of the predefined classes and what the control files share.
+#pragma once
+
+#include "windows/window_internal.h"
+
+namespace platform::windows {
+
+LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the user does to a list inside a control (a combo box's drop-down
+// list, a list box), which no message of the program can do: pick an item
+// as a click on it would.
+bool ComboUserPick(HWND combo, int index);
+bool ListBoxUserPick(HWND listBox, int index, bool doubleClick);
+// The user clicks an up-down's arrow once (toward its maximum when `up`).
+bool UpDownUserSpin(HWND upDown, bool up);
+// The user drags a trackbar's thumb to `position`.
+bool TrackbarUserSlide(HWND trackbar, int position);
+// The user clicks an item of a list view (twice when `doubleClick`), its
+// check box, or a column's header.
+bool ListViewUserClick(HWND view, int item, bool doubleClick);
+bool ListViewUserCheck(HWND view, int item);
+bool ListViewUserColumnClick(HWND view, int column);
+// The user clicks a tab; false when the parent refused the change.
+bool TabUserSelect(HWND tab, int index);
+
+// Items of combo and list boxes: text and data, kept sorted when asked.
+struct ListItem {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false; // multiple-selection list boxes
+};
+
+class ItemList {
+public:
+    std::vector<ListItem> items;
+    // The index the item went to, or -1 for a bad index.
+    int Insert(int index, ListItem item);
+    int AddSorted(ListItem item);
+    bool Remove(int index);
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(items.size()); }
+    int Count() const { return static_cast<int>(items.size()); }
+    // Searches from after `start` (-1: from the top), wrapping around; -1 when not found.
+    int Find(int start, std::u16string_view text, bool exact) const;
+};
+
+// Draws the text of a control in its rectangle with the control's font.
+void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format);
+// Sends WM_DRAWITEM for an owner-drawn control (or one item of it).
+void SendDrawItem(HWND control, HDC hdc, UINT type, UINT item, UINT action, UINT state, RECT rect,
+                  ULONG_PTR data);
+// Sends WM_MEASUREITEM; the height the parent gave (or `height`).
+UINT SendMeasureItem(HWND control, UINT type, UINT item, UINT height, ULONG_PTR data);
+// Draws a bitmap (LoadBitmapW, LoadImageW) with its top-left corner at (x, y).
+bool DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
+SIZE BitmapSize(HBITMAP bitmap);
+// A plain classic 3D frame: raised (buttons) or sunken (edits, lists).
+void Draw3dFrame(HDC hdc, RECT rect, bool sunken);
+
+} // namespace platform::windows

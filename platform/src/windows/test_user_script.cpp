@@ -1,0 +1,126 @@
+// The test user of a program in its own process: a script the machine
+// holds for the program, played when the program first waits for the user.
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/processes.h"
+#include "platform/test_user.h"
+#include "platform/text.h"
+#include "windows/dialog_internal.h"
+
+namespace platform {
+namespace {
+
+std::filesystem::path ScriptFolder() { return MachineRoot() / "testuser"; }
+
+std::string FileNameOf(std::u16string_view program) {
+    std::u16string name(program);
+    auto slash = name.find_last_of(u"\\/");
+    if (slash != std::u16string::npos)
+        name.erase(0, slash + 1);
+    return ToUtf8(FoldCase(name));
+}
+
+struct Player {
+    std::filesystem::path result;
+    void Write(const std::string& line) { std::ofstream(result, std::ios::app) << line << "\n"; }
+};
+
+Player* player = nullptr;
+
+struct Command {
+    std::string verb;
+    int id = 0;
+    std::string rest;
+};
+
+void Run(TestUser& user, HWND dialog, const Command& c) {
+    HWND control = GetDlgItem(dialog, c.id);
+    std::u16string text = ToUtf16(c.rest);
+    if (c.verb == "type")
+        user.Type(control, text);
+    else if (c.verb == "replace")
+        user.Replace(control, text);
+    else if (c.verb == "click")
+        user.Click(control);
+    else if (c.verb == "check")
+        user.SetCheck(control, static_cast<UINT>(std::atoi(c.rest.c_str())));
+    else if (c.verb == "choose")
+        user.Choose(control, text);
+    else if (c.verb == "spin")
+        user.Spin(control, std::atoi(c.rest.c_str()));
+    else if (c.verb == "tab")
+        user.SelectTab(control, std::atoi(c.rest.c_str()));
+    else if (c.verb == "key")
+        user.PressKey(nullptr, static_cast<UINT>(c.id));
+    else if (c.verb == "read")
+        player->Write("read " + std::to_string(c.id) + " " + ToUtf8(TestUser::Text(control)));
+}
+
+void Load(const std::filesystem::path& script) {
+    auto* user = new TestUser; // the process's user from now on
+    std::ifstream in(script);
+    std::string line;
+    std::vector<Command>* block = nullptr;
+    std::vector<std::shared_ptr<std::vector<Command>>> blocks;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        Command c;
+        if (!(words >> c.verb) || c.verb[0] == '#')
+            continue;
+        if (c.verb == "dialog") {
+            blocks.push_back(std::make_shared<std::vector<Command>>());
+            block = blocks.back().get();
+            continue;
+        }
+        words >> c.id;
+        std::getline(words >> std::ws, c.rest);
+        if (c.verb == "answer")
+            user->AnswerMessageBox(c.id);
+        else if (block)
+            block->push_back(c);
+    }
+    for (auto& commands : blocks)
+        user->WhenDialogWaits([user, commands](HWND dialog) {
+            for (auto& c : *commands)
+                if (IsWindow(dialog))
+                    Run(*user, dialog, c);
+        });
+}
+
+} // namespace
+
+std::filesystem::path TestUserScriptPath(std::u16string_view program) {
+    return ScriptFolder() / (FileNameOf(program) + ".script");
+}
+
+std::filesystem::path TestUserResultPath(std::u16string_view program) {
+    return ScriptFolder() / (FileNameOf(program) + ".result");
+}
+
+} // namespace platform
+
+namespace platform::windows {
+
+void PlayScriptIfAny() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto program = CurrentProgramPath();
+        auto script = TestUserScriptPath(program);
+        std::error_code ec;
+        if (!std::filesystem::exists(script, ec))
+            return;
+        player = new Player{TestUserResultPath(program)};
+        Load(script);
+    });
+}
+
+void NoteForScript(const std::string& line) {
+    if (player)
+        player->Write(line);
+}
+
+} // namespace platform::windows

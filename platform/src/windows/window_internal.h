@@ -1,0 +1,211 @@
+// The window layer's own records: classes, windows, per-thread queues, and
+// the helpers the window, dialog and control files share.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
+
+namespace platform::windows {
+
+struct WindowClass {
+    std::u16string name; // as registered
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HINSTANCE instance = nullptr;
+    HBRUSH background = nullptr;
+    bool system = false; // a predefined class of the layer
+};
+
+// State a control or dialog keeps beside the window record.
+struct ControlData {
+    virtual ~ControlData() = default;
+};
+
+struct DialogData;
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    DWORD threadId = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::u16string text;
+    HWND parent = nullptr; // child windows
+    HWND owner = nullptr;  // top-level windows
+    std::vector<HWND> children; // z-order: the first is on top, in creation order
+    RECT rect{};                // parent's client coordinates, or the screen's
+    WNDPROC proc = nullptr;
+    LONG_PTR id = 0; // a child's id, a top-level window's menu
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<BYTE> extra;
+    std::vector<std::pair<std::u16string, HANDLE>> props;
+    HFONT font = nullptr;
+    bool destroying = false;
+    bool shared = false; // entered in the machine's window registry
+
+    // Painting: the part still to paint, and the window's picture.
+    bool updatePending = false;
+    bool eraseNeeded = false;
+    RECT update{};
+    HBITMAP picture = nullptr;
+    void* pictureBits = nullptr;
+    SIZE pictureSize{0, 0};
+
+    std::shared_ptr<ControlData> control;
+    std::shared_ptr<DialogData> dialog;
+
+    LONG Width() const { return rect.right - rect.left; }
+    LONG Height() const { return rect.bottom - rect.top; }
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+// One lock guards the table and every window record; it is never held
+// while a window procedure runs.
+std::recursive_mutex& TableLock();
+// A live window, or null (and ERROR_INVALID_WINDOW_HANDLE when `setError`).
+WindowPtr Find(HWND window, bool setError = true);
+// Every live window of a thread.
+std::vector<WindowPtr> WindowsOfThread(DWORD threadId);
+std::vector<WindowPtr> AllWindows();
+void InsertWindow(const WindowPtr& window);
+void RemoveWindow(HWND window);
+HWND AllocateHandle();
+
+// Classes.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR nameOrAtom, HINSTANCE instance);
+void RegisterSystemClasses();
+
+// ---- Queues -------------------------------------------------------------------------
+
+struct ThreadQueue;
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    ULONGLONG due = 0;
+};
+
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+    // Input state of the thread (read and written on the thread itself).
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    int sendDepth = 0;
+    int inSend = 0; // handling a message sent by another thread
+    LONG lastTime = 0;
+};
+
+std::shared_ptr<ThreadQueue> CurrentQueue();
+// Held keys (shift, control) as the test user presses them.
+void SetKeyDown(int virtualKey, bool down);
+std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
+
+// Handles the messages other threads sent to this one; true when there were any.
+bool HandleIncomingSent(ThreadQueue& queue);
+// Calls the window's procedure on this thread, guarding against runaway
+// re-entrance; false (nothing called) when the window is gone.
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// One step of a message loop: the next message for the thread (sent ones
+// are handled inside). `wait` false returns false at once when there is
+// none; `idle` is called, when waiting, before the thread would block or
+// the virtual clock would move, and returns true when it did something:
+// NextMessage then returns false so the caller can look again.
+bool NextMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait,
+                 const std::function<bool()>& idle = {});
+
+// Moves messages other processes posted to this process's windows into
+// their threads' queues.
+void TakeCrossProcessMessages();
+void DropTimersOf(HWND window);
+
+// ---- Painting and pictures ------------------------------------------------------------
+
+// A DC onto the window's picture (made on first use), in its client coordinates.
+HDC PictureDC(Window& window);
+void ReleasePictureDC(HDC hdc);
+void FreePicture(Window& window);
+void InvalidateAll(HWND window, bool erase);
+// Paints every window of the tree that needs it (WM_PAINT, sent).
+void PaintTree(HWND window);
+
+// ---- Shared helpers --------------------------------------------------------------------
+
+// WM_COMMAND from a control to its parent.
+LRESULT NotifyCommand(HWND control, UINT code);
+// WM_NOTIFY from a control to its parent: fills the header and sends.
+LRESULT NotifyParent(HWND control, NMHDR& header, UINT code);
+// The parent's brush for a control (WM_CTLCOLOR*), text colours set on `hdc`.
+HBRUSH ControlBrush(HWND control, HDC hdc, UINT ctlColorMessage);
+// The font a control draws with: its WM_SETFONT font, else the GUI font.
+HFONT ControlFont(HWND control);
+// Text of a window, read under the lock.
+std::u16string TextOf(HWND window);
+bool SetTextOf(HWND window, std::u16string_view text);
+DWORD StyleOf(HWND window);
+DWORD ExStyleOf(HWND window);
+int IdOf(HWND window);
+HWND ParentOf(HWND window);
+bool IsRtl(HWND window);
+RECT ClientRectOf(HWND window);
+std::u16string WideFrom(LPCWSTR text); // null is empty
+// Copies `text` into a caller's buffer of `chars` (terminated, truncated); the count copied.
+int CopyOut(std::u16string_view text, LPWSTR buffer, int chars);
+
+template <class T> std::shared_ptr<T> ControlOf(HWND window) {
+    auto w = Find(window, false);
+    if (!w)
+        return nullptr;
+    std::lock_guard g(TableLock());
+    return std::dynamic_pointer_cast<T>(w->control);
+}
+template <class T> std::shared_ptr<T> EnsureControl(HWND window) {
+    auto w = Find(window, false);
+    if (!w)
+        return nullptr;
+    std::lock_guard g(TableLock());
+    auto data = std::dynamic_pointer_cast<T>(w->control);
+    if (!data) {
+        data = std::make_shared<T>();
+        w->control = data;
+    }
+    return data;
+}
+
+} // namespace platform::windows

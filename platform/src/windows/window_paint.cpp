@@ -1,0 +1,380 @@
+// Painting: update regions (kept as rectangles), WM_PAINT and the DCs onto
+// each window's picture, system colours and the user-side drawing helpers.
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/sync.h"
+#include "windows/window_internal.h"
+
+namespace platform::windows {
+namespace {
+
+struct PaintDCs {
+    std::mutex lock;
+    std::unordered_map<HDC, HWND> windowOf;
+};
+
+PaintDCs& P() {
+    static PaintDCs* p = new PaintDCs;
+    return *p;
+}
+
+// The plain classic look.
+constexpr COLORREF kSysColors[] = {
+    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
+};
+constexpr int kSysColorCount = static_cast<int>(sizeof kSysColors / sizeof kSysColors[0]);
+
+bool EnsurePicture(Window& w) {
+    LONG width = std::max<LONG>(1, w.Width()), height = std::max<LONG>(1, w.Height());
+    if (w.picture && w.pictureSize.cx == width && w.pictureSize.cy == height)
+        return true;
+    if (w.picture)
+        DeleteObject(w.picture);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    w.picture = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &w.pictureBits, nullptr, 0);
+    w.pictureSize = {width, height};
+    return w.picture != nullptr;
+}
+
+} // namespace
+
+HDC PictureDC(Window& w) {
+    HBITMAP picture;
+    {
+        std::lock_guard g(TableLock());
+        if (!EnsurePicture(w))
+            return nullptr;
+        picture = w.picture;
+    }
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, picture);
+    // A mirrored window draws from its right edge.
+    if (w.exStyle & WS_EX_LAYOUTRTL)
+        SetLayout(hdc, LAYOUT_RTL);
+    SelectObject(hdc, ControlFont(w.handle));
+    std::lock_guard g(P().lock);
+    P().windowOf[hdc] = w.handle;
+    return hdc;
+}
+
+void ReleasePictureDC(HDC hdc) {
+    {
+        std::lock_guard g(P().lock);
+        if (!P().windowOf.erase(hdc))
+            return;
+    }
+    DeleteDC(hdc);
+}
+
+void FreePicture(Window& w) {
+    std::lock_guard g(TableLock());
+    if (w.picture)
+        DeleteObject(w.picture);
+    w.picture = nullptr;
+    w.pictureBits = nullptr;
+}
+
+void InvalidateAll(HWND window, bool erase) { InvalidateRect(window, nullptr, erase ? TRUE : FALSE); }
+
+void PaintTree(HWND window) {
+    if (!IsWindowVisible(window))
+        return;
+    UpdateWindow(window);
+    std::vector<HWND> children;
+    if (auto w = Find(window, false)) {
+        std::lock_guard g(TableLock());
+        children = w->children;
+    }
+    for (HWND child : children)
+        PaintTree(child);
+}
+
+} // namespace platform::windows
+
+using namespace platform;
+using namespace platform::windows;
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    if (!window) {
+        for (auto& w : WindowsOfThread(GetCurrentThreadId()))
+            InvalidateRect(w->handle, nullptr, erase);
+        return TRUE;
+    }
+    auto w = Find(window);
+    if (!w)
+        return FALSE;
+    std::lock_guard g(TableLock());
+    RECT all{0, 0, w->Width(), w->Height()};
+    RECT r = all;
+    if (rect && !IntersectRect(&r, rect, &all))
+        return TRUE;
+    if (w->updatePending)
+        UnionRect(&w->update, &w->update, &r);
+    else
+        w->update = r;
+    w->updatePending = true;
+    w->eraseNeeded = w->eraseNeeded || erase;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT*) {
+    auto w = Find(window);
+    if (!w)
+        return FALSE;
+    std::lock_guard g(TableLock());
+    w->updatePending = false;
+    w->eraseNeeded = false;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
+    auto w = Find(window);
+    if (!w)
+        return FALSE;
+    std::lock_guard g(TableLock());
+    if (rect)
+        *rect = w->updatePending ? w->update : RECT{};
+    return w->updatePending ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) {
+    auto w = Find(window);
+    if (!w)
+        return FALSE;
+    bool pending;
+    {
+        std::lock_guard g(TableLock());
+        pending = w->updatePending;
+    }
+    if (pending && IsWindowVisible(window)) {
+        SendMessageW(window, WM_PAINT, 0, 0);
+        ValidateRect(window, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN, UINT flags) {
+    if (flags & RDW_INVALIDATE) {
+        InvalidateRect(window, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
+        if (flags & RDW_ALLCHILDREN)
+            EnumChildWindows(
+                window, [](HWND child, LPARAM erase) { return InvalidateRect(child, nullptr, static_cast<BOOL>(erase)); },
+                (flags & RDW_ERASE) ? TRUE : FALSE);
+    }
+    if (flags & RDW_UPDATENOW)
+        PaintTree(window);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    auto w = Find(window);
+    if (!w || !paint)
+        return nullptr;
+    *paint = {};
+    HDC hdc = PictureDC(*w);
+    if (!hdc)
+        return nullptr;
+    bool erase;
+    {
+        std::lock_guard g(TableLock());
+        paint->rcPaint = w->updatePending ? w->update : RECT{0, 0, w->Width(), w->Height()};
+        erase = w->eraseNeeded;
+        w->updatePending = false;
+        w->eraseNeeded = false;
+    }
+    paint->hdc = hdc;
+    paint->fErase = erase ? !SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) : FALSE;
+    return hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint && paint->hdc)
+        ReleasePictureDC(paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND window) {
+    auto w = Find(window);
+    return w ? PictureDC(*w) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC hdc) {
+    ReleasePictureDC(hdc);
+    return 1;
+}
+
+HWND WindowFromDC(HDC hdc) {
+    std::lock_guard g(P().lock);
+    auto it = P().windowOf.find(hdc);
+    return it == P().windowOf.end() ? nullptr : it->second;
+}
+
+DWORD GetSysColor(int index) { return index >= 0 && index < kSysColorCount ? kSysColors[index] : 0; }
+
+HBRUSH GetSysColorBrush(int index) {
+    static std::mutex lock;
+    static HBRUSH brushes[kSysColorCount] = {};
+    if (index < 0 || index >= kSysColorCount)
+        return nullptr;
+    std::lock_guard g(lock);
+    if (!brushes[index])
+        brushes[index] = CreateSolidBrush(kSysColors[index]); // kept for the process, as system brushes are
+    return brushes[index];
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (!rect)
+        return 0;
+    RECT r = *rect;
+    RECT edges[4] = {{r.left, r.top, r.right, r.top + 1},
+                     {r.left, r.bottom - 1, r.right, r.bottom},
+                     {r.left, r.top, r.left + 1, r.bottom},
+                     {r.right - 1, r.top, r.right, r.bottom}};
+    for (auto& e : edges)
+        FillRect(hdc, &e, brush);
+    return 1;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
+    if (!rect)
+        return FALSE;
+    auto line = [&](RECT r, int color, UINT sides) {
+        HBRUSH b = GetSysColorBrush(color);
+        if ((sides & BF_TOP) && (flags & BF_TOP)) {
+            RECT e{r.left, r.top, r.right, r.top + 1};
+            FillRect(hdc, &e, b);
+        }
+        if ((sides & BF_LEFT) && (flags & BF_LEFT)) {
+            RECT e{r.left, r.top, r.left + 1, r.bottom};
+            FillRect(hdc, &e, b);
+        }
+        if ((sides & BF_BOTTOM) && (flags & BF_BOTTOM)) {
+            RECT e{r.left, r.bottom - 1, r.right, r.bottom};
+            FillRect(hdc, &e, b);
+        }
+        if ((sides & BF_RIGHT) && (flags & BF_RIGHT)) {
+            RECT e{r.right - 1, r.top, r.right, r.bottom};
+            FillRect(hdc, &e, b);
+        }
+    };
+    RECT r = *rect;
+    // Outer ring, then inner: light on the top-left of raised edges, dark for sunken.
+    UINT outer = edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER), inner = edge & (BDR_RAISEDINNER | BDR_SUNKENINNER);
+    if (outer) {
+        bool raised = outer == BDR_RAISEDOUTER;
+        line(r, raised ? COLOR_3DLIGHT : COLOR_3DSHADOW, BF_TOP | BF_LEFT);
+        line(r, raised ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT, BF_BOTTOM | BF_RIGHT);
+        InflateRect(&r, -1, -1);
+    }
+    if (inner) {
+        bool raised = inner == BDR_RAISEDINNER;
+        line(r, raised ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW, BF_TOP | BF_LEFT);
+        line(r, raised ? COLOR_3DSHADOW : COLOR_3DLIGHT, BF_BOTTOM | BF_RIGHT);
+    }
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+    if (!rect)
+        return FALSE;
+    HBRUSH brush = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+    FrameRect(hdc, rect, brush);
+    DeleteObject(brush);
+    return TRUE;
+}
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+    if (!text || !rect)
+        return 0;
+    std::u16string source = count < 0 ? std::u16string(text) : std::u16string(text, static_cast<std::size_t>(count));
+    // "&x" marks a mnemonic ("&&" is an ampersand); nothing is underlined.
+    std::u16string shown;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (!(format & DT_NOPREFIX) && source[i] == u'&' && i + 1 < source.size())
+            ++i;
+        shown += source[i];
+    }
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    LONG lineHeight = std::max<LONG>(1, tm.tmHeight);
+    auto width = [&](std::u16string_view s) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(hdc, s.data(), static_cast<int>(s.size()), &size);
+        return size.cx;
+    };
+    // Lines: broken at new lines, and at spaces to fit when asked.
+    std::vector<std::u16string> lines;
+    LONG avail = rect->right - rect->left;
+    auto addWrapped = [&](std::u16string line) {
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
+            lines.push_back(std::move(line));
+            return;
+        }
+        while (!line.empty()) {
+            std::size_t fit = line.size();
+            while (fit > 0 && width(std::u16string_view(line).substr(0, fit)) > avail) {
+                std::size_t space = line.rfind(u' ', fit - 1);
+                fit = (space == std::u16string::npos || space == 0) ? 0 : space;
+            }
+            if (fit == 0)
+                fit = std::max<std::size_t>(1, line.find(u' ') == std::u16string::npos ? line.size() : line.find(u' '));
+            lines.push_back(line.substr(0, fit));
+            std::size_t next = fit;
+            while (next < line.size() && line[next] == u' ')
+                ++next;
+            line.erase(0, next);
+        }
+    };
+    if (format & DT_SINGLELINE) {
+        std::u16string one;
+        for (char16_t c : shown)
+            one += (c == u'\r' || c == u'\n') ? u' ' : c;
+        lines.push_back(one);
+    } else {
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t nl = shown.find(u'\n', start);
+            std::u16string line = shown.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
+            if (!line.empty() && line.back() == u'\r')
+                line.pop_back();
+            addWrapped(line);
+            if (nl == std::u16string::npos)
+                break;
+            start = nl + 1;
+        }
+    }
+    LONG total = lineHeight * static_cast<LONG>(lines.size());
+    if (format & DT_CALCRECT) {
+        LONG widest = 0;
+        for (auto& l : lines)
+            widest = std::max(widest, width(l));
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+    LONG y = rect->top;
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        y = rect->bottom - lineHeight;
+    UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
+    for (auto& l : lines) {
+        LONG w = width(l);
+        LONG x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (avail - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
+        ExtTextOutW(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect, l.data(), static_cast<UINT>(l.size()),
+                    nullptr);
+        y += lineHeight;
+    }
+    SetTextAlign(hdc, oldAlign);
+    return total;
+}

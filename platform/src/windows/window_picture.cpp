@@ -1,0 +1,210 @@
+// Pictures of windows: the pictures of a window tree composed, framed and
+// written as PNG through Cairo.
+#include "platform/window_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/text.h"
+#include "windows/window_internal.h"
+
+namespace platform::windows {
+namespace {
+
+constexpr LONG kFrame = 3;
+constexpr LONG kCaption = 18;
+
+// Copies a window's picture and then its children's at (x, y), clipped to `clip`.
+void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
+    auto w = Find(window, false);
+    if (!w)
+        return;
+    std::vector<HWND> children;
+    bool rtl;
+    LONG width, height;
+    {
+        std::lock_guard g(TableLock());
+        if (!(w->style & WS_VISIBLE))
+            return;
+        width = w->Width();
+        height = w->Height();
+        RECT mine{x, y, x + width, y + height};
+        RECT visible;
+        if (!IntersectRect(&visible, &mine, &clip))
+            return;
+        if (w->pictureBits)
+            for (LONG row = visible.top; row < visible.bottom; ++row) {
+                auto* src = static_cast<const std::uint32_t*>(w->pictureBits) +
+                            static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w->pictureSize.cx) +
+                            (visible.left - x);
+                auto* dst = out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
+                            visible.left;
+                for (LONG col = 0; col < visible.right - visible.left; ++col)
+                    dst[col] = src[col] & 0x00FFFFFFu;
+            }
+        clip = visible;
+        children = w->children;
+        rtl = (w->exStyle & WS_EX_LAYOUTRTL) != 0;
+    }
+    // Bottom of the z-order first, so that the top child is drawn last.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto c = Find(*it, false);
+        if (!c)
+            continue;
+        RECT r;
+        {
+            std::lock_guard g(TableLock());
+            r = c->rect;
+        }
+        // In a mirrored window x runs from the right edge.
+        LONG left = rtl ? width - r.right : r.left;
+        Compose(*it, out, x + left, y + r.top, clip);
+    }
+}
+
+void FillBox(Picture& p, RECT r, COLORREF color) {
+    std::uint32_t pixel = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    for (LONG y = std::max<LONG>(0, r.top); y < std::min(p.height, r.bottom); ++y)
+        for (LONG x = std::max<LONG>(0, r.left); x < std::min(p.width, r.right); ++x)
+            p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
+                pixel;
+}
+
+// The classic frame and title bar, drawn with GDI on a picture of their own.
+void DrawCaption(HWND window, Picture& p) {
+    BITMAPINFO bmi{};
+    LONG width = p.width - 2 * kFrame;
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bar = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bar)
+        return;
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, bar);
+    RECT r{0, 0, width, kCaption};
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_BOLD;
+    std::u16string face = u"Tahoma";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(hdc, font);
+    SetTextColor(hdc, GetSysColor(COLOR_CAPTIONTEXT));
+    SetBkMode(hdc, TRANSPARENT);
+    std::u16string title = TextOf(window);
+    RECT text{4, 0, r.right - 4, kCaption};
+    bool rtl = (ExStyleOf(window) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING)) != 0;
+    DrawTextW(hdc, title.c_str(), static_cast<int>(title.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
+    DeleteDC(hdc);
+    DeleteObject(font);
+    for (LONG y = 0; y < kCaption; ++y)
+        for (LONG x = 0; x < r.right; ++x)
+            p.pixels[static_cast<std::size_t>(y + kFrame) * static_cast<std::size_t>(p.width) +
+                     static_cast<std::size_t>(x + kFrame)] =
+                static_cast<const std::uint32_t*>(bits)[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.right) +
+                                                        static_cast<std::size_t>(x)] &
+                0x00FFFFFFu;
+    DeleteObject(bar);
+}
+
+} // namespace
+} // namespace platform::windows
+
+namespace platform {
+
+using namespace windows;
+
+bool PictureOfWindow(HWND window, Picture& out) {
+    auto w = Find(window);
+    if (!w)
+        return false;
+    // A window shown only in a picture is painted as if it were visible.
+    bool hidden = !(StyleOf(window) & WS_VISIBLE);
+    if (hidden) {
+        std::lock_guard g(TableLock());
+        w->style |= WS_VISIBLE;
+    }
+    PaintTree(window);
+    bool framed = !(StyleOf(window) & WS_CHILD) && (StyleOf(window) & WS_CAPTION) == WS_CAPTION;
+    LONG width, height;
+    {
+        std::lock_guard g(TableLock());
+        width = w->Width();
+        height = w->Height();
+    }
+    LONG border = framed ? kFrame : 0, top = framed ? kFrame + kCaption : 0;
+    out.width = std::max<LONG>(1, width + 2 * border);
+    out.height = std::max<LONG>(1, height + top + border);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    if (framed) {
+        FillBox(out, {0, 0, out.width, out.height}, GetSysColor(COLOR_BTNFACE));
+        FillBox(out, {0, 0, out.width, 1}, GetSysColor(COLOR_3DLIGHT));
+        FillBox(out, {0, 0, 1, out.height}, GetSysColor(COLOR_3DLIGHT));
+        FillBox(out, {0, out.height - 1, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
+        FillBox(out, {out.width - 1, 0, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
+        DrawCaption(window, out);
+    }
+    Compose(window, out, border, top, {border, top, border + width, top + height});
+    if (hidden) {
+        std::lock_guard g(TableLock());
+        w->style &= ~WS_VISIBLE;
+    }
+    return true;
+}
+
+bool SavePicturePng(const Picture& picture, const std::filesystem::path& file) {
+    if (picture.width <= 0 || picture.height <= 0)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    auto* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (LONG y = 0; y < picture.height; ++y)
+        std::memcpy(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride),
+                    picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
+                    static_cast<std::size_t>(picture.width) * 4);
+    cairo_surface_mark_dirty(surface);
+    bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+bool LoadPicturePng(const std::filesystem::path& file, Picture& out) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    out.width = cairo_image_surface_get_width(surface);
+    out.height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    auto* data = cairo_image_surface_get_data(surface);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (LONG y = 0; y < out.height; ++y)
+        for (LONG x = 0; x < out.width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                                static_cast<std::size_t>(x) * 4,
+                        4);
+            out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                       static_cast<std::size_t>(x)] = v & 0x00FFFFFFu;
+        }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+bool SaveWindowPng(HWND window, const std::filesystem::path& file) {
+    Picture picture;
+    return PictureOfWindow(window, picture) && SavePicturePng(picture, file);
+}
+
+} // namespace platform

@@ -1,0 +1,378 @@
+// Controls keep Windows' notification rules: what the program does through
+// messages tells nobody, what the user does tells the parent.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "windows_fixture.h"
+
+namespace {
+
+// What the dialog's parent side heard, one line each.
+std::vector<std::string> heard;
+// Answers the dialog gives to WM_NOTIFY codes (DWLP_MSGRESULT), by code.
+std::vector<std::pair<UINT, LONG_PTR>> refusals;
+
+std::string Cmd(int id, int code) { return "cmd " + std::to_string(id) + " " + std::to_string(code); }
+std::string Note(int id, UINT code, int delta = 0) {
+    return "notify " + std::to_string(id) + " " + std::to_string(static_cast<int>(code)) +
+           (delta ? " " + std::to_string(delta) : "");
+}
+std::string Scroll(int id, int code) { return "scroll " + std::to_string(id) + " " + std::to_string(code); }
+
+INT_PTR Recording(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        heard.push_back(Cmd(LOWORD(wParam), HIWORD(wParam)));
+        return TRUE;
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        int delta = hdr->code == UDN_DELTAPOS ? reinterpret_cast<NMUPDOWN*>(lParam)->iDelta : 0;
+        heard.push_back(Note(static_cast<int>(hdr->idFrom), hdr->code, delta));
+        for (auto& [code, answer] : refusals)
+            if (code == hdr->code)
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+        return TRUE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        heard.push_back(Scroll(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam)));
+        return TRUE;
+    case WM_DRAWITEM: {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        heard.push_back("draw " + std::to_string(dis->CtlID) + " " + std::to_string(dis->CtlType));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+class Controls : public WindowsDialogFixture {
+protected:
+    void SetUp() override {
+        WindowsDialogFixture::SetUp();
+        dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_CONTROLS), nullptr, Recording, 0);
+        ASSERT_NE(dialog, nullptr);
+        ShowWindow(dialog, SW_SHOW);
+        user.PumpUntilIdle();
+        heard.clear();
+        refusals.clear();
+    }
+    void TearDown() override {
+        DestroyWindow(dialog);
+        WindowsDialogFixture::TearDown();
+    }
+
+public:
+    HWND Item(int id) { return GetDlgItem(dialog, id); }
+    LRESULT Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendDlgItemMessageW(dialog, id, message, wParam, lParam);
+    }
+    void AddItems(int id, UINT message, std::initializer_list<const char16_t*> items) {
+        for (auto* text : items)
+            Send(id, message, 0, reinterpret_cast<LPARAM>(text));
+    }
+    HWND dialog = nullptr;
+};
+
+struct Rule {
+    const char* name;
+    std::function<void(Controls&)> act;
+    std::function<std::vector<std::string>()> expected;
+    std::function<void(Controls&)> check;
+};
+
+class ControlRules : public Controls, public ::testing::WithParamInterface<Rule> {};
+
+TEST_P(ControlRules, NotificationsAsWindowsSendsThem) {
+    GetParam().act(*this);
+    EXPECT_EQ(heard, GetParam().expected());
+    if (GetParam().check)
+        GetParam().check(*this);
+}
+
+using platform::TestUser;
+
+const Rule kRules[] = {
+    {"EditSetTextNotifiesChange", [](Controls& c) { SetDlgItemTextW(c.dialog, IDC_COPIES, u"12"); },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE)}; }, nullptr},
+    {"EditSelectionAndLimitTellNobody",
+     [](Controls& c) {
+         c.Send(IDC_COPIES, EM_LIMITTEXT, 2);
+         c.Send(IDC_COPIES, EM_SETSEL, 0, -1);
+     },
+     [] { return std::vector<std::string>{}; }, nullptr},
+    {"EditLimitHoldsForTypingOnly",
+     [](Controls& c) {
+         c.Send(IDC_COPIES, EM_LIMITTEXT, 2);
+         SetDlgItemTextW(c.dialog, IDC_COPIES, u"12345"); // kept whole
+         heard.clear();
+         c.user.Replace(c.Item(IDC_COPIES), u"789");
+     },
+     [] {
+         return std::vector<std::string>{Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE),
+                                         Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE),
+                                         Cmd(IDC_COPIES, EN_MAXTEXT)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"78"); }},
+    {"EditNumberOnlyRefusesLettersAndUndoes",
+     [](Controls& c) {
+         c.user.Replace(c.Item(IDC_COPIES), u"4x2");
+         heard.clear();
+         EXPECT_EQ(c.Send(IDC_COPIES, EM_UNDO), TRUE);
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE)}; },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"4"); }},
+    {"EditKillFocusWhenTheUserMovesOn",
+     [](Controls& c) {
+         c.user.Focus(c.Item(IDC_COPIES));
+         heard.clear();
+         c.user.Click(c.Item(IDC_PLAIN));
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_PLAIN, BN_CLICKED)}; },
+     [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_PLAIN)), UINT(BST_UNCHECKED)); }},
+    {"AutoCheckBoxTogglesThenTells", [](Controls& c) { c.user.Click(c.Item(IDC_DUPLEX)); },
+     // The click takes the focus from the edit that had it.
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_DUPLEX, BN_CLICKED)}; },
+     [](Controls& c) { EXPECT_EQ(TestUser::CheckState(c.Item(IDC_DUPLEX)), UINT(BST_CHECKED)); }},
+    {"SetCheckTellsNobody",
+     [](Controls& c) {
+         CheckDlgButton(c.dialog, IDC_DUPLEX, BST_CHECKED);
+         CheckRadioButton(c.dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_PORTRAIT);
+     },
+     [] { return std::vector<std::string>{}; },
+     [](Controls& c) { EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_DUPLEX), UINT(BST_CHECKED)); }},
+    {"AutoRadioClearsItsGroup",
+     [](Controls& c) {
+         CheckRadioButton(c.dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_PORTRAIT);
+         c.user.Click(c.Item(IDC_LANDSCAPE));
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
+     [](Controls& c) {
+         EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_PORTRAIT), UINT(BST_UNCHECKED));
+         EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_LANDSCAPE), UINT(BST_CHECKED));
+     }},
+    {"ComboSelectionByMessageTellsNobody",
+     [](Controls& c) {
+         c.AddItems(IDC_PAPER, CB_ADDSTRING, {u"A4", u"Letter", u"Legal"});
+         EXPECT_EQ(c.Send(IDC_PAPER, CB_SETCURSEL, 1), 1);
+         EXPECT_EQ(c.Send(IDC_PAPER, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"le")), 1);
+         EXPECT_EQ(c.Send(IDC_PAPER, CB_SETCURSEL, 7), CB_ERR);
+     },
+     [] { return std::vector<std::string>{}; },
+     [](Controls& c) { EXPECT_EQ(TestUser::Selection(c.Item(IDC_PAPER)), -1); }},
+    {"ComboChoiceByTheUserTells",
+     [](Controls& c) {
+         c.AddItems(IDC_PAPER, CB_ADDSTRING, {u"A4", u"Letter"});
+         c.user.Focus(c.Item(IDC_PAPER));
+         heard.clear();
+         c.user.Choose(c.Item(IDC_PAPER), u"Letter");
+     },
+     [] {
+         return std::vector<std::string>{Cmd(IDC_PAPER, CBN_DROPDOWN), Cmd(IDC_PAPER, CBN_SELCHANGE),
+                                         Cmd(IDC_PAPER, CBN_SELENDOK), Cmd(IDC_PAPER, CBN_CLOSEUP)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_PAPER)), u"Letter"); }},
+    {"ComboEditTypingWithinItsLimit",
+     [](Controls& c) {
+         c.Send(IDC_FORM, CB_LIMITTEXT, 1);
+         c.user.Focus(c.Item(IDC_FORM));
+         heard.clear();
+         c.user.Type(c.Item(IDC_FORM), u"AB");
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_FORM, CBN_EDITUPDATE), Cmd(IDC_FORM, CBN_EDITCHANGE)}; },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_FORM)), u"A"); }},
+    {"ListBoxUserClicksTell",
+     [](Controls& c) {
+         c.AddItems(IDC_LIST, LB_ADDSTRING, {u"Anna", u"Bert"});
+         c.Send(IDC_LIST, LB_SETCURSEL, 0);
+         c.user.Focus(c.Item(IDC_LIST));
+         heard.clear();
+         c.user.Choose(c.Item(IDC_LIST), 1);
+         c.user.DoubleClick(c.Item(IDC_LIST));
+     },
+     [] {
+         return std::vector<std::string>{Cmd(IDC_LIST, LBN_SELCHANGE), Cmd(IDC_LIST, LBN_SELCHANGE),
+                                         Cmd(IDC_LIST, LBN_DBLCLK)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Items(c.Item(IDC_LIST)), (std::vector<std::u16string>{u"Anna", u"Bert"})); }},
+    {"UpDownProposesThenScrollsAndShowsInItsBuddy",
+     [](Controls& c) {
+         c.Send(IDC_COPIES_SPIN, UDM_SETRANGE32, 1, 99);
+         c.Send(IDC_COPIES_SPIN, UDM_SETPOS32, 0, 5);
+         heard.clear();
+         c.user.Spin(c.Item(IDC_COPIES_SPIN), 1);
+     },
+     [] {
+         return std::vector<std::string>{Note(IDC_COPIES_SPIN, UDN_DELTAPOS, 1), Cmd(IDC_COPIES, EN_UPDATE),
+                                         Cmd(IDC_COPIES, EN_CHANGE), Scroll(IDC_COPIES_SPIN, SB_THUMBPOSITION),
+                                         Scroll(IDC_COPIES_SPIN, SB_ENDSCROLL)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"6"); }},
+    {"UpDownDeltaSignFollowsAReversedRange",
+     [](Controls& c) {
+         c.Send(IDC_COPIES_SPIN, UDM_SETRANGE, 0, MAKELPARAM(0, 10)); // maximum 0, minimum 10
+         c.Send(IDC_COPIES_SPIN, UDM_SETPOS, 0, 4);
+         refusals.push_back({UDN_DELTAPOS, TRUE});
+         heard.clear();
+         c.user.Spin(c.Item(IDC_COPIES_SPIN), 1);
+     },
+     [] { return std::vector<std::string>{Note(IDC_COPIES_SPIN, UDN_DELTAPOS, -1)}; },
+     [](Controls& c) { EXPECT_EQ(LOWORD(c.Send(IDC_COPIES_SPIN, UDM_GETPOS)), 4); }}, // refused: kept
+    {"TabChangeAskedThenTold",
+     [](Controls& c) {
+         for (auto* name : {u"General", u"Paper"}) {
+             TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(name), 0, 0, 0};
+             c.Send(IDC_TABS, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&item));
+         }
+         EXPECT_EQ(c.Send(IDC_TABS, TCM_SETCURSEL, 0), 0);
+         EXPECT_TRUE(c.user.SelectTab(c.Item(IDC_TABS), 1));
+         refusals.push_back({TCN_SELCHANGING, TRUE});
+         EXPECT_FALSE(c.user.SelectTab(c.Item(IDC_TABS), 0));
+     },
+     [] {
+         return std::vector<std::string>{Note(IDC_TABS, TCN_SELCHANGING), Note(IDC_TABS, TCN_SELCHANGE),
+                                         Note(IDC_TABS, TCN_SELCHANGING)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Selection(c.Item(IDC_TABS)), 1); }},
+    {"TrackbarSlideScrollsAfterMoving",
+     [](Controls& c) {
+         c.Send(IDC_SLIDER, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+         c.Send(IDC_SLIDER, TBM_SETPOS, TRUE, 3);
+         c.user.Slide(c.Item(IDC_SLIDER), 7);
+     },
+     [] {
+         // The edit that had the focus loses it to the trackbar the user drags.
+         return std::vector<std::string>{Cmd(IDC_COPIES, EN_KILLFOCUS), Scroll(IDC_SLIDER, TB_THUMBTRACK),
+                                         Scroll(IDC_SLIDER, TB_THUMBPOSITION), Scroll(IDC_SLIDER, TB_ENDTRACK)};
+     },
+     [](Controls& c) { EXPECT_EQ(c.Send(IDC_SLIDER, TBM_GETPOS), 7); }},
+    {"ProgressSetsAndStepsRoundTellingNobody",
+     [](Controls& c) {
+         EXPECT_EQ(c.Send(IDC_PROGRESS, PBM_SETPOS, 95), 0);
+         EXPECT_EQ(c.Send(IDC_PROGRESS, PBM_STEPIT), 95);
+         EXPECT_EQ(c.Send(IDC_PROGRESS, PBM_SETPOS, 500), 5); // past the end it started over
+     },
+     [] { return std::vector<std::string>{}; },
+     [](Controls& c) { EXPECT_EQ(c.Send(IDC_PROGRESS, PBM_GETPOS), 100); }},
+    {"EnterPressesTheDefaultButtonAndEscCancels",
+     [](Controls& c) {
+         c.user.PressKey(c.Item(IDC_DUPLEX), VK_RETURN);
+         c.user.PressKey(c.Item(IDC_DUPLEX), VK_ESCAPE);
+     },
+     [] { return std::vector<std::string>{Cmd(IDOK, BN_CLICKED), Cmd(IDCANCEL, BN_CLICKED)}; }, nullptr},
+    {"TabAndArrowsMoveAsTheDialogManagerDoes",
+     [](Controls& c) {
+         CheckRadioButton(c.dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_PORTRAIT);
+         c.user.Focus(c.Item(IDC_PLAIN));
+         heard.clear();
+         c.user.PressKey(nullptr, VK_TAB);   // to the checked radio button of the group
+         c.user.PressKey(nullptr, VK_RIGHT); // along the group, checking
+         c.user.PressKey(nullptr, VK_TAB, true);
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_LANDSCAPE, BN_CLICKED)}; },
+     [](Controls& c) {
+         EXPECT_EQ(GetFocus(), c.Item(IDC_PLAIN));
+         EXPECT_EQ(IsDlgButtonChecked(c.dialog, IDC_LANDSCAPE), UINT(BST_CHECKED));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ControlRules, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Controls, OwnerDrawnAndColouredPainting) {
+    InvalidateRect(Item(IDC_DRAWN), nullptr, TRUE);
+    UpdateWindow(Item(IDC_DRAWN));
+    EXPECT_EQ(heard, (std::vector<std::string>{"draw " + std::to_string(IDC_DRAWN) + " " + std::to_string(ODT_BUTTON)}));
+}
+
+TEST_F(Controls, DisabledControlsTakeNoInput) {
+    EnableWindow(Item(IDC_DUPLEX), FALSE);
+    EXPECT_FALSE(user.Click(Item(IDC_DUPLEX)));
+    EXPECT_FALSE(user.Type(Item(IDC_DUPLEX), u"x"));
+    EXPECT_EQ(user.CheckState(Item(IDC_DUPLEX)), UINT(BST_UNCHECKED));
+    EXPECT_TRUE(heard.empty());
+}
+
+} // namespace
+
+namespace {
+
+int ByParamDescending(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }
+
+TEST_F(Controls, ListViewReportItemsStatesAndUserActions) {
+    HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 80,
+                                dialog, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDC_NOTE)), nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"Name"), 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    column.pszText = const_cast<LPWSTR>(u"Number");
+    EXPECT_EQ(SendMessageW(view, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)), 1);
+    int param = 10;
+    for (const char16_t* name : {u"Anna", u"Bert", u"Cleo"}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = 99;
+        item.pszText = const_cast<LPWSTR>(name);
+        item.lParam = param++;
+        int at = static_cast<int>(SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        LVITEMW sub{};
+        sub.iSubItem = 1;
+        sub.pszText = const_cast<LPWSTR>(u"555");
+        SendMessageW(view, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+    }
+    int item = -1;
+    auto insertNote = Note(IDC_NOTE, LVN_INSERTITEM);
+    EXPECT_EQ(heard, (std::vector<std::string>{insertNote, insertNote, insertNote}));
+    EXPECT_EQ(user.Items(view), (std::vector<std::u16string>{u"Anna", u"Bert", u"Cleo"}));
+
+    // A state set by the program is asked and told too; a refusal keeps it.
+    heard.clear();
+    LVITEMW state{};
+    state.state = LVIS_SELECTED;
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(view, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(heard, (std::vector<std::string>{Note(IDC_NOTE, LVN_ITEMCHANGING), Note(IDC_NOTE, LVN_ITEMCHANGED)}));
+    EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED), 1);
+    refusals.push_back({LVN_ITEMCHANGING, TRUE});
+    heard.clear();
+    EXPECT_FALSE(user.CheckItem(view, 0));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+    refusals.clear();
+    EXPECT_TRUE(user.CheckItem(view, 0));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+
+    heard.clear();
+    EXPECT_TRUE(user.Choose(view, 2));
+    EXPECT_TRUE(user.DoubleClick(view));
+    EXPECT_TRUE(user.ClickColumn(view, 1));
+    EXPECT_EQ(user.Selection(view), 2);
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(heard.end() - 4, heard.end()),
+              (std::vector<std::string>{Note(IDC_NOTE, NM_CLICK), Note(IDC_NOTE, NM_DBLCLK),
+                                        Note(IDC_NOTE, LVN_ITEMACTIVATE), Note(IDC_NOTE, LVN_COLUMNCLICK)}));
+
+    // Sorting by the program's callback over the item data.
+    EXPECT_TRUE(SendMessageW(view, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(ByParamDescending)));
+    EXPECT_EQ(user.Items(view), (std::vector<std::u16string>{u"Cleo", u"Bert", u"Anna"}));
+    LVFINDINFOW find{LVFI_PARAM, nullptr, 10, {0, 0}, 0};
+    EXPECT_EQ(SendMessageW(view, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+    WCHAR text[8];
+    LVITEMW read{};
+    read.iSubItem = 1;
+    read.pszText = text;
+    read.cchTextMax = 8;
+    SendMessageW(view, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&read));
+    EXPECT_EQ(std::u16string(text), u"555");
+    heard.clear();
+    EXPECT_TRUE(SendMessageW(view, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(heard, (std::vector<std::string>{Note(IDC_NOTE, LVN_DELETEITEM)}));
+    EXPECT_EQ(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+} // namespace

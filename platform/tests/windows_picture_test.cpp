@@ -1,0 +1,81 @@
+// Pictures of dialogs, compared with stored references; on a difference the
+// actual picture is written beside the build for a person to look at.
+#include <filesystem>
+
+#include "platform/controls.h"
+#include "platform/window_picture.h"
+#include "windows_fixture.h"
+
+namespace {
+
+using Pictures = WindowsDialogFixture;
+
+INT_PTR DrawsItsButton(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        for (const char16_t* text : {u"A4", u"Letter"})
+            SendDlgItemMessageW(dialog, IDC_PAPER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageW(dialog, IDC_PAPER, CB_SETCURSEL, 1, 0);
+        for (const char16_t* text : {u"Anna", u"Bert"})
+            SendDlgItemMessageW(dialog, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageW(dialog, IDC_LIST, LB_SETCURSEL, 0, 0);
+        TCITEMW tab{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(u"General"), 0, 0, 0};
+        SendDlgItemMessageW(dialog, IDC_TABS, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+        SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETPOS, 40, 0);
+        SetDlgItemTextW(dialog, IDC_COPIES, u"2");
+        CheckDlgButton(dialog, IDC_DUPLEX, BST_CHECKED);
+        CheckRadioButton(dialog, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_LANDSCAPE);
+        return FALSE; // no focus: nothing highlighted in the picture
+    }
+    if (message == WM_DRAWITEM) {
+        // The owner paints its button: a green face.
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+        FillRect(dis->hDC, &dis->rcItem, green);
+        DeleteObject(green);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ExpectLikeReference(const platform::Picture& actual, const char* name) {
+    auto reference = std::filesystem::path(ZERUV_FIXTURES) / name;
+    platform::Picture expected;
+    bool same = platform::LoadPicturePng(reference, expected) && expected.width == actual.width &&
+                expected.height == actual.height && expected.pixels == actual.pixels;
+    if (!same) {
+        auto written = platform_testing::BuildBinDir() / (std::filesystem::path(name).stem().string() + ".actual.png");
+        platform::SavePicturePng(actual, written);
+        ADD_FAILURE() << "the picture differs from " << reference << "; actual picture: " << written;
+    }
+}
+
+TEST_F(Pictures, ControlsDialogLooksAsTheReference) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_CONTROLS), nullptr, DrawsItsButton, 0);
+    ASSERT_NE(dialog, nullptr);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(dialog, picture));
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_GT(picture.width, client.right); // framed, with a title bar
+    // The owner-drawn button's face is its owner's green.
+    HWND drawn = GetDlgItem(dialog, IDC_DRAWN);
+    POINT at{3, 3};
+    MapWindowPoints(drawn, dialog, &at, 1);
+    LONG frameX = (picture.width - client.right) / 2, frameY = picture.height - client.bottom - frameX;
+    EXPECT_EQ(picture.pixels[static_cast<std::size_t>((at.y + frameY) * picture.width + at.x + frameX)], 0x00A000u);
+    ExpectLikeReference(picture, "windows_controls.png");
+    DestroyWindow(dialog);
+}
+
+TEST_F(Pictures, MirroredDialogPlacesItsControlsFromTheRight) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_MIRRORED), nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, IDOK), GWL_EXSTYLE) & WS_EX_LAYOUTRTL); // inherited
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(dialog, picture));
+    ExpectLikeReference(picture, "windows_mirrored.png");
+    EXPECT_TRUE(platform::SaveWindowPng(dialog, machine.root() / "mirrored.png"));
+    DestroyWindow(dialog);
+}
+
+} // namespace
