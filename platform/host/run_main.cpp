@@ -1,8 +1,9 @@
 // zeruv-run: the README's main job on the machine named by ZERUV_MACHINE.
 // Sets the machine up as the installer will (PrintRender with PrintProps on a
-// printer queue, FaxRender on a fax queue), prints the built-in test page to the printer
-// queue and a two-page document to the fax queue, with the fax job's
-// recipient file written for the job as the address book will, and reports
+// printer queue, FaxRender with FaxProps on a fax queue), prints the built-in
+// test page to the printer queue and a two-page document to the fax queue,
+// whose recipient file a recording program standing in for the address book
+// writes when FaxProps starts it at the start of the job, and reports
 // each job's spool file (its Windows path and where it lies on this
 // computer), pages and bytes, with a picture of every page the job sent in
 // the machine's "pictures" folder.
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "fax_job_files.h"
 #include "job_pictures.h"
 #include "job_report.h"
 #include "machine_folder.h"
@@ -60,11 +60,12 @@ bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::strin
     return false;
 }
 
-// The fax job information file the address book writes for a job: one
-// recipient, no cover page.
-bool WriteFaxJobInformation(DWORD jobId) {
-    return faxfixture::WriteFaxJobFiles(jobId,
-                                        faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(jobId, {"5551234"}, false)));
+// The logged-on user's shell, as whose user FaxProps starts the address book.
+platform_testing::ExplorerProcess StartUserShell(const fs::path& bin) {
+    const fs::path shell = platform::HostPath(u"C:\\Windows\\explorer.exe");
+    fs::create_directories(shell.parent_path());
+    fs::copy_file(bin / "zeruv-shell", shell, fs::copy_options::overwrite_existing);
+    return platform_testing::ExplorerProcess();
 }
 
 std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
@@ -91,7 +92,7 @@ bool PrintFaxDocument(const fs::path& pictures) {
     }
     DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
     const int job = StartDocW(dc, &doc);
-    bool ok = job > 0 && WriteFaxJobInformation(static_cast<DWORD>(job));
+    bool ok = job > 0;
     const int width = GetDeviceCaps(dc, HORZRES);
     LOGFONTW lf{};
     lf.lfHeight = -width / 30;
@@ -139,11 +140,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "Machine: " << machine.string() << "\n";
-        // The fax queue has no configuration library of its own yet (FaxProps
-        // is not built): its slot names a copy of the driver, as before.
+        // The recording program stands in for the address book until it is built.
         if (!AddQueue(bin, kPrinterQueue, "PrintRender", {bin / "PrintProps.so", u"PrintProps.dll"}, {}) ||
-            !AddQueue(bin, kFaxQueue, "FaxRender", {bin / "FaxRender.so", u"FaxRenderUI.dll"},
-                      {{bin / "tiffLib.so", u"tiffLib.dll"}}))
+            !AddQueue(bin, kFaxQueue, "FaxRender", {bin / "FaxProps.so", u"FaxProps.dll"},
+                      {{bin / "tiffLib.so", u"tiffLib.dll"},
+                       {bin / "FaxPropscfg.xml", u"FaxPropscfg.xml"},
+                       {bin / "fax_recording_companion", u"FaxContacts.exe"},
+                       {bin / "FaxWatch", u"FaxWatch.exe"}}))
             return 1;
 
         std::cout << "Printer queue \"" << platform::ToUtf8(kPrinterQueue) << "\", the test page:\n";
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
                                                     std::cout, std::cerr, &printerJob) == 0;
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
         std::cout << "Fax queue \"" << platform::ToUtf8(kFaxQueue) << "\", a two-page document:\n";
+        platform_testing::ExplorerProcess shell = StartUserShell(bin);
         const bool faxed = PrintFaxDocument(pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;
