@@ -1,11 +1,14 @@
 // DrvPrinterEvent: when the fax queue is set up, its default fax device mode
 // becomes the printer's global default.
+#include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "fax_export_guard.h"
 #include "faxprops_exports.h"
 #include "platform/opened_printer.h"
+#include "platform/registry.h"
 #include "ui_app.h"
 
 namespace {

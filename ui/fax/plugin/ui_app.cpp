@@ -1,6 +1,7 @@
 #include "ui_app.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -35,7 +36,7 @@ void FreeUIApp(CUIApp* app) {
         auto it = std::find(g_apps.begin(), g_apps.end(), app);
         if (app == nullptr || it == g_apps.end())
             return;
-        FAX_INFO(u"--- Free UIApp 0x%X, There are still %d ---\n", reinterpret_cast<std::uintptr_t>(app),
+        FAX_INFO(u"--- Free UIApp 0x%X, There are still %d ---\n", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(app)),
                  static_cast<int>(g_apps.size()) - 1);
         g_apps.erase(it);
         owned.reset(app);

@@ -9,6 +9,7 @@
 
 #include "faxprops_plugin_fixture.h"
 #include "platform/bytes.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 
 using namespace faxprops_plugin_test;
@@ -170,10 +171,14 @@ TEST_F(FaxPropsPluginTest, PrinterInitialiseStoresTheDefaultFaxDeviceModeAndOthe
         data.resize(status == ERROR_SUCCESS ? needed : 0);
         return data;
     };
+    // A marker in place of what adding the queue stored: only initialising replaces it.
+    const BYTE marker[] = {1, 2, 3};
+    ASSERT_EQ(SetPrinterDataW(printer, u"PrivateData", REG_BINARY, marker, sizeof marker),
+              static_cast<DWORD>(ERROR_SUCCESS));
     for (INT event : {1, 2, 4, 5, 6}) {
         SCOPED_TRACE(event);
         EXPECT_TRUE(exports_.printerEvent(queue.data(), event, 0, 0));
-        EXPECT_TRUE(privateData().empty());
+        EXPECT_EQ(privateData(), std::vector<BYTE>(marker, marker + 3));
     }
     std::u16string unknown = u"No Such Fax";
     EXPECT_FALSE(exports_.printerEvent(unknown.data(), PRINTER_EVENT_INITIALIZE, 0, 0));

@@ -75,7 +75,7 @@ protected:
     }
     bool JobExists(int job) {
         DWORD needed = 0;
-        GetJobW(Open(), static_cast<DWORD>(job), 1, nullptr, 0, &needed);
+        GetJobW(Open(), static_cast<DWORD>(job), 2, nullptr, 0, &needed);
         return needed != 0;
     }
     // Waits for the fax monitor, which nobody waits for, if it still runs.
@@ -163,9 +163,16 @@ TEST_F(FaxJobTest, AStartWithoutAJobIdCancelsInTheDriverAndLeavesTheJobAlone) {
     DeleteDC(dc);
 }
 
-TEST_F(FaxJobTest, TheFaxMonitorStartsOnlyWhenTheFaxFileWasTooLarge) {
+// The TIFF library stand-in writes a fax file of the size a test names.
+class FaxMonitorTest : public FaxJobTest {
+protected:
+    FaxMonitorTest() { tiffLibrary_ = "sizedTiffLib.so"; }
+};
+
+TEST_F(FaxMonitorTest, StartsOnlyWhenTheFaxFileWasTooLarge) {
     InstallRecordingCompanions();
     int ended = 0;
+    setenv("ZERUV_TEST_TIFF_BYTES", "12582912", 1);
     ASSERT_GT(PrintFax(ended), 0);
     EXPECT_GT(ended, 0);
     EXPECT_EQ(CompanionStarts().size(), 1u) << "a fax within the limit starts no monitor";

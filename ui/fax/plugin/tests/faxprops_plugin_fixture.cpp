@@ -30,7 +30,7 @@ void FaxPropsPluginTest::SetUp() {
     request.driver = {bin / "FaxRender.so", u"FaxRender.dll"};
     request.data = {bin / "FaxRender.so", u"FaxRender.dat"};
     request.config = {bin / "FaxProps.so", u"FaxProps.dll"};
-    request.dependent = {{bin / "tiffLib.so", u"tiffLib.dll"}, {bin / "FaxPropscfg.xml", u"FaxPropscfg.xml"}};
+    request.dependent = {{bin / tiffLibrary_, u"tiffLib.dll"}, {bin / "FaxPropscfg.xml", u"FaxPropscfg.xml"}};
     ASSERT_EQ(platform_testing::InstallDriverAndQueue(request, bin), static_cast<DWORD>(ERROR_SUCCESS));
     module_ = LoadLibraryW((fax_test::kProgramDir + u"\\FaxProps.dll").c_str());
     ASSERT_NE(module_, nullptr);

@@ -43,6 +43,8 @@ protected:
     static std::string Trace() { return fax_test::ReadFile(fax_test::kMarker); }
 
     platform_testing::TempMachine machine_;
+    // The TIFF library installed as the driver's "tiffLib.dll".
+    const char* tiffLibrary_ = "tiffLib.so";
     FaxPropsExports exports_;
     HMODULE module_ = nullptr;
     std::vector<HANDLE> opened_;
