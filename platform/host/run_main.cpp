@@ -29,6 +29,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "print_command.h"
 
