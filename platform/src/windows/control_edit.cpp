@@ -3,6 +3,7 @@
 // the text changed (EN_UPDATE, EN_CHANGE), except in a multi-line edit.
 #include <algorithm>
 
+#include "platform/clipboard.h"
 #include "windows/controls_internal.h"
 
 namespace platform::windows {
@@ -77,6 +78,10 @@ bool Typed(HWND edit, EditData& data, WCHAR c) {
             data.selStart -= 1;
         }
         return ReplaceSelection(edit, data, u"", false);
+    }
+    if (c == 0x16) { // Ctrl+V
+        SendMessageW(edit, WM_PASTE, 0, 0);
+        return true;
     }
     if (c == 0x01) { // Ctrl+A
         data.selStart = 0;
@@ -283,6 +288,12 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         auto text = TextOf(edit);
         return 1 + std::count(text.begin(), text.end(), u'\n');
+    }
+    case WM_PASTE: {
+        std::u16string text;
+        if (!(style & ES_READONLY) && platform::ClipboardUnicodeText(edit, text))
+            ReplaceSelection(edit, *data, text, true);
+        return 0;
     }
     case WM_CLEAR:
         if (!(style & ES_READONLY) && data->selStart != data->selEnd)

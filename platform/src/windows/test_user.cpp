@@ -79,6 +79,10 @@ bool ModalIdle(HWND dialog) {
         }
     }
     act(dialog);
+    // An act that ended the dialog and left no message behind (a click is
+    // handled whole) must still wake its loop to see the end.
+    if (IsWindow(dialog))
+        PostMessageW(dialog, WM_NULL, 0, 0);
     return true;
 }
 
