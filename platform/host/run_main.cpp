@@ -39,11 +39,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The logged-on user's shell, as whose user FaxProps starts the address book.
-platform_testing::ExplorerProcess StartUserShell(const fs::path& bin) {
-    const fs::path shell = platform::HostPath(u"C:\\Windows\\explorer.exe");
-    fs::create_directories(shell.parent_path());
-    fs::copy_file(bin / "zeruv-shell", shell, fs::copy_options::overwrite_existing);
+void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
+    const fs::path target = platform::HostPath(windowsPath);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(built, target, fs::copy_options::overwrite_existing);
+}
+
+// The logged-on user's shell, as whose user FaxProps starts the address book,
+// and the address book's stand-in in the companions' folder FaxProps starts
+// it from (the install copies the companions beside it, one folder up).
+platform_testing::ExplorerProcess PrepareFaxCompanions(const fs::path& bin) {
+    PlaceProgram(bin / "fax_recording_companion", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\FaxContacts.exe");
+    PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe");
     return platform_testing::ExplorerProcess();
 }
 
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
                                                     std::cout, std::cerr, &printerJob) == 0;
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
         std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document:\n";
-        platform_testing::ExplorerProcess shell = StartUserShell(bin);
+        platform_testing::ExplorerProcess shell = PrepareFaxCompanions(bin);
         const bool faxed = PrintFaxDocument(queues.fax, pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;
