@@ -110,6 +110,23 @@ TEST_F(SpoolerJobs, FaultsInjectedHereFailTheWritesOfAnotherProcess) {
     EXPECT_EQ(written, 2u);
 }
 
+TEST_F(SpoolerJobs, FullDiskKeepsWhatWasWrittenAndReportsIt) {
+    // A 16 KiB spool folder takes three 5000-byte writes and 1384 bytes of
+    // the fourth; the rest fail. What reached the file is reported, so a
+    // caller that retries the remainder does not write those bytes twice.
+    std::string results = (machine_.root() / "full.txt").string();
+    int rc = RunBuiltProgram("spooler_full_disk_writer", {"Office", results, "16k", "5000", "5"});
+    if (rc == 77)
+        GTEST_SKIP() << "this machine does not let a process mount a tmpfs";
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(ReadHostFile(results), "1 5000 0\n"
+                                     "1 5000 0\n"
+                                     "1 5000 0\n"
+                                     "0 1384 112\n" // ERROR_DISK_FULL
+                                     "0 0 112\n"
+                                     "size 16384 16384 1\n");
+}
+
 TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {
     DWORD id = Start();
     ASSERT_TRUE(Write("page"));

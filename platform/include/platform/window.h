@@ -105,6 +105,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
+#define WM_MOUSELEAVE 0x02A3
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -302,7 +303,6 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferChars);
 #define WS_EX_WINDOWEDGE 0x00000100
 #define WS_EX_CONTEXTHELP 0x00000400
 #define WS_EX_LEFTSCROLLBAR 0x00004000
-#define WS_EX_APPWINDOW 0x00040000
 #define WS_EX_NOINHERITLAYOUT 0x00100000
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
@@ -409,6 +409,17 @@ HANDLE RemovePropW(HWND window, LPCWSTR name);
 HWND FindWindowW(LPCWSTR className, LPCWSTR caption);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 BOOL SetForegroundWindow(HWND window);
+// A fade or slide takes its time on the platform clock (nothing is drawn
+// between), then the window is shown, or hidden with AW_HIDE.
+#define AW_HIDE 0x00010000
+#define AW_ACTIVATE 0x00020000
+#define AW_BLEND 0x00080000
+BOOL AnimateWindow(HWND window, DWORD timeMs, DWORD flags);
+// Windows of this process only: a window of another process is never
+// minimised and is its own last active pop-up.
+BOOL IsIconic(HWND window);
+// The visible, enabled pop-up the window owns that was created last, else the window.
+HWND GetLastActivePopup(HWND window);
 HWND GetForegroundWindow();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);

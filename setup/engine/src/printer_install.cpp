@@ -63,10 +63,6 @@ int UsesDriverPackagePath() {
     return legacy ? 0 : 1;
 }
 
-std::u16string_view InstallEnvironment() {
-    return CurrentSetupBuild() == SetupBuild::Setup ? u"Windows NT x86" : u"Windows x64";
-}
-
 PrinterInstallSteps::PrinterInstallSteps(InstallContext& context, std::function<void(int)> progress)
     : context_(context), progress_(std::move(progress)) {}
 
