@@ -37,7 +37,10 @@ constexpr MediumFile kMediumFiles[] = {
     {"FaxRender.so", u"Driver\\x64\\FaxRender.dll"},
     {"FaxProps.so", u"Driver\\x64\\FaxProps.dll"},
     {"tiffLib.so", u"Driver\\x64\\tiffLib.dll"},
-    {"FaxContacts", u"Driver\\x64\\FaxContacts.exe"},
+    {"FaxPropscfg.xml", u"Driver\\x64\\FaxPropscfg.xml"},
+    // A recording program stands in for the address book, which would wait
+    // for a user: it leaves the fax's recipient "5551234" and ends.
+    {"fax_recording_companion", u"Driver\\x64\\FaxContacts.exe"},
     {"Flipsheet", u"Driver\\x64\\Flipsheet.exe"},
     {"FaxWatch", u"Driver\\x64\\FaxWatch.exe"},
     // The machine's own port monitor and driver-package libraries play the
@@ -68,10 +71,6 @@ bool LayMedium(const fs::path& bin, std::string& error) {
             return false;
         }
     }
-    // FaxProps is not built yet: the fax driver's configuration slot names a
-    // copy of the fax driver, as the fixture step did before.
-    if (!fs::exists(bin / "FaxProps.so", ec))
-        Place(bin / "FaxRender.so", std::u16string(kMedium) + u"\\Driver\\x64\\FaxProps.dll");
     for (const char16_t* folder : kOutsideFolders)
         fs::create_directories(platform::HostPath(std::u16string(kMedium) + u"\\" + folder), ec);
     return true;

@@ -1,9 +1,10 @@
 // zeruv-run: the README's main job on the machine named by ZERUV_MACHINE.
 // Installs the package with the installer engine from an installer medium
 // laid out of the build (a network printer: PrintRender with PrintProps on
-// its printer queue, FaxRender on its fax queue), prints the built-in test page to the printer
-// queue and a two-page document to the fax queue, with the fax job's
-// recipient file written for the job as the address book will, and reports
+// its printer queue, FaxRender with FaxProps on its fax queue), prints the
+// built-in test page to the printer queue and a two-page document to the fax
+// queue, whose recipient file a recording program standing in for the
+// address book writes when FaxProps starts it for the job, and reports
 // each job's spool file (its Windows path and where it lies on this
 // computer), pages and bytes, with a picture of every page the job sent in
 // the machine's "pictures" folder.
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "fax_job_files.h"
 #include "installer_medium.h"
 #include "job_pictures.h"
 #include "job_report.h"
@@ -31,6 +31,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "print_command.h"
 
@@ -38,11 +39,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fax job information file the address book writes for a job: one
-// recipient, no cover page.
-bool WriteFaxJobInformation(DWORD jobId) {
-    return faxfixture::WriteFaxJobFiles(jobId,
-                                        faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(jobId, {"5551234"}, false)));
+void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
+    const fs::path target = platform::HostPath(windowsPath);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(built, target, fs::copy_options::overwrite_existing);
+}
+
+// The logged-on user's shell, as whose user FaxProps starts the address book,
+// and the address book's stand-in in the companions' folder FaxProps starts
+// it from (the install copies the companions beside it, one folder up).
+platform_testing::ExplorerProcess PrepareFaxCompanions(const fs::path& bin) {
+    PlaceProgram(bin / "fax_recording_companion", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\FaxContacts.exe");
+    PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe");
+    return platform_testing::ExplorerProcess();
 }
 
 std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
@@ -69,7 +78,7 @@ bool PrintFaxDocument(const std::u16string& queue, const fs::path& pictures) {
     }
     DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
     const int job = StartDocW(dc, &doc);
-    bool ok = job > 0 && WriteFaxJobInformation(static_cast<DWORD>(job));
+    bool ok = job > 0;
     const int width = GetDeviceCaps(dc, HORZRES);
     LOGFONTW lf{};
     lf.lfHeight = -width / 30;
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
                                                     std::cout, std::cerr, &printerJob) == 0;
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
         std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document:\n";
+        platform_testing::ExplorerProcess shell = PrepareFaxCompanions(bin);
         const bool faxed = PrintFaxDocument(queues.fax, pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;
