@@ -2,9 +2,11 @@
 // a 600 dpi A4 page (4736 x 6784) in 8-bit gray.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "interleaved.h"
 #include "platform/engine.h"
 
 namespace {
@@ -64,7 +66,31 @@ void BM_EngCopyBits24To8(benchmark::State& state) {
     EngDeletePalette(gray);
 }
 
+// EngStretchBlt of the 8-bit page at 1:1 (HALFTONE, as the print command
+// asks), 2:1 and a fractional scale onto a page, each iteration beside a
+// memcpy of the page; goal at 1:1: ratio within 2.
+void BM_EngStretchBltVsMemcpy(benchmark::State& state) {
+    const LONG scale = state.range(0); // destination size in per cent of the source
+    Surface src(BMF_8BPP), dst(BMF_8BPP);
+    std::vector<unsigned char> from(kPageBytes, 1), to(kPageBytes);
+    RECTL srcRc{0, 0, kWidth * 100 / std::max<LONG>(scale, 100), kHeight * 100 / std::max<LONG>(scale, 100)};
+    RECTL dstRc{0, 0, srcRc.right * scale / 100, srcRc.bottom * scale / 100};
+    bench::Interleaved t;
+    for (auto _ : state) {
+        t.work += bench::Seconds([&] {
+            benchmark::DoNotOptimize(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &dstRc,
+                                                   &srcRc, nullptr, HALFTONE));
+        });
+        t.floor += bench::Seconds([&] {
+            std::memcpy(to.data(), from.data(), kPageBytes);
+            benchmark::DoNotOptimize(to.data());
+        });
+    }
+    t.Report(state, scale == 100 ? "1:1; goal: ratio <= 2" : "enlarged");
+}
+
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngStretchBltVsMemcpy)->Arg(100)->Arg(200)->Arg(137)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngBitBltSourceCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngCopyBits24To8)->Unit(benchmark::kMillisecond);
 

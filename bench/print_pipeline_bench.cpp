@@ -1,16 +1,25 @@
-// A whole A4 600 dpi page through CompressAndSend, without and with a text
-// watermark drawn first, beside JBIG-KIT's bare encode of the same halftoned
-// page (the watermarked one with the watermark); goal: at most 1.3x the bare
-// encode with the watermark. And
-// Rotate90_8BPP on a 32 MB page beside memcpy of the same bytes; goal:
-// within 3x. The page is allocated once; the rotation keeps its scratch
-// block between turns, as between a document's pages.
+// The printer pipeline against its floors, each timed interleaved with its
+// floor in one run (see interleaved.h):
+// - one A4 600 dpi page through CompressAndSend, without and with a text
+//   watermark, beside JBIG-KIT's bare encode of the same halftoned page;
+//   goal: at most 1.3x;
+// - a 100-page A4 text job through GDI and PrintRender, with the machine's
+//   processors and with one, beside the bare serial encode of its 100 pages;
+//   goals: 4x faster than one processor on 8 cores (1.7x on 2), within 1.5x
+//   of (bare encode) / (processors), peak memory under 2x one processor's;
+// - 20 A4 600 dpi gray image pages through the print command beside the bare
+//   serial encode of the same pages; goals: at most 0.6x, under 300 MB;
+// - a document without pages (the fixed cost of a job); goal: under 30 ms;
+// - Rotate90_8BPP of a 32 MB page beside memcpy of it; goal: within 3x.
+// The machine's PrintRender comes from the build's bin folder (or
+// ZERUV_BUILD_BIN).
 #include "printer/halftone.h"
 #include "printer/job_stream_format.h"
 #include "printer/page_pipeline.h"
 #include "printer/watermark.h"
 
 #include "core/page_buffers.h"
+#include "core/page_output.h"
 #include "devdata/fill_devdata.h"
 #include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
@@ -18,10 +27,24 @@
 #include "platform/spooler.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
+#include "platform/gdi.h"
+#include "platform/machine_settings.h"
+#include "platform/paths.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
+#include "print_command.h"
+#include "printer/stream_walker.h"
+
+#include "interleaved.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -132,7 +155,27 @@ bool Ready(const PipelineSetup& setup, benchmark::State& state)
     return setup.ok;
 }
 
-void BM_CompressAndSend(benchmark::State& state)
+void CountBytes(unsigned char*, size_t len, void* file) { *static_cast<size_t*>(file) += len; }
+
+// JBIG-KIT's bare encode of one bit plane, as the driver asks for it.
+void BareEncode(BYTE* bits, DWORD w, DWORD h)
+{
+    size_t out = 0;
+    unsigned char* planes[1] = {bits};
+    jbg_enc_state s;
+    jbg_enc_init(&s, w, h, 1, planes, CountBytes, &out);
+    jbg_enc_layers(&s, 0);
+    jbg_enc_lrange(&s, 0, -1);
+    jbg_enc_options(&s, kJbigOrder, kJbigOptions, kJbigStripeLines, 0, 0);
+    jbg_enc_out(&s);
+    jbg_enc_free(&s);
+    benchmark::DoNotOptimize(out);
+}
+
+// The page CompressAndSend encodes, halftoned: with a watermark, the
+// watermarked page, so the ratio shows what the pipeline adds around the
+// encoder.
+void BM_CompressAndSendVsBareEncode(benchmark::State& state)
 {
     const bool watermark = state.range(0) != 0;
     PipelineSetup setup(watermark);
@@ -140,80 +183,222 @@ void BM_CompressAndSend(benchmark::State& state)
     // The document's first watermark opens the printer context the font is
     // measured on and the canvas, both kept for the following pages: the
     // loop times a page of a running document.
+    const LONG w = setup.pdev->dd.PrintableSurfacePixel[0], h = setup.pdev->dd.PrintableSurfacePixel[1];
     if (watermark) DrawWatermark(setup.pdev);
+    std::vector<BYTE> bits(HalftoneTargetBytes(w, h, 600), 0);
+    HalftoneImage(setup.pdev->pGDIImage, w, h, bits.data(), 600);
+    bench::Interleaved t;
     for (auto _ : state) {
-        if (watermark) {
-            state.PauseTiming();
-            std::memcpy(setup.pdev->pGDIImage, setup.page.data(), setup.page.size());
-            state.ResumeTiming();
-            DrawWatermark(setup.pdev);
-        }
-        if (!CompressAndSend(setup.pdev, FALSE)) {
+        std::memcpy(setup.pdev->pGDIImage, setup.page.data(), setup.page.size());
+        bool ok = true;
+        t.work += bench::Seconds([&] {
+            if (watermark) DrawWatermark(setup.pdev);
+            ok = CompressAndSend(setup.pdev, FALSE) && FinishPageOutput(setup.pdev);
+        });
+        if (!ok) {
             state.SkipWithError("CompressAndSend failed");
             return;
         }
+        t.floor += bench::Seconds([&] { BareEncode(bits.data(), static_cast<DWORD>(w), static_cast<DWORD>(h)); });
     }
-    state.SetLabel(watermark ? "text watermark" : "no watermark");
+    t.Report(state, watermark ? "text watermark; goal ratio <= 1.3" : "no watermark; goal ratio <= 1.3");
 }
-BENCHMARK(BM_CompressAndSend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CompressAndSendVsBareEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-void CountBytes(unsigned char*, size_t len, void* file) { *static_cast<size_t*>(file) += len; }
-
-// The page CompressAndSend encodes, halftoned: with a watermark, the
-// watermarked page, so the ratio shows what the pipeline adds around the
-// encoder.
-void BM_BareJbigEncode(benchmark::State& state)
+void UseProcessors(DWORD n)
 {
-    const bool watermark = state.range(0) != 0;
-    PipelineSetup setup(watermark);
-    if (!Ready(setup, state)) return;
-    if (watermark) DrawWatermark(setup.pdev);
-    const LONG w = setup.pdev->dd.PrintableSurfacePixel[0], h = setup.pdev->dd.PrintableSurfacePixel[1];
-    std::vector<BYTE> bits(HalftoneTargetBytes(w, h, 600), 0);
-    HalftoneImage(setup.pdev->pGDIImage, w, h, bits.data(), 600);
-    for (auto _ : state) {
-        size_t out = 0;
-        unsigned char* planes[1] = {bits.data()};
-        jbg_enc_state s;
-        jbg_enc_init(&s, w, h, 1, planes, CountBytes, &out);
-        jbg_enc_layers(&s, 0);
-        jbg_enc_lrange(&s, 0, -1);
-        jbg_enc_options(&s, kJbigOrder, kJbigOptions, kJbigStripeLines, 0, 0);
-        jbg_enc_out(&s);
-        jbg_enc_free(&s);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetLabel(watermark ? "text watermark" : "no watermark");
+    auto s = platform::GetMachineSettings();
+    s.processors = n;
+    platform::SetMachineSettings(s);
 }
-BENCHMARK(BM_BareJbigEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The pages of a printed job, decoded from its spool file: the bare encode's input.
+struct DecodedJob {
+    std::vector<DecodedPage> pages;
+    bool Read(DWORD job)
+    {
+        std::ifstream in(platform::HostPath(platform::SpoolFilePathOf(job)), std::ios::binary);
+        std::vector<BYTE> spool((std::istreambuf_iterator<char>(in)), {});
+        std::string error;
+        auto walked = WalkJobStream(spool, error);
+        if (!walked) return false;
+        for (const StreamPage& p : walked->pages) {
+            auto page = DecodeJbigPage(p, error);
+            if (!page) return false;
+            pages.push_back(std::move(*page));
+        }
+        return true;
+    }
+    void EncodeAll()
+    {
+        for (DecodedPage& p : pages) BareEncode(p.bits.data(), p.width, p.height);
+    }
+};
+
+// Text lines of page `page` at 10 points.
+void DrawTextPage(HDC dc, int width, int height, int page)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -83;
+    const std::u16string face = u"DejaVu Sans";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::mt19937 random(static_cast<unsigned>(page) + 1);
+    const std::u16string words[] = {u"printer ", u"page ", u"the ", u"of ", u"document ", u"speed ", u"machine ",
+                                    u"a ", u"JBIG ", u"halftone ", u"sheet ", u"and "};
+    for (int y = 300; y + 100 < height - 300; y += 100) {
+        std::u16string line;
+        while (line.size() < 80) line += words[random() % 12];
+        TextOutW(dc, 300, y, line.c_str(), static_cast<int>(line.size()));
+    }
+    (void)width;
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+// Prints `pages` text pages on the queue; the job id, 0 on failure.
+DWORD PrintTextJob(int pages)
+{
+    HDC dc = CreateDCW(u"WINSPOOL", kQueue, nullptr, nullptr);
+    if (!dc) return 0;
+    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+    DOCINFOW doc{sizeof(DOCINFOW), u"text job", nullptr, nullptr, 0};
+    const int id = StartDocW(dc, &doc);
+    bool ok = id > 0;
+    for (int page = 0; ok && page < pages; ++page) {
+        ok = StartPage(dc) > 0;
+        if (ok) DrawTextPage(dc, width, height, page);
+        ok = ok && EndPage(dc) > 0;
+    }
+    ok = EndDoc(dc) > 0 && ok;
+    DeleteDC(dc);
+    return ok ? static_cast<DWORD>(id) : 0;
+}
+
+void BM_TextJob100Pages(benchmark::State& state)
+{
+    constexpr int kPages = 100;
+    PipelineSetup setup(false);
+    if (!Ready(setup, state)) return;
+    UseProcessors(0);
+    const DWORD cores = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    DecodedJob job;
+    if (!job.Read(PrintTextJob(kPages)) || job.pages.size() != kPages) {
+        state.SkipWithError("the text job did not print");
+        return;
+    }
+    bench::Interleaved t;
+    double single = 0, peak = 0, singlePeak = 0;
+    for (auto _ : state) {
+        UseProcessors(0);
+        peak = std::max(peak, bench::PeakMemoryMb([&] { t.work += bench::Seconds([] { PrintTextJob(kPages); }); }));
+        UseProcessors(1);
+        singlePeak =
+            std::max(singlePeak, bench::PeakMemoryMb([&] { single += bench::Seconds([] { PrintTextJob(kPages); }); }));
+        t.floor += bench::Seconds([&] { job.EncodeAll(); }) / cores;
+    }
+    UseProcessors(0);
+    t.Report(state, "goals: speedup >= 4 (8 cores) or 1.7 (2 cores); ratio to bare/cores <= 1.5; memory < 2x");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cores"] = cores;
+    state.counters["one_core_ms"] = 1000 * single / n;
+    state.counters["speedup"] = t.work > 0 ? single / t.work : 0;
+    state.counters["pages_per_s"] = t.work > 0 ? kPages * n / t.work : 0;
+    // Above what the benchmark itself holds (the decoded pages).
+    state.counters["peak_mb"] = peak;
+    state.counters["one_core_peak_mb"] = singlePeak;
+}
+BENCHMARK(BM_TextJob100Pages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Smooth tones with grain, as a scanned photograph has, as a PGM file.
+void WritePhotoPgm(const std::filesystem::path& path, LONG w, LONG h, unsigned seed)
+{
+    std::vector<BYTE> pixels(static_cast<size_t>(w) * h);
+    std::mt19937 random(seed);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            const int tone = (x * 255 / w + y * 255 / h) / 2 + static_cast<int>(random() % 17) - 8;
+            pixels[static_cast<size_t>(y) * w + x] = static_cast<BYTE>(std::clamp(tone, 0, 255));
+        }
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+}
+
+void BM_ImageJob20Pages(benchmark::State& state)
+{
+    constexpr int kPages = 20;
+    PipelineSetup setup(false);
+    if (!Ready(setup, state)) return;
+    UseProcessors(0);
+    // Images the size of the printable area: placed 1:1.
+    const LONG w = setup.pdev->dd.PrintableSurfacePixel[0], h = setup.pdev->dd.PrintableSurfacePixel[1];
+    std::vector<std::string> args = {"-p", platform::ToUtf8(kQueue)};
+    for (int i = 0; i < 4; ++i) WritePhotoPgm(setup.machine.root() / ("photo" + std::to_string(i) + ".pgm"), w, h, i);
+    for (int i = 0; i < kPages; ++i) args.push_back((setup.machine.root() / ("photo" + std::to_string(i % 4) + ".pgm")).string());
+    DWORD id = 0;
+    auto print = [&] {
+        std::ostringstream out, err;
+        return zeruv_print::RunPrintCommand(args, out, err, &id) == 0;
+    };
+    DecodedJob job;
+    if (!print() || !job.Read(id) || job.pages.size() != kPages) {
+        state.SkipWithError("the image job did not print");
+        return;
+    }
+    bench::Interleaved t;
+    double peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, bench::PeakMemoryMb([&] { t.work += bench::Seconds(print); }));
+        t.floor += bench::Seconds([&] { job.EncodeAll(); });
+    }
+    t.Report(state, "goals: ratio <= 0.6, peak < 300 MB");
+    state.counters["peak_mb"] = peak;
+}
+BENCHMARK(BM_ImageJob20Pages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The fixed cost of a job: a device context, a document without pages.
+void BM_EmptyJob(benchmark::State& state)
+{
+    PipelineSetup setup(false);
+    if (!Ready(setup, state)) return;
+    UseProcessors(0);
+    for (auto _ : state) {
+        HDC dc = CreateDCW(u"WINSPOOL", kQueue, nullptr, nullptr);
+        DOCINFOW doc{sizeof(DOCINFOW), u"empty", nullptr, nullptr, 0};
+        const bool ok = dc && StartDocW(dc, &doc) > 0 && EndDoc(dc) > 0;
+        if (dc) DeleteDC(dc);
+        if (!ok) {
+            state.SkipWithError("the empty job failed");
+            return;
+        }
+    }
+    state.SetLabel("goal: under 30 ms");
+}
+BENCHMARK(BM_EmptyJob)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 // An A4 page at 600 dpi: 32 MB.
 constexpr LONG kRotateW = 4736, kRotateH = 6784;
 
-void BM_Rotate90(benchmark::State& state)
+void BM_Rotate90VsMemcpy(benchmark::State& state)
 {
-    std::vector<BYTE> image(static_cast<size_t>(kRotateW) * kRotateH);
+    std::vector<BYTE> image(static_cast<size_t>(kRotateW) * kRotateH), to(image.size());
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<BYTE>(i * 31);
     bool clockwise = false;
     LONG w = kRotateW, h = kRotateH;
+    bench::Interleaved t;
     for (auto _ : state) {
-        Rotate90_8BPP(image.data(), w, h, clockwise ? TRUE : FALSE);
+        t.work += bench::Seconds([&] { Rotate90_8BPP(image.data(), w, h, clockwise ? TRUE : FALSE); });
         std::swap(w, h);
         clockwise = !clockwise;
+        t.floor += bench::Seconds([&] {
+            std::memcpy(to.data(), image.data(), image.size());
+            benchmark::DoNotOptimize(to.data());
+        });
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+    t.Report(state, "goal: ratio <= 3");
 }
-BENCHMARK(BM_Rotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Memcpy32MB(benchmark::State& state)
-{
-    std::vector<BYTE> from(static_cast<size_t>(kRotateW) * kRotateH, 7), to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
-}
-BENCHMARK(BM_Memcpy32MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate90VsMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

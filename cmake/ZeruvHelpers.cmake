@@ -82,3 +82,35 @@ function(zeruv_embed_resources target)
     VERBATIM)
   target_sources(${target} PRIVATE ${source})
 endfunction()
+
+# zeruv_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <folders...> [RUNS <n>])
+# A libFuzzer target (ZERUV_FUZZ builds, clang): the whole build is compiled
+# with coverage, so the readers under test are instrumented, not only the
+# target's own file. Its test runs a short fixed number of inputs over the
+# corpus kept in the tree; new finds go into the build's fuzz-found/<name>,
+# to be merged into the corpus by hand (-merge=1). RUNS lowers the count for
+# a target whose every input is slow to read.
+function(zeruv_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS ${ZERUV_FUZZ_RUNS})
+  endif()
+  if(NOT ZERUV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_dependencies(zeruv_fuzzers ${name})
+  set(corpora)
+  foreach(folder ${ARG_CORPUS})
+    get_filename_component(folder ${folder} ABSOLUTE)
+    list(APPEND corpora ${folder})
+  endforeach()
+  set(found ${CMAKE_BINARY_DIR}/fuzz-found/${name})
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME fuzz.${name}
+           COMMAND ${name} -runs=${ARG_RUNS} -max_len=${ZERUV_FUZZ_MAX_LEN} -rss_limit_mb=2048
+                   -print_final_stats=1 ${found} ${corpora})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds the package, sets up a machine folder (ZERUV_MACHINE,
-# or ./machine when unset) with the printer and fax queues, prints the
+# or ./machine when unset), installs the package there with the installer
+# engine (printer and fax queues for a network printer), prints the
 # built-in test page to the printer queue and a two-page document to the fax
 # queue, and reports each job's spool file, pages and bytes, with pictures of
 # every page in the machine's "pictures" folder.
@@ -26,6 +27,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZERUV_TESTS=OFF >/d
 cmake --build "$build" -j "$(nproc)"
 bin=$PWD/$build/bin
 
-# The queues (as the installer will add them), the test page to the printer
-# queue and a two-page document to the fax queue, each job reported.
+# The install, the test page to the printer queue and a two-page document to
+# the fax queue, each job reported.
 "$bin/zeruv-run" "$bin"

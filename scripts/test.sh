@@ -7,6 +7,23 @@ cd "$(dirname "$0")/.."
 
 build=${ZERUV_TEST_BUILD:-build-test}
 jobs=$(nproc)
+
+# Every libFuzzer target, built with clang and the code under test
+# instrumented, runs a short fixed number of inputs over its corpus in the
+# tree (ZERUV_FUZZ_RUNS each); a crash fails the run once the test suite
+# below has run too.
+fuzz_status=0
+if command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  fuzz_build=${ZERUV_FUZZ_BUILD:-build-fuzz}
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZERUV_SANITIZE=ON -DZERUV_TESTS=OFF -DZERUV_FUZZ=ON >/dev/null
+  cmake --build "$fuzz_build" -j "$jobs" --target zeruv_fuzzers
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$fuzz_build" -L fuzz --output-on-failure -j "$jobs" ||
+    fuzz_status=$?
+else
+  echo "clang not found: the fuzz targets are not run"
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERUV_SANITIZE=ON -DZERUV_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
@@ -16,3 +33,7 @@ cd "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --output-on-failure -j "$jobs" --timeout 600
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "fuzz targets failed (see above)"
+  exit "$fuzz_status"
+fi

@@ -53,7 +53,7 @@ bool StoreInfPath(const std::u16string& inf, std::u16string& storeInf) {
         digest = (digest ^ b) * 1099511628211ull;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-    std::u16string name = FoldCase(NameOf(inf));
+    std::u16string name = LowerCase(NameOf(inf));
     storeInf = std::u16string(kRepository) + u"\\" + name + u"_amd64_" + ToUtf16(hex) + u"\\" + name;
     return true;
 }

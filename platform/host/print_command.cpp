@@ -108,11 +108,11 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "zeruv-print: " << message << "\n" << kPrintUsage;
         return 2;
     }
-    // Every image is read before a job exists, so a bad file leaves none.
-    std::vector<PageImage> images(o.images.size());
-    for (std::size_t i = 0; i < o.images.size(); ++i)
-        if (!ReadPageImage(o.images[i], images[i], message)) {
-            err << "zeruv-print: cannot print '" << o.images[i] << "': " << message << "\n";
+    // Every image is checked before a job exists, so a bad file leaves none;
+    // each is read when its page is printed, so one page is held at a time.
+    for (const std::string& path : o.images)
+        if (!CheckPageImage(path, message)) {
+            err << "zeruv-print: cannot print '" << path << "': " << message << "\n";
             return 1;
         }
     if (o.queue.empty() && !DefaultQueue(o.queue)) {
@@ -138,10 +138,18 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         DeleteDC(hdc);
         return 1;
     }
-    std::size_t pages = o.testPage ? 1 : images.size();
+    std::size_t pages = o.testPage ? 1 : o.images.size();
+    PageImage image;
     for (std::size_t i = 0; i < pages; ++i) {
+        // A file changed since it was checked cancels the job.
+        if (!o.testPage && !ReadPageImage(o.images[i], image, message)) {
+            AbortDoc(hdc);
+            DeleteDC(hdc);
+            err << "zeruv-print: cannot print '" << o.images[i] << "': " << message << "; the job was cancelled\n";
+            return 1;
+        }
         bool ok = StartPage(hdc) > 0;
-        ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, images[i]));
+        ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, image));
         ok = ok && EndPage(hdc) > 0;
         if (!ok) {
             DWORD error = GetLastError();

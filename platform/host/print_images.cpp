@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -28,38 +30,63 @@ void SetHeader(PageImage& image, LONG width, LONG height, WORD bits, const std::
 DWORD Stride(LONG width, WORD bits) { return static_cast<DWORD>((width * bits + 31) / 32 * 4); }
 
 // Binary PGM ("P5"): header fields separated by white space and comments,
-// one white-space byte, then the rows of one byte each.
-bool ReadPgm(const std::vector<BYTE>& file, PageImage& image, std::string& reason) {
+// one white-space byte, then the rows of one byte each. The header is
+// checked against the file's size; where the pixels start goes to `at`.
+struct PgmHeader {
+    LONG width = 0, height = 0;
+    long maxval = 0;
+    std::size_t at = 0;
+};
+
+bool ReadPgmHeader(const BYTE* file, std::size_t size, PgmHeader& h, std::string& reason) {
     std::size_t at = 2;
     long fields[3] = {};
     for (long& field : fields) {
-        while (at < file.size() && (std::isspace(file[at]) || file[at] == '#')) {
+        while (at < size && (std::isspace(file[at]) || file[at] == '#')) {
             if (file[at] == '#')
-                while (at < file.size() && file[at] != '\n') ++at;
+                while (at < size && file[at] != '\n') ++at;
             else
                 ++at;
         }
-        if (at >= file.size() || !std::isdigit(file[at])) return reason = "its PGM header is broken", false;
-        for (field = 0; at < file.size() && std::isdigit(file[at]) && field <= kMaxSide; ++at)
+        if (at >= size || !std::isdigit(file[at])) return reason = "its PGM header is broken", false;
+        for (field = 0; at < size && std::isdigit(file[at]) && field <= kMaxSide; ++at)
             field = field * 10 + (file[at] - '0');
     }
-    LONG width = fields[0], height = fields[1];
-    long maxval = fields[2];
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || at >= file.size() ||
+    h.width = fields[0];
+    h.height = fields[1];
+    h.maxval = fields[2];
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide || at >= size ||
         !std::isspace(file[at]))
         return reason = "its PGM header is broken", false;
-    if (maxval <= 0 || maxval > 255) return reason = "only PGM images with up to 255 gray levels are supported", false;
-    ++at;
-    std::size_t need = static_cast<std::size_t>(width) * height;
-    if (file.size() - at < need) return reason = "the PGM image is truncated", false;
+    if (h.maxval <= 0 || h.maxval > 255)
+        return reason = "only PGM images with up to 255 gray levels are supported", false;
+    h.at = at + 1;
+    return true;
+}
+
+bool PgmComplete(const PgmHeader& h, std::size_t size, std::string& reason) {
+    if (size - h.at < static_cast<std::size_t>(h.width) * h.height) return reason = "the PGM image is truncated", false;
+    return true;
+}
+
+bool ReadPgm(const std::vector<BYTE>& file, PageImage& image, std::string& reason) {
+    PgmHeader h;
+    if (!ReadPgmHeader(file.data(), file.size(), h, reason) || !PgmComplete(h, file.size(), reason)) return false;
     std::vector<RGBQUAD> gray(256);
     for (int i = 0; i < 256; ++i) gray[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-    SetHeader(image, width, height, 8, gray);
-    DWORD stride = Stride(width, 8);
-    image.bits.assign(static_cast<std::size_t>(stride) * height, 0);
-    for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x)
-            image.bits[y * stride + x] = static_cast<BYTE>(file[at + y * width + x] * 255 / maxval);
+    SetHeader(image, h.width, h.height, 8, gray);
+    DWORD stride = Stride(h.width, 8);
+    image.bits.assign(static_cast<std::size_t>(stride) * h.height, 0);
+    BYTE level[256];
+    for (int v = 0; v < 256; ++v) level[v] = static_cast<BYTE>(std::min<long>(v, h.maxval) * 255 / h.maxval);
+    for (LONG y = 0; y < h.height; ++y) {
+        const BYTE* in = file.data() + h.at + static_cast<std::size_t>(y) * h.width;
+        BYTE* out = image.bits.data() + static_cast<std::size_t>(y) * stride;
+        if (h.maxval == 255)
+            std::memcpy(out, in, static_cast<std::size_t>(h.width));
+        else
+            for (LONG x = 0; x < h.width; ++x) out[x] = level[in[x]];
+    }
     return true;
 }
 
@@ -117,19 +144,82 @@ bool ReadPng(const std::string& path, PageImage& image, std::string& reason) {
 
 } // namespace
 
-bool ReadPageImage(const std::string& path, PageImage& image, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
+namespace {
+
+enum class Kind { Pgm, Bmp, Png, Unknown };
+
+Kind KindOf(const BYTE* head, std::size_t size) {
+    if (size >= 2 && head[0] == 'P' && head[1] == '5') return Kind::Pgm;
+    if (size >= 2 && head[0] == 'B' && head[1] == 'M') return Kind::Bmp;
+    if (size >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return Kind::Png;
+    return Kind::Unknown;
+}
+
+constexpr const char* kUnknownKind = "it is no PGM, BMP or PNG image";
+
+// The file opened at its start, with its size; false with a reason when it
+// cannot be read or is too large.
+bool OpenImageFile(const std::string& path, std::ifstream& in, std::size_t& size, std::string& reason) {
+    in.open(path, std::ios::binary | std::ios::ate);
     if (!in) return reason = "the file cannot be opened", false;
+    const std::streamoff end = in.tellg();
+    if (end < 0) return reason = "the file cannot be read", false;
+    if (static_cast<std::uintmax_t>(end) > kMaxFileBytes) return reason = "the file is too large", false;
+    size = static_cast<std::size_t>(end);
+    in.seekg(0);
+    return true;
+}
+
+// The whole file in one read, or false with a reason.
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>& file, std::string& reason) {
+    std::ifstream in;
+    std::size_t size = 0;
+    if (!OpenImageFile(path, in, size, reason)) return false;
+    file.resize(size);
+    if (!in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(size)))
+        return reason = "the file cannot be read", false;
+    return true;
+}
+
+} // namespace
+
+bool ReadPageImage(const std::string& path, PageImage& image, std::string& reason) {
     std::vector<BYTE> file;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        file.insert(file.end(), chunk, chunk + in.gcount());
-        if (file.size() > kMaxFileBytes) return reason = "the file is too large", false;
+    if (!ReadWholeFile(path, file, reason)) return false;
+    switch (KindOf(file.data(), file.size())) {
+    case Kind::Pgm: return ReadPgm(file, image, reason);
+    case Kind::Bmp: return ReadBmp(file, image, reason);
+    case Kind::Png: return ReadPng(path, image, reason);
+    case Kind::Unknown: break;
     }
-    if (file.size() >= 2 && file[0] == 'P' && file[1] == '5') return ReadPgm(file, image, reason);
-    if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') return ReadBmp(file, image, reason);
-    if (file.size() >= 8 && std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return ReadPng(path, image, reason);
-    reason = "it is no PGM, BMP or PNG image";
+    reason = kUnknownKind;
+    return false;
+}
+
+bool CheckPageImage(const std::string& path, std::string& reason) {
+    std::ifstream in;
+    std::size_t size = 0;
+    if (!OpenImageFile(path, in, size, reason)) return false;
+    // A PGM header is plain text near the start; its pixels need only be there.
+    BYTE head[4096];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    switch (KindOf(head, got)) {
+    case Kind::Pgm: {
+        PgmHeader h;
+        if (ReadPgmHeader(head, got, h, reason)) return PgmComplete(h, size, reason);
+        if (got < sizeof head) return false;
+        [[fallthrough]]; // comments beyond the first block: read it all
+    }
+    case Kind::Bmp:
+    case Kind::Png: {
+        // Compressed kinds are only known sound once decoded.
+        PageImage image;
+        return ReadPageImage(path, image, reason);
+    }
+    case Kind::Unknown: break;
+    }
+    reason = kUnknownKind;
     return false;
 }
 

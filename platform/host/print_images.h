@@ -19,5 +19,8 @@ struct PageImage {
 // False with a reason a person can act on when the file is unreadable or no
 // image of a known kind.
 bool ReadPageImage(const std::string& path, PageImage& image, std::string& reason);
+// Whether ReadPageImage will read the file, keeping none of its pixels (a
+// PGM file is judged by its header and size).
+bool CheckPageImage(const std::string& path, std::string& reason);
 
 } // namespace zeruv_print

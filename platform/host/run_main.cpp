@@ -1,8 +1,10 @@
 // zeruv-run: the README's main job on the machine named by ZERUV_MACHINE.
-// Sets the machine up as the installer will (PrintRender with PrintProps on a
-// printer queue, FaxRender on a fax queue), prints the built-in test page to the printer
-// queue and a two-page document to the fax queue, with the fax job's
-// recipient file written for the job as the address book will, and reports
+// Installs the package with the installer engine from an installer medium
+// laid out of the build (a network printer: PrintRender with PrintProps on
+// its printer queue, FaxRender with FaxProps on its fax queue), prints the
+// built-in test page to the printer queue and a two-page document to the fax
+// queue, whose recipient file a recording program standing in for the
+// address book writes when FaxProps starts it for the job, and reports
 // each job's spool file (its Windows path and where it lies on this
 // computer), pages and bytes, with a picture of every page the job sent in
 // the machine's "pictures" folder.
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "fax_job_files.h"
+#include "installer_medium.h"
 #include "job_pictures.h"
 #include "job_report.h"
 #include "machine_folder.h"
@@ -29,6 +31,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "print_command.h"
 
@@ -36,35 +39,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kPrinterQueue[] = u"ZE-RUV Printer";
-constexpr char16_t kFaxQueue[] = u"ZE-RUV Fax";
-constexpr DWORD kPrinterAlreadyExists = 1802;
-
-bool AddQueue(const fs::path& bin, const std::u16string& queue, const std::string& driver,
-              const platform_testing::DriverFile& config,
-              const std::vector<platform_testing::DriverFile>& dependent) {
-    const fs::path data = fs::temp_directory_path() / (driver + ".dat");
-    std::ofstream(data) << platform::ToUtf8(queue) << "\n";
-    platform_testing::DriverAndQueue request;
-    request.driverName = queue;
-    request.queueName = queue;
-    request.driver = {bin / (driver + ".so"), platform::ToUtf16(driver + ".dll")};
-    request.data = {data, platform::ToUtf16(driver + ".dat")};
-    request.config = config;
-    request.dependent = dependent;
-    const DWORD rc = platform_testing::InstallDriverAndQueue(request, bin);
-    std::error_code ec;
-    fs::remove(data, ec);
-    if (rc == ERROR_SUCCESS || rc == kPrinterAlreadyExists) return true;
-    std::cerr << "zeruv-run: cannot add the queue \"" << platform::ToUtf8(queue) << "\" (error " << rc << ")\n";
-    return false;
+void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
+    const fs::path target = platform::HostPath(windowsPath);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(built, target, fs::copy_options::overwrite_existing);
 }
 
-// The fax job information file the address book writes for a job: one
-// recipient, no cover page.
-bool WriteFaxJobInformation(DWORD jobId) {
-    return faxfixture::WriteFaxJobFiles(jobId,
-                                        faxfixture::EncodeFaxJobInfo(faxfixture::JobInfo(jobId, {"5551234"}, false)));
+// The logged-on user's shell, as whose user FaxProps starts the address book,
+// and the address book's stand-in in the companions' folder FaxProps starts
+// it from (the install copies the companions beside it, one folder up).
+platform_testing::ExplorerProcess PrepareFaxCompanions(const fs::path& bin) {
+    PlaceProgram(bin / "fax_recording_companion", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\FaxContacts.exe");
+    PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe");
+    return platform_testing::ExplorerProcess();
 }
 
 std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
@@ -83,15 +70,15 @@ bool ReportPictures(const zeruv_run::JobPictures& pictures) {
 }
 
 // Two pages of text through GDI to the fax queue.
-bool PrintFaxDocument(const fs::path& pictures) {
-    HDC dc = CreateDCW(u"WINSPOOL", kFaxQueue, nullptr, nullptr);
+bool PrintFaxDocument(const std::u16string& queue, const fs::path& pictures) {
+    HDC dc = CreateDCW(u"WINSPOOL", queue.c_str(), nullptr, nullptr);
     if (!dc) {
         std::cerr << "zeruv-run: cannot open the fax queue (error " << GetLastError() << ")\n";
         return false;
     }
     DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
     const int job = StartDocW(dc, &doc);
-    bool ok = job > 0 && WriteFaxJobInformation(static_cast<DWORD>(job));
+    bool ok = job > 0;
     const int width = GetDeviceCaps(dc, HORZRES);
     LOGFONTW lf{};
     lf.lfHeight = -width / 30;
@@ -139,21 +126,25 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "Machine: " << machine.string() << "\n";
-        // The fax queue has no configuration library of its own yet (FaxProps
-        // is not built): its slot names a copy of the driver, as before.
-        if (!AddQueue(bin, kPrinterQueue, "PrintRender", {bin / "PrintProps.so", u"PrintProps.dll"}, {}) ||
-            !AddQueue(bin, kFaxQueue, "FaxRender", {bin / "FaxRender.so", u"FaxRenderUI.dll"},
-                      {{bin / "tiffLib.so", u"tiffLib.dll"}}))
+        // The package installed by the installer engine for a network
+        // printer (nothing is sent to it: jobs end in the spool files).
+        std::cout.flush(); // the install step writes its progress lines after it
+        zeruv_run::InstalledQueues queues;
+        if (!zeruv_run::InstallPackage(bin, u"127.0.0.1", queues, error)) {
+            std::cerr << "zeruv-run: " << error << "\n";
             return 1;
-
-        std::cout << "Printer queue \"" << platform::ToUtf8(kPrinterQueue) << "\", the test page:\n";
+        }
+        std::cout << "Installed: printer queue \"" << platform::ToUtf8(queues.printer) << "\", fax queue \""
+                  << platform::ToUtf8(queues.fax) << "\"\n";
+        std::cout << "Printer queue \"" << platform::ToUtf8(queues.printer) << "\", the test page:\n";
         DWORD printerJob = 0;
-        bool printed = zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(kPrinterQueue), "--test-page", "--paper",
+        bool printed = zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(queues.printer), "--test-page", "--paper",
                                                      "A4", "--title", "Test page"},
                                                     std::cout, std::cerr, &printerJob) == 0;
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
-        std::cout << "Fax queue \"" << platform::ToUtf8(kFaxQueue) << "\", a two-page document:\n";
-        const bool faxed = PrintFaxDocument(pictures);
+        std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document:\n";
+        platform_testing::ExplorerProcess shell = PrepareFaxCompanions(bin);
+        const bool faxed = PrintFaxDocument(queues.fax, pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;
     } catch (const std::exception& e) {

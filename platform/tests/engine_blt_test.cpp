@@ -177,6 +177,65 @@ TEST(EngStretchBlt, EnlargesAndReducesByEachStretchMode) {
     EXPECT_TRUE(MatchesPicture(big.so, {"..##", "..##", "....", "...."}));
 }
 
+// The row-wise stretch against the pixel-by-pixel one, which a mask that lets
+// every pixel through still takes: random sources of every format the
+// drivers get, scales 1:1, whole and fractional, mirrored, partly outside
+// both surfaces.
+TEST(EngStretchBlt, RowsGiveWhatPixelByPixelGives) {
+    platform_testing::TempMachine machine;
+    std::mt19937 random(23);
+    auto fill = [&](const Bitmap& b) {
+        for (LONG y = 0; y < b.so->sizlBitmap.cy; ++y)
+            for (LONG x = 0; x < std::abs(b.so->lDelta); ++x) b.Row(y)[x] = static_cast<BYTE>(random());
+    };
+    ULONG gray[256], colours[256];
+    for (ULONG i = 0; i < 256; ++i) gray[i] = i * 0x010101u, colours[i] = random() & 0xFFFFFF;
+    HPALETTE grayPal = EngCreatePalette(PAL_INDEXED, 256, gray, 0, 0, 0);
+    HPALETTE colourPal = EngCreatePalette(PAL_INDEXED, 256, colours, 0, 0, 0);
+    struct Case {
+        ULONG srcFormat, dstFormat;
+        HPALETTE srcPal; // with an engine translation, else none
+        RECTL to, from;
+        ULONG mode;
+    };
+    const Case cases[] = {
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 40, 30}, {0, 0, 40, 30}, HALFTONE},       // 1:1
+        {BMF_8BPP, BMF_8BPP, grayPal, {3, 2, 43, 32}, {1, 1, 41, 31}, HALFTONE},       // 1:1 through a gray table
+        {BMF_8BPP, BMF_8BPP, colourPal, {-5, -4, 75, 60}, {2, 3, 42, 31}, HALFTONE},   // x2 from a colour palette
+        {BMF_8BPP, BMF_8BPP, nullptr, {40, 0, 0, 30}, {0, 0, 40, 30}, COLORONCOLOR},   // mirrored
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 30, 40, 0}, {0, 0, 13, 11}, COLORONCOLOR},   // upside down, x3
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 17, 13}, {0, 0, 40, 30}, COLORONCOLOR},   // reduced, not combined
+        {BMF_1BPP, BMF_8BPP, colourPal, {1, 1, 50, 40}, {0, 0, 37, 29}, HALFTONE},
+        {BMF_4BPP, BMF_8BPP, nullptr, {0, 0, 45, 33}, {3, 0, 33, 30}, HALFTONE},
+        {BMF_24BPP, BMF_8BPP, nullptr, {0, 0, 40, 30}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_24BPP, BMF_8BPP, nullptr, {-7, 5, 90, 70}, {-3, -2, 44, 35}, HALFTONE},  // source partly outside
+        {BMF_32BPP, BMF_8BPP, nullptr, {0, 0, 61, 47}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_8BPP, BMF_24BPP, colourPal, {0, 0, 52, 37}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_24BPP, BMF_24BPP, nullptr, {10, 0, 0, 20}, {0, 0, 7, 5}, COLORONCOLOR},
+        {BMF_8BPP, BMF_1BPP, nullptr, {0, 0, 64, 48}, {0, 0, 40, 30}, HALFTONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.srcFormat << " to " << c.dstFormat << ", " << c.to.left << ","
+                                        << c.to.top << "," << c.to.right << "," << c.to.bottom);
+        Bitmap src(40, 30, c.srcFormat), rows(48, 36, c.dstFormat), pixels(48, 36, c.dstFormat);
+        Bitmap everything(40, 30, BMF_1BPP, 0xFF);
+        fill(src);
+        fill(rows);
+        for (LONG y = 0; y < 36; ++y) std::copy_n(rows.Row(y), std::abs(rows.so->lDelta), pixels.Row(y));
+        XLATEOBJ* xlo = c.srcPal ? CreateXlate(c.srcFormat, c.srcPal, c.dstFormat, grayPal) : nullptr;
+        RECTL to = c.to, from = c.from;
+        POINTL maskOrg{from.left, from.top};
+        ASSERT_TRUE(EngStretchBlt(rows.so, src.so, nullptr, nullptr, xlo, nullptr, nullptr, &to, &from, nullptr, c.mode));
+        ASSERT_TRUE(EngStretchBlt(pixels.so, src.so, everything.so, nullptr, xlo, nullptr, nullptr, &to, &from,
+                                  &maskOrg, c.mode));
+        if (xlo) DeleteXlate(xlo);
+        for (LONG y = 0; y < 36; ++y)
+            ASSERT_TRUE(std::equal(rows.Row(y), rows.Row(y) + std::abs(rows.so->lDelta), pixels.Row(y))) << "row " << y;
+    }
+    EngDeletePalette(grayPal);
+    EngDeletePalette(colourPal);
+}
+
 TEST(EngBitBlt, ClipsToAComplexRegion) {
     platform_testing::TempMachine machine;
     Bitmap dst(6, 5);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine_test_image.h"
 #include "platform/win_errors.h"
 #include "platform_testing/recording_driver.h"
@@ -93,6 +96,40 @@ TEST(EngTextOut, DrawsAKnownFontAtAKnownSizeInAKnownBox) {
     EXPECT_EQ(str->rclBkGround.top, 2);
     EXPECT_EQ(str->rclBkGround.bottom, 24);
     DeleteStrObj(str);
+    DeleteFontObj(font);
+    DeleteBrushObj(black);
+}
+
+// Black text copied in place must equal black text masked in through the
+// general mix path (destination AND black), on any background, at every
+// alignment of the glyphs' bits to the page's bytes.
+TEST(EngTextOut, CopiedGlyphsEqualTheGeneralMixOnAnyBackground) {
+    platform_testing::TempMachine machine;
+    LOGFONTW lf{};
+    lf.lfHeight = -23;
+    std::u16string face = u"DejaVu Sans";
+    face.copy(lf.lfFaceName, face.size());
+    FONTOBJ* font = CreateFontObj(lf);
+    ASSERT_NE(font, nullptr);
+    BRUSHOBJ* black = CreateSolidBrushObj(0);
+    std::mt19937 random(5);
+    for (LONG x0 = 0; x0 < 9; ++x0) {
+        Bitmap copied(120, 40), masked(120, 40);
+        for (LONG y = 0; y < 40; ++y)
+            for (LONG x = 0; x < 120; ++x) copied.Row(y)[x] = masked.Row(y)[x] = static_cast<BYTE>(random() | 1);
+        for (Bitmap* b : {&copied, &masked}) {
+            STROBJ* str = CreateStrObj(font, u"Wim#@g", 6, {x0, 28}, nullptr);
+            const MIX mix = b == &copied ? 0x0D0D : R2_MASKPEN | (R2_MASKPEN << 8);
+            ASSERT_TRUE(EngTextOut(b->so, str, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, mix));
+            DeleteStrObj(str);
+        }
+        size_t inked = 0;
+        for (LONG y = 0; y < 40; ++y) {
+            ASSERT_TRUE(std::equal(copied.Row(y), copied.Row(y) + 120, masked.Row(y))) << "row " << y << " at " << x0;
+            inked += std::count(copied.Row(y), copied.Row(y) + 120, 0);
+        }
+        EXPECT_GT(inked, 200u);
+    }
     DeleteFontObj(font);
     DeleteBrushObj(black);
 }

@@ -60,7 +60,7 @@ TEST(FindFiles, Patterns) {
         {u"C:\\Nowhere\\*", {"!3"}},
         {u"C:\\Drv\\b.dll\\*", {"!3"}},
         {u"C:\\Drv\\", {"!2"}},
-        {u"C:\\..\\*", {"!5"}},
+        {u"C:\\..\\Drv\\..\\..\\Drv\\b*", {"b.dll"}}, // ".." above the root stays there
     };
     for (const auto& c : cases)
         EXPECT_EQ(find(c.pattern), c.names) << platform::ToUtf8(c.pattern);

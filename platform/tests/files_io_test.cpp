@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -90,7 +91,7 @@ TEST(Files, OpenErrors) {
         {u"C:\\Dir", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {u"C:\\Dir", GENERIC_READ, CREATE_NEW, ERROR_FILE_EXISTS},
         {u"C:\\Dir\\file", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
-        {u"C:\\..\\outside", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {u"C:\\Dir\\COM1", GENERIC_WRITE, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
         {u"\\\\server\\share\\f", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_NETPATH},
         {u"C:\\a?b", GENERIC_WRITE, CREATE_ALWAYS, ERROR_INVALID_NAME},
         {nullptr, GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
@@ -100,7 +101,98 @@ TEST(Files, OpenErrors) {
         EXPECT_EQ(open(c.name, c.access, c.disposition), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), c.error);
     }
+}
+
+TEST(Files, DotDotAboveTheRootStaysAtTheRoot) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Dir", nullptr));
+    writeFile(u"C:\\..\\..\\Dir\\..\\..\\Dir\\f.txt", "in");
+    EXPECT_EQ(readFile(u"C:\\Dir\\f.txt"), "in");
+    writeFile(u"C:\\..\\outside", "root");
+    EXPECT_EQ(readFile(u"C:\\outside"), "root");
     EXPECT_FALSE(std::filesystem::exists(machine.root() / "fs" / "outside"));
+}
+
+TEST(Files, PathsOfMaxPathCharactersNeedTheLongPrefix) {
+    platform_testing::TempMachine machine;
+    const std::u16string folder = u"C:\\" + std::u16string(100, u'a') + u"\\" + std::u16string(100, u'b');
+    const std::u16string longFolder = folder + u"\\" + std::u16string(50, u'c'); // 255 characters
+    ASSERT_TRUE(CreateDirectoryW(folder.substr(0, 103).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    // A folder leaves room for an 8.3 name: 248 characters and more fail.
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(CreateDirectoryW(longFolder.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_TRUE(CreateDirectoryW((u"\\\\?\\" + longFolder).c_str(), nullptr));
+
+    const std::u16string fits = folder + u"\\" + std::u16string(54, u'f');   // 259 characters
+    const std::u16string tooLong = folder + u"\\" + std::u16string(55, u'f'); // 260
+    writeFile(fits.c_str(), "fits");
+    EXPECT_EQ(readFile(fits.c_str()), "fits");
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(open(tooLong.c_str(), GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetFileAttributesW((longFolder + u"\\f.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    writeFile((u"\\\\?\\" + tooLong).c_str(), "long");
+    EXPECT_EQ(readFile((u"\\\\?\\" + tooLong).c_str()), "long");
+    EXPECT_TRUE(DeleteFileW((u"\\\\?\\" + tooLong).c_str()));
+}
+
+TEST(Files, AppendDataWithoutWriteDataWritesAtTheEnd) {
+    platform_testing::TempMachine machine;
+    writeFile(u"C:\\log.txt", "0123");
+    HANDLE appender = open(u"C:\\log.txt", FILE_APPEND_DATA, OPEN_EXISTING);
+    ASSERT_NE(appender, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(appender, "ab", 2, &n, nullptr));
+    EXPECT_EQ(SetFilePointer(appender, 1, nullptr, FILE_BEGIN), 1u);
+    ASSERT_TRUE(WriteFile(appender, "c", 1, &n, nullptr));
+    char c;
+    EXPECT_FALSE(ReadFile(appender, &c, 1, &n, nullptr)) << "appending gives no reading";
+    CloseHandle(appender);
+    EXPECT_EQ(readFile(u"C:\\log.txt"), "0123abc");
+
+    // With write data as well, writes land at the file pointer.
+    HANDLE writer = open(u"C:\\log.txt", FILE_WRITE_DATA | FILE_APPEND_DATA, OPEN_EXISTING);
+    EXPECT_EQ(SetFilePointer(writer, 1, nullptr, FILE_BEGIN), 1u);
+    ASSERT_TRUE(WriteFile(writer, "X", 1, &n, nullptr));
+    CloseHandle(writer);
+    EXPECT_EQ(readFile(u"C:\\log.txt"), "0X23abc");
+}
+
+TEST(Files, ReservedDeviceNamesAreNeverFiles) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Dir", nullptr));
+    // NUL, in any folder and with any extension, swallows writes and reads empty.
+    for (const char16_t* name : {u"NUL", u"C:\\Dir\\nul.txt", u"c:\\dir\\Nul .log"}) {
+        HANDLE first = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        HANDLE second = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(second, INVALID_HANDLE_VALUE) << "a device takes no share modes";
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(first, "gone", 4, &n, nullptr));
+        EXPECT_EQ(n, 4u);
+        char buf[8];
+        ASSERT_TRUE(ReadFile(first, buf, sizeof buf, &n, nullptr));
+        EXPECT_EQ(n, 0u);
+        CloseHandle(first);
+        CloseHandle(second);
+    }
+    // The other devices are not present; nothing becomes a file or folder.
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(open(u"C:\\Dir\\lpt1.txt", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\Dir\\CON", nullptr));
+    EXPECT_FALSE(DeleteFileW(u"C:\\Dir\\nul"));
+    writeFile(u"C:\\Dir\\file", "x");
+    EXPECT_FALSE(MoveFileExW(u"C:\\Dir\\file", u"C:\\Dir\\aux.txt", 0));
+    EXPECT_FALSE(CopyFileW(u"C:\\Dir\\file", u"C:\\Dir\\com3", FALSE));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.root() / "fs/c/Dir"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"file"});
 }
 
 TEST(Files, MixedCaseAndDoubledSeparatorsReachOneFile) {

@@ -94,9 +94,9 @@ TEST(Paths, FullPathNameAndCurrentDirectory) {
     }
     EXPECT_EQ(GetFullPathNameW(u"a.txt", 5, buf, nullptr), 14u);
 
-    SetLastError(0xdeadbeef);
-    EXPECT_EQ(GetFullPathNameW(u"..\\..\\..", MAX_PATH, buf, nullptr), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // ".." above the root stays at the root.
+    EXPECT_EQ(GetFullPathNameW(u"..\\..\\..", MAX_PATH, buf, nullptr), 3u);
+    EXPECT_EQ(std::u16string(buf), u"C:\\");
     struct Refused {
         const char16_t* dir;
         DWORD error;

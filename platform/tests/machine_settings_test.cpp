@@ -1,6 +1,9 @@
 #include "platform/machine_settings.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -20,6 +23,21 @@ TEST(MachineSettings, DefaultsThenPersistedChangesPerMachine) {
     }
     platform_testing::TempMachine other; // a switch drops the old machine's values
     EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(MachineSettings, ProcessorCountIsTheHostsUnlessTheMachineSetsOne) {
+    platform_testing::TempMachine machine;
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), static_cast<DWORD>(CPU_COUNT(&mask)));
+    auto s = platform::GetMachineSettings();
+    s.processors = 3;
+    ASSERT_TRUE(platform::SetMachineSettings(s));
+    EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 3u);
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 3u);
+    EXPECT_EQ(info.dwActiveProcessorMask, 0x7u);
 }
 
 TEST(MachineSettings, LocaleCountryFollowsTheSizeProtocol) {

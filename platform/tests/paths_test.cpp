@@ -24,6 +24,11 @@ TEST(Paths, NormalizationTable) {
         {u"\\Temp\\x", u"C:\\Temp\\x"},
         {u"\\\\?\\C:\\x", u"C:\\x"},
         {u"C:\\name. ", u"C:\\name"},
+        // ".." above the root stays at the root.
+        {u"C:\\..\\Temp", u"C:\\Temp"},
+        {u"C:\\..\\..\\etc\\passwd", u"C:\\etc\\passwd"},
+        {u"..\\..\\x", u"C:\\x"},
+        {u"\\\\?\\C:\\" + std::u16string(300, u'a'), u"C:\\" + std::u16string(300, u'a')},
     };
     for (const auto& c : cases) {
         std::u16string norm;
@@ -40,8 +45,7 @@ TEST(Paths, RefusedPaths) {
         DWORD error;
     };
     const Case cases[] = {
-        {u"C:\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
-        {u"..\\..\\x", ERROR_ACCESS_DENIED},
+        {u"\\\\?\\C:\\" + std::u16string(32767, u'a'), ERROR_FILENAME_EXCED_RANGE},
         {u"\\\\server\\share\\x", ERROR_BAD_NETPATH},
         {u"\\\\.\\PhysicalDrive0", ERROR_BAD_NETPATH},
         {u"C:\\a*b", ERROR_INVALID_NAME},
@@ -101,9 +105,31 @@ TEST(Paths, InheritedCurrentDirectoryIsNormalized) {
     std::u16string norm;
     DWORD err = 0;
     EXPECT_TRUE(NormalizeWindowsPath(u"passwd", norm, err));
-    EXPECT_EQ(norm, u"C:\\passwd");
+    EXPECT_EQ(norm, u"C:\\etc\\passwd");
     ::setenv("ZERUV_CWD", "C:\\Work\\.\\Sub", 1);
     SetMachineRoot(machine.root());
     EXPECT_EQ(CurrentDirectory(), u"C:\\Work\\Sub");
     ::unsetenv("ZERUV_CWD");
+}
+
+TEST(Paths, ReservedDeviceNamesInAnyFolderAndWithAnyExtension) {
+    struct Case {
+        std::u16string path;
+        std::u16string device;
+    } cases[] = {
+        {u"NUL", u"NUL"},
+        {u"C:\\Temp\\nul.txt", u"NUL"},
+        {u"C:\\Temp\\Con", u"CON"},
+        {u"c:prn.log", u"PRN"},
+        {u"C:\\aux .dat", u"AUX"},
+        {u"C:\\x\\com1", u"COM1"},
+        {u"C:\\x\\LPT9.tar.gz", u"LPT9"},
+        {u"C:\\x\\COM0", u""},
+        {u"C:\\x\\LPT10", u""},
+        {u"C:\\x\\nullify.txt", u""},
+        {u"C:\\nul\\file.txt", u""}, // only the last component counts
+        {u"C:\\x\\my nul", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReservedDeviceName(c.path), c.device) << std::string(c.path.begin(), c.path.end());
 }

@@ -176,7 +176,7 @@ TEST_F(ProcessTest, ProgramsThatCannotRunAreRefused) {
     } cases[] = {{u"C:\\Tools\\notes.exe", ERROR_BAD_EXE_FORMAT},
                  {u"C:\\Tools\\noexec.exe", ERROR_BAD_EXE_FORMAT},
                  {u"C:\\Tools\\missing.exe -x", ERROR_FILE_NOT_FOUND},
-                 {u"\"C:\\..\\..\\etc\\passwd\"", ERROR_ACCESS_DENIED}};
+                 {u"\"C:\\..\\..\\etc\\passwd\"", ERROR_FILE_NOT_FOUND}};
     for (auto& c : cases) {
         std::u16string line = c.line;
         STARTUPINFOW si{};

@@ -186,4 +186,31 @@ TEST(MachineDb, LockedDatabaseRefusesWritesAndChangesNothing) {
     SetBusyTimeout(kDefaultBusyTimeout);
 }
 
+TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(setDword(u"SOFTWARE\\Micha\u0142", u"Warto\u015b\u0107", 7), ERROR_SUCCESS);
+    {
+        // What an earlier build stored: names folded to lower case, no marker.
+        DWORD error = 0;
+        auto old = Connection::Open(DatabasePath(), error);
+        ASSERT_TRUE(old) << error;
+        old->Exec("UPDATE reg_key SET folded = ?1 WHERE name = ?2", {Text{"micha\u0142"}, Text{"Micha\u0142"}});
+        old->Exec("UPDATE reg_value SET folded = ?1 WHERE name = ?2",
+                  {Text{"warto\u015b\u0107"}, Text{"Warto\u015b\u0107"}});
+        old->Exec("DELETE FROM reg_folding");
+    }
+    platform::SetMachineRoot(machine.root());
+    EXPECT_EQ(readDword(u"SOFTWARE\\MICHA\u0141", u"WARTO\u015a\u0106"), 7);
+    ASSERT_EQ(setDword(u"SOFTWARE\\micha\u0142", u"warto\u015b\u0107", 8), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Micha\u0142", u"Warto\u015b\u0107"), 8) << "no second key or value";
+    HKEY software = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+    DWORD subkeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 1u);
+    RegCloseKey(software);
+}
+
 } // namespace

@@ -201,6 +201,51 @@ TEST(Registry, EnumerationOrderAndKeyInfo) {
     RegCloseKey(key);
 }
 
+TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {
+    platform_testing::TempMachine machine;
+    HKEY key = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names");
+    struct Case {
+        const char16_t* created;
+        const char16_t* asked;
+        bool same;
+    } cases[] = {
+        {u"Micha\u0142", u"MICHA\u0141", true},        // Latin Extended-A, odd upper code point
+        {u"Micha\u0142", u"Micha\u0143", false},       // N with acute is another letter
+        {u"\u00ff", u"\u0178", true},                   // y diaeresis upper-cases outside Latin-1
+        {u"\u03c9mega", u"\u03a9MEGA", true},           // Greek
+        {u"\u0436\u0451", u"\u0416\u0401", true},     // Cyrillic
+        {u"\u0561", u"\u0531", true},                   // Armenian
+        {u"\uff41", u"\uff21", true},                   // full-width letters
+        {u"Stra\u00dfe", u"STRASSE", false},            // sharp s has no one-unit upper case
+        {u"\U0001F600", u"\U0001F601", false},          // surrogate pairs compare as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.created) + " / " + platform::ToUtf8(c.asked));
+        HKEY sub = createKey(key, c.created);
+        ASSERT_EQ(setValue(key, c.created, REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+        HKEY opened = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(key, c.asked, 0, KEY_READ, &opened) == ERROR_SUCCESS, c.same);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExW(key, c.asked, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS, c.same);
+        for (HKEY k : {sub, opened})
+            if (k)
+                RegCloseKey(k);
+        ASSERT_EQ(RegDeleteKeyW(key, c.created), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteValueW(key, c.created), ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+}
+
+TEST(Registry, SubkeysAreOrderedByTheirUpperCaseNames) {
+    platform_testing::TempMachine machine;
+    HKEY key = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Order");
+    // '_' sorts after the upper-case letters and before the lower-case ones.
+    for (const char16_t* name : {u"a_b", u"AB", u"\u0142a", u"Lz", u"a"})
+        RegCloseKey(createKey(key, name));
+    EXPECT_EQ(subkeyNames(key), (std::vector<std::u16string>{u"a", u"AB", u"a_b", u"Lz", u"\u0142a"}));
+    RegCloseKey(key);
+}
+
 TEST(Registry, DeleteKeyRefusesSubkeysAndDeleteTreeTakesAll) {
     platform_testing::TempMachine machine;
     HKEY parent = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Zeruv\\Parent");

@@ -50,8 +50,8 @@ struct SnapshotTest : ::testing::Test {
 TEST_F(SnapshotTest, NothingChangedGivesNoDifferences) {
     auto before = platform::TakeMachineSnapshot();
     EXPECT_EQ(before.error, 0u);
-    EXPECT_TRUE(before.keys.count(u"hkey_local_machine\\software\\zeruv\\settings"));
-    EXPECT_TRUE(before.files.count(u"c:\\zeruv\\data\\contacts.dat"));
+    EXPECT_TRUE(before.keys.count(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\ZERUV\\SETTINGS"));
+    EXPECT_TRUE(before.files.count(u"C:\\ZERUV\\DATA\\CONTACTS.DAT"));
     EXPECT_THAT(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()), IsEmpty());
 }
 

@@ -90,8 +90,15 @@ TEST_F(SpoolerJobs, InjectedWriteFaultsReturnTheirDocumentedValues) {
     EXPECT_EQ(written, 2u);
     EXPECT_TRUE(Write("mn", &written)) << "faults are used up";
     EXPECT_EQ(written, 2u);
+
+    // A fault later in the job: two writes go through first.
+    platform::spooler_testing::FailNextWrites(1, WriteFault::Fail, 2);
+    EXPECT_TRUE(Write("o", &written));
+    EXPECT_TRUE(Write("p", &written));
+    EXPECT_FALSE(Write("q", &written));
+    EXPECT_TRUE(Write("r", &written));
     ASSERT_TRUE(EndDocPrinter(queue_));
-    EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmn");
+    EXPECT_EQ(ReadHostFile(SpoolFile(id)), "efijmnopr");
 }
 
 TEST_F(SpoolerJobs, FaultsInjectedHereFailTheWritesOfAnotherProcess) {
@@ -108,6 +115,23 @@ TEST_F(SpoolerJobs, FaultsInjectedHereFailTheWritesOfAnotherProcess) {
     DWORD written = 0;
     EXPECT_TRUE(Write("kl", &written)) << "none are left for this process";
     EXPECT_EQ(written, 2u);
+}
+
+TEST_F(SpoolerJobs, FullDiskKeepsWhatWasWrittenAndReportsIt) {
+    // A 16 KiB spool folder takes three 5000-byte writes and 1384 bytes of
+    // the fourth; the rest fail. What reached the file is reported, so a
+    // caller that retries the remainder does not write those bytes twice.
+    std::string results = (machine_.root() / "full.txt").string();
+    int rc = RunBuiltProgram("spooler_full_disk_writer", {"Office", results, "16k", "5000", "5"});
+    if (rc == 77)
+        GTEST_SKIP() << "this machine does not let a process mount a tmpfs";
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(ReadHostFile(results), "1 5000 0\n"
+                                     "1 5000 0\n"
+                                     "1 5000 0\n"
+                                     "0 1384 112\n" // ERROR_DISK_FULL
+                                     "0 0 112\n"
+                                     "size 16384 16384 1\n");
 }
 
 TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {

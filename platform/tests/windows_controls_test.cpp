@@ -2,9 +2,12 @@
 // messages tells nobody, what the user does tells the parent.
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/tooltips.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -30,8 +33,16 @@ INT_PTR Recording(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            info->lpszText = const_cast<LPWSTR>(u"Prints on both sides");
+            info->uFlags |= static_cast<UINT>(GetWindowLongPtrW(dialog, DWLP_USER)); // TTF_DI_SETITEM when asked
+        }
         int delta = hdr->code == UDN_DELTAPOS ? reinterpret_cast<NMUPDOWN*>(lParam)->iDelta : 0;
-        heard.push_back(Note(static_cast<int>(hdr->idFrom), hdr->code, delta));
+        // A tool that is a window is named by its handle.
+        bool byHandle = hdr->code == TTN_GETDISPINFOW && (reinterpret_cast<NMTTDISPINFOW*>(lParam)->uFlags & TTF_IDISHWND);
+        int id = byHandle ? GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom)) : static_cast<int>(hdr->idFrom);
+        heard.push_back(Note(id, hdr->code, delta));
         for (auto& [code, answer] : refusals)
             if (code == hdr->code)
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
@@ -49,6 +60,18 @@ INT_PTR Recording(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return FALSE;
     }
+}
+
+// Puts text on the clipboard as another program would.
+void PutText(std::u16string_view text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(WCHAR));
+    auto* units = static_cast<WCHAR*>(GlobalLock(block));
+    std::copy(text.begin(), text.end(), units);
+    GlobalUnlock(block);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, block), block);
+    CloseClipboard();
 }
 
 class Controls : public WindowsDialogFixture {
@@ -75,6 +98,20 @@ public:
     void AddItems(int id, UINT message, std::initializer_list<const char16_t*> items) {
         for (auto* text : items)
             Send(id, message, 0, reinterpret_cast<LPARAM>(text));
+    }
+    // A tooltip owned by the dialog with a tool for control `id`, its text
+    // supplied on request, as the printer's pages make theirs.
+    HWND AddTooltip(int id) {
+        HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   0, 0, 0, 0, dialog, nullptr, nullptr, nullptr);
+        TOOLINFOW tool{sizeof tool, TTF_IDISHWND | TTF_SUBCLASS, dialog, reinterpret_cast<UINT_PTR>(Item(id))};
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+        return tip;
+    }
+    HWND AddDatePicker() {
+        return CreateWindowExW(0, DATETIMEPICK_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_RIGHTALIGN, 7,
+                               140, 100, 14, dialog, reinterpret_cast<HMENU>(300), nullptr, nullptr);
     }
     HWND dialog = nullptr;
 };
@@ -127,6 +164,97 @@ const Rule kRules[] = {
      },
      [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE)}; },
      [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"4"); }},
+    {"EditCopiesAndPastesThroughTheClipboard",
+     [](Controls& c) {
+         SetDlgItemTextW(c.dialog, IDC_COPIES, u"123");
+         c.Send(IDC_COPIES, EM_SETSEL, 0, 2);
+         heard.clear();
+         c.user.PressKey(c.Item(IDC_COPIES), 'C', false, true); // copying tells nobody
+         c.Send(IDC_COPIES, EM_SETSEL, 3, 3);
+         c.user.PressKey(c.Item(IDC_COPIES), 'V', false, true);
+     },
+     [] { return std::vector<std::string>{Cmd(IDC_COPIES, EN_UPDATE), Cmd(IDC_COPIES, EN_CHANGE)}; },
+     [](Controls& c) {
+         EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"12312");
+         EXPECT_EQ(c.Send(IDC_COPIES, EM_UNDO), TRUE); // a paste is undone as typing is
+         EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"123");
+     }},
+    {"EditCutAndPasteHoldTheLimitAndTheFirstLine",
+     [](Controls& c) {
+         SetDlgItemTextW(c.dialog, IDC_COPIES, u"4567");
+         c.Send(IDC_COPIES, EM_SETSEL, 1, 3);
+         c.Send(IDC_COPIES, WM_CUT);
+         c.Send(IDC_COPIES, EM_LIMITTEXT, 3);
+         heard.clear();
+         c.Send(IDC_COPIES, WM_PASTE); // "56" into "47": only one fits
+         PutText(u"8\r\n9");
+         c.Send(IDC_COPIES, EM_SETSEL, 0, -1);
+         c.Send(IDC_COPIES, WM_PASTE); // a single-line edit takes the first line
+     },
+     [] {
+         return std::vector<std::string>{Cmd(IDC_COPIES, EN_MAXTEXT), Cmd(IDC_COPIES, EN_UPDATE),
+                                         Cmd(IDC_COPIES, EN_CHANGE), Cmd(IDC_COPIES, EN_UPDATE),
+                                         Cmd(IDC_COPIES, EN_CHANGE)};
+     },
+     [](Controls& c) { EXPECT_EQ(TestUser::Text(c.Item(IDC_COPIES)), u"8"); }},
+    {"TooltipAsksItsToolWindowEachTimeItShows",
+     [](Controls& c) {
+         HWND tip = c.AddTooltip(IDC_DUPLEX);
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_DUPLEX)), u"Prints on both sides");
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_DUPLEX)), u"Prints on both sides");
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_PLAIN)), u""); // no tool for it
+         SendMessageW(tip, TTM_ACTIVATE, FALSE, 0);
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_DUPLEX)), u""); // an inactive tip shows nothing
+         SendMessageW(tip, TTM_ACTIVATE, TRUE, 0);
+     },
+     [] {
+         return std::vector<std::string>{Note(IDC_DUPLEX, TTN_GETDISPINFOW), Note(IDC_DUPLEX, TTN_GETDISPINFOW)};
+     },
+     nullptr},
+    {"TooltipKeepsAnAnswerMarkedToBeKeptAndTextsSetDirectly",
+     [](Controls& c) {
+         SetWindowLongPtrW(c.dialog, DWLP_USER, TTF_DI_SETITEM);
+         HWND tip = c.AddTooltip(IDC_DUPLEX);
+         TestUser::TooltipText(c.Item(IDC_DUPLEX));
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_DUPLEX)), u"Prints on both sides"); // not asked again
+         // A tool covering a control's client area, with its own text, as edit boxes get.
+         TOOLINFOW tool{sizeof tool, 0, c.Item(IDC_COPIES), 1};
+         tool.lpszText = const_cast<LPWSTR>(u"At most 32 digits");
+         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_COPIES)), u"At most 32 digits");
+         tool.lpszText = const_cast<LPWSTR>(u"Copies");
+         SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+         WCHAR buffer[8] = {};
+         tool.lpszText = buffer;
+         SendMessageW(tip, TTM_GETTEXTW, 8, reinterpret_cast<LPARAM>(&tool));
+         EXPECT_EQ(std::u16string(buffer), u"Copies");
+         EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+         SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+         EXPECT_EQ(TestUser::TooltipText(c.Item(IDC_COPIES)), u"");
+         EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300), -1);
+         EXPECT_EQ(SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0), 300);
+     },
+     [] { return std::vector<std::string>{Note(IDC_DUPLEX, TTN_GETDISPINFOW)}; }, nullptr},
+    {"DatePickerTellsOnlyWhatTheUserPicks",
+     [](Controls& c) {
+         HWND picker = c.AddDatePicker();
+         SYSTEMTIME date{2026, 3, 0, 31};
+         EXPECT_TRUE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date)));
+         SYSTEMTIME bad{2026, 2, 0, 30};
+         EXPECT_FALSE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&bad)));
+         EXPECT_FALSE(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0)); // no DTS_SHOWNONE
+         EXPECT_TRUE(c.user.PickDate(picker, &date)); // the same date: no change
+         SYSTEMTIME next{2026, 4, 0, 1};
+         EXPECT_TRUE(c.user.PickDate(picker, &next));
+         EXPECT_FALSE(c.user.PickDate(picker, &bad));
+     },
+     [] { return std::vector<std::string>{Note(300, DTN_DATETIMECHANGE)}; },
+     [](Controls& c) {
+         SYSTEMTIME now{};
+         EXPECT_EQ(SendMessageW(c.Item(300), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)), GDT_VALID);
+         EXPECT_EQ((std::vector<int>{now.wYear, now.wMonth, now.wDay}), (std::vector<int>{2026, 4, 1}));
+         EXPECT_EQ(TestUser::Text(c.Item(300)), u"2026/4/1");
+     }},
     {"EditKillFocusWhenTheUserMovesOn",
      [](Controls& c) {
          c.user.Focus(c.Item(IDC_COPIES));
@@ -283,6 +411,84 @@ const Rule kRules[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, ControlRules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowsClipboard, OneThreadAtATimeOwningItsBlocks) {
+    SetLastError(0);
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr); // not open
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CLIPBOARD_NOT_OPEN));
+    EXPECT_FALSE(CloseClipboard());
+    PutText(std::u16string_view(u"Fax\0hidden", 10));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    BOOL elsewhere = TRUE;
+    DWORD error = 0;
+    std::thread([&] {
+        elsewhere = OpenClipboard(nullptr);
+        error = GetLastError();
+    }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(error, DWORD(ERROR_ACCESS_DENIED));
+    HANDLE block = GetClipboardData(CF_UNICODETEXT);
+    auto* text = static_cast<const WCHAR*>(GlobalLock(block));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text), u"Fax");
+    EXPECT_EQ(GlobalSize(block), 11 * sizeof(WCHAR));
+    EXPECT_FALSE(GlobalUnlock(block)); // the last lock went
+    EXPECT_EQ(GetLastError(), DWORD(NO_ERROR));
+    EXPECT_TRUE(EmptyClipboard()); // frees the block it owned
+    EXPECT_EQ(GlobalLock(block), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFree(block), block);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(CloseClipboard());
+
+    HGLOBAL fixed = GlobalAlloc(GPTR, 4); // a fixed block is its own bytes
+    EXPECT_EQ(GlobalLock(fixed), fixed);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+}
+
+TEST_F(Controls, PopupMenuTakesTheUsersChoiceOfAnEnabledCommand) {
+    HMENU menu = CreatePopupMenu();
+    ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 5000, u"Change groups"));
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 5001, u"Delete");
+    MENUITEMINFOW open{sizeof open, MIIM_ID | MIIM_STRING | MIIM_STATE, 0, MFS_CHECKED, 4999};
+    open.dwTypeData = const_cast<LPWSTR>(u"Open");
+    ASSERT_TRUE(InsertMenuItemW(menu, 0, TRUE, &open));
+    EXPECT_EQ(GetMenuItemCount(menu), 4);
+    EXPECT_EQ(GetMenuItemID(menu, 1), 5000u);
+
+    user.ChooseMenuItem(5000);
+    user.ChooseMenuItem(5001); // grayed: dismisses the menu
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, dialog, nullptr), 5000);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 0);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 0); // no answer: dismissed
+
+    EXPECT_EQ(EnableMenuItem(menu, 5001, MF_ENABLED), MF_GRAYED);
+    user.ChooseMenuItem(5001);
+    EXPECT_TRUE(TrackPopupMenuEx(menu, 0, 10, 10, dialog, nullptr));
+    EXPECT_TRUE(heard.empty()); // the command is posted, not sent
+    user.PumpUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{Cmd(5001, 0)}));
+    auto shown = user.PopupMenus();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].items, (std::vector<std::u16string>{u"Open", u"Change groups", u"", u"Delete"}));
+    EXPECT_EQ(shown[0].owner, dialog);
+    EXPECT_EQ((std::vector<UINT>{shown[0].chosen, shown[1].chosen, shown[2].chosen, shown[3].chosen}),
+              (std::vector<UINT>{5000, 0, 0, 5001}));
+
+    EXPECT_EQ(CheckMenuItem(menu, 4999, MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION), 0u);
+    EXPECT_EQ(GetMenuState(menu, 2, MF_BYPOSITION), UINT(MF_SEPARATOR));
+    EXPECT_EQ(CheckMenuItem(menu, 9999, MF_CHECKED), DWORD(-1));
+    EXPECT_TRUE(DestroyMenu(menu));
+    SetLastError(0);
+    EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, dialog, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+    EXPECT_EQ(GetMenuItemCount(menu), -1);
+}
 
 TEST_F(Controls, OwnerDrawnAndColouredPainting) {
     InvalidateRect(Item(IDC_DRAWN), nullptr, TRUE);

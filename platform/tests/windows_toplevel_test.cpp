@@ -57,21 +57,30 @@ TEST(WindowsTopLevel, FoundByClassCaptionAndProperty) {
     DestroyWindow(b);
 }
 
-TEST(WindowsTopLevel, AnotherProcessWindowIsSeenAndClosed) {
-    platform_testing::TempMachine machine;
+// Starts window_owner as FaxWatch.exe and finds its window.
+HWND StartWindowOwner(PROCESS_INFORMATION& pi) {
     platform_testing::InstallProgram("window_owner", u"C:\\Fax\\FaxWatch.exe");
     std::u16string line = u"C:\\Fax\\FaxWatch.exe \"Fax Watch\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    pi = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
     // The window appears once the child has run its first lines (or the child ended early).
     HWND window = nullptr;
     DWORD code = STILL_ACTIVE;
     while (!(window = FindWindowW(u"ZeruvTestWindow", u"Fax Watch")) && GetExitCodeProcess(pi.hProcess, &code) &&
            code == STILL_ACTIVE)
         sched_yield();
+    return window;
+}
+
+TEST(WindowsTopLevel, AnotherProcessWindowIsSeenAndClosed) {
+    platform_testing::TempMachine machine;
+    PROCESS_INFORMATION pi;
+    HWND window = StartWindowOwner(pi);
     ASSERT_NE(window, nullptr);
+    DWORD code = STILL_ACTIVE;
     while (!GetPropW(window, u"ZeruvMarker") && GetExitCodeProcess(pi.hProcess, &code) && code == STILL_ACTIVE)
         sched_yield();
     EXPECT_EQ(GetPropW(window, u"ZeruvMarker"), reinterpret_cast<HANDLE>(42));
@@ -91,6 +100,42 @@ TEST(WindowsTopLevel, AnotherProcessWindowIsSeenAndClosed) {
     EXPECT_EQ(FindWindowW(u"ZeruvTestWindow", nullptr), nullptr);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
     EXPECT_FALSE(IsWindow(window));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+LRESULT AnswerSeventy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_APP + 3 ? 70 : DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowsTopLevel, SendToAnotherProcessReturnsItsAnswer) {
+    platform_testing::TempMachine machine;
+    PROCESS_INFORMATION pi;
+    HWND window = StartWindowOwner(pi);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 20, 2), 42);
+    // The child sends back to us while we wait for its answer: we answer meanwhile.
+    HWND mine = TopLevel(u"ZeruvSender", u"Sender");
+    SetWindowLongPtrW(mine, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AnswerSeventy));
+    EXPECT_EQ(SendMessageW(window, WM_APP + 2, reinterpret_cast<WPARAM>(mine), 0), 71);
+    DWORD_PTR answer = 0;
+    EXPECT_EQ(SendMessageTimeoutW(window, WM_APP + 1, 1, 1, SMTO_NORMAL, 1000, &answer), 1);
+    EXPECT_EQ(answer, 3u);
+
+    // A receiver that does not answer in time: 0 and a timeout, as SendMessageTimeoutW.
+    SetLastError(0);
+    answer = 99;
+    EXPECT_EQ(SendMessageTimeoutW(window, WM_APP + 4, 0, 0, SMTO_NORMAL, 20, &answer), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_TIMEOUT));
+    EXPECT_EQ(answer, 99u);
+
+    // Once it has ended, sending fails at once.
+    EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 20, 2), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    DestroyWindow(mine);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }

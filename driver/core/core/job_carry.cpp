@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/page_buffers.h"
+#include "core/page_output.h"
 #include "core/pdev.h"
 #include "devdata/backend_hooks.h"
 #include "nup/nup.h"
@@ -36,6 +37,11 @@ void MoveSpool(PDEV* from, PDEV* to) {
 } // namespace
 
 BOOL CarryRunningJob(PDEV* oldPdev, PDEV* newPdev) {
+    // The old record's pages reach the job before anything of the new one.
+    if (!FinishPageOutput(oldPdev)) {
+        QV_TRACE(0, "! DrvResetPDEV() : a page could not be written.");
+        return FALSE;
+    }
     const DEVDATA& o = oldPdev->dd;
     const DEVDATA& n = newPdev->dd;
     const bool replayChange = (o.collate != n.collate || o.reverse != n.reverse) && RecordReplays(oldPdev);

@@ -14,6 +14,10 @@
 #include "platform/clock.h"
 #include "trace/driver_trace.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int kAllocAttempts = 30;
 constexpr DWORD kAllocRetryMs = 100;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Blocks of kBlock x kBlock bytes are transposed in registers, kPanel x
 // kPanel tiles of them in local copies, in bands of kPanel source columns;
 // the band's edges go by kTile x kTile tiles (a cache line wide). Big tiles
@@ -222,6 +227,20 @@ void RunParts(unsigned n, const Part& part) {
     }
 }
 
+// A failed allocation is retried up to kAllocAttempts times.
+template <class Alloc>
+BYTE* AllocWithRetry(const Alloc& alloc) {
+    for (int attempt = 1;; ++attempt) {
+        if (void* block = alloc()) {
+            return static_cast<BYTE*>(block);
+        }
+        if (attempt == kAllocAttempts) {
+            return nullptr;
+        }
+        Sleep(kAllocRetryMs);
+    }
+}
+
 unsigned TurnThreads(std::size_t bytes, std::ptrdiff_t panels) {
     if (bytes < kParallelBytes) {
         return 1;
@@ -270,18 +289,24 @@ BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise) {
 }
 
 BYTE* AllocZeroedWithRetry(std::size_t bytes) {
+    return bytes == 0 ? nullptr : AllocWithRetry([bytes] { return std::calloc(1, bytes); });
+}
+
+BYTE* AllocFilledWithRetry(std::size_t bytes, BYTE value) {
     if (bytes == 0) {
         return nullptr;
     }
-    for (int attempt = 1;; ++attempt) {
-        if (void* block = std::calloc(1, bytes)) {
-            return static_cast<BYTE*>(block);
-        }
-        if (attempt == kAllocAttempts) {
-            return nullptr;
-        }
-        Sleep(kAllocRetryMs);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    BYTE* block = AllocWithRetry([rounded] { return std::aligned_alloc(kHugePage, rounded); });
+    if (block) {
+        // A page buffer is filled at once: in huge pages its first touch
+        // takes a fault per 2 MB rather than per 4 KB.
+#if defined(MADV_HUGEPAGE)
+        madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+        std::memset(block, value, bytes);
     }
+    return block;
 }
 
 bool IsNupRecord(const PDEV* pdev) {

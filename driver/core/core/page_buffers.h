@@ -18,6 +18,9 @@ BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise);
 // A zero-filled heap block; a failed allocation is retried up to 30 times
 // 100 ms apart (on the platform clock). Null when it never succeeds.
 BYTE* AllocZeroedWithRetry(std::size_t bytes);
+// A page-sized block (freed with std::free) filled with `value`, retried as
+// AllocZeroedWithRetry is; null for zero bytes or when memory never came.
+BYTE* AllocFilledWithRetry(std::size_t bytes, BYTE value);
 // Frees the page buffer and, when separate, the sheet buffer; clears both.
 void FreePageBuffers(PDEV* pdev);
 // Whether the record composes N-up sheets (2, 4 or 9 pages per sheet).

@@ -1,4 +1,5 @@
 #include "core/pdev.h"
+#include "core/page_output.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,9 @@ void FreePDEV(PDEV* pdev) {
     if (!pdev) {
         return;
     }
-    // Every part is trivially destructible: the block is freed as it is.
+    // Pending pages go with their record; every other part is trivially
+    // destructible, so the block is freed as it is.
+    DropPageOutput(pdev);
     std::free(pdev);
 }
 

@@ -9,6 +9,8 @@
 #include "devdata/devdata.h"
 #include "platform/ddi_types.h"
 
+class PageOutput;
+
 inline constexpr DWORD kPdevBeginId = 0x73745044; // "DPts" in memory order
 inline constexpr DWORD kPdevEndId = 0x656E5044;   // "DPne"
 inline constexpr DWORD kPrinterPdevSize = 19096;
@@ -83,6 +85,8 @@ struct PDEV {
 
     SPOOLBLOCK spool;
     BYTE bandIndex;
+    // Pages of the document not written yet (owned; see core/page_output.h).
+    PageOutput* pageOutput;
     // endId is not a member: it lies at kPdevEndIdOffset of the block.
 };
 static_assert(sizeof(PDEV) <= kPdevEndIdOffset, "the record's fields must fit before the end identifier");

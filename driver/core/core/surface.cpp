@@ -52,16 +52,16 @@ HSURF EnableSurface(PDEV* pdev) {
         return nullptr;
     }
     pdev->imageBytes = static_cast<DWORD>(imageBytes);
-    pdev->pGDIImage = AllocZeroedWithRetry(imageBytes);
+    // Both buffers start white.
+    pdev->pGDIImage = AllocFilledWithRetry(imageBytes, 255);
     if (IsNupRecord(pdev)) {
-        pdev->pSheet = AllocZeroedWithRetry(sheetBytes);
+        pdev->pSheet = AllocFilledWithRetry(sheetBytes, 255);
         if (!pdev->pSheet) {
             QV_TRACE(0, "! DrvEnableSurface: MEMALLOC NUP/Poster buffer fail .  Request: %d Byte",
                      static_cast<int>(sheetBytes));
             FreePageBuffers(pdev);
             return nullptr;
         }
-        std::memset(pdev->pSheet, 255, sheetBytes);
     } else {
         pdev->pSheet = pdev->pGDIImage;
     }
@@ -71,7 +71,6 @@ HSURF EnableSurface(PDEV* pdev) {
         FreePageBuffers(pdev);
         return nullptr;
     }
-    std::memset(pdev->pGDIImage, 255, imageBytes);
 
     pdev->hBitmap = EngCreateBitmap(size, static_cast<LONG>(lineBytes), dd.bitmapFormat, BMF_TOPDOWN, pdev->pGDIImage);
     if (!pdev->hBitmap) {

@@ -17,8 +17,8 @@ BOOL RewindFile(HANDLE file);
 // Closes an open temporary file, clears its handle and deletes it by its path.
 void CloseAndDeleteTempFile(HANDLE& handle, char (&path)[260]);
 
-// Closes each open temporary file of the record, clears its handle and
-// deletes the file by its stored path; lets the back end free its document
-// buffer;
+// Drops the pages not yet written (core/page_output.h); closes each open
+// temporary file of the record, clears its handle and deletes the file by its
+// stored path; lets the back end free its document buffer;
 // zeroes the document's page counters.
 void EndDocumentFiles(PDEV* pdev);

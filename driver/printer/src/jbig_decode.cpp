@@ -32,6 +32,12 @@ std::optional<DecodedPage> DecodeJbigPage(const StreamPage& page, std::string& e
         error = "the page has no JBIG header";
         return std::nullopt;
     }
+    // The printer's pages are one plane: the decoder would size every one
+    // of up to 255 planes from the header alone.
+    if (const BYTE planes = page.jbigHeader[2]; planes != 1) {
+        error = "the JBIG header declares " + std::to_string(planes) + " planes, not one";
+        return std::nullopt;
+    }
     // XD and YD of the bi-level image header, big-endian at bytes 4 and 8.
     platform::ByteReader dims(page.jbigHeader);
     dims.seek(4);

@@ -148,12 +148,18 @@ BOOL WriteJbigData(const BYTE* data, size_t size, const StreamSink& sink)
 
 BOOL WriteJbigPage(const JbigImage& image, const StreamSink& sink)
 {
-    if (!Send(sink, JbigHeaderChunk(image), ChunkRole::PageData)) return FALSE;
     // The encoder's output goes into a buffer that grows as needed: a page of
     // noise can compress to more than any fixed multiple of its raw size.
     std::vector<BYTE> data;
-    if (EncodeJbig(image.bits, image.width, image.height, data) == 0) return FALSE;
-    return WriteJbigData(data.data(), data.size(), sink);
+    EncodeJbig(image.bits, image.width, image.height, data);
+    return WriteEncodedJbigPage(image, data, sink);
+}
+
+BOOL WriteEncodedJbigPage(const JbigImage& image, const std::vector<BYTE>& encoded, const StreamSink& sink)
+{
+    if (!Send(sink, JbigHeaderChunk(image), ChunkRole::PageData)) return FALSE;
+    if (encoded.empty()) return FALSE;
+    return WriteJbigData(encoded.data(), encoded.size(), sink);
 }
 
 BOOL WriteEndPage(const StreamSink& sink) { return SendAll(sink, {END_JBIG, END_PAGE}, ChunkRole::PageData); }

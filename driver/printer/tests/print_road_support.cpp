@@ -88,7 +88,8 @@ std::vector<BYTE> ReadHostFile(const std::filesystem::path& p)
 
 } // namespace
 
-PrintedJob PrintRenderMachine::Print(const devmode::PrinterDevmode& dm, int pages, const PageDrawer& draw)
+PrintedJob PrintRenderMachine::Print(const devmode::PrinterDevmode& dm, int pages, const PageDrawer& draw,
+                                     int abortAt)
 {
     PrintedJob job;
     auto whole = std::make_unique<WholeDevmode>();
@@ -103,16 +104,26 @@ PrintedJob PrintRenderMachine::Print(const devmode::PrinterDevmode& dm, int page
     DOCINFOW doc{sizeof(DOCINFOW), u"print road", nullptr, nullptr, 0};
     const int id = StartDocW(dc, &doc);
     bool ok = id > 0;
+    bool aborted = false;
     for (int page = 0; ok && page < pages; ++page) {
         ok = StartPage(dc) > 0;
         if (ok) draw(dc, width, height, page);
+        if (page == abortAt) {
+            AbortDoc(dc);
+            aborted = true;
+            ok = false;
+            break;
+        }
         ok = ok && EndPage(dc) > 0;
     }
-    ok = EndDoc(dc) > 0 && ok;
+    const auto spoolFile = platform::HostPath(platform::SpoolFilePathOf(static_cast<DWORD>(id)));
+    // A failed job is gone after its end: its bytes are the ones written when it stopped.
+    if (!ok && !aborted && id > 0) job.spool = ReadHostFile(spoolFile);
+    ok = !aborted && EndDoc(dc) > 0 && ok;
     DeleteDC(dc);
     job.printed = ok;
     if (id <= 0) return job;
-    job.spool = ReadHostFile(platform::HostPath(platform::SpoolFilePathOf(static_cast<DWORD>(id))));
+    if (ok) job.spool = ReadHostFile(spoolFile);
     std::string error;
     auto walked = WalkJobStream(job.spool, error);
     if (!walked) {

@@ -55,7 +55,8 @@ class PrintRenderMachine {
 public:
     PrintRenderMachine();
     // Prints `pages` pages with the device mode; walks and decodes the job.
-    PrintedJob Print(const devmode::PrinterDevmode& dm, int pages, const PageDrawer& draw);
+    // The document is aborted after drawing page `abortAt` (0-based).
+    PrintedJob Print(const devmode::PrinterDevmode& dm, int pages, const PageDrawer& draw, int abortAt = -1);
     // Files left in the folders the driver makes its temporary files in.
     std::vector<std::string> TemporaryFiles() const;
 

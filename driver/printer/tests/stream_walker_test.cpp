@@ -118,6 +118,10 @@ TEST(StreamWalker, OversizedPageIsRefusedBeforeDecoding)
     page.jbigHeader = Hex("00 00 01 00 0000FFFF 0000FFFF 00000080 00 00 03 5C");
     EXPECT_FALSE(DecodeJbigPage(page, error));
     EXPECT_NE(error.find("65535 x 65535"), std::string::npos) << error;
+    // A page of allowed sides in 255 planes.
+    page.jbigHeader = Hex("00 00 FF 00 00004000 00004000 00000080 00 00 03 5C");
+    EXPECT_FALSE(DecodeJbigPage(page, error));
+    EXPECT_NE(error.find("255 planes"), std::string::npos) << error;
 
     const auto dir = machine.root();
     const std::vector<BYTE> bytes = Hex(job);

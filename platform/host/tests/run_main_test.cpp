@@ -66,6 +66,13 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     const platform_testing::ProgramRun run = RunMainJob();
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("zeruv-run:"), std::string::npos) << run.err;
+    // The installer engine put the queues there: its progress ran to the end
+    // and the jobs went to the queues it names.
+    EXPECT_NE(run.out.find("install: 100%"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Installed: printer queue \"CORVANE HALVEST trivex 7306MF Series 0000\", fax queue "
+                           "\"CORVANE HALVEST trivex 7306MF Series Fax 0000\""),
+              std::string::npos)
+        << run.out;
 
     // Each job's spool file as Windows names it and where it is here.
     const std::regex job(R"(job (\d+): (\d+) pages?, spool file (\S+) \((\d+) bytes\))");

@@ -22,6 +22,7 @@
 #define TRACKBAR_CLASSW u"msctls_trackbar32"
 #define WC_TABCONTROLW u"SysTabControl32"
 #define WC_LISTVIEWW u"SysListView32"
+#define DATETIMEPICK_CLASSW u"SysDateTimePick32"
 
 // Common-control registration: the classes are always registered here;
 // the calls exist for programs that make them.
@@ -404,3 +405,23 @@ struct NMITEMACTIVATE {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortParam);
+
+// ---- Date pickers -----------------------------------------------------------------
+// DTM_SETSYSTEMTIME tells nobody; a date the user picks sends
+// DTN_DATETIMECHANGE. A date that does not exist is refused (FALSE).
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+
+#define DTN_FIRST2 (0U - 753U)
+#define DTN_DATETIMECHANGE (DTN_FIRST2 - 6)
+
+struct NMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+};

@@ -3,6 +3,11 @@
 // Names are Windows paths (see paths.h); file handles live in the kernel
 // handle table, so CloseHandle closes them.
 //
+// As on Windows: share modes hold across all processes of the machine
+// (ERROR_SHARING_VIOLATION); a path of MAX_PATH characters or more needs the
+// "\\?\" prefix; the reserved device names (NUL, CON, COM1...) are never
+// files: NUL opens the null device, the others are not present.
+//
 // Tests run as root, so Linux permissions are not enforced for us; the
 // platform keeps and enforces the Windows attributes itself:
 //   read-only  = every Linux write bit cleared
@@ -20,6 +25,10 @@
 #define FILE_READ_DATA 0x0001u
 #define FILE_WRITE_DATA 0x0002u
 #define FILE_APPEND_DATA 0x0004u
+#define FILE_EXECUTE 0x0020u
+#ifndef DELETE
+#define DELETE 0x00010000u
+#endif
 
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u

@@ -19,6 +19,7 @@ struct MachineSettings {
     DWORD osMinor = 0;
     DWORD osBuild = 19045;
     bool x64 = true; // native processor is 64-bit
+    DWORD processors = 0; // logical processors; 0: as many as the host has
     bool server = false; // a server edition rather than a workstation
     // The logged-on user's token: member of Administrators, and whether the
     // process runs elevated (else the group is there for deny only).

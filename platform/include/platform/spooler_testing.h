@@ -16,10 +16,11 @@ enum class WriteFault {
 };
 
 // The next `count` WritePrinter calls on the machine, made by any of its
-// processes, fail as `mode` says; the written part of a failed call lands in
-// the spool file. The count is kept in the machine, so a rendering driver in
-// another process uses up the same faults.
-void FailNextWrites(int count, WriteFault mode);
+// processes, fail as `mode` says, once `after` calls have gone through; the
+// written part of a failed call lands in the spool file. The counts are kept
+// in the machine, so a rendering driver in another process uses up the same
+// faults.
+void FailNextWrites(int count, WriteFault mode, int after = 0);
 void ClearWriteFaults();
 
 struct ImpersonationCall {

@@ -70,6 +70,10 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info);
 // missing, so exported under its plain name.
 extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info);
 void GetSystemInfo(LPSYSTEM_INFO info);
+// Logical processors of the machine (the machine setting, else the host's);
+// there is one processor group.
+inline constexpr WORD ALL_PROCESSOR_GROUPS = 0xFFFF;
+DWORD GetActiveProcessorCount(WORD GroupNumber);
 
 // "C:\Windows" and "C:\Windows\System32": the length without the terminator,
 // or the size needed with it when the buffer is too small.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records.h"
 #include "platform/win_types.h"
 
 namespace platform {
@@ -26,6 +27,12 @@ struct MessageBoxRecord {
     UINT type = 0; // the MB_* flags, right-to-left reading included
     int answer = 0;
     bool answered = false; // false: the default button answered
+};
+
+struct PopupMenuRecord {
+    HWND owner = nullptr;
+    std::vector<std::u16string> items; // texts in order; a separator is empty
+    UINT chosen = 0;                     // 0: dismissed
 };
 
 // A common dialog the program opened: "open", "save" or "color", what it
@@ -57,6 +64,10 @@ public:
     std::vector<MessageBoxRecord> MessageBoxes() const;
     // What to do when the next modal dialog waits for the user (in order).
     void WhenDialogWaits(std::function<void(HWND dialog)> act);
+    // The commands to pick in the next popup menus, in order (0 dismisses
+    // one); a menu with no answer given is dismissed.
+    void ChooseMenuItem(UINT command);
+    std::vector<PopupMenuRecord> PopupMenus() const;
     // Captions of modal dialogs nobody acted on (cancelled).
     std::vector<std::u16string> UnansweredDialogs() const;
 
@@ -81,7 +92,7 @@ public:
     bool Type(HWND control, std::u16string_view text);
     // Selects all of the control's text, as tabbing into it does, then types.
     bool Replace(HWND control, std::u16string_view text);
-    bool PressKey(HWND window, UINT virtualKey, bool shift = false);
+    bool PressKey(HWND window, UINT virtualKey, bool shift = false, bool control = false);
     bool Click(HWND control);
     bool DoubleClick(HWND control);
     // Clicks a check box until it shows `state` (BST_CHECKED...).
@@ -93,6 +104,8 @@ public:
     bool Spin(HWND upDown, int steps);
     bool Slide(HWND trackbar, int position);
     bool SelectTab(HWND tab, int index);
+    // Picks a date in a date picker's calendar (null: clears its check box, "no date").
+    bool PickDate(HWND picker, const SYSTEMTIME* date);
     // A list view's item check box, and a click on a column's header.
     bool CheckItem(HWND listView, int item);
     bool ClickColumn(HWND listView, int column);
@@ -109,6 +122,10 @@ public:
     // Items of a combo box, list box, tab control or list view (first column).
     static std::vector<std::u16string> Items(HWND comboOrList);
     static int Selection(HWND comboOrListOrTab);
+    // What the tip of the control would say as the mouse rests on it: the
+    // text of the first active tooltip of this process with a tool for it
+    // (asking the tool's window when it supplies the text); empty when none.
+    static std::u16string TooltipText(HWND control);
 };
 
 // A program running in its own process plays the script the machine holds
@@ -121,8 +138,10 @@ public:
 //   click <id> | check <id> <state> | choose <id> <item text> | spin <id> <steps>
 //   tab <id> <index> | key <virtual key number> | read <id>
 //   answer <button id>           the answer to the next message box
+//   menu <command id>            the choice in the next popup menu
 // The program writes what "read" found ("read <id> <text>"), every message
-// box ("box <answer> <caption>|<text>") and each dialog nobody acted on
+// box ("box <answer> <caption>|<text>"), every popup menu ("menu <chosen>
+// <item>|<item>...") and each dialog nobody acted on
 // ("unanswered <caption>") to <...>.result beside the script.
 std::filesystem::path TestUserScriptPath(std::u16string_view programFileName);
 std::filesystem::path TestUserResultPath(std::u16string_view programFileName);

@@ -14,10 +14,14 @@ std::u16string ToUtf16(std::string_view utf8);
 // Length of a zero-terminated wide string, at most `max` units.
 std::size_t WideLength(const WCHAR* text, std::size_t max = static_cast<std::size_t>(-1));
 
-// Case folding as Windows compares names (registry keys, file names):
-// ASCII, Latin-1, Greek and Cyrillic letters.
+// Case folding as Windows compares names (registry keys and values, file
+// names, printers, resources): each unit upper-cased by Unicode's simple
+// mapping, so folded names also sort as Windows orders them.
 char16_t FoldCase(char16_t c);
 std::u16string FoldCase(std::u16string_view text);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+// Text in lower case by the same simple mappings, for what Windows writes in
+// lower case (GUIDs in device paths); not for comparing names.
+std::u16string LowerCase(std::u16string_view text);
 
 } // namespace platform

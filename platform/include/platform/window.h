@@ -107,6 +107,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
+#define WM_MOUSELEAVE 0x02A3
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -304,7 +305,6 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferChars);
 #define WS_EX_WINDOWEDGE 0x00000100
 #define WS_EX_CONTEXTHELP 0x00000400
 #define WS_EX_LEFTSCROLLBAR 0x00004000
-#define WS_EX_APPWINDOW 0x00040000
 #define WS_EX_NOINHERITLAYOUT 0x00100000
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
@@ -411,6 +411,17 @@ HANDLE RemovePropW(HWND window, LPCWSTR name);
 HWND FindWindowW(LPCWSTR className, LPCWSTR caption);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
 BOOL SetForegroundWindow(HWND window);
+// A fade or slide takes its time on the platform clock (nothing is drawn
+// between), then the window is shown, or hidden with AW_HIDE.
+#define AW_HIDE 0x00010000
+#define AW_ACTIVATE 0x00020000
+#define AW_BLEND 0x00080000
+BOOL AnimateWindow(HWND window, DWORD timeMs, DWORD flags);
+// Windows of this process only: a window of another process is never
+// minimised and is its own last active pop-up.
+BOOL IsIconic(HWND window);
+// The visible, enabled pop-up the window owns that was created last, else the window.
+HWND GetLastActivePopup(HWND window);
 HWND GetForegroundWindow();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
@@ -433,6 +444,12 @@ BOOL ReleaseCapture();
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
 
+// Synchronous on every thread and process of the machine. A window of
+// another process answers when its owner next takes a message (or while it
+// waits in a send of its own); only numbers cross, pointers are not carried.
+// The sender waits at most 5 seconds of real time for that answer
+// (SendMessageTimeoutW: its own timeout): a receiver that ended or hangs
+// gives 0 with the last error ERROR_TIMEOUT or ERROR_INVALID_WINDOW_HANDLE.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                             PDWORD_PTR result);
@@ -579,3 +596,83 @@ BOOL PtInRect(const RECT* rect, POINT point);
 BOOL EqualRect(const RECT* a, const RECT* b);
 
 BOOL MessageBeep(UINT type);
+
+// ---- Popup menus ------------------------------------------------------------------
+// Nothing is shown: TrackPopupMenu(Ex) takes the test user's choice
+// (TestUser::ChooseMenuItem), else the menu is dismissed.
+#define ERROR_INVALID_MENU_HANDLE 1401L
+
+#define MF_BYCOMMAND 0x0000
+#define MF_STRING 0x0000
+#define MF_ENABLED 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_BYPOSITION 0x0400
+#define MF_SEPARATOR 0x0800
+
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_ENABLED MF_ENABLED
+#define MFS_GRAYED 0x0003
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+
+#define MIIM_STATE 0x0001
+#define MIIM_ID 0x0002
+#define MIIM_SUBMENU 0x0004
+#define MIIM_TYPE 0x0010
+#define MIIM_DATA 0x0020
+#define MIIM_STRING 0x0040
+#define MIIM_FTYPE 0x0100
+
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_LEFTALIGN 0x0000
+#define TPM_TOPALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_VCENTERALIGN 0x0010
+#define TPM_BOTTOMALIGN 0x0020
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+
+struct MENUITEMINFOW {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;
+    UINT fState;
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPWSTR dwTypeData;
+    UINT cch;
+    HBITMAP hbmpItem;
+};
+
+struct TPMPARAMS {
+    UINT cbSize;
+    RECT rcExclude;
+};
+
+HMENU CreatePopupMenu();
+// Destroys its submenus with it.
+BOOL DestroyMenu(HMENU menu);
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text);
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position); // -1 for a submenu or no item
+// The previous state (MF_GRAYED, MF_DISABLED), or -1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// The previous MF_CHECKED or MF_UNCHECKED, or -1 when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Sends `owner` WM_INITMENUPOPUP, then takes the user's choice. With
+// TPM_RETURNCMD it returns the chosen command (0: none); otherwise it posts
+// the owner WM_COMMAND with the command (unless TPM_NONOTIFY) and returns TRUE.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);

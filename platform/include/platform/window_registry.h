@@ -48,9 +48,20 @@ struct SharedWindowMessage {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    // Non-zero for a sent message: the sender waits for AnswerSharedMessage(reply, ...).
+    unsigned long long reply = 0;
 };
 // Queues a message for the window's owner; false for an unknown window.
 bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a sent message for the window's owner; its reply id (0 for an
+// unknown window). The answer comes back through TakeSharedAnswer.
+unsigned long long SendToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The owner's answer to a sent message.
+void AnswerSharedMessage(unsigned long long reply, LRESULT result);
+// The answer once it came (taken: asked again, it is gone).
+std::optional<LRESULT> TakeSharedAnswer(unsigned long long reply);
+// Gives up on a sent message: an answer coming later is dropped.
+void DropSharedAnswer(unsigned long long reply);
 // Whether messages wait for this process (cheap: no lock).
 bool SharedWindowMessagesWaiting();
 // Messages queued for this process's windows, oldest first; the queue is emptied.

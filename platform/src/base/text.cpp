@@ -1,5 +1,11 @@
 #include "platform/text.h"
 
+#include <clocale>
+#include <cstdint>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
+
 namespace platform {
 
 std::string ToUtf8(std::u16string_view text) {
@@ -96,18 +102,48 @@ std::size_t WideLength(const WCHAR* text, std::size_t max) {
     return n;
 }
 
+namespace {
+
+// Each UTF-16 unit mapped by the simple (one-to-one) case mappings of
+// Unicode; units of surrogate pairs stay as they are. The tables come from
+// the C library's UTF-8 locale, built once.
+struct CaseTables {
+    std::vector<char16_t> upper, lower;
+    CaseTables() : upper(0x10000), lower(0x10000) {
+        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            wint_t u = c, l = c;
+            if (c < 0xD800 || c > 0xDFFF) {
+                u = utf8 ? towupper_l(static_cast<wint_t>(c), utf8) : (c >= 'a' && c <= 'z' ? c - 32 : c);
+                l = utf8 ? towlower_l(static_cast<wint_t>(c), utf8) : (c >= 'A' && c <= 'Z' ? c + 32 : c);
+            }
+            upper[c] = u < 0x10000 ? static_cast<char16_t>(u) : static_cast<char16_t>(c);
+            lower[c] = l < 0x10000 ? static_cast<char16_t>(l) : static_cast<char16_t>(c);
+        }
+        if (utf8)
+            freelocale(utf8);
+    }
+};
+
+const CaseTables& caseTables() {
+    static const CaseTables tables;
+    return tables;
+}
+
+} // namespace
+
+// Windows compares names by upper-casing them.
 char16_t FoldCase(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        return static_cast<char16_t>(c + 32);
-    if (c < 0xC0)
-        return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F))
-        return static_cast<char16_t>(c + 32);
-    if (c >= 0x400 && c <= 0x40F)
-        return static_cast<char16_t>(c + 80);
-    if (c >= 0x100 && c <= 0x17F && (c % 2) == 0)
-        return static_cast<char16_t>(c + 1);
-    return c;
+    if (c < 0x80)
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    return caseTables().upper[c];
+}
+
+std::u16string LowerCase(std::u16string_view text) {
+    std::u16string out(text);
+    for (auto& c : out)
+        c = c < 0x80 ? (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) : caseTables().lower[c];
+    return out;
 }
 
 std::u16string FoldCase(std::u16string_view text) {

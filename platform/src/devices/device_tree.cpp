@@ -148,7 +148,7 @@ std::u16string DeviceInterfacePath(const std::u16string& instanceId, const GUID&
     std::u16string id = instanceId;
     std::replace(id.begin(), id.end(), u'\\', u'#');
     std::u16string guid = GuidText(interfaceClass);
-    return u"\\\\?\\" + id + u"#" + FoldCase(guid);
+    return u"\\\\?\\" + id + u"#" + LowerCase(guid);
 }
 
 DWORD PlugDevice(const DeviceDefinition& device) {
@@ -164,14 +164,14 @@ DWORD PlugDevice(const DeviceDefinition& device) {
             return values.empty() ? LONG{ERROR_SUCCESS} : key.SetMultiString(name, values);
         };
         if ((rc = multi(u"HardwareID", device.hardwareIds)) || (rc = multi(u"CompatibleIDs", device.compatibleIds)) ||
-            (rc = key.SetString(u"ClassGUID", FoldCase(GuidText(device.classGuid)))) ||
+            (rc = key.SetString(u"ClassGUID", LowerCase(GuidText(device.classGuid)))) ||
             (rc = key.SetString(u"Class", device.className)) ||
             (rc = key.SetString(u"DeviceDesc", device.description)) ||
             (rc = key.SetString(u"Mfg", device.manufacturer)) ||
             (rc = key.SetDword(u"ConfigFlags", device.configFlags)))
             return static_cast<DWORD>(rc);
         for (const auto& iface : device.interfaces) {
-            std::u16string ifaceKey = JoinKey(JoinKey(kDeviceClassesKey, FoldCase(GuidText(iface.classGuid))),
+            std::u16string ifaceKey = JoinKey(JoinKey(kDeviceClassesKey, LowerCase(GuidText(iface.classGuid))),
                                               interfaceKeyOf(device.instanceId, iface.classGuid));
             RegKey ik, params;
             if (!RegKey::Create(ifaceKey, ik, &rc) ||

@@ -30,7 +30,7 @@ std::vector<unsigned> OemNumbers() {
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(HostPath(kInfFolder), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::u16string name = FoldCase(ToUtf16(it->path().filename().string()));
+        std::u16string name = LowerCase(ToUtf16(it->path().filename().string()));
         if (name.size() < 8 || name.compare(0, 3, u"oem") != 0 || name.compare(name.size() - 4, 4, u".inf") != 0)
             continue;
         std::u16string digits = name.substr(3, name.size() - 7);
@@ -188,7 +188,7 @@ extern "C" BOOL SetupUninstallOEMInfW(LPCWSTR infFileName, DWORD flags, PVOID re
         return Fail(ERROR_INVALID_PARAMETER);
     std::u16string name = infFileName;
     // Only a bare oemN.inf name of the INF folder.
-    std::u16string folded = FoldCase(name);
+    std::u16string folded = LowerCase(name);
     if (name.find_first_of(u"\\/:") != std::u16string::npos || folded.rfind(u"oem", 0) != 0 ||
         folded.size() < 8 || folded.compare(folded.size() - 4, 4, u".inf") != 0)
         return Fail(ERROR_INVALID_PARAMETER);
@@ -250,9 +250,9 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
                 (r = driver.SetString(u"InfPath", oemName)) ||
                 (r = driver.SetString(u"InfSection", model->installSection)) ||
                 (r = driver.SetString(u"ProviderName", inf.provider)) ||
-                (r = driver.SetString(u"MatchingDeviceId", FoldCase(hardwareId))) ||
+                (r = driver.SetString(u"MatchingDeviceId", LowerCase(hardwareId))) ||
                 (r = device.SetString(u"Driver", driverKey)) ||
-                (r = device.SetString(u"ClassGUID", FoldCase(GuidText(inf.classGuid)))) ||
+                (r = device.SetString(u"ClassGUID", LowerCase(GuidText(inf.classGuid)))) ||
                 (r = device.SetString(u"Class", inf.className)) ||
                 (r = device.SetString(u"DeviceDesc", model->description)) ||
                 (r = device.SetDword(u"ConfigFlags", device.DwordOr(u"ConfigFlags") & ~DWORD{CONFIGFLAG_REINSTALL})))

@@ -92,7 +92,7 @@ DWORD ReadInf(const std::u16string& path, InfFile& inf) {
         return rc;
     inf = InfFile{};
     inf.path = path;
-    std::u16string signature = FoldCase(Trim(Value(inf, u"Version", u"Signature")));
+    std::u16string signature = LowerCase(Trim(Value(inf, u"Version", u"Signature")));
     if (signature != u"$windows nt$" && signature != u"$chicago$" && signature != u"$windows 95$")
         return ERROR_WRONG_INF_STYLE;
     ParseGuid(Trim(Value(inf, u"Version", u"ClassGUID")), inf.classGuid);

@@ -60,6 +60,8 @@ RECTL SourceLimit(const RECTL& trg, const SURFOBJ* src, const POINTL& at) {
     return {clampL(l), clampL(t), clampL(l + src->sizlBitmap.cx), clampL(t + src->sizlBitmap.cy)};
 }
 
+} // namespace
+
 bool Overlaps(const SURFOBJ* a, const SURFOBJ* b) {
     if (!a || !b) return false;
     auto span = [](const SURFOBJ* s) {
@@ -71,6 +73,8 @@ bool Overlaps(const SURFOBJ* a, const SURFOBJ* b) {
     auto [b0, b1] = span(b);
     return a0 < b1 && b0 < a1;
 }
+
+namespace {
 
 // A private copy of a surface's pixels, for blits whose source and target share memory.
 struct SurfaceCopy {
@@ -199,8 +203,31 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
             const BYTE* mask = cov.data + static_cast<std::ptrdiff_t>(y - cov.top) * cov.stride;
             if (direct) {
                 BYTE* line = ScanLine(pso, y) + r.left;
-                for (LONG i = 0; i < w; ++i) {
-                    if (cov.Covered(mask, from + i)) line[i] = colour;
+                if (cov.bits) {
+                    // Glyphs: whole mask bytes at a time where they line up,
+                    // empty ones skipped.
+                    for (LONG i = 0; i < w;) {
+                        const LONG x = from + i;
+                        if ((x & 7) != 0 || i + 8 > w) {
+                            if (cov.Covered(mask, x)) line[i] = colour;
+                            ++i;
+                            continue;
+                        }
+                        const BYTE b = mask[x >> 3];
+                        if (b == 0xFF) {
+                            std::memset(line + i, colour, 8);
+                        } else if (b != 0) {
+                            for (int k = 0; k < 8; ++k) {
+                                if (b & (0x80 >> k)) line[i + k] = colour;
+                            }
+                        }
+                        i += 8;
+                    }
+                } else {
+                    // A select the compiler turns into whole vectors: a text
+                    // line's coverage spans the page.
+                    const BYTE* m = mask + from;
+                    for (LONG i = 0; i < w; ++i) line[i] = m[i] ? colour : line[i];
                 }
                 continue;
             }

@@ -52,6 +52,8 @@ inline BYTE* ScanLine(const SURFOBJ* pso, LONG y) {
 // Reads `count` pixels of row y from x as raw values (24/32 bits: 0x00RRGGBB).
 void ReadPixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, ULONG* out);
 void WritePixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, const ULONG* in);
+// Whether two surfaces' pixel memory overlaps.
+bool Overlaps(const SURFOBJ* a, const SURFOBJ* b);
 // Changes the pixels of `r` a row at a time: each row is read into `row`,
 // `pixel(x, y, value)` may change any value in place, and the row is written
 // back. `row` is the caller's so that one buffer serves many rectangles.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine_internal.h"
@@ -82,6 +83,99 @@ std::optional<BOOL> PrepareScaled(SURFOBJ* pso, CLIPOBJ* pco, const RECTL& dst, 
     return std::nullopt;
 }
 
+// A stretch where every destination pixel shows the source pixel under its
+// centre (no mask, nothing combined), row by row: the source columns are
+// worked out once per rectangle, each source line is converted once, and a
+// destination line showing the same source line as the one above is a copy
+// of it. Same result as asking pixel by pixel.
+class RowStretch {
+public:
+    RowStretch(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, const RECTL& dst, const RECTL& src,
+               const Scaled& t, bool mirrorX, bool mirrorY)
+        : dst_(dstSo), src_(srcSo), conv_(conv), dstRect_(dst), srcRect_(src), t_(t), mirrorX_(mirrorX),
+          mirrorY_(mirrorY) {
+        bytes_ = dstSo->iBitmapFormat == BMF_8BPP;
+        if (bytes_ && srcSo->iBitmapFormat == BMF_8BPP) {
+            lut_.resize(256);
+            identity_ = true;
+            for (ULONG v = 0; v < 256; ++v) {
+                lut_[v] = static_cast<BYTE>(conv(v));
+                identity_ = identity_ && lut_[v] == v;
+            }
+        }
+    }
+
+    void Rect(const RECTL& r) {
+        // Centre() is monotonic, so the pixels over the source bitmap are one run.
+        LONG first = r.right, last = r.left;
+        cols_.clear();
+        for (LONG x = r.left; x < r.right; ++x) {
+            const LONG cx = Centre(srcRect_.left, t_.sw, t_.dw, x - dstRect_.left, mirrorX_);
+            if (cx < 0 || cx >= src_->sizlBitmap.cx) continue;
+            if (first > x) first = x;
+            last = x + 1;
+            cols_.push_back(cx);
+        }
+        if (first >= last) return;
+        const LONG n = last - first;
+        const LONG lo = std::min(cols_.front(), cols_.back()), hi = std::max(cols_.front(), cols_.back()) + 1;
+        // Unmirrored 1:1 columns: the source run is the destination run.
+        const bool straight = t_.sw == t_.dw && !mirrorX_;
+        LONG lastCy = -1;
+        BYTE* lastLine = nullptr;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const LONG cy = Centre(srcRect_.top, t_.sh, t_.dh, y - dstRect_.top, mirrorY_);
+            if (cy < 0 || cy >= src_->sizlBitmap.cy) continue;
+            if (bytes_) {
+                BYTE* out = ScanLine(dst_, y) + first;
+                if (cy == lastCy) {
+                    std::memcpy(out, lastLine, static_cast<size_t>(n));
+                } else if (!lut_.empty()) {
+                    const BYTE* in = ScanLine(src_, cy);
+                    if (straight && identity_) {
+                        std::memcpy(out, in + cols_.front(), static_cast<size_t>(n));
+                    } else {
+                        for (LONG i = 0; i < n; ++i) out[i] = lut_[in[cols_[i]]];
+                    }
+                } else {
+                    ConvertLine(cy, lo, hi);
+                    for (LONG i = 0; i < n; ++i) out[i] = static_cast<BYTE>(line_[cols_[i] - lo]);
+                }
+                lastCy = cy;
+                lastLine = out;
+                continue;
+            }
+            if (cy != lastCy) {
+                ConvertLine(cy, lo, hi);
+                gathered_.resize(n);
+                for (LONG i = 0; i < n; ++i) gathered_[i] = line_[cols_[i] - lo];
+                lastCy = cy;
+            }
+            WritePixels(dst_, first, y, n, gathered_.data());
+        }
+    }
+
+private:
+    // Source pixels [lo, hi) of line cy in the destination's format.
+    void ConvertLine(LONG cy, LONG lo, LONG hi) {
+        line_.resize(hi - lo);
+        ReadPixels(src_, lo, cy, hi - lo, line_.data());
+        conv_.Row(line_.data(), hi - lo, line_.data());
+    }
+
+    SURFOBJ* dst_;
+    SURFOBJ* src_;
+    const PixelConverter& conv_;
+    RECTL dstRect_, srcRect_;
+    const Scaled& t_;
+    bool mirrorX_, mirrorY_;
+    bool bytes_ = false;
+    bool identity_ = false;
+    std::vector<BYTE> lut_; // 8-bit source onto the 8-bit page
+    std::vector<LONG> cols_;
+    std::vector<ULONG> line_, gathered_;
+};
+
 } // namespace
 } // namespace platform::engine
 
@@ -108,6 +202,11 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     PixelConverter conv(psoSrc->iBitmapFormat, psoDest->iBitmapFormat, pxlo);
     ULONG dstFormat = psoDest->iBitmapFormat, channels = Channels(dstFormat);
     bool combine = iMode != COLORONCOLOR && (sw > dw || sh > dh);
+    if (!psoMask && !combine && !Overlaps(psoSrc, psoDest)) {
+        RowStretch rows(psoDest, psoSrc, conv, dst, src, t, mirrorX, mirrorY);
+        for (const RECTL& r : t.rects) rows.Rect(r);
+        return TRUE;
+    }
     POINTL maskOrg = pptlMask ? *pptlMask : POINTL{0, 0};
     std::vector<ULONG> row;
     for (const RECTL& r : t.rects)

@@ -10,12 +10,31 @@
 
 namespace platform::files {
 
-bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error) {
+bool Normalize(LPCWSTR name, std::u16string& normalized, DWORD& error) {
     if (!name) {
         error = ERROR_PATH_NOT_FOUND;
         return false;
     }
-    return ResolveWindowsPath(std::u16string_view(name, WideLength(name)), host, error);
+    std::u16string_view given(name, WideLength(name));
+    if (!NormalizeWindowsPath(given, normalized, error))
+        return false;
+    // Without "\\?\" Windows parses paths into a MAX_PATH buffer.
+    if (!HasLongPathPrefix(given) && normalized.size() >= MAX_PATH) {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    return true;
+}
+
+bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error) {
+    std::u16string normalized;
+    if (!Normalize(name, normalized, error))
+        return false;
+    if (!ReservedDeviceName(normalized).empty()) {
+        error = ERROR_ACCESS_DENIED; // a device is never a file or folder
+        return false;
+    }
+    return ResolveWindowsPath(normalized, host, error);
 }
 
 bool Stat(const std::filesystem::path& host, struct stat& st) { return ::lstat(host.c_str(), &st) == 0; }

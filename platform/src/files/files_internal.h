@@ -12,8 +12,12 @@
 
 namespace platform::files {
 
-// A name given to a file function, resolved to its host path.
-// A null name fails with ERROR_PATH_NOT_FOUND.
+// A name given to a file function as a full Windows path. A null name, and
+// one of MAX_PATH characters or more without the "\\?\" prefix, fail with
+// ERROR_PATH_NOT_FOUND.
+bool Normalize(LPCWSTR name, std::u16string& normalized, DWORD& error);
+// The same, resolved to its host path. Reserved device names fail with
+// ERROR_ACCESS_DENIED.
 bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error);
 
 // lstat of a host path; false when nothing is there.
@@ -40,6 +44,46 @@ DWORD CopyOut(std::string_view text, LPSTR buffer, DWORD size);
 // Text of a nullable wide/ANSI argument.
 std::u16string Arg(LPCWSTR text);
 std::u16string Arg(LPCSTR text);
+
+// Holds the machine-wide lock under which an open is checked against the
+// share modes of every open of the machine and recorded, or a file is
+// deleted or renamed after its check.
+class SharingGuard {
+public:
+    SharingGuard();
+    ~SharingGuard();
+    SharingGuard(const SharingGuard&) = delete;
+    SharingGuard& operator=(const SharingGuard&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Whether an open with `access` takes part in share checks at all (opens
+// for attributes only do not).
+bool TakesPartInSharing(DWORD access);
+// Checks a new open of the file behind `fd` against every other open on the
+// machine and records it on `fd`, for as long as `fd` stays open.
+// ERROR_SHARING_VIOLATION when the two collide. Call under a SharingGuard.
+DWORD ClaimShare(int fd, DWORD access, DWORD share);
+// An open of a file made only to take part in share checks while the
+// platform works on the file by its host path (copying it).
+class SharedOpen {
+public:
+    SharedOpen() = default;
+    ~SharedOpen();
+    SharedOpen(const SharedOpen&) = delete;
+    SharedOpen& operator=(const SharedOpen&) = delete;
+    // Opens the file and claims `access` with `share` (see ClaimShare).
+    DWORD Claim(const std::filesystem::path& host, DWORD access, DWORD share);
+
+private:
+    int fd_ = -1;
+};
+
+// ERROR_SHARING_VIOLATION when an open of the file refuses deleters (delete
+// and rename need FILE_SHARE_DELETE of every open). Call under a SharingGuard.
+DWORD CheckDeleteShare(const std::filesystem::path& host);
 
 // Sets the last error and returns `result`, for one-line failure returns.
 template <class T> T Fail(DWORD error, T result) {

@@ -7,6 +7,7 @@
 #include "files_internal.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/paths.h"
 #include "platform/win_errors.h"
 
 namespace platform::files {
@@ -30,7 +31,8 @@ private:
 };
 
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
-constexpr DWORD kWriteAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
+constexpr DWORD kWriteAnywhere = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA;
+constexpr DWORD kWriteAccess = kWriteAnywhere | FILE_APPEND_DATA;
 
 std::shared_ptr<FileObject> fileOf(HANDLE handle) {
     auto file = LookupHandleAs<FileObject>(handle);
@@ -61,22 +63,40 @@ bool seek(const FileObject& file, LONGLONG distance, DWORD method, LONGLONG& pos
     return true;
 }
 
+// A reserved device name: NUL takes every write and reads as empty; the
+// machine has no console, serial or parallel device behind the others.
+HANDLE openDevice(const std::u16string& device, bool canRead, bool canWrite) {
+    if (device != u"NUL")
+        return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+    HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
 } // namespace
 } // namespace platform::files
 
 using namespace platform::files;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
+    std::u16string normalized;
     std::filesystem::path host;
     DWORD error;
-    if (!Resolve(fileName, host, error))
+    if (!Normalize(fileName, normalized, error))
         return Fail(error, INVALID_HANDLE_VALUE);
     const bool canRead = (access & kReadAccess) != 0;
     const bool canWrite = (access & kWriteAccess) != 0;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
         (disposition == TRUNCATE_EXISTING && !canWrite))
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    if (std::u16string device = platform::ReservedDeviceName(normalized); !device.empty())
+        return openDevice(device, canRead, canWrite);
+    if (!platform::ResolveWindowsPath(normalized, host, error))
+        return Fail(error, INVALID_HANDLE_VALUE);
 
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     struct stat st;
@@ -102,11 +122,27 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
     int flags = O_CLOEXEC | O_NOFOLLOW | (canWrite ? O_RDWR : O_RDONLY);
     if (!exists)
         flags |= O_CREAT | O_EXCL;
-    else if (truncates)
-        flags |= O_TRUNC;
-    int fd = ::open(host.c_str(), flags, 0644);
-    if (fd < 0)
-        return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+    // Append data without write data: every write lands at the end.
+    if ((access & FILE_APPEND_DATA) && !(access & kWriteAnywhere))
+        flags |= O_APPEND;
+    int fd;
+    {
+        // Opened and checked against the other opens in one step; the file
+        // is only cut short once the open is known to be allowed.
+        SharingGuard guard;
+        fd = ::open(host.c_str(), flags, 0644);
+        if (fd < 0)
+            return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+        if (DWORD shared = ClaimShare(fd, access, shareMode); shared != ERROR_SUCCESS) {
+            ::close(fd);
+            return Fail(shared, INVALID_HANDLE_VALUE);
+        }
+    }
+    if (exists && truncates && (canWrite ? ::ftruncate(fd, 0) : ::truncate(host.c_str(), 0)) != 0) {
+        int err = errno;
+        ::close(fd);
+        return Fail(ErrorFromErrno(err), INVALID_HANDLE_VALUE);
+    }
     if (!exists || disposition == CREATE_ALWAYS) {
         DWORD attributes = (flagsAndAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) |
                            FILE_ATTRIBUTE_ARCHIVE;

@@ -58,6 +58,10 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         return FALSE;
     if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // The name goes at once; handles still open (all sharing delete) keep working.
+    SharingGuard guard;
+    if (DWORD shared = CheckDeleteShare(file.host); shared != ERROR_SUCCESS)
+        return Fail(shared, FALSE);
     if (::unlink(file.host.c_str()) != 0)
         return Fail(ErrorFromErrno(errno), FALSE);
     return TRUE;
@@ -83,6 +87,17 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
             return Fail(ERROR_ACCESS_DENIED, FALSE);
     } else if (!parentIsFolder(to.host)) {
         return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    }
+    // Held as Windows holds them while copying: the source read, sharing
+    // reading; the target written, sharing nothing.
+    SharedOpen source, target;
+    {
+        SharingGuard guard;
+        DWORD shared = source.Claim(from.host, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+        if (shared == ERROR_SUCCESS && to.exists)
+            shared = target.Claim(to.host, GENERIC_WRITE | DELETE, 0);
+        if (shared != ERROR_SUCCESS)
+            return Fail(shared, FALSE);
     }
     std::error_code ec;
     std::filesystem::copy_file(from.host, to.host, std::filesystem::copy_options::overwrite_existing, ec);
@@ -112,12 +127,25 @@ BOOL MoveFileExW(LPCWSTR existingFile, LPCWSTR newFile, DWORD flags) {
     } else if (!parentIsFolder(to.host)) {
         return Fail(ERROR_PATH_NOT_FOUND, FALSE);
     }
+    // Both the file moved and the one it replaces must allow deleting.
+    SharingGuard guard;
+    DWORD shared = CheckDeleteShare(from.host);
+    if (shared == ERROR_SUCCESS && to.exists && to.host != from.host)
+        shared = CheckDeleteShare(to.host);
+    if (shared != ERROR_SUCCESS)
+        return Fail(shared, FALSE);
     if (::rename(from.host.c_str(), to.host.c_str()) != 0)
         return Fail(ErrorFromErrno(errno), FALSE);
     return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+    // A folder leaves room for an 8.3 name inside it: MAX_PATH - 12.
+    std::u16string normalized;
+    DWORD error;
+    if (Normalize(pathName, normalized, error) && !platform::HasLongPathPrefix(Arg(pathName)) &&
+        normalized.size() >= MAX_PATH - 12)
+        return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
     Target dir;
     if (!resolveTarget(pathName, dir))
         return FALSE;

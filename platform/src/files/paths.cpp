@@ -22,6 +22,10 @@ const int g_cwdResetHook = AddMachineResetHook([] {
     g_cwd.clear();
 });
 
+// Longest path a file call takes at all: the kernel's limit on a name,
+// less the terminator.
+constexpr std::size_t kMaxLongPath = 32767;
+
 bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -100,7 +104,7 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
     }
     // Device and long-path prefixes: "\\?\C:\x" is accepted as "C:\x"; other
     // "\\?\", "\\.\" and UNC paths lead off the machine.
-    if (path.size() >= 4 && isSep(path[0]) && isSep(path[1]) && path[2] == u'?' && isSep(path[3]))
+    if (HasLongPathPrefix(path))
         path.remove_prefix(4);
     else if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
         error = ERROR_BAD_NETPATH;
@@ -133,11 +137,9 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
         if (comp == u".")
             continue;
         if (comp == u"..") {
-            if (parts.empty()) {
-                error = ERROR_ACCESS_DENIED; // would climb above the drive root
-                return false;
-            }
-            parts.pop_back();
+            // Above the drive root ".." stays at the root, as on Windows.
+            if (!parts.empty())
+                parts.pop_back();
             continue;
         }
         for (char16_t c : comp) {
@@ -164,12 +166,34 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
             out += u'\\';
         out += parts[i];
     }
-    if (out.size() >= MAX_PATH * 4) {
+    if (out.size() >= kMaxLongPath) {
         error = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
     normalized = std::move(out);
     return true;
+}
+
+bool HasLongPathPrefix(std::u16string_view path) {
+    return path.size() >= 4 && isSep(path[0]) && isSep(path[1]) && path[2] == u'?' && isSep(path[3]);
+}
+
+std::u16string ReservedDeviceName(std::u16string_view path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !isSep(path[cut - 1]) && !(cut == 2 && path[1] == u':'))
+        --cut;
+    // The name before any extension, less trailing blanks: "nul .txt" is NUL too.
+    std::u16string_view base = path.substr(cut);
+    base = base.substr(0, base.find(u'.'));
+    while (!base.empty() && base.back() == u' ')
+        base.remove_suffix(1);
+    std::u16string upper = FoldCase(base);
+    if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL")
+        return upper;
+    if (upper.size() == 4 && (upper.starts_with(u"COM") || upper.starts_with(u"LPT")) && upper[3] >= u'1' &&
+        upper[3] <= u'9')
+        return upper;
+    return {};
 }
 
 bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, DWORD& error) {

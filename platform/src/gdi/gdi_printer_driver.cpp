@@ -2,7 +2,6 @@
 // disabled as GDI does it (CreateDCW, ResetDCW, DeleteDC).
 #include <cstddef>
 #include <cstring>
-#include <cwctype>
 #include <utility>
 #include <map>
 #include <mutex>
@@ -86,12 +85,7 @@ void ReleaseDriver(HMODULE module) {
     FreeLibrary(module);
 }
 
-bool SameText(LPCWSTR a, const char16_t* b) {
-    if (!a) return false;
-    for (; *a && *b; ++a, ++b)
-        if (std::towupper(*a) != std::towupper(*b)) return false;
-    return *a == *b;
-}
+bool SameText(LPCWSTR a, const char16_t* b) { return a && EqualsNoCase(a, b); }
 
 // Reads a spooler record of `level` into `buffer` with the two-call protocol.
 template <class Get> bool ReadRecord(std::vector<BYTE>& buffer, Get get) {

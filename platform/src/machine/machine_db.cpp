@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/machine.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 
 namespace platform::machine_db {
@@ -35,6 +36,18 @@ DWORD windowsError(int code, Access access) {
 }
 
 bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
+// fold_name(text): a name folded as Windows compares names, for schemas that
+// bring stored folded names up to date.
+void foldName(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string folded = ToUtf8(FoldCase(ToUtf16(text)));
+    sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
 
 struct ProcessDatabase {
     std::recursive_mutex lock;
@@ -90,6 +103,8 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, 
         return nullptr;
     }
     connection->SetBusyTimeout(kDefaultBusyTimeout);
+    sqlite3_create_function(db, "fold_name", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldName, nullptr,
+                            nullptr);
     try {
         // Reading the journal mode touches the file header, so a file that is
         // not a database is refused here, before anything is written to it.

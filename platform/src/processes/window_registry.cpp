@@ -225,14 +225,70 @@ HWND SharedForegroundWindow() {
     return reinterpret_cast<HWND>(h);
 }
 
-bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MachineWindowLock lock;
+namespace {
+
+std::filesystem::path answerOf(unsigned long long reply) {
+    return windowDir() / ("answer-" + std::to_string(reply));
+}
+
+// One line per message: window, message, parameters, reply id (0: posted).
+bool queueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned long long reply) {
     auto w = liveWindow(window);
     if (!w)
         return false;
-    std::ofstream(queueOf(w->owner), std::ios::app)
-        << reinterpret_cast<ULONG_PTR>(window) << " " << message << " " << wParam << " " << lParam << "\n";
+    std::ofstream(queueOf(w->owner), std::ios::app) << reinterpret_cast<ULONG_PTR>(window) << " " << message << " "
+                                                    << wParam << " " << lParam << " " << reply << "\n";
     return true;
+}
+
+} // namespace
+
+bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MachineWindowLock lock;
+    return queueMessage(window, message, wParam, lParam, 0);
+}
+
+unsigned long long SendToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MachineWindowLock lock;
+    unsigned long long reply = advanceCounter("replies", 1) + 1;
+    return queueMessage(window, message, wParam, lParam, reply) ? reply : 0;
+}
+
+void AnswerSharedMessage(unsigned long long reply, LRESULT result) {
+    MachineWindowLock lock;
+    auto path = answerOf(reply);
+    auto dropped = path;
+    dropped += ".dropped";
+    std::error_code ec;
+    if (std::filesystem::remove(dropped, ec)) // the sender gave up waiting
+        return;
+    auto tmp = path;
+    tmp += ".tmp";
+    std::ofstream(tmp, std::ios::trunc) << static_cast<long long>(result);
+    std::filesystem::rename(tmp, path, ec);
+}
+
+std::optional<LRESULT> TakeSharedAnswer(unsigned long long reply) {
+    auto path = answerOf(reply);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) // cheap check first: the sender polls
+        return std::nullopt;
+    MachineWindowLock lock;
+    long long result = 0;
+    if (!(std::ifstream(path) >> result))
+        return std::nullopt;
+    std::filesystem::remove(path, ec);
+    return static_cast<LRESULT>(result);
+}
+
+void DropSharedAnswer(unsigned long long reply) {
+    MachineWindowLock lock;
+    std::error_code ec;
+    auto path = answerOf(reply);
+    if (!std::filesystem::remove(path, ec)) {
+        path += ".dropped";
+        std::ofstream(path, std::ios::trunc);
+    }
 }
 
 bool SharedWindowMessagesWaiting() {
@@ -247,7 +303,7 @@ std::vector<SharedWindowMessage> TakeSharedWindowMessages() {
     std::ifstream in(path);
     ULONG_PTR h;
     SharedWindowMessage m;
-    while (in >> h >> m.message >> m.wParam >> m.lParam) {
+    while (in >> h >> m.message >> m.wParam >> m.lParam >> m.reply) {
         m.hwnd = reinterpret_cast<HWND>(h);
         out.push_back(m);
     }

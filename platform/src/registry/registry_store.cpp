@@ -11,8 +11,9 @@ using machine_db::Blob;
 using machine_db::Query;
 using machine_db::Text;
 
-// Names are kept as created; `folded` is what lookups, uniqueness and the
-// enumeration order use. Value ids grow with creation, which gives their order.
+// Names are kept as created; `folded` (upper case) is what lookups,
+// uniqueness and the enumeration order use, as in a Windows hive. Value ids
+// grow with creation, which gives their order.
 const bool g_schema = (machine_db::AddSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_key(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -29,6 +30,14 @@ CREATE TABLE IF NOT EXISTS reg_value(
     type INTEGER NOT NULL,
     data BLOB NOT NULL,
     UNIQUE(key, folded));
+-- Machines written before names were folded to upper case get their folded
+-- names recomputed once.
+CREATE TABLE IF NOT EXISTS reg_folding(version INTEGER NOT NULL);
+UPDATE OR IGNORE reg_key SET folded = fold_name(name)
+    WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2) AND folded <> fold_name(name);
+UPDATE OR IGNORE reg_value SET folded = fold_name(name)
+    WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2) AND folded <> fold_name(name);
+INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2);
 )"),
                            true);
 

@@ -198,9 +198,14 @@ DWORD DoWrite(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
             if (fault == spooler_testing::WriteFault::Partial)
                 result = ERROR_WRITE_FAULT;
         }
-        ULONGLONG size = 0;
-        if (DWORD written = AppendToSpoolFile(j.id, pBuf, count, size); written != ERROR_SUCCESS)
-            return written;
+        // Bytes that reached the file stay there and are reported, also when
+        // the write fails part way, so the job's size stays the file's and a
+        // caller that retries the rest does not write them twice.
+        ULONGLONG size = j.size;
+        DWORD written = 0;
+        if (DWORD appended = AppendToSpoolFile(j.id, pBuf, count, written, size); appended != ERROR_SUCCESS)
+            result = appended;
+        count = written;
         c.Exec("UPDATE spooler_jobs SET size = ? WHERE id = ?",
                {static_cast<std::int64_t>(size), static_cast<std::int64_t>(j.id)});
         return ERROR_SUCCESS;

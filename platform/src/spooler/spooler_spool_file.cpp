@@ -38,22 +38,28 @@ DWORD CreateSpoolFile(DWORD jobId) {
     return ERROR_SUCCESS;
 }
 
-DWORD AppendToSpoolFile(DWORD jobId, const void* bytes, DWORD count, ULONGLONG& size) {
+DWORD AppendToSpoolFile(DWORD jobId, const void* bytes, DWORD count, DWORD& written, ULONGLONG& size) {
     KeepLastError keep;
+    written = 0;
     HANDLE file = CreateFileW(SpoolFilePathOf(jobId).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ERROR_WRITE_FAULT;
     LARGE_INTEGER zero{}, end{};
-    DWORD written = 0;
-    bool ok = SetFilePointerEx(file, zero, nullptr, FILE_END) &&
-              (count == 0 || (WriteFile(file, bytes, count, &written, nullptr) && written == count)) &&
-              GetFileSizeEx(file, &end);
+    DWORD result = ERROR_SUCCESS;
+    if (!SetFilePointerEx(file, zero, nullptr, FILE_END))
+        result = ERROR_WRITE_FAULT;
+    else if (count != 0 && !WriteFile(file, bytes, count, &written, nullptr))
+        result = GetLastError(); // a full disk takes part of the bytes: `written` says how many
+    else if (written != count)
+        result = ERROR_WRITE_FAULT;
+    // The size is the file's, whatever part of the bytes reached it.
+    if (GetFileSizeEx(file, &end))
+        size = static_cast<ULONGLONG>(end.QuadPart);
+    else if (result == ERROR_SUCCESS)
+        result = ERROR_WRITE_FAULT;
     CloseHandle(file);
-    if (!ok)
-        return ERROR_WRITE_FAULT;
-    size = static_cast<ULONGLONG>(end.QuadPart);
-    return ERROR_SUCCESS;
+    return result;
 }
 
 void RemoveSpoolFile(DWORD jobId) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+
+#include <sched.h>
 
 #include "machine/machine_db.h"
 #include "platform/known_folders.h"
@@ -52,6 +55,17 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
     return TRUE;
 }
 
+DWORD GetActiveProcessorCount(WORD) {
+    const DWORD set = platform::GetMachineSettings().processors;
+    if (set != 0)
+        return set;
+    // The processors this process may run on (taskset narrows them).
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return static_cast<DWORD>(CPU_COUNT(&mask));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info) {
     if (!info)
         return;
@@ -61,8 +75,9 @@ extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info) {
     info->dwPageSize = 4096;
     info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
     info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(x64 ? 0x7FFFFFFEFFFFull : 0x7FFEFFFFull);
-    info->dwActiveProcessorMask = 0x3;
-    info->dwNumberOfProcessors = 2;
+    info->dwNumberOfProcessors = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    info->dwActiveProcessorMask =
+        info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << info->dwNumberOfProcessors) - 1;
     info->dwProcessorType = x64 ? 8664 : 586;
     info->dwAllocationGranularity = 65536;
     info->wProcessorLevel = 6;

@@ -3,6 +3,7 @@
 // the text changed (EN_UPDATE, EN_CHANGE), except in a multi-line edit.
 #include <algorithm>
 
+#include "platform/clipboard.h"
 #include "windows/controls_internal.h"
 
 namespace platform::windows {
@@ -64,8 +65,47 @@ bool ReplaceSelection(HWND edit, EditData& data, std::u16string text, bool limit
     return true;
 }
 
+std::u16string Selected(HWND edit, const EditData& data) {
+    std::u16string text = TextOf(edit);
+    auto a = static_cast<std::size_t>(std::clamp(std::min(data.selStart, data.selEnd), 0, Length(edit)));
+    auto b = static_cast<std::size_t>(std::clamp(std::max(data.selStart, data.selEnd), 0, Length(edit)));
+    return text.substr(a, b - a);
+}
+
+// A password is never copied out; an empty selection leaves the clipboard as it was.
+bool Copy(HWND edit, const EditData& data) {
+    if ((StyleOf(edit) & ES_PASSWORD) || data.selStart == data.selEnd)
+        return false;
+    return PutClipboardText(edit, Selected(edit, data));
+}
+
+void Cut(HWND edit, EditData& data) {
+    if (!(StyleOf(edit) & ES_READONLY) && Copy(edit, data))
+        ReplaceSelection(edit, data, u"", false);
+}
+
+// Pasted text goes in as typed text does, within the limit; a single-line
+// edit takes it up to its first line break. (A number-only edit takes
+// anything pasted, as on Windows.)
+void Paste(HWND edit, EditData& data) {
+    if (StyleOf(edit) & ES_READONLY)
+        return;
+    auto text = ClipboardText(edit);
+    if (!text || text->empty())
+        return;
+    if (!(StyleOf(edit) & ES_MULTILINE))
+        text->resize(std::min(text->size(), text->find_first_of(u"\r\n")));
+    ReplaceSelection(edit, data, *text, true);
+}
+
 bool Typed(HWND edit, EditData& data, WCHAR c) {
     DWORD style = StyleOf(edit);
+    // Ctrl+C, Ctrl+X, Ctrl+V go through the messages, so that a subclass sees them.
+    const UINT clipboardMessage = c == 0x03 ? WM_COPY : c == 0x18 ? WM_CUT : c == 0x16 ? WM_PASTE : 0;
+    if (clipboardMessage) {
+        SendMessageW(edit, clipboardMessage, 0, 0);
+        return true;
+    }
     if (style & ES_READONLY) {
         MessageBeep(0);
         return false;
@@ -284,6 +324,15 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         auto text = TextOf(edit);
         return 1 + std::count(text.begin(), text.end(), u'\n');
     }
+    case WM_COPY:
+        Copy(edit, *data);
+        return 0;
+    case WM_CUT:
+        Cut(edit, *data);
+        return 0;
+    case WM_PASTE:
+        Paste(edit, *data);
+        return 0;
     case WM_CLEAR:
         if (!(style & ES_READONLY) && data->selStart != data->selEnd)
             ReplaceSelection(edit, *data, u"", false);
@@ -325,6 +374,4 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Text the user puts in at the caret through the clipboard or typing of
-// several characters at once goes through the same checks.
 } // namespace platform::windows

@@ -14,7 +14,15 @@ LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DatePickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The user picks a date (null: "no date", DTS_SHOWNONE only).
+bool DatePickerUserPick(HWND picker, const SYSTEMTIME* date);
+
+// What an active tooltip would show for `control` (a tool that is the
+// control's window, or a tool inside it); nothing when it has no such tool.
+std::optional<std::u16string> TooltipTextFor(HWND tooltip, HWND control);
 
 // What the user does to a list inside a control (a combo box's drop-down
 // list, a list box), which no message of the program can do: pick an item

@@ -45,6 +45,9 @@ void FocusDialogControl(HWND control);
 // gave one, and the record of every box.
 std::optional<int> AnswerMessageBox(const MessageBoxRecord& box);
 void RecordMessageBox(const MessageBoxRecord& box);
+// The same for popup menus: the command the user picks, if any.
+std::optional<UINT> AnswerPopupMenu(const PopupMenuRecord& menu);
+void RecordPopupMenu(const PopupMenuRecord& menu);
 
 // Forgets the test user's answers and records of common dialogs
 // (common_dialogs.cpp): a new test user starts afresh.

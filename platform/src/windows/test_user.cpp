@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/test_user.h"
+#include "platform/tooltips.h"
 #include "platform/text.h"
 #include "windows/controls_internal.h"
 #include "windows/dialog_internal.h"
@@ -16,6 +17,8 @@ struct UserState {
     TestUser* user = nullptr;
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
+    std::deque<UINT> menuChoices;
+    std::vector<PopupMenuRecord> menus;
     std::deque<std::function<void(HWND)>> dialogActs;
     std::vector<std::u16string> unanswered;
     std::vector<HWND> cancelled;
@@ -58,6 +61,26 @@ void RecordMessageBox(const MessageBoxRecord& box) {
         U().boxes.push_back(box);
 }
 
+std::optional<UINT> AnswerPopupMenu(const PopupMenuRecord&) {
+    PlayScriptIfAny();
+    std::lock_guard g(U().lock);
+    if (!U().user || U().menuChoices.empty())
+        return std::nullopt;
+    UINT choice = U().menuChoices.front();
+    U().menuChoices.pop_front();
+    return choice;
+}
+
+void RecordPopupMenu(const PopupMenuRecord& menu) {
+    std::string items;
+    for (auto& item : menu.items)
+        items += (items.empty() ? "" : "|") + ToUtf8(item);
+    NoteForScript("menu " + std::to_string(menu.chosen) + " " + items);
+    std::lock_guard g(U().lock);
+    if (U().user)
+        U().menus.push_back(menu);
+}
+
 bool ModalIdle(HWND dialog) {
     PlayScriptIfAny();
     std::function<void(HWND)> act;
@@ -79,6 +102,10 @@ bool ModalIdle(HWND dialog) {
         }
     }
     act(dialog);
+    // An act that ended the dialog and left no message behind (a click is
+    // handled whole) must still wake its loop to see the end.
+    if (IsWindow(dialog))
+        PostMessageW(dialog, WM_NULL, 0, 0);
     return true;
 }
 
@@ -93,6 +120,8 @@ TestUser::TestUser() {
     U().user = this;
     U().answers.clear();
     U().boxes.clear();
+    U().menuChoices.clear();
+    U().menus.clear();
     U().dialogActs.clear();
     U().unanswered.clear();
     U().cancelled.clear();
@@ -115,6 +144,16 @@ void TestUser::AnswerMessageBox(int answer) {
 std::vector<MessageBoxRecord> TestUser::MessageBoxes() const {
     std::lock_guard g(U().lock);
     return U().boxes;
+}
+
+void TestUser::ChooseMenuItem(UINT command) {
+    std::lock_guard g(U().lock);
+    U().menuChoices.push_back(command);
+}
+
+std::vector<PopupMenuRecord> TestUser::PopupMenus() const {
+    std::lock_guard g(U().lock);
+    return U().menus;
 }
 
 void TestUser::WhenDialogWaits(std::function<void(HWND dialog)> act) {
@@ -183,11 +222,12 @@ bool TestUser::Replace(HWND control, std::u16string_view text) {
     return Type(control, text);
 }
 
-bool TestUser::PressKey(HWND window, UINT key, bool shift) {
+bool TestUser::PressKey(HWND window, UINT key, bool shift, bool control) {
     HWND target = window ? window : GetFocus();
     if (!target || !IsWindow(target))
         return false;
     SetKeyDown(VK_SHIFT, shift);
+    SetKeyDown(VK_CONTROL, control);
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PumpUntilIdle();
     // The key-up goes where the focus is now.
@@ -197,6 +237,7 @@ bool TestUser::PressKey(HWND window, UINT key, bool shift) {
         PumpUntilIdle();
     }
     SetKeyDown(VK_SHIFT, false);
+    SetKeyDown(VK_CONTROL, false);
     return true;
 }
 
@@ -295,6 +336,14 @@ bool TestUser::Slide(HWND trackbar, int position) {
     return ok;
 }
 
+bool TestUser::PickDate(HWND picker, const SYSTEMTIME* date) {
+    if (!CanTakeInput(picker) || !IsClass(picker, DATETIMEPICK_CLASSW))
+        return false;
+    bool ok = DatePickerUserPick(picker, date);
+    PumpUntilIdle();
+    return ok;
+}
+
 bool TestUser::SelectTab(HWND tab, int index) {
     if (!CanTakeInput(tab))
         return false;
@@ -309,6 +358,14 @@ std::u16string TestUser::Text(HWND window) {
     n = GetWindowTextW(window, text.data(), n + 1);
     text.resize(static_cast<std::size_t>(n));
     return text;
+}
+
+std::u16string TestUser::TooltipText(HWND control) {
+    for (auto& w : AllWindows())
+        if (IsClass(w->handle, TOOLTIPS_CLASSW))
+            if (auto text = TooltipTextFor(w->handle, control))
+                return *text;
+    return {};
 }
 
 UINT TestUser::CheckState(HWND button) { return static_cast<UINT>(SendMessageW(button, BM_GETCHECK, 0, 0)); }

@@ -80,6 +80,8 @@ void Load(const std::filesystem::path& script) {
         std::getline(words >> std::ws, c.rest);
         if (c.verb == "answer")
             user->AnswerMessageBox(c.id);
+        else if (c.verb == "menu")
+            user->ChooseMenuItem(static_cast<UINT>(c.id));
         else if (block)
             block->push_back(c);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/window_registry.h"
 #include "windows/window_internal.h"
@@ -500,6 +501,44 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND GetForegroundWindow() { return SharedForegroundWindow(); }
+
+BOOL AnimateWindow(HWND window, DWORD timeMs, DWORD flags) {
+    if (!Find(window))
+        return FALSE;
+    Sleep(timeMs);
+    ShowWindow(window, (flags & AW_HIDE) ? SW_HIDE : SW_SHOW);
+    if ((flags & AW_ACTIVATE) && !(flags & AW_HIDE))
+        SetActiveWindow(window);
+    return TRUE;
+}
+
+BOOL IsIconic(HWND window) {
+    auto w = Find(window, false);
+    if (!w)
+        return FALSE;
+    std::lock_guard g(TableLock());
+    return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+HWND GetLastActivePopup(HWND window) {
+    if (!Find(window, false))
+        return window;
+    struct Search {
+        HWND owner;
+        HWND popup;
+    } search{window, window};
+    EnumWindows(
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (GetWindow(candidate, GW_OWNER) != s->owner || !IsWindowVisible(candidate) ||
+                !IsWindowEnabled(candidate))
+                return TRUE;
+            s->popup = candidate; // most recent first: the first match is the newest
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.popup;
+}
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
     if (!r)

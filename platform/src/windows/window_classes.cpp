@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "platform/tooltips.h"
 #include "windows/controls_internal.h"
 
 namespace platform::windows {
@@ -60,7 +61,9 @@ void RegisterSystemClasses() {
         AddSystem(PROGRESS_CLASSW, ProgressProc, 0, 0, nullptr);
         AddSystem(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, nullptr);
         AddSystem(TRACKBAR_CLASSW, TrackbarProc, 0, 0, nullptr);
+        AddSystem(TOOLTIPS_CLASSW, TooltipProc, CS_SAVEBITS, 0, nullptr);
         AddSystem(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, nullptr);
+        AddSystem(DATETIMEPICK_CLASSW, DatePickerProc, CS_DBLCLKS, 0, nullptr);
     });
 }
 

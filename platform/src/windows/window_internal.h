@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -153,6 +154,11 @@ bool NextMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wa
 // Moves messages other processes posted to this process's windows into
 // their threads' queues.
 void TakeCrossProcessMessages();
+
+// The clipboard's text (CF_UNICODETEXT), as controls copy and paste it;
+// false or nothing while another thread holds the clipboard open.
+bool PutClipboardText(HWND owner, std::u16string_view text);
+std::optional<std::u16string> ClipboardText(HWND owner);
 void DropTimersOf(HWND window);
 
 // ---- Painting and pictures ------------------------------------------------------------

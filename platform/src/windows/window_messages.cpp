@@ -1,6 +1,8 @@
 // Sending messages (on this thread, to another thread, to another process),
 // window procedures and the default one, and what controls send their parent.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/resources.h"
 #include "platform/sync.h"
@@ -14,6 +16,8 @@ namespace {
 // Deeper than any dialog needs; stops a procedure that sends itself the
 // message it handles before the stack runs out.
 constexpr int kMaxSendDepth = 200;
+// Real milliseconds SendMessageW waits for another process's window to answer.
+constexpr UINT kCrossProcessSendTimeout = 5000;
 
 LRESULT SendToOtherThread(const WindowPtr& window, UINT message, WPARAM wParam, LPARAM lParam, bool& ok) {
     auto target = QueueOf(window->threadId);
@@ -48,6 +52,53 @@ LRESULT SendToOtherThread(const WindowPtr& window, UINT message, WPARAM wParam, 
     }
     ok = true;
     return sent->result;
+}
+
+// Waits for the answer of another process's window, answering meanwhile
+// what is sent to this thread (two processes sending to each other do not
+// stop). The owner answers at its next message retrieval or while it waits
+// in a send of its own. A receiver that is gone, or gives no answer within
+// `timeoutMs` of real time (another process keeps no virtual clock with us),
+// ends the wait: false with the last error set.
+bool SendToOtherProcess(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT& result) {
+    using Clock = std::chrono::steady_clock;
+    result = 0;
+    unsigned long long reply = SendToSharedWindow(window, message, wParam, lParam);
+    if (!reply) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    auto me = CurrentQueue();
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto nextLivenessCheck = Clock::now();
+    for (;;) {
+        if (auto answer = TakeSharedAnswer(reply)) {
+            result = *answer;
+            return true;
+        }
+        HandleIncomingSent(*me);
+        TakeCrossProcessMessages();
+        auto now = Clock::now();
+        DWORD error = 0;
+        if (now >= deadline)
+            error = ERROR_TIMEOUT;
+        else if (now >= nextLivenessCheck) {
+            if (!FindSharedWindow(window))
+                error = ERROR_INVALID_WINDOW_HANDLE;
+            nextLivenessCheck = now + std::chrono::milliseconds(20);
+        }
+        if (error) {
+            // The answer may have come just before the window went.
+            if (auto answer = TakeSharedAnswer(reply)) {
+                result = *answer;
+                return true;
+            }
+            DropSharedAnswer(reply);
+            SetLastError(error);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
@@ -142,14 +193,11 @@ using namespace platform::windows;
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto w = Find(window, false);
     if (!w) {
-        // A window of another process takes messages that carry no pointers
-        // through its owner's queue; the answer does not come back.
-        if (FindSharedWindow(window)) {
-            PostToSharedWindow(window, message, wParam, lParam);
-            return 0;
-        }
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        // A window of another process takes messages through its owner's
+        // queue; their parameters cross as numbers (pointers are not carried).
+        LRESULT r;
+        SendToOtherProcess(window, message, wParam, lParam, kCrossProcessSendTimeout, r);
+        return r;
     }
     DWORD thread;
     {
@@ -165,7 +213,15 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return r;
 }
 
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT, PDWORD_PTR result) {
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                            PDWORD_PTR result) {
+    if (!Find(window, false)) {
+        LRESULT r;
+        bool ok = SendToOtherProcess(window, message, wParam, lParam, timeoutMs, r);
+        if (ok && result)
+            *result = static_cast<DWORD_PTR>(r);
+        return ok ? 1 : 0;
+    }
     if (!IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

@@ -113,8 +113,12 @@ std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId) {
 void TakeCrossProcessMessages() {
     if (!SharedWindowMessagesWaiting())
         return;
-    for (auto& m : TakeSharedWindowMessages())
-        PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    for (auto& m : TakeSharedWindowMessages()) {
+        if (m.reply)
+            AnswerSharedMessage(m.reply, SendMessageW(m.hwnd, m.message, m.wParam, m.lParam));
+        else
+            PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    }
 }
 
 void DropTimersOf(HWND window) {
@@ -286,7 +290,8 @@ BOOL TranslateMessage(const MSG* msg) {
     else if (key >= '0' && key <= '9')
         c = static_cast<WCHAR>(key);
     else if (key >= 'A' && key <= 'Z')
-        c = static_cast<WCHAR>(key - 'A' + 'a');
+        // With Ctrl held a letter makes its control character (Ctrl+C is 3).
+        c = static_cast<WCHAR>(GetKeyState(VK_CONTROL) < 0 ? key - 'A' + 1 : key - 'A' + 'a');
     if (!c)
         return FALSE;
     UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -1,5 +1,8 @@
 // Owns one top-level window ("ZeruvTestWindow", caption from its last
 // argument) until another process sends it WM_CLOSE; ends with code 9 then.
+// Sent messages it answers: WM_APP+1 with wParam*2+lParam; WM_APP+2 with
+// one more than the window wParam answers WM_APP+3; WM_APP+4 after stalling
+// for 300 ms (a hung receiver).
 #include <unistd.h>
 
 #include "platform/processes.h"
@@ -11,6 +14,15 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         PostQuitMessage(9);
         return 0;
+    }
+    switch (message) {
+    case WM_APP + 1:
+        return static_cast<LRESULT>(wParam * 2) + lParam;
+    case WM_APP + 2:
+        return SendMessageW(reinterpret_cast<HWND>(wParam), WM_APP + 3, 0, 0) + 1;
+    case WM_APP + 4:
+        ::usleep(300000);
+        return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

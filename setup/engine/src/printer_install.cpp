@@ -19,6 +19,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_library.h"
 #include "setup_engine/usb_printers.h"
+#include "install_support.h"
 #include "xcv_session.h"
 
 namespace {
@@ -31,63 +32,13 @@ constexpr std::size_t kDifxPathChars = 129;
 using InstallFromPackageProc = HRESULT (*)(LPCWSTR server, LPCWSTR infPath, LPCWSTR driverName,
                                            LPCWSTR environment, DWORD flags);
 
-std::u16string Cut(std::u16string text, std::size_t chars) {
-    if (text.size() > chars)
-        text.resize(chars);
-    return text;
-}
-
-std::u16string Text(std::u16string_view path) {
-    WCHAR buffer[kConfigTextChars] = {};
-    XmlGetText(path, buffer);
-    return buffer;
-}
-
-std::u16string TextBy(std::u16string_view path, std::u16string_view selector) {
-    WCHAR buffer[kConfigTextChars] = {};
-    XmlGetTextByAttr(path, selector, buffer);
-    return buffer;
-}
-
-std::u16string DriverFileName(std::u16string_view id) { return TextBy(u"/SERTUP_INFO/DLL_NORMAL/source_dll", id); }
-
-void Debug(std::u16string_view text) {
-    std::u16string line(text);
-    OutputDebugStringW(line.c_str());
-}
-
-std::u16string PrinterDriverFolder(std::u16string_view environment) {
-    std::u16string env(environment);
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, env.c_str(), 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed))
-        return {};
-    return folder;
-}
-
-// "a#b#" becomes the spooler's list "a\0b\0\0".
-std::u16string DependentFileList(std::u16string files) {
-    std::replace(files.begin(), files.end(), u'#', u'\0');
-    files += u'\0';
-    return files;
-}
+std::u16string DriverFileName(std::u16string_view id) { return ConfigTextBy(u"/SERTUP_INFO/DLL_NORMAL/source_dll", id); }
 
 // NETPLATFORM/Nettype, unless the model's NetPrinter says otherwise.
 std::u16string PlatformType(std::u16string_view model) {
-    std::u16string type = Text(u"/SERTUP_INFO/NETPLATFORM/Nettype");
-    std::u16string own = Cut(TextBy(u"/SERTUP_INFO/NETPLATFORM/NetPrinter", model), kPlatformTypeChars);
+    std::u16string type = ConfigText(u"/SERTUP_INFO/NETPLATFORM/Nettype");
+    std::u16string own = CutText(ConfigTextBy(u"/SERTUP_INFO/NETPLATFORM/NetPrinter", model), kPlatformTypeChars);
     return own.empty() ? type : own;
-}
-
-HANDLE AddQueue(std::u16string queue, std::u16string port, std::u16string driver, std::u16string processor) {
-    std::u16string raw = u"RAW";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = queue.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    info.pPrintProcessor = processor.data();
-    info.pDatatype = raw.data();
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 
 // The standard monitor's port for an entry whose name the wizard chose.
@@ -112,10 +63,6 @@ int UsesDriverPackagePath() {
     return legacy ? 0 : 1;
 }
 
-std::u16string_view InstallEnvironment() {
-    return CurrentSetupBuild() == SetupBuild::Setup ? u"Windows NT x86" : u"Windows x64";
-}
-
 PrinterInstallSteps::PrinterInstallSteps(InstallContext& context, std::function<void(int)> progress)
     : context_(context), progress_(std::move(progress)) {}
 
@@ -131,7 +78,7 @@ void PrinterInstallSteps::PreinstallDriverPackages() {
         return;
     for (const std::u16string& inf : DriverPackageInfs()) {
         const std::u16string path = folder + u"\\" + inf;
-        Debug(u" printer inf.." + path);
+        DebugOut(u" printer inf.." + path);
         library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE);
     }
 }
@@ -143,17 +90,17 @@ void PrinterInstallSteps::InstallDriverPackages() {
         return;
     for (const std::u16string& inf : DriverPackageInfs()) {
         const std::u16string path = folder + u"\\" + inf;
-        Debug(u"printer inf.." + path);
+        DebugOut(u"printer inf.." + path);
         library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE);
         Sleep(300);
         BOOL reboot = FALSE;
         DWORD result = library.install(path.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot);
-        Debug(u"正在执行 m_pfnInstallPrinterByDifx ====  INF" + path);
+        DebugOut(u"正在执行 m_pfnInstallPrinterByDifx ====  INF" + path);
         Sleep(300);
         if (result != ERROR_NO_SUCH_DEVINST)
             continue;
         // No device of the package is plugged in: it gets its driver when it is.
-        std::u16string flag = TextBy(u"/SERTUP_INFO/DEVICEFLAG/Flag", context_.chosenModel);
+        std::u16string flag = ConfigTextBy(u"/SERTUP_INFO/DEVICEFLAG/Flag", context_.chosenModel);
         if (!flag.empty())
             SetDeviceReinstallFlag(flag);
     }
@@ -174,7 +121,7 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
         std::transform(upper.begin(), upper.end(), upper.begin(),
                        [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
         if (upper.find(u"EWS") != std::u16string::npos) {
-            Debug(u"Got the EWS inf in unintall" + inf);
+            DebugOut(u"Got the EWS inf in unintall" + inf);
             continue;
         }
         const std::u16string path = folder + u"\\" + inf;
@@ -182,14 +129,14 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
             continue;
         std::u16string storePath;
         if (!DriverStorePath(library, path, storePath)) {
-            Debug(u"DriverPackageGetPath step 2 fail !!!");
+            DebugOut(u"DriverPackageGetPath step 2 fail !!!");
             continue;
         }
-        Debug(u"DriverStoreInfPath's inf path!!" + storePath);
+        DebugOut(u"DriverStoreInfPath's inf path!!" + storePath);
         if (!installFromPackage)
             continue;
         HRESULT result = installFromPackage(nullptr, storePath.c_str(), driverName.c_str(), nullptr, 0);
-        Debug(platform::Format(u"intall printer return is %d", result));
+        DebugOut(platform::Format(u"intall printer return is %d", result));
     }
     FreeLibrary(spooler);
 }
@@ -197,47 +144,37 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
 void PrinterInstallSteps::InstallPrinterQueues() {
     const std::u16string environment(InstallEnvironment());
     const std::u16string driverFolder = PrinterDriverFolder(environment);
-    const std::u16string driverPath = Cut(driverFolder + u"\\" + DriverFileName(u"DRV"), kFilePathChars);
-    const std::u16string dataFile = Cut(driverFolder + u"\\" + DriverFileName(u"DATA"), kFilePathChars);
-    const std::u16string configFile = Cut(driverFolder + u"\\" + DriverFileName(u"UI"), kFilePathChars);
+    const std::u16string driverPath = CutText(driverFolder + u"\\" + DriverFileName(u"DRV"), kFilePathChars);
+    const std::u16string dataFile = CutText(driverFolder + u"\\" + DriverFileName(u"DATA"), kFilePathChars);
+    const std::u16string configFile = CutText(driverFolder + u"\\" + DriverFileName(u"UI"), kFilePathChars);
     const std::u16string infPath =
-        InstallFolderOf(context_.programFilesFolder) + u"\\" + TextBy(u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER");
+        InstallFolderOf(context_.programFilesFolder) + u"\\" + ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER");
 
-    std::u16string monitorFile = DriverFileName(u"LM"), monitorName = Text(u"/SERTUP_INFO/PONEMENT/lmmonitor");
+    std::u16string monitorFile = DriverFileName(u"LM"), monitorName = ConfigText(u"/SERTUP_INFO/PONEMENT/lmmonitor");
     if (!monitorFile.empty() && !monitorName.empty()) {
         std::u16string env = environment;
         MONITOR_INFO_2W monitor{monitorName.data(), env.data(), monitorFile.data()};
         AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor)); // an existing monitor stays
     }
 
-    std::u16string driverName = Cut(TextBy(u"/SERTUP_INFO/PriName/PriModel", context_.chosenModel), kDriverNameChars);
+    std::u16string driverName = CutText(ConfigTextBy(u"/SERTUP_INFO/PriName/PriModel", context_.chosenModel), kDriverNameChars);
     ConfigEntryList hardwareIds;
     XmlSelectTexts(u"/SERTUP_INFO/Hardware/Hardware_Info", context_.chosenModel, hardwareIds);
-    std::u16string dependent = DependentFileList(Text(u"/SERTUP_INFO/PONEMENT/depfiles"));
-    std::u16string env = environment, path = driverPath, data = dataFile, config = configFile, raw = u"RAW";
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driverName.data();
-    driver.pEnvironment = env.data();
-    driver.pDriverPath = path.data();
-    driver.pDataFile = data.data();
-    driver.pConfigFile = config.data();
-    driver.pDependentFiles = dependent.data();
-    driver.pMonitorName = monitorName.data();
-    driver.pDefaultDataType = raw.data();
+    const DriverRecordTexts driver{driverName, environment, driverPath, dataFile, configFile,
+                                   ConfigText(u"/SERTUP_INFO/PONEMENT/depfiles"), monitorName};
     Progress(40);
 
     if (context_.connectionType == CONN_NET) {
         const std::u16string platformType = PlatformType(context_.chosenModel);
-        std::u16string processorName = Text(u"/SERTUP_INFO/PONEMENT/processor"), processorFile = DriverFileName(u"Pro");
+        std::u16string processorName = ConfigText(u"/SERTUP_INFO/PONEMENT/processor"), processorFile = DriverFileName(u"Pro");
         CopyPrintProcessorFile();
         if (!processorFile.empty() && !processorName.empty())
             AddPrintProcessorW(nullptr, environment.c_str(), processorFile.c_str(), processorName.c_str());
         if (UsesDriverPackagePath())
             InstallPrinterDriverFromStore(driverName);
         else
-            AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver));
-        const std::u16string portMonitor = Text(u"/SERTUP_INFO/PONEMENT/tcpmonitor"), portMonitorFile = DriverFileName(u"Tcp");
+            AddDriverRecord(driver);
+        const std::u16string portMonitor = ConfigText(u"/SERTUP_INFO/PONEMENT/tcpmonitor"), portMonitorFile = DriverFileName(u"Tcp");
         for (const NetInstallEntry& entry : context_.netInstallList) {
             std::u16string port;
             if (platformType == u"1") {
@@ -248,13 +185,13 @@ void PrinterInstallSteps::InstallPrinterQueues() {
             } else {
                 CreateStandardTcpPort(entry.address, port);
             }
-            if (HANDLE queue = AddQueue(entry.queueName, port, driverName, processorName))
+            if (HANDLE queue = AddRawQueue(entry.queueName, port, driverName, processorName))
                 ClosePrinter(queue);
         }
     } else if (context_.connectionType == CONN_USB && context_.modelConnected) {
         if (std::u16string_view(context_.chosenUsbPort).substr(0, 3) != u"USB")
             SetChosenUsbPort(context_, u"USB001");
-        HANDLE queue = AddQueue(driverName, Cut(context_.chosenUsbPort, kFilePathChars), driverName, u"WinPrint");
+        HANDLE queue = AddRawQueue(driverName, CutText(context_.chosenUsbPort, kFilePathChars), driverName, u"WinPrint");
         Progress(50);
         for (const ConfigEntry& id : hardwareIds)
             if (UpdateDriverForPlugAndPlayDevicesW(nullptr, id.text, infPath.c_str(), INSTALLFLAG_FORCE, nullptr))

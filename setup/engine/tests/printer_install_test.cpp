@@ -79,25 +79,6 @@ protected:
         context.connectionType = CONN_NET;
         context.netInstallList.push_back(MakeNetInstallEntry(queue, address, port));
     }
-    struct Queue {
-        std::u16string port, driver, processor;
-        bool operator==(const Queue&) const = default;
-        friend std::ostream& operator<<(std::ostream& out, const Queue& q) {
-            return out << Utf8(q.port) << " | " << Utf8(q.driver) << " | " << Utf8(q.processor);
-        }
-    };
-    static Queue QueueOf(const std::u16string& name) {
-        HANDLE printer = nullptr;
-        if (!OpenPrinterW(name.c_str(), &printer, nullptr))
-            return {u"<no queue>", {}, {}};
-        DWORD needed = 0;
-        GetPrinterW(printer, 2, nullptr, 0, &needed);
-        std::vector<std::uint64_t> buffer(needed / 8 + 1);
-        GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed);
-        ClosePrinter(printer);
-        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-        return {info->pPortName, info->pDriverName, info->pPrintProcessor};
-    }
     static bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
     static std::u16string DeviceValue(const std::u16string& id, const char16_t* name) {
         HKEY key = nullptr;

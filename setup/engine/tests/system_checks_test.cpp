@@ -199,14 +199,14 @@ TEST(ModelTypes, UsbOnlyWhenAnEntryOfThatNameHasType1) {
 }
 
 TEST_F(EngineTest, DriverPackagesBesideTheInstaller) {
-    LoadText("<SERTUP_INFO><INF><Infinpackage ID='PRINTER'>Driver\\prn.inf</Infinpackage></INF>"
+    LoadText("<SERTUP_INFO><INF><Infinpackage ID='PRINTER'>Driver\\printer.inf</Infinpackage></INF>"
              "<SCINF><InfPath ID='MF'>Scanner\\scan.inf</InfPath><InfPath ID='Plain'></InfPath></SCINF>"
              "</SERTUP_INFO>");
     EXPECT_EQ(IsPrinterInfPresent(), 0);
     EXPECT_EQ(IsScannerInfPresent(u"MF"), 0);
     EXPECT_EQ(IsScannerInfPresent(u"Plain"), 1);  // configured empty
     EXPECT_EQ(IsScannerInfPresent(u"Other"), 1);  // not configured
-    PutFile(InstallerFolder() + u"Driver\\prn.inf");
+    PutFile(InstallerFolder() + u"Driver\\printer.inf");
     PutFile(InstallerFolder() + u"Scanner\\scan.inf");
     EXPECT_EQ(IsPrinterInfPresent(), 1);
     EXPECT_EQ(IsScannerInfPresent(u"MF"), 1);

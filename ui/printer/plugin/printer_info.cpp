@@ -36,15 +36,3 @@ std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId) {
     return block;
 }
 
-OpenedPrinter::OpenedPrinter(LPWSTR name, ACCESS_MASK access) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!OpenPrinterW(name, &handle_, access != 0 ? &defaults : nullptr)) {
-        handle_ = nullptr;
-    }
-}
-
-OpenedPrinter::~OpenedPrinter() {
-    if (handle_ != nullptr) {
-        ClosePrinter(handle_);
-    }
-}

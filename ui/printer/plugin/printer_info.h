@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/opened_printer.h"
 #include "platform/spooler.h"
 
 // GetPrinterDriverW of the current environment; empty unless the first call
@@ -12,16 +13,3 @@ std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level);
 // GetJobW level 2 into a zeroed block; empty on failure.
 std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId);
 
-// A printer opened by name, closed with the object.
-class OpenedPrinter {
-public:
-    OpenedPrinter(LPWSTR name, ACCESS_MASK access); // 0: default access
-    ~OpenedPrinter();
-    OpenedPrinter(const OpenedPrinter&) = delete;
-    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HANDLE handle_ = nullptr;
-};

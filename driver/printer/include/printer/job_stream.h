@@ -43,6 +43,9 @@ struct JbigImage {
 BOOL WriteStreamStart(const StreamSink& sink);
 BOOL WriteStartPage(const PageRecord& page, const StreamSink& sink);
 BOOL WriteJbigPage(const JbigImage& image, const StreamSink& sink);
+// The same chunks for a page encoded beforehand (EncodeJbig): empty
+// `encoded` (a failed encode) fails after the header, as WriteJbigPage does.
+BOOL WriteEncodedJbigPage(const JbigImage& image, const std::vector<BYTE>& encoded, const StreamSink& sink);
 BOOL WriteEndPage(const StreamSink& sink);
 BOOL WriteStreamEnd(const StreamSink& sink);
 // The pause between the odd and the even pages of a manual duplex replay.

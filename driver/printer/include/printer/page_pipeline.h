@@ -10,6 +10,10 @@
 // stream; blank sends a white page.
 BOOL CompressAndSend(PDEV* pdev, BOOL blank);
 
+// A page that fails for a reason of its own: the pages handed on before it
+// are written first, as they would have been at once without threads; FALSE.
+BOOL StopAfterSentPages(PDEV* pdev);
+
 // The page in pGDIImage stored as the next sub-page of the N-up sheet. FALSE
 // (with the last error set) when the page cannot be stored: it would be
 // missing from its sheet.

@@ -4,9 +4,11 @@
 #include "printer/halftone.h"
 #include "printer/image_ops.h"
 #include "printer/page_pipeline.h"
+#include "page_queue.h"
 #include "spool_sink.h"
 
 #include "core/page_buffers.h"
+#include "core/page_output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +22,7 @@ constexpr SHORT kDeviceCodeA5Turned = 18;
 constexpr DWORD kPaperCodeA5Turned = 61;
 constexpr LONG kRasterMargin = 236;
 
-struct FreeBlock {
-    void operator()(BYTE* p) const { std::free(p); }
-};
-using Block = std::unique_ptr<BYTE, FreeBlock>;
+using Block = SheetBits;
 
 LONG RoundUp32(LONG v) { return (v + 31) / 32 * 32; }
 
@@ -86,6 +85,12 @@ void PlaceOnCanvas(const PDEV* pdev, const BYTE* sheet, LONG w, LONG h, BYTE* ca
 
 } // namespace
 
+BOOL StopAfterSentPages(PDEV* pdev)
+{
+    FinishPageOutput(pdev);
+    return FALSE;
+}
+
 BOOL CompressAndSend(PDEV* pdev, BOOL blank)
 {
     const DEVDATA& dd = pdev->dd;
@@ -94,11 +99,11 @@ BOOL CompressAndSend(PDEV* pdev, BOOL blank)
     LONG pw = dd.EntireSurfacePixel[0];
     LONG ph = dd.EntireSurfacePixel[1];
     BYTE* sheet = pdev->pSheet;
-    if (w <= 0 || h <= 0 || (!blank && !sheet)) return FALSE;
+    if (w <= 0 || h <= 0 || (!blank && !sheet)) return StopAfterSentPages(pdev);
 
     if (dd.effects != 0 && !blank) ApplyEffects(dd, sheet, w, h);
     if (dd.devicePaperCode == kDeviceCodeA5Turned) {
-        if (!blank && !Rotate90_8BPP(sheet, w, h, TurnClockwise(pdev) ? TRUE : FALSE)) return FALSE;
+        if (!blank && !Rotate90_8BPP(sheet, w, h, TurnClockwise(pdev) ? TRUE : FALSE)) return StopAfterSentPages(pdev);
         std::swap(w, h);
         std::swap(pw, ph);
     } else if (BackPage(pdev) && dd.manualDuplex == 2 && !blank) {
@@ -118,32 +123,34 @@ BOOL CompressAndSend(PDEV* pdev, BOOL blank)
     page.paperHeight = static_cast<DWORD>(std::max<LONG>(ph, 0));
     const LONG rw = reduced ? RoundUp32(pw - kRasterMargin) : w;
     const LONG rh = reduced ? RoundUp32(ph - kRasterMargin) : h;
-    if (rw <= 0 || rh <= 0) return FALSE;
+    if (rw <= 0 || rh <= 0) return StopAfterSentPages(pdev);
     page.rasterWidth = static_cast<DWORD>(rw);
     page.rasterHeight = static_cast<DWORD>(rh);
     page.paperCode = PaperCode(dd);
     page.darkness = dd.darkness;
 
-    const StreamSink sink = SpoolSink(pdev);
-    if (!WriteStartPage(page, sink)) return FALSE;
-
+    // The sheet's bits leave with it; the page buffers are the next page's.
     const LONG quality = dd.printQuality == kQuality1200 ? kQuality1200 : 600;
-    Block bits(AllocZeroedWithRetry(HalftoneTargetBytes(rw, rh, quality)));
-    if (!bits) return FALSE;
+    ReadySheet ready;
+    ready.record = page;
+    ready.bits.reset(AllocZeroedWithRetry(HalftoneTargetBytes(rw, rh, quality)));
+    if (!ready.bits) return StopAfterSentPages(pdev);
     if (!blank) {
         const BYTE* source = sheet;
         Block canvas;
         if (reduced) {
             canvas.reset(static_cast<BYTE*>(std::malloc(static_cast<size_t>(rw) * rh)));
-            if (!canvas) return FALSE;
+            if (!canvas) return StopAfterSentPages(pdev);
             std::memset(canvas.get(), 255, static_cast<size_t>(rw) * rh);
             PlaceOnCanvas(pdev, sheet, w, h, canvas.get(), rw, rh);
             source = canvas.get();
         }
-        HalftoneImage(source, rw, rh, bits.get(), quality);
+        HalftoneImage(source, rw, rh, ready.bits.get(), quality);
     }
-    const JbigImage image{bits.get(), static_cast<DWORD>(rw) * page.bitsPerPixel, static_cast<DWORD>(rh)};
-    if (!WriteJbigPage(image, sink) || !WriteEndPage(sink)) return FALSE;
+    ready.image = {ready.bits.get(), static_cast<DWORD>(rw) * page.bitsPerPixel, static_cast<DWORD>(rh)};
+    ready.spoolPage = pdev->spool.pageCount;
+    PageQueue* queue = RecordPageQueue(pdev);
+    if (!queue || !queue->Add(std::move(ready))) return FALSE;
     ++pdev->outputPageCount;
     if (PipelineReplays(pdev)) ++pdev->spool.pageCount;
     return TRUE;

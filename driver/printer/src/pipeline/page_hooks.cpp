@@ -7,6 +7,7 @@
 #include "spool_sink.h"
 
 #include "core/page_buffers.h"
+#include "core/page_output.h"
 #include "core/temp_files.h"
 #include "nup/nup.h"
 #include "platform/win_errors.h"
@@ -37,12 +38,12 @@ BOOL QvSendPage(PDEV* pdev)
         // A watermark that cannot be drawn leaves the page as it is.
         DrawWatermark(pdev);
     }
-    if (IsNupRecord(pdev)) return StoreSubPage(pdev);
+    if (IsNupRecord(pdev)) return StoreSubPage(pdev) || StopAfterSentPages(pdev);
     if (dd.orientation == DMORIENT_LANDSCAPE) {
         // The sheet format is only exchanged when the page really turned.
         if (!Rotate90_8BPP(pdev->pGDIImage, static_cast<LONG>(dd.OrgSizePix[0]), static_cast<LONG>(dd.OrgSizePix[1]),
                            FALSE))
-            return FALSE;
+            return StopAfterSentPages(pdev);
         dd.sendPageFormat[0] = dd.OrgSizePix[1];
         dd.sendPageFormat[1] = dd.OrgSizePix[0];
     }
@@ -68,6 +69,8 @@ BOOL QvEndDoc(PDEV* pdev)
     BOOL ok = SendEntiePage(pdev, AT_END_DOC);
     // The kept job of a manual duplex document has an even number of pages.
     if (ok && ManualDuplex(pdev) && pdev->spool.pageCount % 2 == 1) ok = CompressAndSend(pdev, TRUE);
+    // Every page is in the job before the replay and the end of the stream.
+    if (ok) ok = FinishPageOutput(pdev);
     if (ok) {
         if (PipelineReplays(pdev)) SP_Send(pdev);
         ok = WriteStreamEnd(SpoolSink(pdev));

@@ -21,16 +21,18 @@ bool PipelineSendsAtOnce(const PDEV* pdev)
     return dd.collate && dd.copies >= 2 && !dd.reverse && !ManualDuplex(pdev);
 }
 
-StreamSink SpoolSink(PDEV* pdev)
+StreamSink SpoolSink(PDEV* pdev) { return SpoolSink(pdev, pdev->spool.pageCount); }
+
+StreamSink SpoolSink(PDEV* pdev, DWORD page)
 {
-    return [pdev](const BYTE* data, DWORD size, ChunkRole role) -> BOOL {
+    return [pdev, page](const BYTE* data, DWORD size, ChunkRole role) -> BOOL {
         SP_PARAM p{};
         p.hPrinter = pdev->hPrinter;
         p.data = data;
         p.dataSize = size;
         p.hSpFile = pdev->spool.hSpFile;
         p.hHeadFile = pdev->spool.hHeadFile;
-        p.page = pdev->spool.pageCount;
+        p.page = page;
         p.isPageData = role == ChunkRole::PageData ? 1 : 0;
         p.spooling = role != ChunkRole::Direct && PipelineReplays(pdev) ? 1 : 0;
         p.alsoSend = PipelineSendsAtOnce(pdev) ? 1 : 0;

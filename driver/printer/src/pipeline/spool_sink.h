@@ -6,3 +6,6 @@
 #include "printer/job_stream.h"
 
 StreamSink SpoolSink(PDEV* pdev);
+// Page chunks kept for replay as replay page `page` (written after the
+// record's count moved on).
+StreamSink SpoolSink(PDEV* pdev, DWORD page);

@@ -20,5 +20,16 @@ std::u16string_view SystembitValue();
 // driver-file configuration paths.
 std::u16string_view ProcessorSegment();
 
+// The printer-driver environment passed to the spooler: "Windows x64" or
+// "Windows NT x86".
+std::u16string_view InstallEnvironment();
+// The driver key of that environment cleaned at uninstall.
+std::u16string_view DriverKeyPath();
+// The bitmap library's file name, appended to the program folder.
+std::u16string_view BitmapLibraryName();
+// Only the uninstall-only build ignores the mode of its command line and
+// always checks its location.
+bool IsUninstallOnlyBuild();
+
 // Replaces every "%Systembit%" in `text` by the build's value.
 void ReplaceSystembit(std::u16string& text);

@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "platform/win_types.h"
+#include "setup_engine/build_variant.h"
 #include "setup_engine/install_context.h"
 
 // 1 on the driver-package install path, 0 on the legacy one (system codes
 // 7 to 10 and 12 to 14).
 int UsesDriverPackagePath();
-// The spooler's environment of the running build.
-std::u16string_view InstallEnvironment();
 
 class PrinterInstallSteps {
 public:

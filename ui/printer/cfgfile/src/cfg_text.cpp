@@ -74,6 +74,10 @@ CfgParseResult ParseCfgText(std::span<const std::uint8_t> bytes, std::unique_ptr
             tree = std::move(object);
         } else {
             CfgObject* parent = open.back();
+            // A payload whose length swallowed its own footer leaves the next
+            // object inside a data object, which no writer makes.
+            if (parent->len > 0)
+                return CfgParseResult::Damaged;
             object->parent = parent;
             parent->children.push_back(std::move(object));
         }

@@ -47,6 +47,8 @@ TEST(CfgDamage, MalformedTextsAreDamaged) {
         {"missing type", "<object:a,len:0,childobjs:0>\n<endobj>\n"},
         {"empty type", "<object:a,type:,len:0,childobjs:0>\n<endobj>\n"},
         {"container with payload", "<object:r,type:null,len:1,childobjs:1>x" + leaf + "<endobj>\n"},
+        {"payload swallowing its footer", "<object:r,type:null,len:0,childobjs:1>\n<object:v,type:stng,len:6,childobjs:0>"
+                                          "12<endobj>\n" + leaf + "<endobj>\n"},
         {"negative count", "<object:a,type:null,len:0,childobjs:-1>\n<endobj>\n"},
         {"cut inside a header", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:bin"},
         {"cut inside a payload", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:binary,len:9,childobjs:0>ab"},

@@ -1,0 +1,49 @@
+#include "faxcontacts_app.h"
+
+#include "app_resources.h"
+#include "command_line.h"
+#include "faxcontacts_dialog.h"
+#include "faxcontacts_resource_ids.h"
+#include "fax_trace.h"
+#include "hand_over.h"
+#include "language.h"
+#include "message_tip.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/libraries.h"
+#include "platform/processes.h"
+
+BOOL CFaxContactsApp::InitInstance() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!m_startSockets()) {
+        // The library is not loaded yet: the program's own texts.
+        ShowMessageTip(IDS_SOCKET_INIT_FAILED, IDS_CAPTION_SEND_FAX, FALSE);
+        return FALSE;
+    }
+    LoadLanguageLibrary(m_hLangDll);
+    SetFaxResourceModule(m_hLangDll);
+    std::u16string line = GetCommandLineW();
+    ApplyFaxContactsArgs(ParseFaxContactsCommandLine(line));
+    FaxTrace(u"CommandLine = " + line);
+
+    INT_PTR result = DialogBoxParamW(GetFaxResourceModule(), MAKEINTRESOURCEW(IDD_FAXCONTACTS_DIALOG), nullptr,
+                                     FaxContactsDialogProc, 0);
+    if (result == IDOK) {
+        m_nExitCode = kExitSent;
+    } else if (result == IDCANCEL) {
+        m_nExitCode = kExitCancelled;
+        DeleteFileW(FaxFolderPath(CoverFileName(FaxJobNumber())).c_str());
+    } else {
+        m_nExitCode = kExitFailed;
+    }
+    return FALSE;
+}
+
+int CFaxContactsApp::ExitInstance() {
+    FreeLibrary(m_hLangDll);
+    m_hLangDll = nullptr;
+    SetFaxResourceModule(nullptr);
+    return m_nExitCode;
+}

@@ -1,0 +1,48 @@
+/* Ids of FaxContacts' own resources, which every language library repeats:
+   shared by the code and the .rc scripts. */
+#ifndef ZERUV_FAXCONTACTS_RESOURCE_IDS_H
+#define ZERUV_FAXCONTACTS_RESOURCE_IDS_H
+
+/* Dialogs */
+#define IDD_FAXCONTACTS_DIALOG 102
+#define IDD_MSG_TIP 135
+
+/* Main window controls */
+#define IDC_PHONEBOOK_ADD 1000
+#define IDC_READ_PHONEBOOK 1007
+#define IDC_WRITE_PHONEBOOK 1009
+#define IDC_TO_RECIPIENTS 1020
+#define IDC_NAME_BOX 1035
+#define IDC_FAX_NUMBER_BOX 1036
+#define IDC_SEARCH_BOX 1042
+#define IDC_FROM_RECIPIENTS 1044
+#define IDC_USE_COVER 1047
+#define IDC_SEND 1029
+#define IDC_CANCEL_SEND 1043
+#define IDC_HELP_BUTTON 1065
+
+/* Message window controls */
+#define IDC_TIP_TEXT 1060
+#define IDC_TIP_PROGRESS 1061
+#define IDC_TIP_OK 1062
+#define IDC_TIP_CANCEL 1017
+
+/* Strings */
+#define IDS_UNGROUPED 110
+#define IDS_GROUPS_FULL 117
+#define IDS_GROUP_MEMBERS_FULL 128
+#define IDS_TEXT_LIMIT_REACHED 132
+#define IDS_FILE_OPEN_FAILED 133
+#define IDS_TIP_NAME 147
+#define IDS_TIP_FAX_NUMBER 148
+#define IDS_TIP_SEARCH 149
+#define IDS_TIP_FROM_RECIPIENTS 150
+#define IDS_TIP_TO_RECIPIENTS 151
+#define IDS_TIP_READ 152
+#define IDS_TIP_WRITE 153
+#define IDS_CAPTION_CHANGE_GROUPS 154
+#define IDS_CAPTION_SEND_FAX 165
+#define IDS_SOCKET_INIT_FAILED 169
+#define IDS_CAPTION_ADD 171
+
+#endif

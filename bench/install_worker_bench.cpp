@@ -1,0 +1,122 @@
+// A full install on the baseline machine (files copied, registry written,
+// printer and fax queues added for a network printer) beside a plain copy of
+// the same files in the same run. Goal: the install within 3 times the copy.
+// The clock is virtual, so the worker's fixed waits cost nothing here.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/machine_settings.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+#include "setup_engine/engine_reset.h"
+#include "setup_engine/install_worker.h"
+#include "setup_engine/setup_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char16_t* const kDriverFiles[] = {u"PrintRender.dll", u"PrintProps.dll", u"FaxRender.dll", u"FaxProps.dll"};
+
+void Put(const std::u16string& windowsPath, const std::string& content) {
+    const fs::path host = platform::HostPath(windowsPath);
+    fs::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << content;
+}
+
+// A machine with Windows, the installer medium beside the program and its configuration loaded.
+struct InstallMachine {
+    platform_testing::TempMachine machine;
+    std::u16string medium;
+
+    InstallMachine() {
+        platform::UseVirtualClock(SYSTEMTIME{2024, 5, 3, 15, 9, 0, 0, 0});
+        ResetSetupEngine();
+        platform_testing::LayBaselineWindows();
+        medium = InstallerFolder();
+        const std::string driver(256 * 1024, 'd');
+        for (const char16_t* file : kDriverFiles)
+            Put(medium + u"Driver\\x64\\" + file, driver);
+        Put(medium + u"prn.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n");
+        Put(medium + u"Help\\help.chm", std::string(64 * 1024, 'h'));
+        platform_testing::InstallProgram("ipp_port_monitor.so", medium + u"Driver\\x64\\tcpmon.dll");
+        Put(medium + u"SetupCFG.xml",
+            "<SERTUP_INFO><MultiFunc><Type>0</Type></MultiFunc>"
+            "<PriName><PriModel ID='M'>Bench Printer</PriModel></PriName>"
+            "<FaxName><FaxModel ID='M'>Bench Fax</FaxModel></FaxName>"
+            "<INF><Infinpackage ID='PRINTER'>prn.inf</Infinpackage></INF>"
+            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll><source_dll ID='DATA'>PrintRender.dll</source_dll>"
+            "<source_dll ID='UI'>PrintProps.dll</source_dll><source_dll ID='Tcp'>tcpmon.dll</source_dll>"
+            "<source_dll ID='FaxDR'>FaxRender.dll</source_dll><source_dll ID='FaxProps'>FaxProps.dll</source_dll></DLL_NORMAL>"
+            "<CreateFolder><uisname>Uninstall</uisname><Folder><Dir>Bench</Dir></Folder></CreateFolder>"
+            "<FOLDER><sourcefolder2temp>Help</sourcefolder2temp></FOLDER>"
+            "<COPYFILES><XPSTYLE><Common ID='SYS'>\\Windows\\System32</Common>"
+            "<x64 ID='DRV'>\\Windows\\System32\\spool\\drivers\\x64</x64></XPSTYLE>"
+            "<sourcefile ID='SYS'>Driver\\%Systembit%\\tcpmon.dll</sourcefile>"
+            "<sourcefile ID='DRV'>Driver\\%Systembit%\\PrintRender.dll</sourcefile>"
+            "<sourcefile ID='DRV'>Driver\\%Systembit%\\PrintProps.dll</sourcefile>"
+            "<sourcefile ID='DRV'>Driver\\%Systembit%\\FaxRender.dll</sourcefile>"
+            "<sourcefile ID='DRV'>Driver\\%Systembit%\\FaxProps.dll</sourcefile></COPYFILES>"
+            "<PONEMENT><tcpmonitor>Bench Port Monitor</tcpmonitor><processor>winprint</processor>"
+            "<faxdepfile>FaxProps.dll#</faxdepfile></PONEMENT></SERTUP_INFO>");
+        LoadSetupConfigFrom(medium + u"SetupCFG.xml");
+        platform::MachineSettings settings = platform::GetMachineSettings();
+        settings.osMajor = 5; // the legacy path: every file goes through the copy step
+        settings.osMinor = 1;
+        platform::SetMachineSettings(settings);
+    }
+    ~InstallMachine() { platform::UseRealClock(); }
+};
+
+void BM_FullInstall(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            InstallMachine m;
+            InstallContext context;
+            platform::CopyTruncated(u"C:\\Program Files", context.programFilesFolder, 260);
+            platform::CopyTruncated(u"English", context.languageName, 256);
+            SetChosenModel(context, u"M");
+            context.connectionType = CONN_NET;
+            context.netInstallList.push_back(MakeNetInstallEntry(u"Bench Printer 0000", u"10.0.0.5", u""));
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(InstallWorker(context).doInstall());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FullInstall)->Unit(benchmark::kMillisecond);
+
+// The same files copied plainly into the same places.
+void BM_PlainCopyOfTheSameFiles(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            InstallMachine m;
+            state.ResumeTiming();
+            CreateDirectoryW(u"C:\\Program Files\\Bench", nullptr);
+            CreateDirectoryW(u"C:\\Program Files\\Bench\\Help", nullptr);
+            for (const char16_t* file : kDriverFiles)
+                CopyFileW((m.medium + u"Driver\\x64\\" + file).c_str(),
+                          (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file).c_str(), FALSE);
+            CopyFileW((m.medium + u"Driver\\x64\\tcpmon.dll").c_str(), u"C:\\Windows\\System32\\tcpmon.dll", FALSE);
+            CopyFileW((m.medium + u"Help\\help.chm").c_str(), u"C:\\Program Files\\Bench\\Help\\help.chm", FALSE);
+            CopyFileW((m.medium + u"prn.inf").c_str(), u"C:\\Program Files\\Bench\\prn.inf", FALSE);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainCopyOfTheSameFiles)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "installer_medium.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/handles.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+#include "platform_testing/spooler_fixture.h"
+#include "platform_testing/windows_baseline.h"
+#include "setup_engine/printer_ports.h"
+#include "setup_engine/setup_config.h"
+
+namespace zeruv_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kMedium[] = u"C:\\ZE-RUV Setup";
+
+// Built file and its place on the medium. The configuration decides what
+// the install copies; a deliverable the build lacks is simply not on the
+// medium, and the install passes it over with a trace line.
+struct MediumFile {
+    const char* built;
+    const char16_t* onMedium;
+};
+constexpr MediumFile kMediumFiles[] = {
+    {"SetupCFG.xml", u"SetupCFG.xml"},
+    {"zeruv-install", u"Install.exe"},
+    {"7306prn.inf", u"Driver\\x64\\7306prn.inf"},
+    {"PrintRender.so", u"Driver\\x64\\PrintRender.dll"},
+    {"PrintProps.so", u"Driver\\x64\\PrintProps.dll"},
+    {"FaxRender.so", u"Driver\\x64\\FaxRender.dll"},
+    {"FaxProps.so", u"Driver\\x64\\FaxProps.dll"},
+    {"tiffLib.so", u"Driver\\x64\\tiffLib.dll"},
+    {"FaxPropscfg.xml", u"Driver\\x64\\FaxPropscfg.xml"},
+    // A recording program stands in for the address book, which would wait
+    // for a user: it leaves the fax's recipient "5551234" and ends.
+    {"fax_recording_companion", u"Driver\\x64\\FaxContacts.exe"},
+    {"Flipsheet", u"Driver\\x64\\Flipsheet.exe"},
+    {"FaxWatch", u"Driver\\x64\\FaxWatch.exe"},
+    // The machine's own port monitor and driver-package libraries play the
+    // ones the package ships beside its drivers.
+    {"ipp_port_monitor.so", u"Driver\\x64\\7306tcpmon.dll"},
+    {"driver_package_library.so", u"DIFx\\x64\\difxapi.dll"},
+};
+// Folders the configuration copies whole whose contents (help files, the
+// scan application) come from outside this build.
+constexpr const char16_t* kOutsideFolders[] = {u"Help", u"ScanApp\\x64"};
+
+bool Place(const fs::path& source, const std::u16string& windowsPath) {
+    const fs::path target = platform::HostPath(windowsPath);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool LayMedium(const fs::path& bin, std::string& error) {
+    std::error_code ec;
+    for (const MediumFile& file : kMediumFiles) {
+        const fs::path source = bin / file.built;
+        if (!fs::exists(source, ec))
+            continue;
+        if (!Place(source, std::u16string(kMedium) + u"\\" + file.onMedium)) {
+            error = "cannot put " + std::string(file.built) + " on the installer medium";
+            return false;
+        }
+    }
+    for (const char16_t* folder : kOutsideFolders)
+        fs::create_directories(platform::HostPath(std::u16string(kMedium) + u"\\" + folder), ec);
+    return true;
+}
+
+// A machine the baseline has not been laid into yet has no uninstall list.
+bool IsBaselineLaid() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::u16string ConfigValue(std::u16string_view path, std::u16string_view selector) {
+    WCHAR text[kConfigTextChars] = {};
+    XmlGetTextByAttr(path, selector, text);
+    return text;
+}
+
+int RunInstaller(const std::u16string& queue, const std::u16string& address) {
+    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --net \"" + queue + u"\" " + address;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return static_cast<int>(code);
+}
+
+} // namespace
+
+bool InstallPackage(const fs::path& bin, const std::u16string& address, InstalledQueues& queues, std::string& error) {
+    if (!IsBaselineLaid()) {
+        if (DWORD rc = platform_testing::LayBaselineWindows()) {
+            error = "cannot lay Windows into the machine (error " + std::to_string(rc) + ")";
+            return false;
+        }
+    }
+    platform_testing::InstallSpoolerLibrary(bin);
+    if (!LayMedium(bin, error))
+        return false;
+    // The queue name the wizard gives the printer, and the fax queue the
+    // install names after it.
+    if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
+        error = "the installer configuration does not load";
+        return false;
+    }
+    WCHAR model[kConfigTextChars] = {};
+    XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    int counter = 0;
+    queues.printer = GetUniquePrinterName(ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model), counter);
+    const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);
+    queues.fax = ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model) + std::u16string(tail);
+    const int code = RunInstaller(queues.printer, address);
+    if (code != 0) {
+        error = "the installation ended with exit code " + std::to_string(code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zeruv_run

@@ -1,0 +1,22 @@
+// The main job's install step: an installer medium laid into the machine
+// from the build (the configuration, the printer driver package and every
+// deliverable the build has, under its Windows name) and the install worker
+// started from it as the wizard would start it for one network printer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zeruv_run {
+
+// The queues an install made.
+struct InstalledQueues {
+    std::u16string printer, fax;
+};
+
+// Lays the medium, installs the package for a printer at `address` and
+// names the queues; false with one line in `error` when a step failed.
+bool InstallPackage(const std::filesystem::path& bin, const std::u16string& address, InstalledQueues& queues,
+                    std::string& error);
+
+} // namespace zeruv_run

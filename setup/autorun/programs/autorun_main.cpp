@@ -1,0 +1,7 @@
+// Autorun: the disc's launcher.
+#include "autorun/autorun_dlg.h"
+
+int main() {
+    AutorunInitInstance(StartInstallerBesideProgram);
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The fax side of the model and the package of the device's web service,
+// around the printer queue step.
+#include <algorithm>
+
+#include "install_support.h"
+#include "platform/clock.h"
+#include "platform/devices.h"
+#include "platform/format.h"
+#include "platform/spooler.h"
+#include "setup_engine/driver_packages.h"
+#include "setup_engine/install_worker.h"
+#include "setup_engine/printer_install.h"
+#include "setup_engine/printer_ports.h"
+#include "setup_engine/setup_config.h"
+#include "setup_engine/usb_printers.h"
+
+namespace {
+
+std::u16string FaxInf() { return ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", u"FAX"); }
+std::u16string FaxDriverName(std::u16string_view model) { return ConfigTextBy(u"/SERTUP_INFO/FaxName/FaxModel", model); }
+std::u16string DriverFile(std::u16string_view id) { return ConfigTextBy(u"/SERTUP_INFO/DLL_NORMAL/source_dll", id); }
+
+void CopyInfToStore(const std::u16string& infPath, DWORD style, std::size_t destinationChars) {
+    std::u16string destination(destinationChars, u'\0');
+    SetupCopyOEMInfW(infPath.c_str(), nullptr, SPOST_PATH, style, destination.data(),
+                     static_cast<DWORD>(destinationChars), nullptr, nullptr);
+}
+
+} // namespace
+
+int InstallWorker::InstallUsbFaxLegacy() {
+    DebugOut(u"FAX Start ============");
+    const std::u16string driver = FaxDriverName(context_.chosenModel);
+    if (DriverFile(u"FaxDR").empty() || DriverFile(u"FaxProps").empty())
+        return 0;
+    const std::u16string inf = FaxInf();
+    if (inf.empty())
+        return 0;
+    const std::u16string infPath = JoinPath(InstallFolderOf(context_.programFilesFolder), inf);
+    const std::u16string hardwareId = ConfigTextBy(u"/SERTUP_INFO/FaxHID/FaxInfo", context_.chosenModel);
+    if (ConfigText(u"/SERTUP_INFO/PONEMENT/faxdepfile").empty())
+        return 0;
+    DebugOut(u"FAX intsalling============");
+    if (!driver.empty() && context_.modelConnected) {
+        DebugOut(u"This is Fax model");
+        std::vector<UsbPrinter> printers;
+        EnumUsbPrinters(printers);
+        BOOL reboot = FALSE;
+        if (!printers.empty())
+            UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), infPath.c_str(), INSTALLFLAG_FORCE, &reboot);
+    }
+    CopyInfToStore(infPath, SP_COPY_DELETESOURCE, 256);
+    DebugOut(u"FAX  over============");
+    return 1;
+}
+
+void InstallWorker::InstallUsbFaxPackage() {
+    const std::u16string inf = FaxInf();
+    if (inf.empty())
+        return;
+    const std::u16string folder = InstallFolderOf(context_.programFilesFolder);
+    const std::u16string infPath = JoinPath(folder, inf);
+    DriverPackageLibrary library(folder, 259);
+    if (!library.IsLoaded() || !library.preinstall || !library.install)
+        return;
+    library.preinstall(infPath.c_str(), DRIVER_PACKAGE_FORCE);
+    Sleep(300);
+    BOOL reboot = FALSE;
+    if (library.install(infPath.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot) != ERROR_NO_SUCH_DEVINST)
+        return;
+    // No fax device is present: each model's fax device gets its driver when it is.
+    ConfigEntryList models;
+    XmlGetElementList(u"/SERTUP_INFO/FaxName/FaxModel", "ID", models);
+    for (const ConfigEntry& model : models)
+        SetDeviceReinstallFlag(ConfigTextBy(u"/SERTUP_INFO/DEVICEFLAG/Flag", model.attribute) + u"_Fax");
+}
+
+void InstallWorker::InstallEwsPackage() {
+    const std::u16string hardwareId = ConfigTextBy(u"/SERTUP_INFO/EWSHID/EWSHIDINFO", context_.chosenModel);
+    const std::u16string inf = ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", u"EWS");
+    if (hardwareId.empty() || inf.empty())
+        return;
+    const std::u16string infPath = CutText(JoinPath(InstallFolderOf(context_.programFilesFolder), inf), 259);
+    BOOL reboot = FALSE;
+    if (context_.modelConnected)
+        UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), infPath.c_str(), INSTALLFLAG_FORCE, &reboot);
+    CopyInfToStore(infPath, SP_COPY_NEWER, 1024);
+}
+
+void InstallWorker::InstallNetworkFax() {
+    const std::u16string driverFolder = PrinterDriverFolder(InstallEnvironment());
+    const std::u16string dependent = ConfigText(u"/SERTUP_INFO/PONEMENT/faxdepfile");
+    const std::u16string render = DriverFile(u"FaxDR"), props = DriverFile(u"FaxProps");
+    std::u16string driverName = FaxDriverName(context_.chosenModel);
+    const std::u16string inf = FaxInf();
+    if (dependent.empty() || render.empty() || props.empty() || driverName.empty())
+        return;
+    const DriverRecordTexts record{driverName, std::u16string(InstallEnvironment()), driverFolder + u"\\" + render,
+                                   driverFolder + u"\\" + props, driverFolder + u"\\" + props, dependent, {}};
+    for (const NetInstallEntry& entry : context_.netInstallList) {
+        Sleep(300);
+        AddDriverRecord(record);
+        DebugOut(platform::Format(u"=== AddPrinterDriver error : %d  ===", static_cast<int>(GetLastError())));
+        const std::u16string address = CutText(entry.address, 48);
+        const std::u16string monitorName = ConfigText(u"/SERTUP_INFO/PONEMENT/tcpmonitor");
+        const std::u16string monitorFile = DriverFile(u"Tcp");
+        std::u16string processor = ConfigText(u"/SERTUP_INFO/PONEMENT/processor");
+        std::u16string port;
+        if (!monitorName.empty() && !monitorFile.empty())
+            CreateMonitorIppPort(address, monitorName, monitorFile, port);
+        else
+            CreateStandardTcpPort(address, port);
+        Sleep(200);
+        const std::u16string_view queue = entry.queueName;
+        std::u16string faxQueue = driverName + std::u16string(queue.substr(queue.size() > 5 ? queue.size() - 5 : 0));
+        HANDLE printer = AddRawQueue(faxQueue, port, driverName, processor);
+        DebugOut(platform::Format(u"=== AddPrinter error : %d  ===", static_cast<int>(GetLastError())));
+        if (printer)
+            ClosePrinter(printer);
+    }
+    if (!inf.empty() && context_.connectionType == CONN_NET) {
+        Sleep(200);
+        CopyInfToStore(JoinPath(InstallFolderOf(context_.programFilesFolder), inf), SP_COPY_DELETESOURCE, 256);
+    }
+}

@@ -1,0 +1,124 @@
+// The install worker's step sequence.
+#include "setup_engine/install_worker.h"
+
+#include "file_checks.h"
+#include "install_support.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+#include "platform/window.h"
+#include "setup_engine/build_variant.h"
+#include "setup_engine/message_box.h"
+#include "setup_engine/printer_install.h"
+#include "setup_engine/setup_config.h"
+#include "setup_engine/still_image_service.h"
+#include "setup_engine/system_checks.h"
+#include "setup_engine/usb_printers.h"
+
+InstallWorker::InstallWorker(InstallContext& context, InstallNotify notify)
+    : context_(context), notify_(std::move(notify)) {}
+
+void InstallWorker::Post(WPARAM wParam, LPARAM lParam) const {
+    if (notify_)
+        notify_(wParam, lParam);
+}
+
+// Every reason to stop is checked here, before the first file is copied, so
+// a stopped install leaves nothing behind in the system's folders.
+void InstallWorker::CheckPrerequisites() const {
+    const std::u16string inf = ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER");
+    const UINT rtl = RightToLeftStyle(context_.languageName);
+    if (IsMultiFuncModel() && EnsureStillImageService() == 0) {
+        SetupMessageBox(LangText(248), LangText(156), MB_OK | rtl);
+        ExitProcess(1);
+    }
+    if (!IsPrinterInfPresent()) {
+        SetupMessageBox(inf.substr(inf.find_last_of(u'\\') + 1) + LangText(201), HeadingText(), MB_ICONWARNING | rtl);
+        ExitProcess(1);
+    }
+    for (const std::u16string& folder : SourceFolders())
+        if (!PathExists(JoinPath(InstallerFolder(), folder))) {
+            SetupMessageBox(LangText(203), LangText(156), MB_OK | rtl);
+            ExitProcess(1);
+        }
+}
+
+void InstallWorker::RunPrinterSteps() {
+    PrinterInstallSteps printer(context_, [this](int percent) { Progress(percent); });
+    const bool package = UsesDriverPackagePath() == 1;
+    const bool usb = context_.connectionType == CONN_USB;
+    if (package && usb) {
+        printer.PreinstallDriverPackages();
+        printer.InstallDriverPackages();
+        InstallUsbFaxPackage();
+    } else if (package) {
+        printer.PreinstallDriverPackages();
+        printer.InstallPrinterQueues();
+        InstallEwsPackage();
+        InstallNetworkFax();
+    } else {
+        InstallEwsPackage();
+        printer.InstallPrinterQueues();
+        if (usb)
+            InstallUsbFaxLegacy();
+        else
+            InstallNetworkFax();
+    }
+}
+
+void InstallWorker::SetDeviceFlags() {
+    const bool all = UsesDriverPackagePath() == 1 && context_.connectionType == CONN_NET;
+    for (const ModelEntry& model : context_.models) {
+        if (!all && std::u16string_view(model.name) == context_.chosenModel)
+            continue;
+        const std::u16string flag = ConfigTextBy(u"/SERTUP_INFO/DEVICEFLAG/Flag", model.name);
+        if (flag.empty())
+            continue;
+        DebugOut((all ? u"--- my model usbprint:" : u"--- my model usbprint in doInstall:") + flag);
+        SetDeviceReinstallFlag(flag);
+        DebugOut(flag + u"_Fax");
+        SetDeviceReinstallFlag(flag + u"_Fax");
+    }
+}
+
+int InstallWorker::doInstall() {
+    Progress(3);
+    CheckPrerequisites();
+    if (!CopyInstallFiles())
+        return 0;
+    WriteModelKeys();
+    Progress(30);
+    if (UsesDriverPackagePath())
+        InstallScannerPackages();
+    else
+        InstallScannerLegacy();
+    RegisterPushScanMonitor();
+    RunPrinterSteps();
+    Sleep(100);
+    SetDeviceFlags();
+    Progress(95);
+    SetDefaultInstalledPrinter();
+    WriteUninstallEntry(context_.chosenModel, context_.languageName);
+    CreateShortcuts(context_.chosenModel, context_.programFilesFolder, context_.languageName);
+    StartStartupPrograms();
+    Progress(100);
+    Sleep(150);
+    Post(kInstallDone, 0);
+    return 1;
+}
+
+void CloseNewHardwareWizards() {
+    WCHAR language[kLanguageNameChars] = {};
+    GetUILanguageName(language);
+    const std::u16string_view name = language;
+    const char16_t* title = name == u"Simplified_Chinese" ? u"找到新的硬件向导"
+                            : name == u"Russian"          ? u"Мастер установки нового оборудования"
+                                                          : u"Found New Hardware Wizard";
+    int left = IsMultiFuncModel() ? 2 : 0;
+    for (int round = 0; round < 50 && left > 0; ++round) {
+        if (HWND window = FindWindowW(nullptr, title)) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            --left;
+        }
+        Sleep(150);
+    }
+}

@@ -1,0 +1,118 @@
+// zeruv-install: installs the package from the installer medium this program
+// is started from, with the choices the wizard would hand over given on the
+// command line, and reports the worker's progress.
+//
+//   zeruv-install [--language NAME] --net QUEUE ADDRESS
+//   zeruv-install [--language NAME] --usb
+//
+// Exit code 0 after the worker reported completion, 1 when the worker
+// stopped the installation, 2 for a wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/known_folders.h"
+#include "platform/text.h"
+#include "setup_engine/install_context.h"
+#include "setup_engine/install_worker.h"
+#include "setup_engine/printer_ports.h"
+#include "setup_engine/setup_config.h"
+#include "setup_engine/system_checks.h"
+#include "setup_engine/usb_printers.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: zeruv-install [--language NAME] --net QUEUE ADDRESS | --usb\n");
+    return 2;
+}
+
+std::u16string Text(std::u16string_view path, std::u16string_view selector = {}) {
+    WCHAR buffer[kConfigTextChars] = {};
+    if (selector.empty())
+        XmlGetText(path, buffer);
+    else
+        XmlGetTextByAttr(path, selector, buffer);
+    return buffer;
+}
+
+void CopyInto(std::u16string_view text, WCHAR* field, std::size_t chars) {
+    const std::size_t n = std::min(text.size(), chars - 1);
+    std::copy_n(text.data(), n, field);
+    field[n] = 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InstallContext context;
+    std::u16string language = u"English";
+    bool usb = false, net = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--language") && i + 1 < argc) {
+            language = platform::ToUtf16(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--net") && i + 2 < argc) {
+            net = true;
+            context.connectionType = CONN_NET;
+            context.netInstallList.push_back(
+                MakeNetInstallEntry(platform::ToUtf16(argv[i + 1]), platform::ToUtf16(argv[i + 2]), u""));
+            i += 2;
+        } else if (!std::strcmp(argv[i], "--usb")) {
+            usb = true;
+            context.connectionType = CONN_USB;
+        } else {
+            return Usage();
+        }
+    }
+    if (usb == net)
+        return Usage();
+
+    LoadSetupConfig(); // a missing or damaged configuration ends the program with 1
+    ReadHeadingText();
+    ReadMultiFuncType();
+    CopyInto(language, context.languageName, std::size(context.languageName));
+    CopyInto(Text(u"/SERTUP_INFO/SUFFIX/suffixName", language), context.suffix, std::size(context.suffix));
+    WCHAR programFiles[260] = {};
+    GetEnvironmentVariableW(u"ProgramFiles", programFiles, 260);
+    CopyInto(programFiles, context.programFilesFolder, std::size(context.programFilesFolder));
+    ConfigEntryList models;
+    XmlSelectList(u"/SERTUP_INFO/MODEL/Model_Info", "type", models);
+    if (models.empty()) {
+        std::fprintf(stderr, "zeruv-install: the configuration names no model\n");
+        return 1;
+    }
+    for (const ConfigEntry& entry : models) {
+        ModelEntry model{};
+        CopyInto(entry.attribute, model.type, kModelFieldChars);
+        CopyInto(entry.text, model.name, kModelFieldChars);
+        context.models.push_back(model);
+    }
+    SetChosenModel(context, models.front().text);
+    // On the standard monitor's platform the wizard names the printer's port.
+    std::u16string platformType = Text(u"/SERTUP_INFO/NETPLATFORM/NetPrinter", context.chosenModel);
+    if (platformType.empty())
+        platformType = Text(u"/SERTUP_INFO/NETPLATFORM/Nettype");
+    for (NetInstallEntry& entry : context.netInstallList)
+        if (platformType == u"1")
+            entry = MakeNetInstallEntry(entry.queueName, entry.address, GetNextTcpPortName(u"PNET"));
+    if (usb) {
+        std::vector<UsbPrinter> printers;
+        EnumUsbPrinters(printers);
+        for (const UsbPrinter& printer : printers)
+            if (std::u16string_view(printer.modelName) == context.chosenModel) {
+                context.modelConnected = 1;
+                SetChosenUsbPort(context, printer.portName);
+            }
+    }
+
+    bool done = false;
+    InstallWorker worker(context, [&](WPARAM what, LPARAM percent) {
+        if (what == kInstallProgress)
+            std::printf("install: %d%%\n", static_cast<int>(percent));
+        else if (what == kInstallDone)
+            done = true;
+    });
+    worker.doInstall();
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}

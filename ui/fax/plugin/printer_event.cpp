@@ -1,0 +1,60 @@
+// DrvPrinterEvent: when the fax queue is set up, its default fax device mode
+// becomes the printer's global default.
+#include <algorithm>
+#include <array>
+#include <new>
+#include <vector>
+
+#include "fax_export_guard.h"
+#include "faxprops_exports.h"
+#include "platform/opened_printer.h"
+#include "platform/registry.h"
+#include "ui_app.h"
+
+namespace {
+
+void StoreDefaultDevmode(HANDLE printer) {
+    std::array<std::uint8_t, kFaxDevmodeSize> devmode{};
+    CUIApp app;
+    CDevmode* object = app.GetUIData(printer)->GetDevmode();
+    if (object == nullptr || !object->GetDefDevmode(devmode)) {
+        FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent GetDefDevmode failed!");
+        return;
+    }
+    if (SetPrinterDataW(printer, u"PrivateData", REG_BINARY, devmode.data(), kFaxDevmodeSize) != ERROR_SUCCESS)
+        FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent SetPrinterData failed!");
+    DWORD needed = 0;
+    GetPrinterW(printer, 8, nullptr, 0, &needed);
+    std::vector<BYTE> block;
+    try {
+        block.assign(std::max<DWORD>(needed, sizeof(PRINTER_INFO_8W)), 0);
+    } catch (const std::bad_alloc&) {
+        FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent malloc failed!");
+        return;
+    }
+    if (!GetPrinterW(printer, 8, block.data(), static_cast<DWORD>(block.size()), &needed)) {
+        FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent GetPrinter failed! err:%d", GetLastError());
+        return;
+    }
+    reinterpret_cast<PRINTER_INFO_8W*>(block.data())->pDevMode = reinterpret_cast<PDEVMODEW>(devmode.data());
+    if (!SetPrinterW(printer, 8, block.data(), 0))
+        FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent SetPrinter failed! err:%d", GetLastError());
+}
+
+} // namespace
+
+BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM) {
+    BOOL result = GuardFaxExport<BOOL>(FALSE, [&]() -> BOOL {
+        FAX_INFO(u"DrvPrinterEvent event:%d------------->", DriverEvent);
+        if (DriverEvent != PRINTER_EVENT_INITIALIZE)
+            return TRUE;
+        FAX_INFO(u"DrvPrinterEvent Initialize");
+        OpenedPrinter printer(pPrinterName, PRINTER_ALL_ACCESS);
+        if (!printer)
+            return FALSE;
+        StoreDefaultDevmode(printer.get());
+        return TRUE;
+    });
+    FAX_INFO(u"<----------- DrvPrinterEvent return=%d\n\n", result);
+    return result;
+}

@@ -1,0 +1,186 @@
+// A whole fax job through the platform's GDI on the fax queue: FaxProps's
+// document events start the address book (the recording program), tell the
+// fax driver whether the job goes on, and report an oversized fax file
+// through the fax monitor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fax_job_reader.h"
+#include "faxprops_plugin_fixture.h"
+#include "platform/gdi.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "platform/snapshot.h"
+#include "platform/spooler_testing.h"
+#include "platform/sync.h"
+#include "platform/text.h"
+
+using namespace faxprops_plugin_test;
+
+namespace {
+
+const std::string kContactsLine = platform::ToUtf8(kContacts) + " -ZE-RUV Fax -";
+
+std::vector<std::uint8_t> SpoolFile(int job) {
+    std::string bytes = fax_test::ReadFile(platform::SpoolFilePathOf(static_cast<DWORD>(job)));
+    return {bytes.begin(), bytes.end()};
+}
+
+class FaxJobTest : public FaxPropsPluginTest {
+protected:
+    ~FaxJobTest() override { unsetenv("ZERUV_TEST_TIFF_BYTES"); }
+
+    // A fax device mode asking a paper and a vertical resolution.
+    static std::vector<BYTE> Devmode(short paper, short yResolution) {
+        std::vector<BYTE> bytes(5064, 0);
+        auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+        dm->dmSpecVersion = 0x401;
+        dm->dmDriverVersion = 0x500;
+        dm->dmSize = 220;
+        dm->dmDriverExtra = 4844;
+        dm->dmFields = DM_PAPERSIZE | DM_YRESOLUTION;
+        dm->dmPaperSize = paper;
+        dm->dmYResolution = yResolution;
+        return bytes;
+    }
+    HDC OpenDc(const std::vector<BYTE>& devmode = {}) {
+        HDC dc = CreateDCW(nullptr, kQueue.c_str(), nullptr,
+                           devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        return dc;
+    }
+    static int StartDocument(HDC dc) {
+        DOCINFOW doc{sizeof(DOCINFOW), u"fax", nullptr, nullptr, 0};
+        return StartDocW(dc, &doc);
+    }
+    static bool Page(HDC dc) {
+        int w = GetDeviceCaps(dc, HORZRES);
+        int h = GetDeviceCaps(dc, VERTRES);
+        return StartPage(dc) > 0 && PatBlt(dc, w / 4, h / 4, w / 2, h / 2, BLACKNESS) && EndPage(dc) > 0;
+    }
+    // One page; the job id, and the result of EndDoc in `ended`.
+    int PrintFax(int& ended, const std::vector<BYTE>& devmode = {}) {
+        HDC dc = OpenDc(devmode);
+        if (dc == nullptr)
+            return 0;
+        int job = StartDocument(dc);
+        EXPECT_GT(job, 0);
+        EXPECT_TRUE(Page(dc));
+        ended = EndDoc(dc);
+        DeleteDC(dc);
+        return job;
+    }
+    bool JobExists(int job) {
+        DWORD needed = 0;
+        GetJobW(Open(), static_cast<DWORD>(job), 2, nullptr, 0, &needed);
+        return needed != 0;
+    }
+    // Waits for the fax monitor, which nobody waits for, if it still runs.
+    static void WaitForFaxWatch() {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+            if (platform::EqualsNoCase(entry.szExeFile, u"FaxWatch.exe")) {
+                if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID)) {
+                    WaitForSingleObject(process, INFINITE);
+                    CloseHandle(process);
+                }
+            }
+        }
+        CloseHandle(snapshot);
+    }
+
+    platform_testing::ExplorerProcess shell_;
+};
+
+} // namespace
+
+TEST_F(FaxJobTest, TheAddressBookRunsBeforeThePagesAndEveryExitCodeLetsTheFaxGo) {
+    InstallRecordingCompanions();
+    int jobs = 0;
+    for (int code : {0, 2, -1}) {
+        SCOPED_TRACE(code);
+        CompanionExitsWith(code);
+        int ended = 0;
+        const int job = PrintFax(ended);
+        ASSERT_GT(job, 0);
+        EXPECT_GT(ended, 0);
+        const std::vector<std::string> starts = CompanionStarts();
+        ASSERT_EQ(starts.size(), static_cast<std::size_t>(++jobs));
+        // The queue's default fax settings: fine resolution (1), A4 (0).
+        EXPECT_EQ(starts.back(), kContactsLine + "1 -0 -" + std::to_string(job) + " -USB");
+        EXPECT_NE(Trace().find("Set prefix [" + std::to_string(job) + "]to driver, extExcape return 1"),
+                  std::string::npos);
+        // The job stream is the fax driver's, with the recipient the address book left.
+        faxread::FaxJobStream stream = faxread::ParseFaxJobStream(SpoolFile(job));
+        EXPECT_EQ(stream.error, "");
+        EXPECT_EQ(stream.Numbers(), std::vector<std::string>{"5551234"});
+        EXPECT_FALSE(stream.tiff.empty());
+    }
+    EXPECT_EQ(Trace().find("Set cancel job"), std::string::npos);
+}
+
+TEST_F(FaxJobTest, TheJobsPaperAndResolutionReachTheAddressBookAsFaxIndexes) {
+    InstallRecordingCompanions();
+    int ended = 0;
+    const int job = PrintFax(ended, Devmode(DMPAPER_LEGAL, 400));
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(CompanionStarts().size(), 1u);
+    EXPECT_EQ(CompanionStarts()[0], kContactsLine + "2 -2 -" + std::to_string(job) + " -USB");
+}
+
+TEST_F(FaxJobTest, AnAddressBookThatCannotStartCancelsAndDeletesTheJob) {
+    // No FaxContacts.exe in the driver folder.
+    int ended = 0;
+    const int job = PrintFax(ended);
+    ASSERT_GT(job, 0);
+    EXPECT_NE(Trace().find("Set cancel job to driver, extExcape return 1"), std::string::npos);
+    EXPECT_FALSE(JobExists(job));
+    EXPECT_TRUE(SpoolFile(job).empty());
+}
+
+TEST_F(FaxJobTest, AStartWithoutAJobIdCancelsInTheDriverAndLeavesTheJobAlone) {
+    InstallRecordingCompanions();
+    HDC dc = OpenDc();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
+    ASSERT_GT(job, 0);
+    const std::int32_t id = job;
+    for (ULONG bytes : {0u, 3u}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(exports_.documentEvent(Open(), dc, DOCUMENTEVENT_STARTDOCPOST, bytes,
+                                         bytes == 0 ? nullptr : const_cast<std::int32_t*>(&id), 0, nullptr),
+                  DOCUMENTEVENT_SUCCESS);
+    }
+    EXPECT_EQ(CompanionStarts().size(), 1u) << "only the real start ran the address book";
+    EXPECT_NE(Trace().find("Set cancel job to driver, extExcape return 1"), std::string::npos);
+    EXPECT_TRUE(JobExists(job));
+    AbortDoc(dc);
+    DeleteDC(dc);
+}
+
+// The TIFF library stand-in writes a fax file of the size a test names.
+class FaxMonitorTest : public FaxJobTest {
+protected:
+    FaxMonitorTest() { tiffLibrary_ = "sizedTiffLib.so"; }
+};
+
+TEST_F(FaxMonitorTest, StartsOnlyWhenTheFaxFileWasTooLarge) {
+    InstallRecordingCompanions();
+    int ended = 0;
+    setenv("ZERUV_TEST_TIFF_BYTES", "12582912", 1);
+    ASSERT_GT(PrintFax(ended), 0);
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(CompanionStarts().size(), 1u) << "a fax within the limit starts no monitor";
+
+    setenv("ZERUV_TEST_TIFF_BYTES", "12582913", 1);
+    ASSERT_GT(PrintFax(ended), 0);
+    WaitForFaxWatch();
+    const std::vector<std::string> starts = CompanionStarts();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[2], platform::ToUtf8(kWatch) + " -\"ZE-RUV Fax\" -49");
+}
