@@ -46,14 +46,14 @@ struct InstallMachine {
         const std::string driver(256 * 1024, 'd');
         for (const char16_t* file : kDriverFiles)
             Put(medium + u"Driver\\x64\\" + file, driver);
-        Put(medium + u"prn.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n");
+        Put(medium + u"printer.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n");
         Put(medium + u"Help\\help.chm", std::string(64 * 1024, 'h'));
         platform_testing::InstallProgram("ipp_port_monitor.so", medium + u"Driver\\x64\\tcpmon.dll");
         Put(medium + u"SetupCFG.xml",
             "<SERTUP_INFO><MultiFunc><Type>0</Type></MultiFunc>"
             "<PriName><PriModel ID='M'>Bench Printer</PriModel></PriName>"
             "<FaxName><FaxModel ID='M'>Bench Fax</FaxModel></FaxName>"
-            "<INF><Infinpackage ID='PRINTER'>prn.inf</Infinpackage></INF>"
+            "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>"
             "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll><source_dll ID='DATA'>PrintRender.dll</source_dll>"
             "<source_dll ID='UI'>PrintProps.dll</source_dll><source_dll ID='Tcp'>tcpmon.dll</source_dll>"
             "<source_dll ID='FaxDR'>FaxRender.dll</source_dll><source_dll ID='FaxProps'>FaxProps.dll</source_dll></DLL_NORMAL>"
@@ -111,7 +111,7 @@ void BM_PlainCopyOfTheSameFiles(benchmark::State& state) {
                           (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file).c_str(), FALSE);
             CopyFileW((m.medium + u"Driver\\x64\\tcpmon.dll").c_str(), u"C:\\Windows\\System32\\tcpmon.dll", FALSE);
             CopyFileW((m.medium + u"Help\\help.chm").c_str(), u"C:\\Program Files\\Bench\\Help\\help.chm", FALSE);
-            CopyFileW((m.medium + u"prn.inf").c_str(), u"C:\\Program Files\\Bench\\prn.inf", FALSE);
+            CopyFileW((m.medium + u"printer.inf").c_str(), u"C:\\Program Files\\Bench\\printer.inf", FALSE);
             state.PauseTiming();
         }
         state.ResumeTiming();

@@ -48,7 +48,7 @@ const char* const kPrinterInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClas
 // `package`: the printer INF with its driver files and the driver-package
 // library are copied into the install folder, as the driver-package path needs.
 std::string Config(const std::string& extra = "", bool package = false, const std::string& multiFunc = "1") {
-    const std::string printerInf = package ? "Driver\\x64\\prn.inf" : "prn.inf";
+    const std::string printerInf = package ? "Driver\\x64\\printer.inf" : "printer.inf";
     const std::string packageFolders =
         package ? "<sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp><sourcefolder2temp>DIFx</sourcefolder2temp>" : "";
     return std::string("<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
@@ -96,8 +96,8 @@ protected:
         platform::CopyTruncated(u"English", context.languageName, 256);
         platform::CopyTruncated(u"enus", context.suffix, 256);
         SetChosenModel(context, U(kModel));
-        PutFile(kMedium + u"\\prn.inf", kPrinterInf);
-        PutFile(kMedium + u"\\Driver\\x64\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
         platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
         PutFile(kMedium + u"\\p.ico", "icon");
         PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
@@ -279,12 +279,12 @@ TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
         ResetSetupEngine();
         SetLangResourceModule(texts);
         EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
-        PutFile(kMedium + u"\\Driver\\x64\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
         PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
         for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
                                      u"FaxProps.dll"})
             PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
-        PutFile(kMedium + u"\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
         platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
         platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
         ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.package ? 10 : 5, c.package ? 0 : 1));
@@ -332,7 +332,7 @@ TEST_F(InstallWorkerTest, FatalExitsHappenBeforeAnythingIsCopied) {
         const char* name;
         std::function<void()> damage;
     } cases[] = {
-        {"printer INF missing", [] { DeleteFileW((kMedium + u"\\prn.inf").c_str()); }},
+        {"printer INF missing", [] { DeleteFileW((kMedium + u"\\printer.inf").c_str()); }},
         {"folder to copy missing",
          [] {
              std::string config = Config();
@@ -354,7 +354,7 @@ TEST_F(InstallWorkerTest, FatalExitsHappenBeforeAnythingIsCopied) {
         const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
         EXPECT_EXIT(Install(), ::testing::ExitedWithCode(1), "");
         EXPECT_EQ(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()), std::vector<std::string>{});
-        PutFile(kMedium + u"\\prn.inf", kPrinterInf);
+        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
     }
 }
 

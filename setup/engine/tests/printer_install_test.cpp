@@ -38,7 +38,7 @@ const char* const kInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Print
 std::string Config(const std::string& netPrinter, const std::string& tcpMonitor) {
     return "<SERTUP_INFO>"
            "<PriName><PriModel ID='M'>ZE-RUV Test Printer</PriModel></PriName>"
-           "<INF><Infinpackage ID='PRINTER'>prn.inf</Infinpackage><Infinpackage ID='EWS'>Ews\\prn_ews.inf</Infinpackage></INF>"
+           "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage><Infinpackage ID='EWS'>Ews\\prn_ews.inf</Infinpackage></INF>"
            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll><source_dll ID='DATA'>PrintRender.dat</source_dll>"
            "<source_dll ID='UI'>PrintProps.dll</source_dll><source_dll ID='Pro'>testpp.dll</source_dll>"
            "<source_dll ID='Tcp'>" + std::string(tcpMonitor.empty() ? "" : "7306tcpmon.dll") + "</source_dll>"
@@ -61,7 +61,7 @@ protected:
         EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
         platform::CopyTruncated(u"C:\\Program Files", context.programFilesFolder, 260);
         SetChosenModel(context, u"M");
-        PutFile(kInstallFolder + u"\\prn.inf", kInf);
+        PutFile(kInstallFolder + u"\\printer.inf", kInf);
         for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"a.dll"})
             PutFile(kInstallFolder + u"\\" + file, "driver file");
         platform_testing::InstallProgram("driver_package_library.so", kInstallFolder + u"\\DIFx\\x64\\difxapi.dll");
@@ -118,7 +118,7 @@ TEST_F(PrinterInstallTest, NetworkThroughTheStandardMonitorWithTheWizardsPortNam
     EXPECT_EQ(QueueOf(u"ZE-RUV Test Printer 0000"), (Queue{u"PNET001", kDriver, u"Test Processor"}));
     EXPECT_EQ(progress, std::vector<int>{40});
     EXPECT_TRUE(Exists(u"C:\\Windows\\INF\\oem0.inf"));
-    EXPECT_FALSE(Exists(kInstallFolder + u"\\prn.inf"));
+    EXPECT_FALSE(Exists(kInstallFolder + u"\\printer.inf"));
     EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\prtprocs\\x64\\testpp.dll"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(PrinterInstallTest, LegacyUsbRewritesThePortAndStopsAtTheFirstIdThatTakes
     RegQueryValueExW(key, u"MatchingDeviceId", nullptr, nullptr, reinterpret_cast<LPBYTE>(matching), &size);
     RegCloseKey(key);
     EXPECT_EQ(std::u16string(matching), u"usbprint\\corvane7306mfa3c1");
-    EXPECT_FALSE(Exists(kInstallFolder + u"\\prn.inf"));
+    EXPECT_FALSE(Exists(kInstallFolder + u"\\printer.inf"));
 }
 
 TEST_F(PrinterInstallTest, UsbWithoutAConnectedPrinterMakesNoQueueButStoresTheInf) {
@@ -195,7 +195,7 @@ TEST_F(PrinterInstallTest, UsbWithoutAConnectedPrinterMakesNoQueueButStoresTheIn
     steps.InstallPrinterQueues();
     EXPECT_EQ(QueueOf(kDriver).port, u"<no queue>");
     EXPECT_TRUE(Exists(u"C:\\Windows\\INF\\oem0.inf"));
-    EXPECT_FALSE(Exists(kInstallFolder + u"\\prn.inf"));
+    EXPECT_FALSE(Exists(kInstallFolder + u"\\printer.inf"));
 }
 
 TEST_F(PrinterInstallTest, PackageInstallWithoutThePrinterMarksItForReinstall) {
