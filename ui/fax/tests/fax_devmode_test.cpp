@@ -100,7 +100,7 @@ TEST_F(FaxDevmodeTest, MergeTakesTheCallersPublicFieldsAndNeverItsRecordOrPrivat
         SHORT paper, width, length;
         std::u16string form;
         SHORT quality = 200, copies = 1, orientation = 1;
-        WORD spec = 0x401;
+        WORD specVersion = 0x401;
     };
     const struct {
         const char* name;
@@ -127,7 +127,7 @@ TEST_F(FaxDevmodeTest, MergeTakesTheCallersPublicFieldsAndNeverItsRecordOrPrivat
          {9, 2100, 2970, u"A4"}},
         {"no device name: nothing taken", [](DEVMODEW& d) { d.dmDeviceName[0] = 0; d.dmPaperSize = 5; },
          kFaxDevmodeSize, TRUE, {9, 2100, 2970, u"A4"}},
-        {"public part alone, an old spec version", [](DEVMODEW& d) {
+        {"public part alone, an old dmSpecVersion", [](DEVMODEW& d) {
              d.dmDriverExtra = 0; d.dmSpecVersion = 0x320; d.dmPaperSize = 1; }, kFaxPublicSize, TRUE,
          {1, 2159, 2794, u"Letter", 200, 1, 1, 0x320}},
         {"156 public bytes with 4,908 private", [](DEVMODEW& d) { d.dmSize = 156; d.dmDriverExtra = 4908; },
@@ -156,7 +156,7 @@ TEST_F(FaxDevmodeTest, MergeTakesTheCallersPublicFieldsAndNeverItsRecordOrPrivat
         EXPECT_EQ(dm.dmPrintQuality, c.expect.quality);
         EXPECT_EQ(dm.dmCopies, c.expect.copies);
         EXPECT_EQ(dm.dmOrientation, c.expect.orientation);
-        EXPECT_EQ(dm.dmSpecVersion, c.expect.spec);
+        EXPECT_EQ(dm.dmSpecVersion, c.expect.specVersion);
         EXPECT_EQ(dm.dmSize, kFaxPublicSize);
         EXPECT_EQ(dm.dmDriverExtra, kFaxPrivateSize);
         auto priv = devmode.Devmode().subspan(kFaxPublicSize);
