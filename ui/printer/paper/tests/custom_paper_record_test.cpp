@@ -1,0 +1,109 @@
+// The 72-byte custom paper record, byte for byte, and the sizes and texts of
+// the custom paper dialog's fields.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "paper/custom_paper_record.h"
+
+namespace {
+
+std::string Hex(const CustomPaperRecord& record) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : record) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+TEST(CustomPaperRecord, NewPaperIsA4WrittenFieldByField) {
+    const CustomPaper paper = DefaultCustomPaper(u"Untitled", 288, kUnitMillimetres);
+    EXPECT_EQ(paper.width, 4961);
+    EXPECT_EQ(paper.length, 7016);
+    EXPECT_EQ(Hex(EncodeCustomPaper(paper)),
+              "6113"                                               // width 4,961 pixels
+              "681b"                                               // length 7,016 pixels
+              "55006e007400690074006c0065006400"                   // "Untitled"
+              "000000000000000000000000000000000000000000000000"   // the rest of the 26 units
+              "000000000000000000000000"
+              "20010000"                                           // id 288
+              "01000000"                                           // millimetres
+              "09059b45"                                           // 4,960.629 as single precision
+              "fd3ddb45");                                         // 7,015.7485
+}
+
+TEST(CustomPaperRecord, DecodesWhatItEncodesAndCutsLongNames) {
+    CustomPaper paper = MakeCustomPaper(5100, 8400, u"Legal for labels", 351, kUnitInches);
+    CustomPaper back = DecodeCustomPaper(EncodeCustomPaper(paper));
+    EXPECT_EQ(back.width, 5100);
+    EXPECT_EQ(back.length, 8400);
+    EXPECT_EQ(back.name, u"Legal for labels");
+    EXPECT_EQ(back.id, 351);
+    EXPECT_EQ(back.unit, kUnitInches);
+    EXPECT_EQ(back.widthF, 5100.0f);
+    EXPECT_EQ(back.lengthF, 8400.0f);
+
+    paper.name = u"abcdefghijklmnopqrstuvwxyz0123";
+    EXPECT_EQ(DecodeCustomPaper(EncodeCustomPaper(paper)).name, u"abcdefghijklmnopqrstuvwx");
+}
+
+TEST(CustomPaperRecord, WholePixelsRoundHalfUp) {
+    const CustomPaper paper = MakeCustomPaper(2999.5, 4499.49, u"", 288, kUnitMillimetres);
+    EXPECT_EQ(paper.width, 3000);
+    EXPECT_EQ(paper.length, 4499);
+}
+
+TEST(CustomPaperRecord, FieldTextsInEachUnit) {
+    const CustomPaper a4 = DefaultCustomPaper(u"", 288, kUnitMillimetres);
+    const CustomPaper largestMm = LargestCustomPaper(u"", 288, kUnitMillimetres);
+    const CustomPaper largestIn = LargestCustomPaper(u"", 288, kUnitInches);
+    struct Case {
+        const CustomPaper* paper;
+        int unit;
+        bool comma;
+        std::u16string width;
+        std::u16string length;
+    };
+    const Case cases[] = {
+        {&a4, kUnitMillimetres, false, u"210.0", u"297.0"},
+        {&a4, kUnitInches, false, u"8.27", u"11.69"},
+        {&largestMm, kUnitMillimetres, false, u"216.0", u"356.0"},
+        // 356 mm is 14.015 inches: the inch field reads 14.00, not 14.02.
+        {&largestMm, kUnitInches, false, u"8.50", u"14.00"},
+        {&largestIn, kUnitInches, false, u"8.50", u"14.00"},
+        {&largestIn, kUnitInches, true, u"8,50", u"14,00"},
+        {&a4, kUnitMillimetres, true, u"210,0", u"297,0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WidthFieldText(*c.paper, c.unit, c.comma), c.width);
+        EXPECT_EQ(LengthFieldText(*c.paper, c.unit, c.comma), c.length);
+    }
+}
+
+TEST(CustomPaperRecord, DevmodeSizesInTenthsOfAMillimetre) {
+    const CustomPaper a4 = DefaultCustomPaper(u"", 288, kUnitMillimetres);
+    EXPECT_EQ(PaperWidthTenths(a4), 2100);
+    EXPECT_EQ(PaperLengthTenths(a4), 2970);
+    const CustomPaper legal = LargestCustomPaper(u"", 288, kUnitInches);
+    EXPECT_EQ(PaperWidthTenths(legal), 2159);
+    EXPECT_EQ(PaperLengthTenths(legal), 3556);
+}
+
+TEST(CustomPaperRecord, LimitsPerUnit) {
+    EXPECT_FLOAT_EQ(WidthLimits(kUnitMillimetres).maximum, 216.0001f);
+    EXPECT_FLOAT_EQ(WidthLimits(kUnitMillimetres).minimum, 74.9999f);
+    EXPECT_FLOAT_EQ(LengthLimits(kUnitMillimetres).maximum, 356.0001f);
+    EXPECT_FLOAT_EQ(LengthLimits(kUnitMillimetres).minimum, 147.9999f);
+    EXPECT_FLOAT_EQ(WidthLimits(kUnitInches).maximum, 8.5001f);
+    EXPECT_FLOAT_EQ(WidthLimits(kUnitInches).minimum, 2.9499f);
+    EXPECT_FLOAT_EQ(LengthLimits(kUnitInches).maximum, 14.0001f);
+    EXPECT_FLOAT_EQ(LengthLimits(kUnitInches).minimum, 5.8199f);
+    // Any unit but millimetres is inches.
+    EXPECT_FLOAT_EQ(WidthLimits(0).maximum, 8.5001f);
+    EXPECT_EQ(FieldDecimals(kUnitMillimetres), 1);
+    EXPECT_EQ(FieldDecimals(kUnitInches), 2);
+}
+
+} // namespace
