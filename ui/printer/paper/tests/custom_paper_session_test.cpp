@@ -9,25 +9,11 @@
 #include "paper/custom_paper_session.h"
 #include "platform/records.h"
 #include "platform_testing/temp_machine.h"
+#include "working_devmode.h"
 
 namespace {
 
 using namespace devmode;
-
-struct WorkingDevmode {
-    std::array<std::uint8_t, kPublicSize> pub{};
-    std::array<std::uint8_t, kPrivateSize> priv{};
-    SettingsAccess parts{pub, priv, {}};
-
-    WorkingDevmode(short paper, short width, short length) {
-        Set(pub, devmode::pub::dmPaperSize, paper);
-        Set(pub, devmode::pub::dmPaperWidth, width);
-        Set(pub, devmode::pub::dmPaperLength, length);
-    }
-    short paper() const { return Get(pub, devmode::pub::dmPaperSize); }
-    short width() const { return Get(pub, devmode::pub::dmPaperWidth); }
-    short length() const { return Get(pub, devmode::pub::dmPaperLength); }
-};
 
 class CustomPaperSessionTest : public ::testing::Test {
 protected:
@@ -48,7 +34,7 @@ const auto kYes = [] { return true; };
 const auto kNo = [] { return false; };
 
 TEST_F(CustomPaperSessionTest, EmptyStoreStartsWithA4UnderTheUntitledName) {
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     EXPECT_EQ(session.unit(), kUnitMillimetres);
     EXPECT_EQ(session.working().name, u"Untitled");
     EXPECT_EQ(session.working().id, 288);
@@ -57,13 +43,13 @@ TEST_F(CustomPaperSessionTest, EmptyStoreStartsWithA4UnderTheUntitledName) {
 
     WorkingDevmode letter{1, 2159, 2794};
     CustomPaperSession inches;
-    ASSERT_TRUE(inches.Open(&letter.parts, u"Untitled", false));
+    ASSERT_TRUE(inches.Open(&letter.s, u"Untitled", false));
     EXPECT_EQ(inches.unit(), kUnitInches);
     EXPECT_EQ(inches.working().unit, kUnitInches);
 }
 
 TEST_F(CustomPaperSessionTest, SaveStoresTheRecordAndPutsItInForce) {
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     session.TakeSize(100, 150);
     ASSERT_EQ(session.Save(u"  Card  ", kNo), SaveOutcome::Saved);
 
@@ -92,7 +78,7 @@ TEST_F(CustomPaperSessionTest, SaveStoresTheRecordAndPutsItInForce) {
 }
 
 TEST_F(CustomPaperSessionTest, NamesThatCannotBeSaved) {
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     EXPECT_EQ(session.Save(u" \u3000 ", kYes), SaveOutcome::NoName);
     EXPECT_EQ(session.Save(u"abcdefghijklmnopqrstuvwxy", kYes), SaveOutcome::NameTooLong);
     EXPECT_EQ(session.Save(u"abcdefghijklmnopqrstuvwx", kYes), SaveOutcome::Saved);
@@ -105,7 +91,7 @@ TEST_F(CustomPaperSessionTest, SeventeenthPaperIsRefused) {
         Store(MakeCustomPaper(3000, 4000, u"P" + std::u16string(1, static_cast<char16_t>(u'a' + i)), 288 + 2 * i,
                               kUnitMillimetres));
     }
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     EXPECT_EQ(FirstFreeCustomPaperId(session.Papers()), -1);
     EXPECT_EQ(session.Save(u"Seventeen", kYes), SaveOutcome::StoreFull);
     EXPECT_EQ(Count(), 16);
@@ -129,21 +115,21 @@ TEST_F(CustomPaperSessionTest, OpensInTheUnitOfThePaperInForce) {
     Store(MakeCustomPaper(5100, 8400, u"Long", 288, kUnitMillimetres));
     Store(MakeCustomPaper(3000, 6000, u"Inch", 300, kUnitInches));
     WorkingDevmode inForce{300, 1270, 2540};
-    ASSERT_TRUE(session.Open(&inForce.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&inForce.s, u"Untitled", true));
     EXPECT_EQ(session.unit(), kUnitInches);
     EXPECT_EQ(session.working().name, u"Inch");
 
     // A custom id that no paper has: the first stored paper, in its unit.
     WorkingDevmode missing{320, 1270, 2540};
     CustomPaperSession other;
-    ASSERT_TRUE(other.Open(&missing.parts, u"Untitled", false));
+    ASSERT_TRUE(other.Open(&missing.s, u"Untitled", false));
     EXPECT_EQ(other.working().name, u"Long");
     EXPECT_EQ(other.unit(), kUnitMillimetres);
 }
 
 TEST_F(CustomPaperSessionTest, CancelPutsBackThePaperInForce) {
     Store(MakeCustomPaper(3000, 4000, u"Card", 288, kUnitMillimetres));
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     ASSERT_TRUE(session.Pick(288));
     EXPECT_EQ(dm.paper(), 288);
     EXPECT_EQ(dm.width(), 1270);
@@ -168,7 +154,7 @@ TEST_F(CustomPaperSessionTest, DeletingThePaperInForceThenCancelLeavesTheUnitsSt
         Store(MakeCustomPaper(3600, 4800, u"Tag", 289, kUnitMillimetres));
         WorkingDevmode inForce{288, 1270, 1693};
         CustomPaperSession s;
-        ASSERT_TRUE(s.Open(&inForce.parts, u"Untitled", true));
+        ASSERT_TRUE(s.Open(&inForce.s, u"Untitled", true));
         EXPECT_EQ(s.unit(), c.unit);
         ASSERT_EQ(s.Delete(u"Card"), DeleteOutcome::Deleted);
         EXPECT_TRUE(s.deleted());
@@ -184,7 +170,7 @@ TEST_F(CustomPaperSessionTest, DeletingAnotherPaperKeepsCancelsRestore) {
     Store(MakeCustomPaper(3000, 4000, u"Card", 288, kUnitMillimetres));
     Store(MakeCustomPaper(3600, 4800, u"Tag", 289, kUnitMillimetres));
     WorkingDevmode legal{5, 2159, 3556};
-    ASSERT_TRUE(session.Open(&legal.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&legal.s, u"Untitled", true));
     EXPECT_EQ(session.Delete(u"Nothing"), DeleteOutcome::NotDeleted);
     EXPECT_EQ(session.Delete(u"  "), DeleteOutcome::NoName);
     ASSERT_EQ(session.Delete(u"Tag"), DeleteOutcome::Deleted);
@@ -200,7 +186,7 @@ TEST_F(CustomPaperSessionTest, DeletingAnotherPaperKeepsCancelsRestore) {
 }
 
 TEST_F(CustomPaperSessionTest, DefaultsTakeTheLocalesLargestSize) {
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     session.Defaults(false);
     EXPECT_EQ(session.unit(), kUnitInches);
     EXPECT_EQ(WidthFieldText(session.working(), session.unit(), false), u"8.50");
@@ -212,7 +198,7 @@ TEST_F(CustomPaperSessionTest, DefaultsTakeTheLocalesLargestSize) {
 }
 
 TEST_F(CustomPaperSessionTest, EditedSizesAreComparedAtOneDecimal) {
-    ASSERT_TRUE(session.Open(&dm.parts, u"Untitled", true));
+    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
     EXPECT_FALSE(session.WidthDiffers(210.0));
     EXPECT_TRUE(session.WidthDiffers(210.1));
     EXPECT_FALSE(session.LengthDiffers(297.0));

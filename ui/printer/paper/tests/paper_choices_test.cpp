@@ -10,32 +10,21 @@
 #include "paper/paper_rules.h"
 #include "platform/records.h"
 #include "platform_testing/temp_machine.h"
+#include "working_devmode.h"
 
 namespace {
 
 using namespace devmode;
 
-struct Working {
-    std::array<std::uint8_t, kPublicSize> pubPart{};
-    std::array<std::uint8_t, kPrivateSize> privPart{};
-    SettingsAccess s{pubPart, privPart, {}};
-
-    Working(short paper, int media, short duplex, short tray) {
-        BuildPrivateFieldTable(s);
-        Set(pubPart, pub::dmPaperSize, paper);
+// A working device mode with a medium, duplex and tray.
+struct Working : WorkingDevmode {
+    Working(short paper, int media, short duplex, short tray) : WorkingDevmode(paper, 0, 0) {
         Set(pubPart, pub::dmMediaType, static_cast<std::uint32_t>(media));
         Set(pubPart, pub::dmDuplex, duplex);
         Set(pubPart, pub::dmDefaultSource, static_cast<short>(DefaultSourceOfTray(tray)));
         Set(privPart, priv::SourceTray, tray);
         Set(privPart, priv::FeedOrient, static_cast<short>(1));
     }
-    short paper() const { return Get(pubPart, pub::dmPaperSize); }
-    int media() const { return static_cast<int>(Get(pubPart, pub::dmMediaType)); }
-    short duplex() const { return Get(pubPart, pub::dmDuplex); }
-    short source() const { return Get(pubPart, pub::dmDefaultSource); }
-    short tray() const { return Get(privPart, priv::SourceTray); }
-    short feed() const { return Get(privPart, priv::FeedOrient); }
-    std::u16string favorite() const { return Get(privPart, priv::FavoriteName); }
 };
 
 constexpr std::u16string_view kUntitled = u"Untitled";
