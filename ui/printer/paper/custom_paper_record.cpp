@@ -1,6 +1,7 @@
 #include "paper/custom_paper_record.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace devmode;
 
@@ -36,6 +37,15 @@ std::int16_t WholePixels(float pixels) {
     return static_cast<std::int16_t>(std::clamp(RoundHalfUp(pixels), -32768, 32767));
 }
 
+// A stored single-precision size that is no number or past any 16-bit size
+// (a damaged file) gives way to the record's whole-pixel size.
+float SaneSize(float stored, std::int16_t whole) {
+    if (!std::isfinite(stored) || std::fabs(stored) > 32767.0f) {
+        return whole;
+    }
+    return stored;
+}
+
 } // namespace
 
 CustomPaperRecord EncodeCustomPaper(const CustomPaper& paper) {
@@ -58,8 +68,8 @@ CustomPaper DecodeCustomPaper(ConstBytes record) {
     paper.name = Get(record, cpaper::Name);
     paper.id = Get(record, cpaper::PaperId);
     paper.unit = Get(record, cpaper::Unit);
-    paper.widthF = Get(record, cpaper::WidthF);
-    paper.lengthF = Get(record, cpaper::LengthF);
+    paper.widthF = SaneSize(Get(record, cpaper::WidthF), paper.width);
+    paper.lengthF = SaneSize(Get(record, cpaper::LengthF), paper.length);
     return paper;
 }
 

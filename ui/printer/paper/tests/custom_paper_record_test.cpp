@@ -49,6 +49,18 @@ TEST(CustomPaperRecord, DecodesWhatItEncodesAndCutsLongNames) {
     EXPECT_EQ(DecodeCustomPaper(EncodeCustomPaper(paper)).name, u"abcdefghijklmnopqrstuvwx");
 }
 
+TEST(CustomPaperRecord, DamagedSizesGiveWayToTheWholePixels) {
+    CustomPaperRecord record = EncodeCustomPaper(MakeCustomPaper(3000, 4000, u"x", 288, kUnitMillimetres));
+    record[64 + 3] = 0x7F; // width: not a number
+    record[64 + 2] = 0xC0;
+    record[68 + 3] = 0x7F; // length: 1.7e38
+    record[68 + 2] = 0x00;
+    const CustomPaper paper = DecodeCustomPaper(record);
+    EXPECT_EQ(paper.widthF, 3000.0f);
+    EXPECT_EQ(paper.lengthF, 4000.0f);
+    EXPECT_EQ(PaperWidthTenths(paper), 1270);
+}
+
 TEST(CustomPaperRecord, WholePixelsRoundHalfUp) {
     const CustomPaper paper = MakeCustomPaper(2999.5, 4499.49, u"", 288, kUnitMillimetres);
     EXPECT_EQ(paper.width, 3000);
