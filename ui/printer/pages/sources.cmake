@@ -17,6 +17,11 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/print_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apply_devmode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper_choices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
@@ -30,6 +35,10 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/control_wrappers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_state_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/paper_units_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_record_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_choices_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp

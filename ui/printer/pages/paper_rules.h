@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "paper/custom_paper_record.h"
+#include "pages/custom_paper_record.h"
 
 inline constexpr int kPaperLetter = 1;
 inline constexpr int kPaperA4 = 9;
@@ -34,16 +34,12 @@ bool FeedDirectionSelectable(int paperId);
 // A4 where metric sizes are used, else Letter.
 int LocaleDefaultPaper(bool metric);
 
-struct ListEntry {
+struct SourceEntry {
     unsigned stringId;
-    int data;
+    int tray; // SourceTray
 };
-// The media list: name string and dmMediaType, in list order.
-std::span<const ListEntry> MediaList();
-// The source list: name string and SourceTray, in list order.
-std::span<const ListEntry> SourceList();
-// dmDefaultSource of a SourceTray value: 7, 4 or 1; -1 for any other tray.
-int DefaultSourceOfTray(int tray);
+// The source list, in list order.
+std::span<const SourceEntry> SourceList();
 
 // Position of a paper in the page's paper list: the 28 fixed papers, then the
 // custom papers in store order; -1 when it is not listed.

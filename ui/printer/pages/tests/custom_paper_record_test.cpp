@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "paper/custom_paper_record.h"
+#include "pages/custom_paper_record.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string Hex(const CustomPaperRecord& record) {
 }
 
 TEST(CustomPaperRecord, NewPaperIsA4WrittenFieldByField) {
-    const CustomPaper paper = DefaultCustomPaper(u"Untitled", 288, kUnitMillimetres);
+    const CustomPaper paper = DefaultCustomPaper(u"Untitled", 288, PaperUnit::Millimetres);
     EXPECT_EQ(paper.width, 4961);
     EXPECT_EQ(paper.length, 7016);
     EXPECT_EQ(Hex(EncodeCustomPaper(paper)),
@@ -35,13 +35,13 @@ TEST(CustomPaperRecord, NewPaperIsA4WrittenFieldByField) {
 }
 
 TEST(CustomPaperRecord, DecodesWhatItEncodesAndCutsLongNames) {
-    CustomPaper paper = MakeCustomPaper(5100, 8400, u"Legal for labels", 351, kUnitInches);
+    CustomPaper paper = MakeCustomPaper(5100, 8400, u"Legal for labels", 351, PaperUnit::Inches);
     CustomPaper back = DecodeCustomPaper(EncodeCustomPaper(paper));
     EXPECT_EQ(back.width, 5100);
     EXPECT_EQ(back.length, 8400);
     EXPECT_EQ(back.name, u"Legal for labels");
     EXPECT_EQ(back.id, 351);
-    EXPECT_EQ(back.unit, kUnitInches);
+    EXPECT_EQ(back.unit, 2);
     EXPECT_EQ(back.widthF, 5100.0f);
     EXPECT_EQ(back.lengthF, 8400.0f);
 
@@ -50,7 +50,7 @@ TEST(CustomPaperRecord, DecodesWhatItEncodesAndCutsLongNames) {
 }
 
 TEST(CustomPaperRecord, DamagedSizesGiveWayToTheWholePixels) {
-    CustomPaperRecord record = EncodeCustomPaper(MakeCustomPaper(3000, 4000, u"x", 288, kUnitMillimetres));
+    CustomPaperRecord record = EncodeCustomPaper(MakeCustomPaper(3000, 4000, u"x", 288, PaperUnit::Millimetres));
     record[64 + 3] = 0x7F; // width: not a number
     record[64 + 2] = 0xC0;
     record[68 + 3] = 0x7F; // length: 1.7e38
@@ -62,31 +62,31 @@ TEST(CustomPaperRecord, DamagedSizesGiveWayToTheWholePixels) {
 }
 
 TEST(CustomPaperRecord, WholePixelsRoundHalfUp) {
-    const CustomPaper paper = MakeCustomPaper(2999.5, 4499.49, u"", 288, kUnitMillimetres);
+    const CustomPaper paper = MakeCustomPaper(2999.5, 4499.49, u"", 288, PaperUnit::Millimetres);
     EXPECT_EQ(paper.width, 3000);
     EXPECT_EQ(paper.length, 4499);
 }
 
 TEST(CustomPaperRecord, FieldTextsInEachUnit) {
-    const CustomPaper a4 = DefaultCustomPaper(u"", 288, kUnitMillimetres);
-    const CustomPaper largestMm = LargestCustomPaper(u"", 288, kUnitMillimetres);
-    const CustomPaper largestIn = LargestCustomPaper(u"", 288, kUnitInches);
+    const CustomPaper a4 = DefaultCustomPaper(u"", 288, PaperUnit::Millimetres);
+    const CustomPaper largestMm = LargestCustomPaper(u"", 288, PaperUnit::Millimetres);
+    const CustomPaper largestIn = LargestCustomPaper(u"", 288, PaperUnit::Inches);
     struct Case {
         const CustomPaper* paper;
-        int unit;
+        PaperUnit unit;
         bool comma;
         std::u16string width;
         std::u16string length;
     };
     const Case cases[] = {
-        {&a4, kUnitMillimetres, false, u"210.0", u"297.0"},
-        {&a4, kUnitInches, false, u"8.27", u"11.69"},
-        {&largestMm, kUnitMillimetres, false, u"216.0", u"356.0"},
+        {&a4, PaperUnit::Millimetres, false, u"210.0", u"297.0"},
+        {&a4, PaperUnit::Inches, false, u"8.27", u"11.69"},
+        {&largestMm, PaperUnit::Millimetres, false, u"216.0", u"356.0"},
         // 356 mm is 14.015 inches: the inch field reads 14.00, not 14.02.
-        {&largestMm, kUnitInches, false, u"8.50", u"14.00"},
-        {&largestIn, kUnitInches, false, u"8.50", u"14.00"},
-        {&largestIn, kUnitInches, true, u"8,50", u"14,00"},
-        {&a4, kUnitMillimetres, true, u"210,0", u"297,0"},
+        {&largestMm, PaperUnit::Inches, false, u"8.50", u"14.00"},
+        {&largestIn, PaperUnit::Inches, false, u"8.50", u"14.00"},
+        {&largestIn, PaperUnit::Inches, true, u"8,50", u"14,00"},
+        {&a4, PaperUnit::Millimetres, true, u"210,0", u"297,0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WidthFieldText(*c.paper, c.unit, c.comma), c.width);
@@ -95,27 +95,35 @@ TEST(CustomPaperRecord, FieldTextsInEachUnit) {
 }
 
 TEST(CustomPaperRecord, DevmodeSizesInTenthsOfAMillimetre) {
-    const CustomPaper a4 = DefaultCustomPaper(u"", 288, kUnitMillimetres);
+    const CustomPaper a4 = DefaultCustomPaper(u"", 288, PaperUnit::Millimetres);
     EXPECT_EQ(PaperWidthTenths(a4), 2100);
     EXPECT_EQ(PaperLengthTenths(a4), 2970);
-    const CustomPaper legal = LargestCustomPaper(u"", 288, kUnitInches);
+    const CustomPaper legal = LargestCustomPaper(u"", 288, PaperUnit::Inches);
     EXPECT_EQ(PaperWidthTenths(legal), 2159);
     EXPECT_EQ(PaperLengthTenths(legal), 3556);
 }
 
 TEST(CustomPaperRecord, LimitsPerUnit) {
-    EXPECT_FLOAT_EQ(WidthLimits(kUnitMillimetres).maximum, 216.0001f);
-    EXPECT_FLOAT_EQ(WidthLimits(kUnitMillimetres).minimum, 74.9999f);
-    EXPECT_FLOAT_EQ(LengthLimits(kUnitMillimetres).maximum, 356.0001f);
-    EXPECT_FLOAT_EQ(LengthLimits(kUnitMillimetres).minimum, 147.9999f);
-    EXPECT_FLOAT_EQ(WidthLimits(kUnitInches).maximum, 8.5001f);
-    EXPECT_FLOAT_EQ(WidthLimits(kUnitInches).minimum, 2.9499f);
-    EXPECT_FLOAT_EQ(LengthLimits(kUnitInches).maximum, 14.0001f);
-    EXPECT_FLOAT_EQ(LengthLimits(kUnitInches).minimum, 5.8199f);
-    // Any unit but millimetres is inches.
-    EXPECT_FLOAT_EQ(WidthLimits(0).maximum, 8.5001f);
-    EXPECT_EQ(FieldDecimals(kUnitMillimetres), 1);
-    EXPECT_EQ(FieldDecimals(kUnitInches), 2);
+    struct Case {
+        PaperUnit unit;
+        float widthMax, widthMin, lengthMax, lengthMin;
+        int decimals;
+    };
+    const Case cases[] = {
+        {PaperUnit::Millimetres, 216.0001f, 74.9999f, 356.0001f, 147.9999f, 1},
+        {PaperUnit::Inches, 8.5001f, 2.9499f, 14.0001f, 5.8199f, 2},
+        {PaperUnit::Pixels, 8.5001f, 2.9499f, 14.0001f, 5.8199f, 2}, // any unit but millimetres is inches
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WidthRange(c.unit).maximum, c.widthMax);
+        EXPECT_EQ(WidthRange(c.unit).minimum, c.widthMin);
+        EXPECT_EQ(LengthRange(c.unit).maximum, c.lengthMax);
+        EXPECT_EQ(LengthRange(c.unit).minimum, c.lengthMin);
+        EXPECT_EQ(FieldDecimals(c.unit), c.decimals);
+    }
+    EXPECT_EQ(UnitOfCode(1), PaperUnit::Millimetres);
+    EXPECT_EQ(UnitOfCode(0), PaperUnit::Inches);
+    EXPECT_EQ(UnitOfCode(2), PaperUnit::Inches);
 }
 
 } // namespace

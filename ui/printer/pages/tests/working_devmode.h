@@ -1,23 +1,28 @@
-// A working device mode as a UI context holds it, for the paper tests.
+// A UI context with a working device mode of a paper and its size, for the
+// paper tests.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "devmode/devmode_layout.h"
-#include "model/private_field_table.h"
+#include "plugin/ui_context.h"
 
 struct WorkingDevmode {
-    std::array<std::uint8_t, devmode::kPublicSize> pubPart{};
-    std::array<std::uint8_t, devmode::kPrivateSize> privPart{};
-    SettingsAccess s{pubPart, privPart, {}};
+    UI_CONTEXT context;
+    SettingsAccess* s = &context.settings;
+    devmode::Bytes pubPart;
+    devmode::Bytes privPart;
 
     WorkingDevmode(short paper, short width, short length) {
-        BuildPrivateFieldTable(s);
+        AimDevmodeParts(context);
+        BuildPrivateFieldTable(context.settings);
+        pubPart = context.settings.publicPart;
+        privPart = context.settings.privatePart;
         Set(pubPart, devmode::pub::dmPaperSize, paper);
         Set(pubPart, devmode::pub::dmPaperWidth, width);
         Set(pubPart, devmode::pub::dmPaperLength, length);
     }
+    WorkingDevmode(const WorkingDevmode&) = delete;
+    WorkingDevmode& operator=(const WorkingDevmode&) = delete;
+
     short paper() const { return Get(pubPart, devmode::pub::dmPaperSize); }
     short width() const { return Get(pubPart, devmode::pub::dmPaperWidth); }
     short length() const { return Get(pubPart, devmode::pub::dmPaperLength); }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "paper/paper_rules.h"
+#include "pages/paper_rules.h"
 
 namespace {
 
@@ -52,25 +52,20 @@ TEST(PaperRules, MediaThatATwoSidedJobRefuses) {
     }
 }
 
-TEST(PaperRules, ListsAndSources) {
-    std::vector<int> media;
-    for (const ListEntry& e : MediaList()) {
-        media.push_back(e.data);
+TEST(PaperRules, SourcesAndLocalePaper) {
+    std::vector<int> trays;
+    for (const SourceEntry& e : SourceList()) {
+        trays.push_back(e.tray);
     }
-    EXPECT_EQ(media, (std::vector<int>{1, 289, 259, 286, 261, 2, 263}));
-    ASSERT_EQ(SourceList().size(), 3u);
+    EXPECT_EQ(trays, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(SourceList()[1].stringId, 4018u);
-    const int sources[][2] = {{0, 7}, {1, 4}, {2, 1}, {3, -1}, {-1, -1}, {1000, -1}};
-    for (const auto& s : sources) {
-        EXPECT_EQ(DefaultSourceOfTray(s[0]), s[1]) << s[0];
-    }
     EXPECT_EQ(LocaleDefaultPaper(true), 9);
     EXPECT_EQ(LocaleDefaultPaper(false), 1);
 }
 
 TEST(PaperRules, ListPositionsAreBoundsChecked) {
-    const std::vector<CustomPaper> custom = {MakeCustomPaper(3000, 4000, u"Card", 290, kUnitMillimetres),
-                                             MakeCustomPaper(3000, 4000, u"Tag", 288, kUnitMillimetres)};
+    const std::vector<CustomPaper> custom = {MakeCustomPaper(3000, 4000, u"Card", 290, PaperUnit::Millimetres),
+                                             MakeCustomPaper(3000, 4000, u"Tag", 288, PaperUnit::Millimetres)};
     const int cases[][2] = {{1, 0},     {9, 1},   {11, 8},  {280, 27}, {290, 28}, {288, 29},
                             {289, -1},  {-1, -1}, {-32768, -1}, {0, -1}, {1024, -1}, {70000, -1}};
     for (const auto& c : cases) {
@@ -85,20 +80,20 @@ TEST(PaperRules, CustomPaperTexts) {
         std::u16string text;
     };
     const Case cases[] = {
-        {MakeCustomPaper(4961, 7016, u"Form", 288, kUnitMillimetres), false, u"Form(210.0 × 297.0 mm)"},
-        {MakeCustomPaper(4961, 7016, u"Form", 288, kUnitMillimetres), true, u"Form(210,0 × 297,0 mm)"},
-        {MakeCustomPaper(5100, 6600, u"Sheet", 289, kUnitInches), false, u"Sheet(8.50 × 11.00 in)"},
-        {MakeCustomPaper(5100, 6600, u"Sheet", 289, kUnitInches), true, u"Sheet(8,50 × 11,00 in)"},
+        {MakeCustomPaper(4961, 7016, u"Form", 288, PaperUnit::Millimetres), false, u"Form(210.0 × 297.0 mm)"},
+        {MakeCustomPaper(4961, 7016, u"Form", 288, PaperUnit::Millimetres), true, u"Form(210,0 × 297,0 mm)"},
+        {MakeCustomPaper(5100, 6600, u"Sheet", 289, PaperUnit::Inches), false, u"Sheet(8.50 × 11.00 in)"},
+        {MakeCustomPaper(5100, 6600, u"Sheet", 289, PaperUnit::Inches), true, u"Sheet(8,50 × 11,00 in)"},
         // 356 mm long, kept in inches: 8,409 pixels list as 14.00, not 14.02.
-        {MakeCustomPaper(1800, 8409.449, u"Strip", 290, kUnitInches), false, u"Strip(3.00 × 14.00 in)"},
-        {MakeCustomPaper(1800, 8400, u"Strip", 290, kUnitInches), false, u"Strip(3.00 × 14.00 in)"},
-        {MakeCustomPaper(1805, 900, u"Odd", 291, kUnitMillimetres), false, u"Odd(76.4 × 38.1 mm)"},
-        {MakeCustomPaper(-600, 600, u"Bad", 292, kUnitInches), false, u"Bad(0.00 × 1.00 in)"},
+        {MakeCustomPaper(1800, 8409.449, u"Strip", 290, PaperUnit::Inches), false, u"Strip(3.00 × 14.00 in)"},
+        {MakeCustomPaper(1800, 8400, u"Strip", 290, PaperUnit::Inches), false, u"Strip(3.00 × 14.00 in)"},
+        {MakeCustomPaper(1805, 900, u"Odd", 291, PaperUnit::Millimetres), false, u"Odd(76.4 × 38.1 mm)"},
+        {MakeCustomPaper(-600, 600, u"Bad", 292, PaperUnit::Inches), false, u"Bad(0.00 × 1.00 in)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CustomPaperListText(c.paper, u"mm", u"in", c.comma), c.text);
     }
-    const CustomPaper longName = MakeCustomPaper(4961, 7016, u"N", 288, kUnitMillimetres);
+    const CustomPaper longName = MakeCustomPaper(4961, 7016, u"N", 288, PaperUnit::Millimetres);
     EXPECT_EQ(CustomPaperListText(longName, std::u16string(300, u'm'), u"in", false).size(), 255u);
 }
 

@@ -1,4 +1,4 @@
-#include "paper/custom_paper_store.h"
+#include "pages/custom_paper_store.h"
 
 #include "cfgfile/settings_store.h"
 

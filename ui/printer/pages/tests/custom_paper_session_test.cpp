@@ -6,7 +6,8 @@
 
 #include "cfgfile/settings_store.h"
 #include "model/public_values.h"
-#include "paper/custom_paper_session.h"
+#include "pages/custom_paper_session.h"
+#include "pages/field_text.h"
 #include "platform/records.h"
 #include "platform_testing/temp_machine.h"
 #include "working_devmode.h"
@@ -34,8 +35,8 @@ const auto kYes = [] { return true; };
 const auto kNo = [] { return false; };
 
 TEST_F(CustomPaperSessionTest, EmptyStoreStartsWithA4UnderTheUntitledName) {
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
-    EXPECT_EQ(session.unit(), kUnitMillimetres);
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
+    EXPECT_EQ(session.unit(), PaperUnit::Millimetres);
     EXPECT_EQ(session.working().name, u"Untitled");
     EXPECT_EQ(session.working().id, 288);
     EXPECT_EQ(session.working().width, 4961);
@@ -43,13 +44,13 @@ TEST_F(CustomPaperSessionTest, EmptyStoreStartsWithA4UnderTheUntitledName) {
 
     WorkingDevmode letter{1, 2159, 2794};
     CustomPaperSession inches;
-    ASSERT_TRUE(inches.Open(&letter.s, u"Untitled", false));
-    EXPECT_EQ(inches.unit(), kUnitInches);
-    EXPECT_EQ(inches.working().unit, kUnitInches);
+    ASSERT_TRUE(inches.Open(letter.s, u"Untitled", false));
+    EXPECT_EQ(inches.unit(), PaperUnit::Inches);
+    EXPECT_EQ(inches.working().unit, 2);
 }
 
 TEST_F(CustomPaperSessionTest, SaveStoresTheRecordAndPutsItInForce) {
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     session.TakeSize(100, 150);
     ASSERT_EQ(session.Save(u"  Card  ", kNo), SaveOutcome::Saved);
 
@@ -58,7 +59,7 @@ TEST_F(CustomPaperSessionTest, SaveStoresTheRecordAndPutsItInForce) {
     const CustomPaper paper = DecodeCustomPaper(stored);
     EXPECT_EQ(paper.name, u"Card");
     EXPECT_EQ(paper.id, 288);
-    EXPECT_EQ(paper.unit, kUnitMillimetres);
+    EXPECT_EQ(paper.unit, 1);
     EXPECT_EQ(paper.width, 2362); // 100 mm
     EXPECT_EQ(paper.length, 3543); // 150 mm
     EXPECT_EQ(dm.paper(), 288);
@@ -78,7 +79,7 @@ TEST_F(CustomPaperSessionTest, SaveStoresTheRecordAndPutsItInForce) {
 }
 
 TEST_F(CustomPaperSessionTest, NamesThatCannotBeSaved) {
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     EXPECT_EQ(session.Save(u" \u3000 ", kYes), SaveOutcome::NoName);
     EXPECT_EQ(session.Save(u"abcdefghijklmnopqrstuvwxy", kYes), SaveOutcome::NameTooLong);
     EXPECT_EQ(session.Save(u"abcdefghijklmnopqrstuvwx", kYes), SaveOutcome::Saved);
@@ -89,9 +90,9 @@ TEST_F(CustomPaperSessionTest, NamesThatCannotBeSaved) {
 TEST_F(CustomPaperSessionTest, SeventeenthPaperIsRefused) {
     for (int i = 0; i < 16; ++i) {
         Store(MakeCustomPaper(3000, 4000, u"P" + std::u16string(1, static_cast<char16_t>(u'a' + i)), 288 + 2 * i,
-                              kUnitMillimetres));
+                              PaperUnit::Millimetres));
     }
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     EXPECT_EQ(FirstFreeCustomPaperId(session.Papers()), -1);
     EXPECT_EQ(session.Save(u"Seventeen", kYes), SaveOutcome::StoreFull);
     EXPECT_EQ(Count(), 16);
@@ -102,7 +103,7 @@ TEST_F(CustomPaperSessionTest, FirstFreeIdSkipsUsedIdsAndIgnoresOthers) {
     auto Stored = [](std::initializer_list<int> ids) {
         std::vector<StoredCustomPaper> papers;
         for (int id : ids) {
-            papers.push_back({u"x", MakeCustomPaper(1, 1, u"x", id, 1)});
+            papers.push_back({u"x", MakeCustomPaper(1, 1, u"x", id, PaperUnit::Millimetres)});
         }
         return papers;
     };
@@ -112,24 +113,24 @@ TEST_F(CustomPaperSessionTest, FirstFreeIdSkipsUsedIdsAndIgnoresOthers) {
 }
 
 TEST_F(CustomPaperSessionTest, OpensInTheUnitOfThePaperInForce) {
-    Store(MakeCustomPaper(5100, 8400, u"Long", 288, kUnitMillimetres));
-    Store(MakeCustomPaper(3000, 6000, u"Inch", 300, kUnitInches));
+    Store(MakeCustomPaper(5100, 8400, u"Long", 288, PaperUnit::Millimetres));
+    Store(MakeCustomPaper(3000, 6000, u"Inch", 300, PaperUnit::Inches));
     WorkingDevmode inForce{300, 1270, 2540};
-    ASSERT_TRUE(session.Open(&inForce.s, u"Untitled", true));
-    EXPECT_EQ(session.unit(), kUnitInches);
+    ASSERT_TRUE(session.Open(inForce.s, u"Untitled", true));
+    EXPECT_EQ(session.unit(), PaperUnit::Inches);
     EXPECT_EQ(session.working().name, u"Inch");
 
     // A custom id that no paper has: the first stored paper, in its unit.
     WorkingDevmode missing{320, 1270, 2540};
     CustomPaperSession other;
-    ASSERT_TRUE(other.Open(&missing.s, u"Untitled", false));
+    ASSERT_TRUE(other.Open(missing.s, u"Untitled", false));
     EXPECT_EQ(other.working().name, u"Long");
-    EXPECT_EQ(other.unit(), kUnitMillimetres);
+    EXPECT_EQ(other.unit(), PaperUnit::Millimetres);
 }
 
 TEST_F(CustomPaperSessionTest, CancelPutsBackThePaperInForce) {
-    Store(MakeCustomPaper(3000, 4000, u"Card", 288, kUnitMillimetres));
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    Store(MakeCustomPaper(3000, 4000, u"Card", 288, PaperUnit::Millimetres));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     ASSERT_TRUE(session.Pick(288));
     EXPECT_EQ(dm.paper(), 288);
     EXPECT_EQ(dm.width(), 1270);
@@ -143,18 +144,18 @@ TEST_F(CustomPaperSessionTest, CancelPutsBackThePaperInForce) {
 
 TEST_F(CustomPaperSessionTest, DeletingThePaperInForceThenCancelLeavesTheUnitsStandardPaper) {
     struct Case {
-        int unit;
+        PaperUnit unit;
         short expected;
     };
-    for (const Case c : {Case{kUnitMillimetres, 9}, Case{kUnitInches, 1}}) {
-        SCOPED_TRACE(c.unit);
+    for (const Case c : {Case{PaperUnit::Millimetres, 9}, Case{PaperUnit::Inches, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.unit));
         printprops::CCustomPaperStore().Delete(u"Card");
         printprops::CCustomPaperStore().Delete(u"Tag");
         Store(MakeCustomPaper(3000, 4000, u"Card", 288, c.unit));
-        Store(MakeCustomPaper(3600, 4800, u"Tag", 289, kUnitMillimetres));
+        Store(MakeCustomPaper(3600, 4800, u"Tag", 289, PaperUnit::Millimetres));
         WorkingDevmode inForce{288, 1270, 1693};
         CustomPaperSession s;
-        ASSERT_TRUE(s.Open(&inForce.s, u"Untitled", true));
+        ASSERT_TRUE(s.Open(inForce.s, u"Untitled", true));
         EXPECT_EQ(s.unit(), c.unit);
         ASSERT_EQ(s.Delete(u"Card"), DeleteOutcome::Deleted);
         EXPECT_TRUE(s.deleted());
@@ -167,10 +168,10 @@ TEST_F(CustomPaperSessionTest, DeletingThePaperInForceThenCancelLeavesTheUnitsSt
 }
 
 TEST_F(CustomPaperSessionTest, DeletingAnotherPaperKeepsCancelsRestore) {
-    Store(MakeCustomPaper(3000, 4000, u"Card", 288, kUnitMillimetres));
-    Store(MakeCustomPaper(3600, 4800, u"Tag", 289, kUnitMillimetres));
+    Store(MakeCustomPaper(3000, 4000, u"Card", 288, PaperUnit::Millimetres));
+    Store(MakeCustomPaper(3600, 4800, u"Tag", 289, PaperUnit::Millimetres));
     WorkingDevmode legal{5, 2159, 3556};
-    ASSERT_TRUE(session.Open(&legal.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(legal.s, u"Untitled", true));
     EXPECT_EQ(session.Delete(u"Nothing"), DeleteOutcome::NotDeleted);
     EXPECT_EQ(session.Delete(u"  "), DeleteOutcome::NoName);
     ASSERT_EQ(session.Delete(u"Tag"), DeleteOutcome::Deleted);
@@ -186,9 +187,9 @@ TEST_F(CustomPaperSessionTest, DeletingAnotherPaperKeepsCancelsRestore) {
 }
 
 TEST_F(CustomPaperSessionTest, DefaultsTakeTheLocalesLargestSize) {
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     session.Defaults(false);
-    EXPECT_EQ(session.unit(), kUnitInches);
+    EXPECT_EQ(session.unit(), PaperUnit::Inches);
     EXPECT_EQ(WidthFieldText(session.working(), session.unit(), false), u"8.50");
     EXPECT_EQ(LengthFieldText(session.working(), session.unit(), false), u"14.00");
     EXPECT_EQ(dm.paper(), 9) << "the device mode is not touched";
@@ -198,17 +199,17 @@ TEST_F(CustomPaperSessionTest, DefaultsTakeTheLocalesLargestSize) {
 }
 
 TEST_F(CustomPaperSessionTest, EditedSizesAreComparedAtOneDecimal) {
-    ASSERT_TRUE(session.Open(&dm.s, u"Untitled", true));
+    ASSERT_TRUE(session.Open(dm.s, u"Untitled", true));
     EXPECT_FALSE(session.WidthDiffers(210.0));
     EXPECT_TRUE(session.WidthDiffers(210.1));
     EXPECT_FALSE(session.LengthDiffers(297.0));
-    session.SwitchUnit(kUnitInches);
+    session.SwitchUnit(PaperUnit::Inches);
     EXPECT_FALSE(session.WidthDiffers(8.27));
     EXPECT_TRUE(session.LengthDiffers(11.8));
     session.TakeSize(8.5, 14);
     EXPECT_EQ(session.working().width, 5100);
     EXPECT_EQ(session.working().length, 8400);
-    EXPECT_EQ(session.working().unit, kUnitInches);
+    EXPECT_EQ(session.working().unit, 2);
 }
 
 TEST(CustomPaperNames, TypedNameRules) {
@@ -232,7 +233,7 @@ TEST(CustomPaperNames, TypedNameRules) {
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyTypedName(c.text, u"Untitled", c.valid, fixed), c.action);
     }
-    EXPECT_EQ(TrimName(u"\u3000 a b  "), u"a b");
+    EXPECT_EQ(page_text::Trim(u"\u3000 a b  "), u"a b");
 }
 
 } // namespace

@@ -1,34 +1,23 @@
-#include "paper/custom_paper_session.h"
+#include "pages/custom_paper_session.h"
 
 #include "cfgfile/settings_store.h"
 #include "model/public_values.h"
-#include "paper/paper_rules.h"
+#include "pages/field_text.h"
+#include "pages/paper_rules.h"
 #include "platform/records.h"
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\u3000'; }
+constexpr int kDpi = 600;
 
 // The part of a fixed paper's text before its bracketed size.
-std::u16string FixedPaperName(std::u16string_view text) { return TrimName(text.substr(0, text.find(u'('))); }
+std::u16string FixedPaperName(std::u16string_view text) { return page_text::Trim(text.substr(0, text.find(u'('))); }
 
 } // namespace
 
-std::u16string TrimName(std::u16string_view name) {
-    std::size_t first = 0;
-    std::size_t last = name.size();
-    while (first < last && IsBlank(name[first])) {
-        ++first;
-    }
-    while (last > first && IsBlank(name[last - 1])) {
-        --last;
-    }
-    return std::u16string(name.substr(first, last - first));
-}
-
 NameAction ClassifyTypedName(std::u16string_view text, std::u16string_view untitled, bool valid,
                              const std::vector<std::u16string>& fixedNames) {
-    const std::u16string name = TrimName(text);
+    const std::u16string name = page_text::Trim(text);
     if (name.empty()) {
         return NameAction::DisableSaveAndDelete;
     }
@@ -57,11 +46,11 @@ bool CustomPaperSession::Open(SettingsAccess* settings, std::u16string untitled,
     GetPublicValue(settings_, DM_PAPERLENGTH, &openingLength_);
     GetPublicValue(settings_, DM_PAPERSIZE, &openingPaper_);
     deleted_ = false;
-    unit_ = metric_ ? kUnitMillimetres : kUnitInches;
+    unit_ = metric_ ? PaperUnit::Millimetres : PaperUnit::Inches;
     if (openingPaper_ >= devmode::cpaper::kFirstPaperId) {
         // A custom id no stored paper has keeps the locale's unit.
         if (std::optional<CustomPaper> inForce = FindStoredCustomPaper(openingPaper_)) {
-            unit_ = NormalUnit(inForce->unit);
+            unit_ = UnitOfCode(inForce->unit);
         }
     }
     LoadWorking();
@@ -89,7 +78,7 @@ void CustomPaperSession::LoadWorking() {
 
 void CustomPaperSession::Show(const CustomPaper& paper) {
     working_ = paper;
-    unit_ = NormalUnit(paper.unit);
+    unit_ = UnitOfCode(paper.unit);
 }
 
 void CustomPaperSession::Apply(const CustomPaper& paper) {
@@ -99,16 +88,16 @@ void CustomPaperSession::Apply(const CustomPaper& paper) {
 }
 
 void CustomPaperSession::Defaults(bool metric) {
-    unit_ = metric ? kUnitMillimetres : kUnitInches;
+    unit_ = metric ? PaperUnit::Millimetres : PaperUnit::Inches;
     working_ = LargestCustomPaper(untitled_, FirstFreeCustomPaperId(Papers()), unit_);
 }
 
 bool CustomPaperSession::WidthDiffers(double value) const {
-    return !IsSameSize({kPaperDpi, unit_, value, 1}, {kPaperDpi, kUnitPixels, working_.widthF, 1});
+    return !IsSameSize({kDpi, unit_, value, 1}, {kDpi, PaperUnit::Pixels, working_.widthF, 1});
 }
 
 bool CustomPaperSession::LengthDiffers(double value) const {
-    return !IsSameSize({kPaperDpi, unit_, value, 1}, {kPaperDpi, kUnitPixels, working_.lengthF, 1});
+    return !IsSameSize({kDpi, unit_, value, 1}, {kDpi, PaperUnit::Pixels, working_.lengthF, 1});
 }
 
 void CustomPaperSession::TakeSize(double width, double length) {
@@ -127,7 +116,7 @@ bool CustomPaperSession::Pick(int paperId) {
 }
 
 SaveOutcome CustomPaperSession::Save(std::u16string_view typed, const std::function<bool()>& replace) {
-    const std::u16string name = TrimName(typed.substr(0, 255));
+    const std::u16string name = page_text::Trim(typed.substr(0, 255));
     if (name.empty()) {
         return SaveOutcome::NoName;
     }
@@ -152,7 +141,7 @@ SaveOutcome CustomPaperSession::Save(std::u16string_view typed, const std::funct
     }
     CustomPaper paper = working_;
     paper.id = id;
-    paper.unit = unit_;
+    paper.unit = static_cast<std::int32_t>(unit_);
     paper.name = name;
     const CustomPaperRecord record = EncodeCustomPaper(paper);
     if (!store.Save(name.c_str(), record.data(), printprops::kCustomPaperRecordSize)) {
@@ -164,7 +153,7 @@ SaveOutcome CustomPaperSession::Save(std::u16string_view typed, const std::funct
 }
 
 DeleteOutcome CustomPaperSession::Delete(std::u16string_view typed) {
-    const std::u16string name = TrimName(typed);
+    const std::u16string name = page_text::Trim(typed);
     if (name.empty()) {
         return DeleteOutcome::NoName;
     }
@@ -194,5 +183,5 @@ void CustomPaperSession::Cancel() {
         SetPublicValue(settings_, DM_PAPERSIZE, openingPaper_);
         return;
     }
-    SetPublicValue(settings_, DM_PAPERSIZE, static_cast<SHORT>(unit_ == kUnitMillimetres ? kPaperA4 : kPaperLetter));
+    SetPublicValue(settings_, DM_PAPERSIZE, static_cast<SHORT>(unit_ == PaperUnit::Millimetres ? kPaperA4 : kPaperLetter));
 }

@@ -1,10 +1,11 @@
-#include "paper/paper_rules.h"
+#include "pages/paper_rules.h"
 
 #include <algorithm>
 #include <array>
 
 #include "model/paper_table.h"
 #include "platform/format.h"
+#include "resources/printprops_ids.h"
 
 namespace {
 
@@ -13,15 +14,13 @@ constexpr std::array kDuplexRefusingMedia = {261, 286, 259, 289, 2};
 // Papers whose source tip says they go through the manual feed.
 constexpr std::array kManualTipPapers = {20, 27, 28, 31, 37, 43, 270, 276, 277, 278, 279, 280};
 
-constexpr ListEntry kMedia[] = {{127, 1}, {388, 289}, {139, 259}, {4075, 286}, {334, 261}, {4076, 2}, {130, 263}};
-constexpr ListEntry kSources[] = {{4017, 0}, {4018, 1}, {4019, 2}};
-constexpr int kSourceOfTray[] = {7, 4, 1};
+constexpr SourceEntry kSources[] = {{IDS_BIN_AUTO, 0}, {IDS_BIN_MANUAL, 1}, {IDS_BIN_UPPER, 2}};
 
-constexpr unsigned kTipDuplexForbidsMedia = 5030;
-constexpr unsigned kTipMediaForcesManual = 5033;
-constexpr unsigned kTipJoin = 408;
-constexpr unsigned kTipPaperForcesManual = 5050;
-constexpr unsigned kTipFeedOnlyA5 = 2069;
+constexpr unsigned kTipDuplexForbidsMedia = IDS_TIP_DUPLEX_MEDIA;
+constexpr unsigned kTipMediaForcesManual = IDS_TIP_MEDIA_MANUAL;
+constexpr unsigned kTipJoin = IDS_TIP_AND;
+constexpr unsigned kTipPaperForcesManual = IDS_TIP_PAPER_MANUAL;
+constexpr unsigned kTipFeedOnlyA5 = IDS_TIP_FEED_A5;
 
 template <class Table> bool Contains(const Table& table, int value) {
     return std::find(table.begin(), table.end(), value) != table.end();
@@ -54,16 +53,7 @@ bool FeedDirectionSelectable(int paperId) { return paperId == kPaperA5; }
 
 int LocaleDefaultPaper(bool metric) { return metric ? kPaperA4 : kPaperLetter; }
 
-std::span<const ListEntry> MediaList() { return kMedia; }
-
-std::span<const ListEntry> SourceList() { return kSources; }
-
-int DefaultSourceOfTray(int tray) {
-    if (tray < 0 || tray >= static_cast<int>(std::size(kSourceOfTray))) {
-        return -1;
-    }
-    return kSourceOfTray[tray];
-}
+std::span<const SourceEntry> SourceList() { return kSources; }
 
 int PaperListPosition(int paperId, std::span<const CustomPaper> custom) {
     const auto fixed = PaperTable();
@@ -86,7 +76,7 @@ std::u16string CustomPaperListText(const CustomPaper& paper, std::u16string_view
     const int width = std::max<int>(paper.width, 0);
     int length = std::max<int>(paper.length, 0);
     std::u16string size;
-    if (paper.unit == kUnitInches) {
+    if (paper.unit == static_cast<std::int32_t>(PaperUnit::Inches)) {
         // 356 mm (8,409 pixels and more) is the longest paper: it reads 14.00 inches.
         if (length >= 8409) {
             length = 8402;

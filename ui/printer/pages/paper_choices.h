@@ -8,6 +8,8 @@
 
 #include "model/private_field_table.h"
 
+struct UI_CONTEXT;
+
 // What the source list shows after a choice.
 enum class SourceEffect {
     Unchanged,
@@ -35,27 +37,27 @@ struct MediaView {
 };
 
 // FavoriteName becomes the untitled name; false when it cannot be written.
-bool MarkUntitled(SettingsAccess* settings, std::u16string_view untitled);
+bool SetUntitledFavoriteName(UI_CONTEXT* context, std::u16string_view untitled);
 
 // SourceTray 1 and dmDefaultSource 4.
-void ForceManualFeed(SettingsAccess* settings);
+void ForceManualFeed(UI_CONTEXT* context);
 // A paper other than A5 is fed normally (FeedOrient 1).
-PaperView ApplyFeedRule(SettingsAccess* settings, PaperView view);
+PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view);
 
 // The page shown again: a paper the list lacks becomes the locale's
 // paper (`listed` tells), manual feed where paper or medium need it.
-PaperView RefreshPaper(SettingsAccess* settings, bool listed, bool metric);
+PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric);
 
 // A paper chosen in the list; a custom paper also sets its width and length
 // in tenths of a millimetre. False when the choice was dropped.
-bool ChoosePaper(SettingsAccess* settings, int paperId, std::u16string_view untitled, PaperView& view);
-MediaView ChooseMedia(SettingsAccess* settings, int mediaType, std::u16string_view untitled);
+bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view);
+MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view untitled);
 // False when nothing changed (the same tray, or the choice was dropped).
-bool ChooseSource(SettingsAccess* settings, int tray, std::u16string_view untitled);
-bool ChooseFeed(SettingsAccess* settings, int feedOrient, std::u16string_view untitled);
+bool ChooseSource(UI_CONTEXT* context, int tray, std::u16string_view untitled);
+bool ChooseFeed(UI_CONTEXT* context, int feedOrient, std::u16string_view untitled);
 // Plain paper, the locale's paper, automatic source, normal feed; false when
 // all four already held.
-bool RestorePaperDefaults(SettingsAccess* settings, bool metric, PaperView& view);
+bool RestorePaperDefaults(UI_CONTEXT* context, bool metric, PaperView& view);
 
 // Private values of two bytes; `fallback` when unreadable.
 short PrivateShort(const SettingsAccess* settings, const char* name, short fallback);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/private_field_table.h"
-#include "paper/custom_paper_store.h"
+#include "pages/custom_paper_store.h"
 
 enum class SaveOutcome {
     Saved,
@@ -34,9 +34,6 @@ enum class NameAction {
     AllowSave,            // Save on, Delete off
 };
 
-// Leading and trailing U+0020 and U+3000 removed.
-std::u16string TrimName(std::u16string_view name);
-
 // The rule for a typed name. `valid` tells whether it has no forbidden
 // character; `fixedNames` are the texts of the 28 fixed papers, each compared
 // up to its first "(".
@@ -49,7 +46,7 @@ public:
     // paper. False when the settings file cannot be prepared.
     bool Open(SettingsAccess* settings, std::u16string untitled, bool metric);
 
-    int unit() const { return unit_; }
+    PaperUnit unit() const { return unit_; }
     const CustomPaper& working() const { return working_; }
     bool deleted() const { return deleted_; }
 
@@ -57,7 +54,7 @@ public:
     std::vector<StoredCustomPaper> Papers() const { return ReadStoredCustomPapers(); }
 
     // The unit the fields work in; the size itself stays.
-    void SwitchUnit(int unit) { unit_ = NormalUnit(unit); }
+    void SwitchUnit(PaperUnit unit) { unit_ = UnitOfCode(static_cast<std::int32_t>(unit)); }
     // The locale's unit and its largest size under the untitled name.
     void Defaults(bool metric);
     // Whether a value typed in a field differs from the working size.
@@ -88,7 +85,7 @@ private:
     SettingsAccess* settings_ = nullptr;
     std::u16string untitled_;
     bool metric_ = true;
-    int unit_ = kUnitMillimetres;
+    PaperUnit unit_ = PaperUnit::Millimetres;
     CustomPaper working_;
     short openingWidth_ = 0;
     short openingLength_ = 0;

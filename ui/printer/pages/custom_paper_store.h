@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "paper/custom_paper_record.h"
+#include "pages/custom_paper_record.h"
 
 struct StoredCustomPaper {
     std::u16string entryName; // the name the store keeps the record under

@@ -6,8 +6,9 @@
 
 #include "cfgfile/settings_store.h"
 #include "model/public_values.h"
-#include "paper/paper_choices.h"
-#include "paper/paper_rules.h"
+#include "pages/paper_choices.h"
+#include "pages/paper_index_map.h"
+#include "pages/paper_rules.h"
 #include "platform/records.h"
 #include "platform_testing/temp_machine.h"
 #include "working_devmode.h"
@@ -21,13 +22,15 @@ struct Working : WorkingDevmode {
     Working(short paper, int media, short duplex, short tray) : WorkingDevmode(paper, 0, 0) {
         Set(pubPart, pub::dmMediaType, static_cast<std::uint32_t>(media));
         Set(pubPart, pub::dmDuplex, duplex);
-        Set(pubPart, pub::dmDefaultSource, static_cast<short>(DefaultSourceOfTray(tray)));
+        SetSourceFromTray(tray, &context);
         Set(privPart, priv::SourceTray, tray);
         Set(privPart, priv::FeedOrient, static_cast<short>(1));
     }
 };
 
 constexpr std::u16string_view kUntitled = u"Untitled";
+// dmDefaultSource of trays 0, 1 and 2.
+constexpr short kSourceOfTray[] = {7, 4, 1};
 
 TEST(PaperChoices, MediaAgainstDuplexAndPaper) {
     struct Case {
@@ -56,7 +59,7 @@ TEST(PaperChoices, MediaAgainstDuplexAndPaper) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Working w(c.paper, c.oldMedia, c.duplex, 0);
-        const MediaView view = ChooseMedia(&w.s, c.newMedia, kUntitled);
+        const MediaView view = ChooseMedia(&w.context, c.newMedia, kUntitled);
         EXPECT_EQ(view.outcome, c.outcome);
         if (c.outcome == MediaOutcome::Accepted) {
             EXPECT_EQ(view.duplexAvailable, c.duplexAvailable);
@@ -66,7 +69,7 @@ TEST(PaperChoices, MediaAgainstDuplexAndPaper) {
         EXPECT_EQ(w.media(), c.mediaAfter);
         EXPECT_EQ(w.duplex(), c.duplexAfter);
         EXPECT_EQ(w.tray(), c.trayAfter);
-        EXPECT_EQ(w.source(), DefaultSourceOfTray(c.trayAfter));
+        EXPECT_EQ(w.source(), kSourceOfTray[c.trayAfter]);
         EXPECT_EQ(w.favorite(), c.outcome == MediaOutcome::Unchanged ? u"" : kUntitled);
     }
 }
@@ -74,14 +77,14 @@ TEST(PaperChoices, MediaAgainstDuplexAndPaper) {
 TEST(PaperChoices, EnvelopeForcesManualFeedAndA4FreesTheList) {
     Working w(9, 1, 1, 0);
     PaperView view;
-    ASSERT_TRUE(ChoosePaper(&w.s, 27, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 27, kUntitled, view));
     EXPECT_EQ(view.source, SourceEffect::Forced);
     EXPECT_EQ(w.paper(), 27);
     EXPECT_EQ(w.tray(), 1);
     EXPECT_EQ(w.source(), 4);
     EXPECT_EQ(w.favorite(), kUntitled);
 
-    ASSERT_TRUE(ChoosePaper(&w.s, 9, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 9, kUntitled, view));
     EXPECT_EQ(view.source, SourceEffect::Enabled);
     EXPECT_EQ(w.tray(), 1) << "the tray stays as the envelope left it";
     EXPECT_EQ(w.source(), 4);
@@ -90,23 +93,23 @@ TEST(PaperChoices, EnvelopeForcesManualFeedAndA4FreesTheList) {
 TEST(PaperChoices, OnlyA5FeedsTurned) {
     Working w(11, 1, 1, 0);
     PaperView view;
-    ASSERT_TRUE(ChoosePaper(&w.s, 11, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 11, kUntitled, view));
     EXPECT_TRUE(view.feedSelectable);
-    EXPECT_TRUE(ChooseFeed(&w.s, 2, kUntitled));
-    EXPECT_FALSE(ChooseFeed(&w.s, 2, kUntitled)) << "already turned";
+    EXPECT_TRUE(ChooseFeed(&w.context, 2, kUntitled));
+    EXPECT_FALSE(ChooseFeed(&w.context, 2, kUntitled)) << "already turned";
     EXPECT_EQ(w.feed(), 2);
-    EXPECT_EQ(ApplyFeedRule(&w.s, {}).feedOrient, 2);
+    EXPECT_EQ(ApplyFeedRule(&w.context, {}).feedOrient, 2);
 
-    ASSERT_TRUE(ChoosePaper(&w.s, 5, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 5, kUntitled, view));
     EXPECT_FALSE(view.feedSelectable);
     EXPECT_EQ(w.feed(), 1);
 }
 
 TEST(PaperChoices, SourceChoiceWritesTheMatchingDefaultSource) {
     Working w(9, 1, 1, 0);
-    EXPECT_FALSE(ChooseSource(&w.s, 0, kUntitled));
+    EXPECT_FALSE(ChooseSource(&w.context, 0, kUntitled));
     EXPECT_EQ(w.favorite(), u"") << "nothing changed, nothing marked";
-    EXPECT_TRUE(ChooseSource(&w.s, 2, kUntitled));
+    EXPECT_TRUE(ChooseSource(&w.context, 2, kUntitled));
     EXPECT_EQ(w.tray(), 2);
     EXPECT_EQ(w.source(), 1);
 }
@@ -114,9 +117,9 @@ TEST(PaperChoices, SourceChoiceWritesTheMatchingDefaultSource) {
 TEST(PaperChoices, AChoiceWithoutAnUntitledNameIsDropped) {
     Working w(9, 1, 1, 0);
     PaperView view;
-    EXPECT_FALSE(ChoosePaper(&w.s, 27, u"", view));
-    EXPECT_EQ(ChooseMedia(&w.s, 259, u"").outcome, MediaOutcome::Unchanged);
-    EXPECT_FALSE(ChooseSource(&w.s, 1, u""));
+    EXPECT_FALSE(ChoosePaper(&w.context, 27, u"", view));
+    EXPECT_EQ(ChooseMedia(&w.context, 259, u"").outcome, MediaOutcome::Unchanged);
+    EXPECT_FALSE(ChooseSource(&w.context, 1, u""));
     EXPECT_EQ(w.paper(), 9);
     EXPECT_EQ(w.media(), 1);
     EXPECT_EQ(w.tray(), 0);
@@ -125,19 +128,19 @@ TEST(PaperChoices, AChoiceWithoutAnUntitledNameIsDropped) {
 TEST(PaperChoices, CustomPaperSetsItsSizeInTenths) {
     platform_testing::TempMachine machine;
     ASSERT_TRUE(printprops::PrepareSettingsFile());
-    const CustomPaperRecord record = EncodeCustomPaper(LargestCustomPaper(u"Long", 290, kUnitMillimetres));
+    const CustomPaperRecord record = EncodeCustomPaper(LargestCustomPaper(u"Long", 290, PaperUnit::Millimetres));
     ASSERT_TRUE(printprops::CCustomPaperStore().Save(u"Long", record.data(), 72));
 
     Working w(9, 1, 1, 0);
     PaperView view;
-    ASSERT_TRUE(ChoosePaper(&w.s, 290, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 290, kUntitled, view));
     EXPECT_EQ(view.source, SourceEffect::Enabled);
     EXPECT_EQ(w.paper(), 290);
     EXPECT_EQ(Get(w.pubPart, pub::dmPaperWidth), 2160);
     EXPECT_EQ(Get(w.pubPart, pub::dmPaperLength), 3560);
 
     Set(w.pubPart, pub::dmPaperWidth, static_cast<short>(1234));
-    ASSERT_TRUE(ChoosePaper(&w.s, 300, kUntitled, view));
+    ASSERT_TRUE(ChoosePaper(&w.context, 300, kUntitled, view));
     EXPECT_EQ(w.paper(), 300) << "a paper the store lost keeps its id";
     EXPECT_EQ(Get(w.pubPart, pub::dmPaperWidth), 1234);
 }
@@ -145,11 +148,11 @@ TEST(PaperChoices, CustomPaperSetsItsSizeInTenths) {
 TEST(PaperChoices, DefaultsWriteTheAutomaticSource) {
     Working atDefaults(9, 1, 1, 0);
     PaperView view;
-    EXPECT_FALSE(RestorePaperDefaults(&atDefaults.s, true, view)) << "nothing to do";
+    EXPECT_FALSE(RestorePaperDefaults(&atDefaults.context, true, view)) << "nothing to do";
 
     Working w(27, 259, 1, 1);
     Set(w.privPart, priv::FeedOrient, static_cast<short>(2));
-    ASSERT_TRUE(RestorePaperDefaults(&w.s, false, view));
+    ASSERT_TRUE(RestorePaperDefaults(&w.context, false, view));
     EXPECT_EQ(w.paper(), 1);
     EXPECT_EQ(w.media(), 1);
     EXPECT_EQ(w.tray(), 0);
@@ -160,13 +163,13 @@ TEST(PaperChoices, DefaultsWriteTheAutomaticSource) {
 
 TEST(PaperChoices, RefreshRepairsAnUnlistedPaperAndForcesFeed) {
     Working w(99, 1, 1, 2);
-    PaperView view = RefreshPaper(&w.s, false, true);
+    PaperView view = RefreshPaper(&w.context, false, true);
     EXPECT_EQ(w.paper(), 9);
     EXPECT_EQ(view.source, SourceEffect::Enabled);
     EXPECT_EQ(w.tray(), 2);
 
     Working envelope(37, 1, 1, 0);
-    view = RefreshPaper(&envelope.s, true, true);
+    view = RefreshPaper(&envelope.context, true, true);
     EXPECT_EQ(view.source, SourceEffect::Forced);
     EXPECT_EQ(envelope.tray(), 1);
     EXPECT_EQ(envelope.source(), 4);
