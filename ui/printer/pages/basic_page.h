@@ -12,6 +12,9 @@ class BasicPage : public PrintPage {
 public:
     // Made when the page first opens; lives until the sheet ends.
     std::unique_ptr<printprops::ChangeWatch> changeWatch;
+    // Plain media, no reverse order and no poster (the Layout page clears it
+    // for the poster).
+    int duplexAvailable = 1;
 
     // The settings no longer match a favourite: they become untitled.
     void MarkUntitled();

@@ -22,6 +22,7 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/custom_paper_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_choices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
