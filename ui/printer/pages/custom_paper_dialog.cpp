@@ -6,13 +6,12 @@
 #include "model/public_values.h"
 #include "model/res_string.h"
 #include "pages/field_text.h"
+#include "pages/page_dialog.h"
 #include "pages/page_help.h"
 #include "pages/page_messages.h"
-#include "platform/activation_context.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/records.h"
-#include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
 #include "resources/printprops_ids.h"
 
@@ -396,17 +395,5 @@ BOOL CustomPaperDialog::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& 
 }
 
 INT_PTR OpenCustomPaperDialog(HWND owner, UI_CONTEXT* context) {
-    if (context == nullptr) {
-        return 0;
-    }
-    HANDLE actCtx = AcquireSheetActCtx();
-    ULONG_PTR cookie = 0;
-    bool active = actCtx != INVALID_HANDLE_VALUE && ActivateActCtx(actCtx, &cookie);
-    const INT_PTR result = DialogBoxParamW(context->languageLibrary, MAKEINTRESOURCEW(IDD_CUSTOM_PAPER), owner,
-                                           CustomPaperDialogProc, reinterpret_cast<LPARAM>(context));
-    if (active) {
-        DeactivateActCtx(0, cookie);
-    }
-    ReleaseSheetActCtx();
-    return result == 1 ? 1 : 0;
+    return OpenPageDialog(owner, context, IDD_CUSTOM_PAPER, CustomPaperDialogProc) == 1 ? 1 : 0;
 }

@@ -15,6 +15,7 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paper_index_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apply_devmode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/custom_paper_record.cpp
