@@ -44,6 +44,7 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/paper_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/paper_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
