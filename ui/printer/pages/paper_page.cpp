@@ -18,6 +18,7 @@
 #include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/gdi.h"
 #include "platform/records.h"
 #include "platform/tooltips.h"
 #include "plugin/ui_context.h"
@@ -414,6 +415,8 @@ void PaperPage::DrawPicture(const DRAWITEMSTRUCT& item) const {
     } else if (item.CtlID == IDC_PAPER_BANNER) {
         bitmapId = IDB_BANNER;
     }
+    // The picture stands on the dialog's face, as its key colour would show it.
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     if (bitmapId == 0) {
         return;
     }
