@@ -469,4 +469,72 @@ TEST_F(UninstallWorkerTest, DeleteAllCleansUpAfterAnInterruptedInstall) {
     }
 }
 
+class UninstallStepsTest : public EngineTest {
+protected:
+    UninstallStepsTest() { EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS)); }
+};
+
+// Every product folder is the base and each Dir level with one separator,
+// however the configuration writes the levels; without levels there is none.
+TEST_F(UninstallStepsTest, ProductFoldersJoinEveryLevelOnce) {
+    const struct {
+        const char* dirs;
+        std::u16string expected;
+    } cases[] = {
+        {"<Dir>Vendor</Dir><Dir>Product</Dir>", u"C:\\Program Files\\Vendor\\Product"},
+        {"<Dir>\\Vendor</Dir><Dir>\\Product</Dir>", u"C:\\Program Files\\Vendor\\Product"},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dirs);
+        LoadText(std::string("<SERTUP_INFO><CreateFolder><Folder>") + c.dirs + "</Folder></CreateFolder></SERTUP_INFO>");
+        EXPECT_EQ(ProductFolder(u"C:\\Program Files"), c.expected);
+        EXPECT_EQ(ProductFolder(u"C:\\Program Files\\"), c.expected);
+    }
+}
+
+// Every user's product folder goes, the service profiles and the users'
+// other data stay; a configuration without levels removes nothing at all.
+TEST_F(UninstallStepsTest, ProfileDataOfEveryUserGoes) {
+    const std::u16string files[] = {u"C:\\Users\\User\\AppData\\Roaming\\Vendor\\Product\\a.dat",
+                                    u"C:\\Users\\Other\\AppData\\Roaming\\Vendor\\Product\\b.dat"};
+    const std::u16string kept = u"C:\\Users\\Other\\AppData\\Roaming\\Keep.txt";
+    for (const std::u16string& file : files)
+        PutFile(file);
+    PutFile(kept);
+    LoadText("<SERTUP_INFO></SERTUP_INFO>");
+    EXPECT_EQ(DeleteProfileAppData(), 0);
+    for (const std::u16string& file : files)
+        EXPECT_TRUE(Exists(file));
+    LoadText("<SERTUP_INFO><CreateFolder><Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder></SERTUP_INFO>");
+    EXPECT_EQ(DeleteProfileAppData(), 0);
+    EXPECT_FALSE(Exists(u"C:\\Users\\User\\AppData\\Roaming\\Vendor"));
+    EXPECT_FALSE(Exists(u"C:\\Users\\Other\\AppData\\Roaming\\Vendor"));
+    EXPECT_TRUE(Exists(kept));
+    EXPECT_TRUE(Exists(u"C:\\Users\\Other\\AppData\\Roaming"));
+}
+
+TEST_F(UninstallStepsTest, AKeyGoesWithItsWholeTree) {
+    SetString(HKEY_CURRENT_USER, u"Software\\Vendor\\Product\\Settings\\Deep", u"a", u"1");
+    SetString(HKEY_CURRENT_USER, u"Software\\Vendor\\Other", u"b", u"2");
+    SetString(HKEY_CURRENT_USER, u"Software\\Vendors", u"c", u"3");
+    EXPECT_EQ(DeleteKeyWithSubkeys(HKEY_CURRENT_USER, u"Software\\Vendor"), 1);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendor"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Vendors"));
+    EXPECT_EQ(DeleteKeyWithSubkeys(HKEY_CURRENT_USER, u"Software\\Vendor"), 1);
+}
+
+// Without the INF entry's value nothing is uninstalled: an empty value would
+// match every INF that lacks the entry.
+TEST_F(UninstallStepsTest, OemInfCopiesNeedTheEntrysValue) {
+    LoadText("<SERTUP_INFO><manufacturer><Print_INF>ModelIndex</Print_INF></manufacturer></SERTUP_INFO>");
+    PutFile(u"C:\\Windows\\INF\\oem3.inf", "[Version]\r\nClass=Printer\r\n");
+    PutFile(u"C:\\Windows\\INF\\oem4.inf", "[ModelIndex]\r\nZE-RUV Test Printer=7306MF\r\n");
+    EXPECT_EQ(RemoveOemInfCopies(u"ZE-RUV Test Printer", u""), 0);
+    EXPECT_TRUE(Exists(u"C:\\Windows\\INF\\oem3.inf"));
+    EXPECT_EQ(RemoveOemInfCopies(u"ZE-RUV Test Printer", u"7306MF"), 0);
+    EXPECT_TRUE(Exists(u"C:\\Windows\\INF\\oem3.inf"));
+    EXPECT_FALSE(Exists(u"C:\\Windows\\INF\\oem4.inf"));
+}
+
 } // namespace
