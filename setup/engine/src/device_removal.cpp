@@ -102,26 +102,45 @@ std::vector<std::u16string> ClassKeysDescribedAs(std::u16string_view keyPath,
 
 } // namespace
 
-int RemoveOemInfCopies(std::u16string_view key, std::u16string_view value) {
+std::vector<std::u16string> OemInfCopies(std::u16string_view key, std::u16string_view value) {
+    std::vector<std::u16string> matching;
     const std::u16string section = ConfigText(u"/SERTUP_INFO/manufacturer/Print_INF");
     // An empty value would match every INF that lacks the entry.
     if (key.empty() || value.empty() || section.empty())
-        return 0;
+        return matching;
     const std::u16string folder = JoinPath(WindowsFolder(), u"inf");
-    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     WIN32_FIND_DATAW entry{};
     HANDLE find = FindFirstFileW(JoinPath(folder, u"oem*.inf").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
-        return 3;
-    std::vector<std::u16string> matching;
+        return matching;
     const std::u16string keyText(key);
     do {
         const std::u16string path = JoinPath(folder, entry.cFileName);
         WCHAR read[260] = {};
         GetPrivateProfileStringW(section.c_str(), keyText.c_str(), u"", read, 260, path.c_str());
         if (value == read)
-            matching.emplace_back(entry.cFileName);
+            matching.push_back(path);
     } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return matching;
+}
+
+std::vector<std::u16string> ProductOemInfCopies() {
+    std::vector<std::u16string> copies =
+        OemInfCopies(ConfigText(u"/SERTUP_INFO/PriName/PriModel"), ConfigText(u"/SERTUP_INFO/InfInfo/Inf_Data"));
+    for (std::u16string& fax :
+         OemInfCopies(ConfigText(u"/SERTUP_INFO/FaxName/FaxModel"), ConfigText(u"/SERTUP_INFO/FaxInfData/Inf_Data")))
+        copies.push_back(std::move(fax));
+    return copies;
+}
+
+int RemoveOemInfCopies(std::u16string_view key, std::u16string_view value) {
+    const std::u16string folder = JoinPath(WindowsFolder(), u"inf");
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(JoinPath(folder, u"oem*.inf").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return 3;
     FindClose(find);
     OsVersion version;
     const bool windows2000 = SetupSystem().GetVersion(version) && version.major == 5 && version.minor == 0;
@@ -129,14 +148,13 @@ int RemoveOemInfCopies(std::u16string_view key, std::u16string_view value) {
     auto uninstall = setupApi ? reinterpret_cast<UninstallOemInfProc>(reinterpret_cast<void (*)()>(
                                     GetProcAddress(setupApi, "SetupUninstallOEMInfW")))
                               : nullptr;
-    for (const std::u16string& name : matching) {
+    for (const std::u16string& path : OemInfCopies(key, value)) {
         if (windows2000) {
-            const std::u16string path = JoinPath(folder, name);
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(path.c_str());
             DeleteFileW((path.substr(0, path.size() - 3) + u"PNF").c_str());
         } else if (uninstall) {
-            uninstall(name.c_str(), SUOI_FORCEDELETE, nullptr);
+            uninstall(path.substr(path.find_last_of(u'\\') + 1).c_str(), SUOI_FORCEDELETE, nullptr);
         }
     }
     if (setupApi)

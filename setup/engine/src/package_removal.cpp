@@ -7,6 +7,7 @@
 #include "file_checks.h"
 #include "install_support.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/driver_packages.h"
@@ -45,6 +46,24 @@ void UninstallPackage(const DriverPackageLibrary& library, const std::u16string&
         DebugOut(texts.uninstall);
 }
 
+// The system's copies of an INF are named oemN.inf, while the library knows
+// the package by the INF's own name: a copy under that name in a scratch
+// folder stands in for the one the install folder no longer has.
+void UninstallThroughCopy(const DriverPackageLibrary& library, const std::u16string& copy, std::u16string_view infName) {
+    WCHAR temp[MAX_PATH] = {}, scratch[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH || !GetTempFileNameW(temp, u"inf", 0, scratch))
+        return;
+    DeleteFileW(scratch);
+    if (!CreateDirectoryW(scratch, nullptr))
+        return;
+    const std::u16string standIn = JoinPath(scratch, infName);
+    if (CopyFileW(copy.c_str(), standIn.c_str(), FALSE))
+        UninstallPackage(library, standIn, kPrinterTexts);
+    DeleteFileW(standIn.c_str());
+    RemoveDirectoryW(scratch);
+}
+
 } // namespace
 
 void UninstallDriverPackages() {
@@ -52,6 +71,7 @@ void UninstallDriverPackages() {
     DriverPackageLibrary library(folder, kInstallFolderChars);
     if (!library.IsLoaded())
         return;
+    std::vector<std::u16string> copiedAway;
     for (const std::u16string& inf : DriverPackageInfs()) {
         if (IsEwsPackage(inf)) {
             DebugOut(u"Got the EWS inf in unintall" + inf);
@@ -60,7 +80,14 @@ void UninstallDriverPackages() {
         const std::u16string path = JoinPath(folder, inf);
         if (PathExists(path))
             UninstallPackage(library, path, kPrinterTexts);
+        else
+            copiedAway.push_back(inf.substr(inf.find_last_of(u'\\') + 1));
     }
+    // Copying an INF into the system's INF folder deletes the install
+    // folder's copy; the system's copy holds the same package.
+    for (const std::u16string& copy : copiedAway.empty() ? std::vector<std::u16string>{} : ProductOemInfCopies())
+        for (const std::u16string& name : copiedAway)
+            UninstallThroughCopy(library, copy, name);
 }
 
 void UninstallFaxPackage() {

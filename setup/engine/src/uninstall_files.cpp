@@ -164,21 +164,6 @@ void DeleteProgramFiles() {
     }
 }
 
-void DeleteCopiedDriverFiles() {
-    const std::u16string drive = SystemDrive();
-    ConfigEntryList destinations;
-    XmlSelectList(u"SERTUP_INFO/COPYFILES" + std::u16string(GetOsStyleSegment()) + u"/Common", "ID", destinations);
-    for (const ConfigEntry& destination : destinations) {
-        ConfigEntryList files;
-        XmlSelectTexts(u"SERTUP_INFO/COPYFILES/sourcefile", destination.attribute, files);
-        for (const ConfigEntry& file : files) {
-            const std::u16string path = JoinPath(JoinPath(drive, destination.text), FileNameOf(file.text));
-            DeleteFileW(path.c_str());
-            DebugOut(u"pause wia services for delete" + path);
-        }
-    }
-}
-
 void RecordScanShortcut(std::u16string_view modelName, std::u16string_view shortcutPath) {
     const std::u16string keyPath = ModelKeyOf(modelName);
     HKEY key = nullptr;

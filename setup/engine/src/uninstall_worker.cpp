@@ -156,10 +156,12 @@ void UninstallWorker::RemoveScannerParts() {
     RemoveScannerUsbDevices();
     RemoveUsbPrintDevices(u"");
     DeleteScanToolShortcuts(request_.models);
+    // The copied driver files go with the other driver files once the
+    // spooler is stopped too (RemoveDriverFiles); the service stays stopped
+    // until then.
     StopStillImageService();
     DebugOut(u"pause stisvc sucess");
     Sleep(1000);
-    DeleteCopiedDriverFiles();
     RemoveTwainFiles();
 }
 

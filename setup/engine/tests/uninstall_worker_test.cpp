@@ -8,6 +8,7 @@
 
 #include "engine_test_support.h"
 #include "platform/clock.h"
+#include "platform/debug_log.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -47,6 +48,7 @@ const char* const kPrinterInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClas
 struct Product {
     const char* multiFunc = "1";
     bool ownPortMonitor = true; // else the standard TCP/IP monitor's ports
+    bool package = false;       // the printer INF and the driver-package library go to the install folder
 };
 
 // One model with a printer and a fax driver, its own print processor, the
@@ -55,22 +57,26 @@ struct Product {
 std::string Config(const Product& product) {
     const std::string model = kModel;
     const std::string monitor = product.ownPortMonitor ? "<tcpmonitor>ZE-RUV 7306 Port Monitor</tcpmonitor>" : "";
+    const std::string inf = product.package ? "Driver\\x64\\printer.inf" : "printer.inf";
+    const std::string packageFolders =
+        product.package ? "<sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp><sourcefolder2temp>DIFx</sourcefolder2temp>" : "";
     return "<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
            "<MultiFunc><Type>" + std::string(product.multiFunc) + "</Type></MultiFunc>"
            "<MODEL><Model_Info type='4'>" + model + "</Model_Info></MODEL>"
            "<PriName><PriModel ID='" + model + "'>ZE-RUV Test Printer</PriModel></PriName>"
            "<FaxName><FaxModel ID='" + model + "'>ZE-RUV Test Fax</FaxModel></FaxName>"
            "<KEYTYPE><Typename ID='ZE-RUV Test Printer'>Printer</Typename></KEYTYPE>"
-           "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>"
+           "<INF><Infinpackage ID='PRINTER'>" + inf + "</Infinpackage></INF>"
            "<InfInfo><Inf_Data>7306MF</Inf_Data></InfInfo>"
            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll><source_dll ID='DATA'>PrintRender.dat</source_dll>"
            "<source_dll ID='UI'>PrintProps.dll</source_dll><source_dll ID='Tcp'>7306tcpmon.dll</source_dll>"
            "<source_dll ID='Pro'>7306proc.dll</source_dll>"
+           "<source_dll ID='FaxDR'>FaxRender.dll</source_dll><source_dll ID='FaxProps'>FaxProps.dll</source_dll>"
            "<source_dll ID='DIFX'>DIFx\\%Systembit%\\difxapi.dll</source_dll></DLL_NORMAL>"
            "<CreateFolder><uisname>Uninstall</uisname><uisexe>Uninstaller_%Systembit%.exe</uisexe>"
            "<iconname>\\Vendor\\Product\\Uninstall\\p.ico</iconname><appexe>\\Scan\\ScanApp.exe</appexe>"
            "<Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"
-           "<FOLDER><sourcefolder2temp>Help</sourcefolder2temp></FOLDER>"
+           "<FOLDER><sourcefolder2temp>Help</sourcefolder2temp>" + packageFolders + "</FOLDER>"
            "<COPYFILES><XPSTYLE><Common ID='SYS32'>\\Windows\\System32</Common>"
            "<x64 ID='DRV64'>\\Windows\\System32\\spool\\drivers\\x64</x64></XPSTYLE>"
            "<W7STYLE><Common ID='SYS32'>\\Windows\\System32</Common>"
@@ -80,8 +86,10 @@ std::string Config(const Product& product) {
            "<sourcefile ID='DRV64'>Driver\\%Systembit%\\PrintRender.dat</sourcefile>"
            "<sourcefile ID='DRV64'>Driver\\%Systembit%\\PrintProps.dll</sourcefile>"
            "<sourcefile ID='DRV64'>Driver\\%Systembit%\\7306proc.dll</sourcefile>"
+           "<sourcefile ID='DRV64'>Driver\\%Systembit%\\FaxRender.dll</sourcefile>"
+           "<sourcefile ID='DRV64'>Driver\\%Systembit%\\FaxProps.dll</sourcefile>"
            "</COPYFILES>"
-           "<PONEMENT><depfiles>PrintRender.dat#</depfiles>" + monitor +
+           "<PONEMENT><depfiles>PrintRender.dat#</depfiles><faxdepfile>FaxProps.dll#</faxdepfile>" + monitor +
            "<processor>ZE-RUV 7306 Processor</processor></PONEMENT>"
            "<StartUp><Process Param='-tray'>\\Program Files\\Vendor\\Product\\Monitor.exe</Process></StartUp>"
            "<manufacturer><Company>CORVANE HALVEST</Company><DrvPackageVer>1.0.0.1</DrvPackageVer><URL></URL>"
@@ -179,9 +187,12 @@ protected:
     void LayMachine() {
         EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
         PutFile(kMedium + u"\\printer.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
+        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
         PutFile(kMedium + u"\\p.ico", "icon");
         PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
-        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"7306proc.dll"})
+        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"7306proc.dll", u"FaxRender.dll",
+                                     u"FaxProps.dll"})
             PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
         platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
         if (!texts)
@@ -240,7 +251,7 @@ TEST_F(UninstallWorkerTest, DeleteAllTakesBackEverythingTheInstallDid) {
     } cases[] = {
         {"legacy, multifunction, own port monitor", 5, 1, {"1", true}},
         {"legacy, printer only, standard TCP/IP ports", 5, 1, {"0", false}},
-        {"driver packages, multifunction, own port monitor", 10, 0, {"1", true}},
+        {"driver packages, multifunction, own port monitor", 10, 0, {"1", true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +270,7 @@ TEST_F(UninstallWorkerTest, DeleteAllTakesBackEverythingTheInstallDid) {
         SetLangResourceModule(nullptr);
 
         Uninstall();
-        EXPECT_EQ(DiffBeyondAllowList(baseline), std::vector<std::string>{});
+        EXPECT_EQ(DiffBeyondAllowList(baseline), std::vector<std::string>{}) << platform::ReadDebugLog();
         EXPECT_EQ(platform::ServiceState(platform::kSpoolerService), static_cast<DWORD>(SERVICE_RUNNING));
         const std::vector<std::pair<WPARAM, LPARAM>> reports = {{0x121, 5},  {0x121, 20}, {0x121, 30}, {0x121, 40},
                                                                 {0x121, 50}, {0x121, 60}, {0x121, 75}, {0x121, 80},

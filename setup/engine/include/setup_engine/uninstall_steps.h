@@ -61,7 +61,6 @@ void RemoveEmptyProductFolders(std::u16string_view programsFolder);
 void DeletePrinterUserData();
 void DeleteFaxUserData();
 void DeleteProgramFiles();
-void DeleteCopiedDriverFiles();
 // The scan application's desktop shortcut of each model: the path the
 // install recorded, else the name in the uninstaller's language.
 void DeleteScanToolShortcuts(const std::vector<ModelEntry>& models);
@@ -87,6 +86,11 @@ void RemoveDriverFiles(const std::vector<ModelEntry>& models);
 // The ports these queues used, once no queue uses them: the standard TCP/IP
 // monitor's through that monitor (the own monitor's go with the monitor).
 void DeleteUnusedPorts(const std::vector<std::u16string>& portNames);
+// The paths of the oem*.inf files whose entry `key` of the Print_INF
+// section is exactly `value`; none when either is empty.
+std::vector<std::u16string> OemInfCopies(std::u16string_view key, std::u16string_view value);
+// Those of the product's printer and fax INF entries.
+std::vector<std::u16string> ProductOemInfCopies();
 // Uninstalls every oem*.inf whose entry `key` of the Print_INF section is
 // exactly `value`; nothing when either is empty. 3 when the INF folder
 // cannot be searched.
