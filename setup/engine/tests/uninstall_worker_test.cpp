@@ -143,10 +143,11 @@ void SetString(HKEY root, const std::u16string& path, const char16_t* name, cons
     RegCloseKey(key);
 }
 
-// What a machine keeps of a product once it is gone again, because Windows
-// itself made it and a real machine always has it: the 32-bit registry
-// view's root and the user's per-user Windows settings key the default
-// printer lives in.
+// What a machine keeps of a product once it is gone again: the 32-bit
+// registry view's root and the user's Windows settings key, which Windows
+// makes and a real machine always has, and the user's default printer
+// ("Device"), which the install set to the product's queue and which is
+// not the user's choice any more once that queue is gone.
 bool AllowedLeftover(const std::string& line) {
     static const char* const kAllowed[] = {
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
@@ -155,7 +156,8 @@ bool AllowedLeftover(const std::string& line) {
         "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
     };
     return std::find(std::begin(kAllowed), std::end(kAllowed), line) != std::end(kAllowed) ||
-           line.find("in HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows") != std::string::npos;
+           line.find("value \"Device\" in HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows (") !=
+               std::string::npos;
 }
 
 std::vector<std::string> DiffBeyondAllowList(const platform::MachineSnapshot& before) {
