@@ -49,4 +49,5 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp)
