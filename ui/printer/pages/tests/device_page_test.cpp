@@ -1,0 +1,49 @@
+// The device page: the driver's name and version and the maker's web site.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pages/device_page.h"
+#include "platform/processes.h"
+#include "platform/spooler_records.h"
+#include "resources/printprops_ids.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+using platform::TestUser;
+
+TEST(DevicePage, VersionText) {
+    EXPECT_EQ(DriverVersionText(0x0006000100020003ULL), u"6.1.2.3");
+    EXPECT_EQ(DriverVersionText(0xFFFF000000000001ULL), u"65535.0.0.1");
+}
+
+TEST(DevicePage, ShowsTheDriverAndOpensTheMakersSite) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 6, info.data(), needed, &needed));
+    std::u16string version = DriverVersionText(reinterpret_cast<DRIVER_INFO_6W*>(info.data())->dwlDriverVersion);
+
+    RunDeviceSheet(printer, [&](HWND sheet, TestUser& user) {
+        EXPECT_EQ(TestUser::Text(TestUser::PageItem(sheet, IDC_DEVICE_DRIVER_NAME)), kDriverName);
+        EXPECT_EQ(TestUser::Text(TestUser::PageItem(sheet, IDC_DEVICE_DRIVER_VERSION)), version);
+        EXPECT_EQ(TestUser::Text(TestUser::PageItem(sheet, IDC_DEVICE_CAPTION_1)), u"Driver name:");
+        // Whatever the template holds, these two are never shown.
+        EXPECT_FALSE(TestUser::IsVisible(TestUser::PageItem(sheet, IDC_DEVICE_HIDDEN)));
+        EXPECT_FALSE(TestUser::IsVisible(TestUser::PageItem(sheet, IDC_DEVICE_HIDDEN_COMBO)));
+        EXPECT_FALSE(TestUser::IsEnabled(TestUser::PageItem(sheet, IDC_DEVICE_HIDDEN_COMBO)));
+        EXPECT_TRUE(user.Click(TestUser::PageItem(sheet, IDC_DEVICE_WEB_SITE)));
+        user.PressSheetButton(sheet, IDCANCEL);
+    });
+    std::vector<platform::ShellRequest> requests = platform::ShellRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().verb, u"open");
+    EXPECT_EQ(requests.back().file, MakerWebSite());
+    EXPECT_EQ(requests.back().showCommand, SW_SHOWNORMAL);
+}
+
+} // namespace
