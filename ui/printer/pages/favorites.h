@@ -12,9 +12,6 @@
 
 namespace printprops {
 
-// Leading and trailing spaces (U+0020, U+3000) removed.
-std::u16string TrimName(std::u16string_view name);
-
 // The names to list, in store order. An empty store first gets a favourite
 // of the working settings under their FavoriteName, which also becomes the
 // current setting. False when the list cannot be had (the combo stays).

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "devmode/devmode_layout.h"
-#include "pagerules/basic_rules.h"
+#include "pages/basic_rules.h"
 #include "platform/records.h"
 #include "working_settings.h"
 

@@ -1,4 +1,4 @@
-#include "pagerules/setting_values.h"
+#include "pages/setting_values.h"
 
 #include "model/public_values.h"
 #include "model/res_string.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "devmode/devmode_layout.h"
-#include "pagerules/layout_rules.h"
+#include "pages/layout_rules.h"
 #include "working_settings.h"
 
 namespace printprops {

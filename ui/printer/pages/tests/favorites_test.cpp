@@ -7,7 +7,7 @@
 #include "cfgfile/cfg_file_lib.h"
 #include "devmode/devmode_layout.h"
 #include "model/watermark_defaults.h"
-#include "pagerules/favorites.h"
+#include "pages/favorites.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 #include "working_settings.h"

@@ -1,5 +1,5 @@
-#include "pagerules/layout_rules.h"
-#include "pagerules/setting_values.h"
+#include "pages/layout_rules.h"
+#include "pages/setting_values.h"
 
 #include <cstdlib>
 #include <string>

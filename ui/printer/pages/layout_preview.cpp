@@ -1,4 +1,4 @@
-#include "pagerules/layout_preview.h"
+#include "pages/layout_preview.h"
 
 #include "devmode/devmode_layout.h"
 

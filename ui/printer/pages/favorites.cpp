@@ -1,11 +1,12 @@
-#include "pagerules/favorites.h"
+#include "pages/favorites.h"
 
 #include <algorithm>
 
 #include "devmode/devmode_layout.h"
 #include "model/public_values.h"
 #include "model/watermark_defaults.h"
-#include "pagerules/basic_rules.h"
+#include "pages/basic_rules.h"
+#include "pages/field_text.h"
 #include "platform/records.h"
 
 namespace printprops {
@@ -17,8 +18,6 @@ constexpr std::size_t kAppliedNameChars = 255;
 constexpr std::size_t kUntitledChars = 23;
 constexpr int kNameListChars = 64;
 constexpr int kBuiltInWatermarks = 3;
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\u3000'; }
 
 std::u16string FavoriteName(const SettingsAccess& settings) {
     return Get(ConstBytes(settings.privatePart), priv::FavoriteName);
@@ -54,16 +53,6 @@ bool Has(CSettingStore& store, std::u16string_view name) {
 
 } // namespace
 
-std::u16string TrimName(std::u16string_view name) {
-    std::size_t first = 0;
-    std::size_t last = name.size();
-    while (first < last && IsSpace(name[first]))
-        ++first;
-    while (last > first && IsSpace(name[last - 1]))
-        --last;
-    return std::u16string(name.substr(first, last - first));
-}
-
 bool LoadFavoriteNames(CSettingStore& store, SettingsAccess& settings, std::vector<std::u16string>& names) {
     if (!store.Init())
         return false;
@@ -90,7 +79,7 @@ void StoreMissingFavorites(CSettingStore& store, SettingsAccess& defaults, Setti
 }
 
 SaveCheck CheckFavoriteSave(CSettingStore& store, std::u16string_view name, int& count) {
-    if (TrimName(name).empty())
+    if (page_text::Trim(name).empty())
         return SaveCheck::Empty;
     count = store.GetCount();
     if (count < 0)
@@ -102,17 +91,17 @@ SaveCheck CheckFavoriteSave(CSettingStore& store, std::u16string_view name, int&
     std::vector<std::u16string> names;
     if (!ListAll(store, names))
         return SaveCheck::Failed;
-    return Contains(names, TrimName(name)) ? SaveCheck::Overwrite : SaveCheck::New;
+    return Contains(names, page_text::Trim(name)) ? SaveCheck::Overwrite : SaveCheck::New;
 }
 
 bool SaveFavoriteAs(CSettingStore& store, SettingsAccess& settings, std::u16string_view name) {
-    const std::u16string trimmed = TrimName(name).substr(0, kMaxEntryNameChars);
+    const std::u16string trimmed = page_text::Trim(name).substr(0, kMaxEntryNameChars);
     SetFavoriteName(settings, trimmed, kMaxEntryNameChars);
     return store.Save(trimmed.c_str(), &settings, kFavoriteRecordSize) != FALSE;
 }
 
 DeleteCheck DeleteFavoriteNamed(CSettingStore& store, std::u16string_view name) {
-    const std::u16string trimmed = TrimName(name);
+    const std::u16string trimmed = page_text::Trim(name);
     if (trimmed.empty())
         return DeleteCheck::Empty;
     if (store.GetCount() <= 1)

@@ -1,4 +1,4 @@
-#include "pagerules/basic_rules.h"
+#include "pages/basic_rules.h"
 
 #include <cstdlib>
 
@@ -7,8 +7,8 @@
 #include "model/res_string.h"
 #include "platform/records.h"
 #include "platform/text.h"
-#include "pagerules/layout_rules.h"
-#include "pagerules/setting_values.h"
+#include "pages/layout_rules.h"
+#include "pages/setting_values.h"
 
 namespace printprops {
 namespace {
@@ -178,25 +178,10 @@ void SetCountryPaper(SettingsAccess& settings, bool metric, bool withSize) {
     }
 }
 
-int BasicHelpTopic(int control) {
-    switch (control) {
-    case 1009: case 1181: case 1182: return 3091;
-    case 1240: case 1125: case 1241: case 1414: return 1109;
-    case 1019: case 1008: case 1394: return 1154;
-    case 1242: case 1243: return 1155;
-    case 1064: return 2001;
-    default: return 0;
-    }
-}
-
-int LayoutHelpTopic(int control) {
-    switch (control) {
-    case 1044: case 1393: case 1046: case 1025: return 1172;
-    case 1240: case 1125: return 1165;
-    case 1413: return 1125;
-    case 1064: return 2004;
-    default: return 0;
-    }
+void SetSourceFromTray(SettingsAccess& settings, int tray) {
+    constexpr SHORT kSources[] = {kSourceAuto, 4, 1}; // automatic, manual, upper
+    if (tray >= 0 && tray < static_cast<int>(std::size(kSources)))
+        SetPublicValue(&settings, DM_DEFAULTSOURCE, kSources[tray]);
 }
 
 } // namespace printprops

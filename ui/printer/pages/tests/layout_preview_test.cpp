@@ -4,7 +4,7 @@
 #include <set>
 
 #include "devmode/devmode_layout.h"
-#include "pagerules/layout_preview.h"
+#include "pages/layout_preview.h"
 #include "working_settings.h"
 
 namespace printprops {
