@@ -31,6 +31,7 @@ constexpr int kTextChars = 260;
 constexpr int kComboChars = 256;
 constexpr int kFavoriteNameLimit = 16;
 constexpr int kBasicPageHelp = 500;
+constexpr int kCopiesArrowTop = 1000;
 
 struct ItemText {
     int id;
@@ -202,6 +203,8 @@ void BasicPage::Refresh() {
     if (copies < 1)
         copies = 1;
     copiesEdit_.SetInt(copies);
+    if (copiesSpin_.Window() != nullptr)
+        SendMessageW(copiesSpin_.Window(), UDM_SETPOS, 0, copies);
     qualityGroup_.Select(Get(ConstBytes(settings->publicPart), pub::dmPrintQuality) == 1200 ? IDC_BASIC_QUALITY_1200
                                                                                            : IDC_BASIC_QUALITY_600);
     collateBox_.SetCheck(Public(settings, DM_COLLATE, 0) == 1);
@@ -240,6 +243,11 @@ void BasicPage::Attach() {
     copiesEdit_.SetMaxLength(3);
     copiesEdit_.AllowNegatives(false);
     copiesSpin_.BindEdit(&copiesEdit_);
+    // The arrows only ask: the page steps the field itself and keeps the
+    // arrows' position on the copies, inside a range that runs downward as
+    // the default one does, so both arrows always ask.
+    if (copiesSpin_.Window() != nullptr)
+        SendMessageW(copiesSpin_.Window(), UDM_SETRANGE32, kCopiesArrowTop, 0);
 
     saveButton_.Attach(dialog, IDC_BASIC_SAVE);
     deleteButton_.Attach(dialog, IDC_BASIC_DELETE);
@@ -668,11 +676,13 @@ BOOL BasicPage::OnNotify(NMHDR* header, LRESULT& result) {
             reader.Attach(Window(), IDC_BASIC_COPIES);
             reader.GetText(text);
             int value = 0;
-            if (copiesEdit_.GetInt(text, value) == 1)
+            if (copiesEdit_.GetInt(text, value) == 1) {
                 SetPublicValue(Settings(), DM_COPIES, static_cast<SHORT>(value));
+                SendMessageW(copiesSpin_.Window(), UDM_SETPOS, 0, value);
+            }
             SendChanged();
         }
-        result = 0;
+        result = TRUE; // the arrows keep the position the page gave them
         return TRUE;
     }
     case TTN_GETDISPINFOW: {
