@@ -41,4 +41,5 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/layout_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/layout_preview_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/basic_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp)
