@@ -11,11 +11,11 @@
 #include "pages/favorites.h"
 #include "pages/layout_rules.h"
 #include "pages/field_text.h"
+#include "pages/library_bitmap.h"
 #include "pages/page_bitmaps.h"
 #include "pages/page_help.h"
 #include "pages/page_messages.h"
 #include "pages/page_tooltips.h"
-#include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/tooltips.h"
@@ -703,16 +703,9 @@ BOOL BasicPage::OnNotify(NMHDR* header, LRESULT& result) {
 }
 
 void BasicPage::DrawCollatePicture(const DRAWITEMSTRUCT& item) const {
-    HBITMAP picture = LoadBitmapW(BitmapLibrary(), MAKEINTRESOURCEW(CollatePictureId()));
-    std::shared_ptr<platform::DecodedBitmap> bits = platform::LookupBitmap(picture);
-    if (!bits)
-        return;
-    // Centred at its own size.
-    const LONG left = (item.rcItem.left + item.rcItem.right - bits->width) / 2;
-    const LONG top = (item.rcItem.top + item.rcItem.bottom - bits->height) / 2;
-    RECT place{left, top, left + bits->width, top + bits->height};
-    DrawBitmapStretched(item.hDC, picture, place);
-    platform::RemoveBitmap(picture);
+    LibraryBitmap picture(BitmapLibrary(), static_cast<UINT>(CollatePictureId()));
+    if (picture)
+        DrawBitmapStretched(item.hDC, picture.Handle(), picture.CentredIn(item.rcItem));
 }
 
 BOOL BasicPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& answer) {

@@ -8,11 +8,11 @@
 #include "pages/layout_rules.h"
 #include "pages/advanced_dialog.h"
 #include "pages/basic_page.h"
+#include "pages/library_bitmap.h"
 #include "pages/page_bitmaps.h"
 #include "pages/page_help.h"
 #include "pages/page_messages.h"
 #include "pages/page_tooltips.h"
-#include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/tooltips.h"
@@ -481,13 +481,9 @@ void LayoutPage::DrawPreview(const DRAWITEMSTRUCT& item) const {
     const int id = PreviewBitmapId();
     if (id == kNoPicture)
         return;
-    HBITMAP picture = LoadBitmapW(BitmapLibrary(), MAKEINTRESOURCEW(id));
-    std::shared_ptr<platform::DecodedBitmap> bits = platform::LookupBitmap(picture);
-    if (!bits)
-        return;
-    RECT place{item.rcItem.left, item.rcItem.top, item.rcItem.left + bits->width, item.rcItem.top + bits->height};
-    DrawScaledPage(item.hDC, picture, place, Zoom());
-    platform::RemoveBitmap(picture);
+    LibraryBitmap picture(BitmapLibrary(), static_cast<UINT>(id));
+    if (picture)
+        DrawScaledPage(item.hDC, picture.Handle(), picture.At(item.rcItem), Zoom());
 }
 
 BOOL LayoutPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& answer) {
