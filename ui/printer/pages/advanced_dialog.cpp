@@ -9,6 +9,7 @@
 #include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/gdi.h"
 #include "platform/tooltips.h"
 #include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
@@ -305,6 +306,7 @@ BOOL AdvancedDialog::OnNotify(NMHDR* header, LRESULT& result) {
 }
 
 void AdvancedDialog::DrawPreview(const DRAWITEMSTRUCT& item) const {
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_3DFACE));
     HBITMAP picture = LoadBitmapW(BitmapLibrary(), MAKEINTRESOURCEW(PreviewBitmapId()));
     std::shared_ptr<platform::DecodedBitmap> bits = platform::LookupBitmap(picture);
     if (!bits) {

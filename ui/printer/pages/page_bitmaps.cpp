@@ -131,3 +131,66 @@ void DrawAdjustedBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, int level) {
     AdjustBitmapBits(bits, width, height, level);
     Stretch(dc, rect, width, height, bits, info);
 }
+
+std::vector<std::uint8_t> ScalePageBits(const std::vector<std::uint8_t>& picture, int width, int height,
+                                        int pageWidth, int pageHeight, int percent) {
+    const int pageStride = Stride(pageWidth);
+    std::vector<std::uint8_t> page(static_cast<std::size_t>(pageStride) * pageHeight, 0xFF);
+    const int stride = Stride(width);
+    if (pageWidth <= 0 || pageHeight <= 0 || width <= 0 || height <= 0 ||
+        picture.size() < static_cast<std::size_t>(stride) * height) {
+        return page;
+    }
+    // Rows of the top-down picture (the buffers are bottom-up).
+    auto source = [&](int x, int y) { return picture.data() + static_cast<std::size_t>(height - 1 - y) * stride + x * 3; };
+    auto target = [&](int x, int y) {
+        return page.data() + static_cast<std::size_t>(pageHeight - 1 - y) * pageStride + x * 3;
+    };
+    if (percent == 100) {
+        for (int y = 0; y < std::min(height, pageHeight); ++y) {
+            for (int x = 0; x < std::min(width, pageWidth); ++x) {
+                std::copy_n(source(x, y), 3, target(x, y));
+            }
+        }
+        return page;
+    }
+    const int scaledWidth = width * percent / 100;
+    const int scaledHeight = height * percent / 100;
+    for (int y = 0; y < std::min(scaledHeight, pageHeight); ++y) {
+        const int sy = y * height / std::max(scaledHeight, 1);
+        for (int x = 0; x < std::min(scaledWidth, pageWidth); ++x) {
+            const int sx = x * width / std::max(scaledWidth, 1);
+            // The picture's own frame is left white.
+            bool frame = sy < kFrameTopRows || sy >= height - kFrameBottomRows || sx == 0 || sx == width - 1;
+            if (!frame) {
+                std::copy_n(source(sx, sy), 3, target(x, y));
+            }
+        }
+    }
+    for (int x = 0; x < pageWidth; ++x) {
+        std::fill_n(target(x, 0), 3, 0);
+        std::fill_n(target(x, pageHeight - 1), 3, 0);
+    }
+    for (int y = 0; y < pageHeight; ++y) {
+        std::fill_n(target(0, y), 3, 0);
+        std::fill_n(target(pageWidth - 1, y), 3, 0);
+    }
+    return page;
+}
+
+void DrawScaledPage(HDC dc, HBITMAP bitmap, const RECT& rect, int percent) {
+    const int pageWidth = rect.right - rect.left;
+    const int pageHeight = rect.bottom - rect.top;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bits;
+    BITMAPINFO info{};
+    if (pageWidth <= 0 || pageHeight <= 0 || !ReadBitmapBits(bitmap, width, height, bits, info)) {
+        return;
+    }
+    std::vector<std::uint8_t> page = ScalePageBits(bits, width, height, pageWidth, pageHeight, percent);
+    info.bmiHeader.biWidth = pageWidth;
+    info.bmiHeader.biHeight = pageHeight;
+    StretchDIBits(dc, rect.left, rect.top, pageWidth, pageHeight, 0, 0, pageWidth, pageHeight, page.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}

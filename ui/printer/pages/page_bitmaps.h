@@ -21,3 +21,11 @@ void AdjustBitmapBits(std::vector<std::uint8_t>& bits, int width, int height, in
 void DrawBitmapStretched(HDC dc, HBITMAP bitmap, const RECT& rect);
 // The bitmap adjusted for `level`, stretched into the rectangle.
 void DrawAdjustedBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, int level);
+
+// The page picture (of the rectangle's size) reduced to `percent` at the
+// top-left corner of a white page with a black outline; at 100 the picture
+// as it is. The picture's frame is whitened first so it does not show.
+void DrawScaledPage(HDC dc, HBITMAP bitmap, const RECT& rect, int percent);
+// The same on bits: 24-bit bottom-up pictures, the result of the page's size.
+std::vector<std::uint8_t> ScalePageBits(const std::vector<std::uint8_t>& picture, int width, int height,
+                                        int pageWidth, int pageHeight, int percent);

@@ -2,6 +2,8 @@
 
 #include "model/process_state.h"
 #include "model/res_string.h"
+#include "platform/codepages.h"
+#include "platform/debug_log.h"
 #include "platform/dialogs.h"
 #include "platform/format.h"
 #include "platform/window.h"
@@ -91,4 +93,10 @@ void ShowWatermarkConflict(HWND owner, int kind, const UI_CONTEXT* context) {
 
 void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context) {
     Box(owner, context, Text(context, IDS_WATERMARK_CONFLICT_2), IDS_CONFLICT_CAPTION, MB_ICONWARNING);
+}
+
+bool DebugTraceText(const std::u16string& text) {
+    std::string narrow = platform::WideToAnsi(text);
+    OutputDebugStringA(narrow.c_str());
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/format.h"
 #include "platform/win_types.h"
 #include "resources/printprops_ids.h"
 
@@ -42,3 +43,9 @@ struct MediaName {
 inline constexpr MediaName kMediaNames[] = {
     {1, IDS_MEDIA_PLAIN}, {289, IDS_MEDIA_289}, {259, IDS_MEDIA_259}, {286, IDS_MEDIA_286},
     {261, IDS_MEDIA_261}, {2, IDS_MEDIA_2},     {263, IDS_MEDIA_263}};
+
+// A failure text of the pages for the debugger output; whether it was written.
+bool DebugTraceText(const std::u16string& text);
+template <class... Args> bool DebugTrace(std::u16string_view format, const Args&... args) {
+    return DebugTraceText(platform::Format(format, args...));
+}

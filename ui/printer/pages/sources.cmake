@@ -10,6 +10,9 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_tooltips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_bitmaps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/combo_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper_index_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apply_devmode.cpp
@@ -37,6 +40,8 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/basic_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/favorites_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/layout_rules_test.cpp

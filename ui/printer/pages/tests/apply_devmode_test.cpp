@@ -173,4 +173,18 @@ TEST_F(ApplyDevmodeTest, TheChangeTrackerLightsAndClearsApply) {
     EXPECT_EQ(probe->ReportSettingsChanged(kBasicPage), 8);
 }
 
+TEST_F(ApplyDevmodeTest, WithoutPermissionAShownPageHasItsControlsDisabled) {
+    HWND box = CreateWindowExW(0, u"Button", u"Collate", WS_CHILD | WS_VISIBLE, 0, 0, 80, 14, page,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(1008)), nullptr, nullptr);
+    PrintPage::DialogProc<ProbePage, PageSlot::Basic>(page, WM_INITDIALOG, 0,
+                                                     reinterpret_cast<LPARAM>(context.get()));
+    PSHNOTIFY shown{};
+    shown.hdr = {sheet, 0, PSN_SETACTIVE};
+    PrintPage::DialogProc<ProbePage, PageSlot::Basic>(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_TRUE(IsWindowEnabled(box));
+    context->noPermission = 1;
+    PrintPage::DialogProc<ProbePage, PageSlot::Basic>(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_FALSE(IsWindowEnabled(box));
+}
+
 } // namespace

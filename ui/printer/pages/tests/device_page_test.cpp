@@ -5,6 +5,7 @@
 
 #include "pages/device_page.h"
 #include "platform/processes.h"
+#include "platform/property_sheets.h"
 #include "platform/spooler_records.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
@@ -37,13 +38,21 @@ TEST(DevicePage, ShowsTheDriverAndOpensTheMakersSite) {
         EXPECT_FALSE(TestUser::IsVisible(TestUser::PageItem(sheet, IDC_DEVICE_HIDDEN_COMBO)));
         EXPECT_FALSE(TestUser::IsEnabled(TestUser::PageItem(sheet, IDC_DEVICE_HIDDEN_COMBO)));
         EXPECT_TRUE(user.Click(TestUser::PageItem(sheet, IDC_DEVICE_WEB_SITE)));
+        // The sheet's help for the page (the host shows no Help button).
+        PSHNOTIFY help{};
+        help.hdr = {sheet, 0, PSN_HELP};
+        SendMessageW(TestUser::CurrentPage(sheet), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
         user.PressSheetButton(sheet, IDCANCEL);
     });
     std::vector<platform::ShellRequest> requests = platform::ShellRequests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().verb, u"open");
-    EXPECT_EQ(requests.back().file, MakerWebSite());
-    EXPECT_EQ(requests.back().showCommand, SW_SHOWNORMAL);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].verb, u"open");
+    EXPECT_EQ(requests[0].file, MakerWebSite());
+    EXPECT_EQ(requests[0].showCommand, SW_SHOWNORMAL);
+    // The page's help: its topic in the language's help file beside the driver.
+    EXPECT_EQ(requests[1].verb, u"HtmlHelp");
+    EXPECT_EQ(requests[1].parameters, u"15 511");
+    EXPECT_NE(requests[1].file.find(u"7306enus.chm"), std::u16string::npos);
 }
 
 } // namespace
