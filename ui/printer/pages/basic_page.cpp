@@ -15,6 +15,7 @@
 #include "pages/page_bitmaps.h"
 #include "pages/page_help.h"
 #include "pages/page_messages.h"
+#include "pages/paper_index_map.h"
 #include "pages/page_tooltips.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -223,7 +224,7 @@ void BasicPage::Refresh() {
     ShowIcon(IDC_BASIC_DUPLEX_ICON, duplex > 1);
     std::int16_t tray = 0;
     if (SUCCEEDED(GetPrivateValue(settings, "SourceTray", &tray, sizeof tray)))
-        SetSourceFromTray(*settings, tray);
+        SetSourceFromTray(tray, Context());
 }
 
 void BasicPage::Attach() {

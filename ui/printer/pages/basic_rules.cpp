@@ -178,10 +178,4 @@ void SetCountryPaper(SettingsAccess& settings, bool metric, bool withSize) {
     }
 }
 
-void SetSourceFromTray(SettingsAccess& settings, int tray) {
-    constexpr SHORT kSources[] = {kSourceAuto, 4, 1}; // automatic, manual, upper
-    if (tray >= 0 && tray < static_cast<int>(std::size(kSources)))
-        SetPublicValue(&settings, DM_DEFAULTSOURCE, kSources[tray]);
-}
-
 } // namespace printprops

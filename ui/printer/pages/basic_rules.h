@@ -65,8 +65,4 @@ bool NamedDefaultButChanged(const SettingsAccess& settings, std::u16string_view 
 // used, else Letter (1, 2159 x 2794), tenths of a millimetre.
 void SetCountryPaper(SettingsAccess& settings, bool metric, bool withSize);
 
-// The default source for the private tray choice: 0 automatic (7), 1 manual
-// (4), 2 upper (1); other trays change nothing.
-void SetSourceFromTray(SettingsAccess& settings, int tray);
-
 } // namespace printprops

@@ -71,24 +71,6 @@ void Select(const CCtlWnd& list, int index) {
         SendMessageW(list.Window(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-// The page picture reduced to `percent` in the corner of a paper outline.
-void DrawScaledPage(HDC dc, HBITMAP picture, const RECT& rect, int percent) {
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (percent == kFullZoom) {
-        DrawBitmapStretched(dc, picture, rect);
-        return;
-    }
-    const LONG width = rect.right - rect.left;
-    const LONG height = rect.bottom - rect.top;
-    RECT reduced{rect.left, rect.top, rect.left + width * percent / 100, rect.top + height * percent / 100};
-    DrawBitmapStretched(dc, picture, reduced);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-}
-
 } // namespace
 
 short LayoutPage::Private(const char* name, short fallback) const {
