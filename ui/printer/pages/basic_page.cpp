@@ -14,6 +14,7 @@
 #include "pages/library_bitmap.h"
 #include "pages/page_bitmaps.h"
 #include "pages/page_help.h"
+#include "pages/page_items.h"
 #include "pages/page_messages.h"
 #include "pages/paper_index_map.h"
 #include "pages/page_tooltips.h"
@@ -725,10 +726,7 @@ BOOL BasicPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& a
         return TRUE;
     case WM_SHOWWINDOW:
         if (wParam && Context() != nullptr && Context()->noPermission) {
-            for (int id : kGuarded) {
-                if (HWND control = Item(id))
-                    EnableWindow(control, FALSE);
-            }
+            EnableItems(Window(), kGuarded, false);
             deleteButton_.Enable(TRUE);
         }
         return FALSE;

@@ -11,6 +11,7 @@
 #include "pages/library_bitmap.h"
 #include "pages/page_bitmaps.h"
 #include "pages/page_help.h"
+#include "pages/page_items.h"
 #include "pages/page_messages.h"
 #include "pages/page_tooltips.h"
 #include "platform/controls.h"
@@ -129,10 +130,9 @@ void LayoutPage::EnableZoomField(bool on) {
 
 void LayoutPage::ApplyControlState(int multipleUp) {
     const bool orderAndBorder = UsesOrderAndBorder(multipleUp);
-    for (int id : {IDC_LAYOUT_ORDER, IDC_LAYOUT_ORDER_GROUP, IDC_LAYOUT_BORDER, IDC_LAYOUT_ORDER_LABEL}) {
-        if (HWND item = Item(id))
-            EnableWindow(item, orderAndBorder);
-    }
+    static constexpr int kOrderAndBorder[] = {IDC_LAYOUT_ORDER, IDC_LAYOUT_ORDER_GROUP, IDC_LAYOUT_BORDER,
+                                              IDC_LAYOUT_ORDER_LABEL};
+    EnableItems(Window(), kOrderAndBorder, orderAndBorder);
     if (orderAndBorder) {
         EnableZoomField(false);
         return;
@@ -206,6 +206,10 @@ BOOL LayoutPage::OnInitDialog() {
     Refresh();
     return TRUE;
 }
+
+void LayoutPage::OnLandscape() { OnOrientation(DMORIENT_LANDSCAPE); }
+
+void LayoutPage::OnPortrait() { OnOrientation(DMORIENT_PORTRAIT); }
 
 void LayoutPage::OnOrientation(int orientation) {
     orientationGroup_.Select(orientation == DMORIENT_LANDSCAPE ? IDC_LAYOUT_LANDSCAPE : IDC_LAYOUT_PORTRAIT);
@@ -389,42 +393,29 @@ void LayoutPage::OnDefaults() {
 }
 
 BOOL LayoutPage::OnCommand(int id, int code, HWND) {
-    switch (id) {
-    case IDC_LAYOUT_LANDSCAPE:
-    case IDC_LAYOUT_PORTRAIT:
-        if (code != BN_CLICKED)
-            return FALSE;
-        OnOrientation(id == IDC_LAYOUT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-        return TRUE;
-    case IDC_LAYOUT_PAGES:
-        if (code == CBN_SELCHANGE)
-            OnPagesPerSheet();
-        return code == CBN_SELCHANGE;
-    case IDC_LAYOUT_ORDER:
-        if (code == CBN_SELCHANGE)
-            OnOrder();
-        return code == CBN_SELCHANGE;
-    case IDC_LAYOUT_BORDER:
-        if (code == CBN_SELCHANGE)
-            OnBorder();
-        return code == CBN_SELCHANGE;
-    case IDC_LAYOUT_ZOOM:
-        if (code == EN_CHANGE)
-            OnZoomChange();
-        else if (code == EN_KILLFOCUS)
-            OnZoomLeave();
-        return TRUE;
-    case IDC_LAYOUT_ADVANCED:
-        if (code == BN_CLICKED)
-            OnAdvanced();
-        return code == BN_CLICKED;
-    case IDC_PAGE_DEFAULTS:
-        if (code == BN_CLICKED)
-            OnDefaults();
-        return code == BN_CLICKED;
-    default:
-        return FALSE;
+    struct Handler {
+        int id;
+        int code;
+        void (LayoutPage::*run)();
+    };
+    static constexpr Handler kHandlers[] = {
+        {IDC_LAYOUT_LANDSCAPE, BN_CLICKED, &LayoutPage::OnLandscape},
+        {IDC_LAYOUT_PORTRAIT, BN_CLICKED, &LayoutPage::OnPortrait},
+        {IDC_LAYOUT_PAGES, CBN_SELCHANGE, &LayoutPage::OnPagesPerSheet},
+        {IDC_LAYOUT_ORDER, CBN_SELCHANGE, &LayoutPage::OnOrder},
+        {IDC_LAYOUT_BORDER, CBN_SELCHANGE, &LayoutPage::OnBorder},
+        {IDC_LAYOUT_ZOOM, EN_CHANGE, &LayoutPage::OnZoomChange},
+        {IDC_LAYOUT_ZOOM, EN_KILLFOCUS, &LayoutPage::OnZoomLeave},
+        {IDC_LAYOUT_ADVANCED, BN_CLICKED, &LayoutPage::OnAdvanced},
+        {IDC_PAGE_DEFAULTS, BN_CLICKED, &LayoutPage::OnDefaults},
+    };
+    for (const Handler& handler : kHandlers) {
+        if (handler.id == id && handler.code == code) {
+            (this->*handler.run)();
+            return TRUE;
+        }
     }
+    return FALSE;
 }
 
 BOOL LayoutPage::OnNotify(NMHDR* header, LRESULT& result) {
@@ -483,12 +474,8 @@ BOOL LayoutPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& 
         answer = TRUE;
         return TRUE;
     case WM_SHOWWINDOW:
-        if (wParam && Context() != nullptr && Context()->noPermission) {
-            for (int id : kGuarded) {
-                if (HWND control = Item(id))
-                    EnableWindow(control, FALSE);
-            }
-        }
+        if (wParam && Context() != nullptr && Context()->noPermission)
+            EnableItems(Window(), kGuarded, false);
         return FALSE;
     case WM_MOUSEMOVE:
         RefreshTooltip(Window(), zoomTip_, IDC_LAYOUT_ZOOM_ICON);

@@ -30,6 +30,8 @@ private:
     void ApplyControlState(int multipleUp);
     void Refresh();
     void ShowLayoutWarning(UINT textId) const;
+    void OnLandscape();
+    void OnPortrait();
     void OnOrientation(int orientation);
     void OnPagesPerSheet();
     void OnOrder();

@@ -24,6 +24,7 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setting_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_items.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/favorites.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_rules.cpp
