@@ -315,10 +315,7 @@ void BasicPage::OnCopiesLeave() {
     SettingsAccess* settings = Settings();
     if (settings == nullptr)
         return;
-    std::u16string text;
-    CEditCtl reader;
-    reader.Attach(Window(), IDC_BASIC_COPIES);
-    reader.GetText(text);
+    const std::u16string text = FieldText(Window(), IDC_BASIC_COPIES);
     int value = 0;
     if (copiesEdit_.GetInt(text, value) != 1)
         value = 0;
@@ -606,10 +603,7 @@ LRESULT BasicPage::OnLeave() {
     // A template without the copies field has nothing to check.
     if (settings == nullptr || copiesEdit_.Window() == nullptr)
         return FALSE;
-    std::u16string text;
-    CEditCtl reader;
-    reader.Attach(Window(), IDC_BASIC_COPIES);
-    reader.GetText(text);
+    const std::u16string text = FieldText(Window(), IDC_BASIC_COPIES);
     const SHORT copies = Public(settings, DM_COPIES, 1);
     int value = 0;
     switch (CheckCopiesOnLeave(text, value)) {
@@ -673,10 +667,7 @@ BOOL BasicPage::OnNotify(NMHDR* header, LRESULT& result) {
         const auto* change = reinterpret_cast<const NMUPDOWN*>(header);
         if (copiesSpin_.Step(change->iDelta < 0) && Settings() != nullptr) {
             MarkUntitled();
-            std::u16string text;
-            CEditCtl reader;
-            reader.Attach(Window(), IDC_BASIC_COPIES);
-            reader.GetText(text);
+            const std::u16string text = FieldText(Window(), IDC_BASIC_COPIES);
             int value = 0;
             if (copiesEdit_.GetInt(text, value) == 1) {
                 SetPublicValue(Settings(), DM_COPIES, static_cast<SHORT>(value));

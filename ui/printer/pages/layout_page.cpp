@@ -307,10 +307,7 @@ void LayoutPage::OnBorder() {
 void LayoutPage::OnZoomChange() {
     if (zoomField_.Window() == nullptr || !IsWindowEnabled(zoomField_.Window()) || zoomField_.CheckIntTyping() != 1)
         return;
-    std::u16string text;
-    CEditCtl reader;
-    reader.Attach(Window(), IDC_LAYOUT_ZOOM);
-    reader.GetText(text);
+    const std::u16string text = FieldText(Window(), IDC_LAYOUT_ZOOM);
     int value = 0;
     if (zoomField_.GetInt(text, value) != 1 || value < zoomField_.Range().minimum ||
         value > zoomField_.Range().maximum || value == Zoom())
@@ -323,10 +320,7 @@ void LayoutPage::OnZoomChange() {
 void LayoutPage::OnZoomLeave() {
     if (zoomField_.Window() == nullptr || !IsWindowEnabled(zoomField_.Window()) || zoomField_.Validate() != 1)
         return;
-    std::u16string text;
-    CEditCtl reader;
-    reader.Attach(Window(), IDC_LAYOUT_ZOOM);
-    reader.GetText(text);
+    const std::u16string text = FieldText(Window(), IDC_LAYOUT_ZOOM);
     int value = 0;
     if (zoomField_.GetInt(text, value) != 1)
         return;
@@ -345,10 +339,7 @@ bool LayoutPage::OnLeave() {
     std::int32_t scaleFlag = 0;
     if (FAILED(GetPrivateValue(Settings(), "ScaleFlag", &scaleFlag, sizeof scaleFlag)) || scaleFlag != 2)
         return true;
-    std::u16string text;
-    CEditCtl reader;
-    reader.Attach(Window(), IDC_LAYOUT_ZOOM);
-    reader.GetText(text);
+    const std::u16string text = FieldText(Window(), IDC_LAYOUT_ZOOM);
     const int value = ParseScaleOnLeave(text);
     if (value < 0)
         return false;
