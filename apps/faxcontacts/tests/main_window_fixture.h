@@ -10,7 +10,9 @@
 #include "faxcontacts_dialog.h"
 #include "faxcontacts_fixture.h"
 #include "faxcontacts_resource_ids.h"
+#include "language.h"
 #include "phone_book.h"
+#include "platform/libraries.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/test_user.h"
@@ -55,13 +57,23 @@ struct VirtualTime {
 
 class MainWindowTest : public ContactsTest {
 protected:
-    MainWindowTest() {
+    // `english`: the window of the English language library, else of the program's own texts.
+    explicit MainWindowTest(bool english = false) {
         g_strJobId = u"31";
+        if (english) {
+            PlaceEnglishLibrary();
+            SetLanguageValue(u"English");
+            EXPECT_EQ(LoadLanguageLibrary(english_), 1);
+            SetFaxResourceModule(english_);
+        }
         EXPECT_TRUE(window_.CreateModeless(nullptr));
     }
     ~MainWindowTest() override {
         if (IsWindow(window_.m_hWnd))
             DestroyWindow(window_.m_hWnd);
+        SetFaxResourceModule(nullptr);
+        if (english_)
+            FreeLibrary(english_);
     }
 
     HWND Item(int id) const { return GetDlgItem(window_.m_hWnd, id); }
@@ -116,6 +128,7 @@ protected:
     platform::TestUser user_;
     CFaxContactsDlg window_;
     std::vector<std::u16string> tips_;
+    HMODULE english_ = nullptr;
 };
 
 } // namespace contacts_test

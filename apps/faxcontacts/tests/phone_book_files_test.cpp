@@ -59,6 +59,7 @@ TEST_F(PhoneBookFilesTest, CsvLinesAsAnImportReadsThem) {
     } cases[] = {
         {"header skipped, lowest line first", u"Name,Fax Number\r\nBob,123\r\nAnn,+4930\r\n",
          {{u"Bob", u"123"}, {u"Ann", u"+4930"}}},
+        {"the header line is skipped by its name alone", u"Name,123\r\nBob,1\r\n", {{u"Bob", u"1"}}},
         {"blanks in the number dropped, kept in the name", u"Al Bo,1 2 3\r\n", {{u"Al Bo", u"123"}}},
         {"a second comma stays in the number", u"name,123,456\r\n", {{u"name", u"123456"}}},
         {"last line without CR LF", u"Bob,1\r\nAnn,2", {{u"Bob", u"1"}, {u"Ann", u"2"}}},
