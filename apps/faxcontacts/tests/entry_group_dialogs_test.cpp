@@ -207,3 +207,23 @@ TEST_F(DialogsTest, GroupMembersStopAtNinetyNine) {
 }
 
 } // namespace
+
+namespace {
+
+// F1 in the entry dialog opens its help page; in the group dialogs theirs.
+TEST_F(DialogsTest, HelpPagesOfTheDialogs) {
+    ReadBook({Entry(1, u"Ann", u"1")}, {Group(1, u"A", {1})});
+    auto pressF1 = [this](HWND d) {
+        HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDOK, GetDlgItem(d, IDOK), 0, {0, 0}};
+        SendMessageW(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        user_.PressKey(d, VK_ESCAPE);
+    };
+    user_.WhenDialogWaits(pressF1);
+    user_.Click(Item(IDC_PHONEBOOK_ADD));
+    EXPECT_TRUE(DebugLogHas("context 6005"));
+    user_.WhenDialogWaits(pressF1);
+    user_.Click(Item(IDC_MANAGE_GROUPS));
+    EXPECT_TRUE(DebugLogHas("context 6012"));
+}
+
+} // namespace
