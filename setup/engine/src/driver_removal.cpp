@@ -166,14 +166,9 @@ std::u16string DeleteOwnPrintProcessor(const std::u16string& environment) {
 
 std::vector<std::u16string> PortsInUse() {
     std::vector<std::u16string> ports;
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-    std::vector<std::uint64_t> buffer(needed / 8 + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
-                       &count))
-        return ports;
-    const auto* queues = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
+    const LocalQueueList local = EnumLocalQueues();
+    const PRINTER_INFO_2W* queues = local.queues;
+    for (DWORD i = 0; i < local.count; ++i) {
         // A queue may print to several ports, separated by commas.
         std::u16string_view list = queues[i].pPortName ? queues[i].pPortName : u"";
         while (!list.empty()) {

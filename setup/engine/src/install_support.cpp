@@ -177,3 +177,16 @@ bool CommonProgramsFolder(std::u16string& folder) {
     }
     return true;
 }
+
+LocalQueueList EnumLocalQueues() {
+    LocalQueueList list;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    list.buffer.assign(needed / 8 + 1, 0);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(list.buffer.data()), needed, &needed,
+                       &count))
+        return list;
+    list.queues = reinterpret_cast<const PRINTER_INFO_2W*>(list.buffer.data());
+    list.count = count;
+    return list;
+}

@@ -2,10 +2,12 @@
 // the system's folders, file look-ups and the language library's texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/spooler_records.h"
 #include "platform/win_types.h"
 
 // XmlGetText / XmlGetTextByAttr into a string; empty when nothing matches.
@@ -59,3 +61,12 @@ HANDLE AddRawQueue(std::u16string queue, std::u16string port, std::u16string dri
 
 // FOLDER/sourcefolder2temp values, "%Systembit%" replaced.
 std::vector<std::u16string> SourceFolders();
+
+// The local queues at level 2; the records point into `buffer`. No queues
+// when the spooler cannot list them.
+struct LocalQueueList {
+    std::vector<std::uint64_t> buffer;
+    const PRINTER_INFO_2W* queues = nullptr;
+    DWORD count = 0;
+};
+LocalQueueList EnumLocalQueues();

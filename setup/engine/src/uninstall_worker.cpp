@@ -15,6 +15,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/setup_system.h"
 #include "setup_engine/still_image_service.h"
+#include "setup_engine/uninstall_printers.h"
 #include "setup_engine/uninstall_steps.h"
 #include "setup_engine/usb_printers.h"
 
@@ -118,23 +119,12 @@ void UninstallWorker::SetModelDeviceFlags() {
 // The queues whose driver is exactly one the product installed, and then
 // those drivers, while the spooler runs.
 void UninstallWorker::RemoveQueuesAndDrivers() {
-    const std::vector<std::u16string> drivers = ProductDriverNames(request_.models);
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-    std::vector<std::uint64_t> buffer(needed / 8 + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
-                       &count))
-        return;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
-        if (!printers[i].pDriverName || !printers[i].pPrinterName ||
-            std::find(drivers.begin(), drivers.end(), printers[i].pDriverName) == drivers.end())
-            continue;
-        queues_.emplace_back(printers[i].pPrinterName);
-        if (printers[i].pPortName)
-            ports_.emplace_back(printers[i].pPortName);
-        DeleteQueue(queues_.back());
-        DeletePrinterDriverExW(nullptr, std::u16string(InstallEnvironment()).c_str(), printers[i].pDriverName,
+    for (const UninstallPrinter& printer : ProductQueues(request_.models)) {
+        queues_.push_back(printer.queueName);
+        if (!printer.portName.empty())
+            ports_.push_back(printer.portName);
+        DeleteQueue(printer.queueName);
+        DeletePrinterDriverExW(nullptr, std::u16string(InstallEnvironment()).c_str(), printer.driverName.c_str(),
                                DPD_DELETE_UNUSED_FILES, 0);
     }
 }
