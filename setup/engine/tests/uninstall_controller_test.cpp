@@ -95,10 +95,12 @@ TEST_F(UninstallControllerTest, ListHoldsEachProductQueueOnce) {
     std::vector<ModelEntry> models = models_;
     models.push_back(Models({u""}).front());
     const std::vector<UninstallPrinter> listed = CollectPrinters(models);
-    EXPECT_EQ(QueueNames(listed), (std::vector<std::u16string>{u"Office", u"Lab", u"Fax"}));
+    // The spooler lists its queues by name.
+    EXPECT_EQ(QueueNames(listed), (std::vector<std::u16string>{u"Fax", u"Lab", u"Office"}));
     ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].portName, u"FILE:");
+    EXPECT_EQ(listed[0].driverName, u"ZE-RUV Test Fax");
     EXPECT_EQ(listed[1].portName, u"COM1:");
-    EXPECT_EQ(listed[2].driverName, u"ZE-RUV Test Fax");
 
     // The same-driver count decides whether the last queue's devices go.
     EXPECT_EQ(DriverOfQueue(listed, u"Lab"), u"ZE-RUV Test Printer");
