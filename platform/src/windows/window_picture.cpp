@@ -16,6 +16,13 @@ namespace {
 constexpr LONG kFrame = 3;
 constexpr LONG kCaption = 18;
 
+bool IsGroupBox(HWND window) {
+    WCHAR name[16];
+    int n = GetClassNameW(window, name, 16);
+    return n > 0 && EqualsNoCase(std::u16string_view(name, static_cast<std::size_t>(n)), u"Button") &&
+           (static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 // Copies a window's picture and then its children's at (x, y), clipped to `clip`.
 void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
     auto w = Find(window, false);
@@ -48,7 +55,10 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
         children = w->children;
         rtl = (w->exStyle & WS_EX_LAYOUTRTL) != 0;
     }
-    // Bottom of the z-order first, so that the top child is drawn last.
+    // Bottom of the z-order first, so that the top child is drawn last. Group
+    // boxes go under every sibling: on screen the controls inside them show
+    // through, as a group box never paints over its siblings.
+    std::stable_partition(children.rbegin(), children.rend(), IsGroupBox);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto c = Find(*it, false);
         if (!c)

@@ -37,7 +37,7 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_DETACH) {
         AfxModuleDetach();
         // The help map lives as long as the library is loaded.
-        HelpIdsMap().clear();
+        ClearHelpIdsMap();
         SetFaxPropsInstance(nullptr);
     }
     return TRUE;

@@ -63,6 +63,6 @@ private:
 // INVALID_HANDLE_VALUE when none can be made.
 HANDLE GetActivationContext(HMODULE module);
 
-// The process-wide {control id, help topic} list, in file order. It lives as
-// long as the plug-in is loaded; unloading empties it.
-std::vector<UIHELPID>& HelpIdsMap();
+// Empties the process-wide help map ({control id, help topic} in file
+// order), which lives as long as the plug-in is loaded.
+void ClearHelpIdsMap();

@@ -87,6 +87,12 @@ TEST_F(FaxSheetTest, OnlyARealChangeLightsApplyAndTheOrientationPictureFollows) 
         HWND landscapePicture = Item(sheet, IDC_FAX_LANDSCAPE_PICTURE);
         EXPECT_TRUE(TestUser::IsVisible(portraitPicture));
         EXPECT_FALSE(TestUser::IsVisible(landscapePicture));
+        // The page holds the whole dialog, pictures included.
+        RECT page{}, picture{};
+        GetWindowRect(TestUser::CurrentPage(sheet), &page);
+        GetWindowRect(landscapePicture, &picture);
+        EXPECT_LE(picture.right, page.right);
+        EXPECT_LE(picture.bottom, page.bottom);
 
         EXPECT_TRUE(user_.Click(Item(sheet, IDC_FAX_PORTRAIT)));
         EXPECT_FALSE(ApplyLit(sheet)) << "portrait was already chosen";
