@@ -78,7 +78,7 @@ TEST_F(Pictures, MirroredDialogPlacesItsControlsFromTheRight) {
     DestroyWindow(dialog);
 }
 
-TEST_F(Pictures, ControlsInsideAGroupBoxShowThroughIt) {
+TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
     HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUPED), nullptr, DrawsItsButton, 0);
     ASSERT_NE(dialog, nullptr);
     platform::Picture picture;
@@ -87,7 +87,7 @@ TEST_F(Pictures, ControlsInsideAGroupBoxShowThroughIt) {
         MapWindowPoints(control, dialog, &at, 1);
         return picture.pixels[static_cast<std::size_t>(at.y * picture.width + at.x)];
     };
-    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_DRAWN), {3, 3}), 0x00A000u) << "the button inside the group box";
+    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_DRAWN), {3, 3}), 0x00A000u) << "the button inside the group box and the frame";
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     std::uint32_t facePixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
     RECT group;
