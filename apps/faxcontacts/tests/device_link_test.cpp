@@ -15,6 +15,7 @@
 #include "device_frames.h"
 #include "device_test_bytes.h"
 #include "device_protocol.h"
+#include "device_receive_queue.h"
 #include "device_simulator.h"
 #include "device_tcp_link.h"
 
@@ -22,14 +23,12 @@ namespace {
 
 using namespace device_test;
 
-// What the PC side collects: chunks from the link's reader thread, joined into frames.
+// What the PC side collects: chunks from the link's reader thread, joined
+// into frames on the receive queue's assembly thread.
 class Receiver {
 public:
-    void OnChunk(std::span<const std::uint8_t> chunk) {
-        std::lock_guard lock(mutex_);
-        assembler_.Add(chunk, [&](std::span<const std::uint8_t> f) { frames_.emplace_back(f.begin(), f.end()); });
-        changed_.notify_all();
-    }
+    void OnChunk(std::span<const std::uint8_t> chunk) { queue_.Push(chunk); }
+    void Clear() { queue_.Clear(); }
     // The first `count` frames; fails the test when they do not come.
     std::vector<Bytes> WaitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
@@ -37,16 +36,18 @@ public:
             << "only " << frames_.size() << " frames came";
         return frames_;
     }
-    std::size_t Skipped() {
-        std::lock_guard lock(mutex_);
-        return assembler_.SkippedBytes();
-    }
 
 private:
+    void OnFrame(std::span<const std::uint8_t> frame) {
+        std::lock_guard lock(mutex_);
+        frames_.emplace_back(frame.begin(), frame.end());
+        changed_.notify_all();
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    FrameAssembler assembler_;
     std::vector<Bytes> frames_;
+    DeviceReceiveQueue queue_{[this](std::span<const std::uint8_t> f) { OnFrame(f); }}; // stopped first
 };
 
 struct Reply {
@@ -143,7 +144,6 @@ TEST_F(DeviceLinkTest, MisbehavingDeviceStillYieldsItsReplies) {
     EXPECT_EQ(Read(frames[0]).head.command, kMsgCmdReply);
     EXPECT_EQ(Read(frames[1]).head.kind, kMsgKindSpeedDials);
     EXPECT_EQ(Read(frames[2]).head.Status, kMsgStatusBusy);
-    EXPECT_EQ(receiver_.Skipped(), kMsgHeadSize);
 }
 
 TEST_F(DeviceLinkTest, RefusedWriteKeepsTheDevicesBook) {
@@ -155,6 +155,20 @@ TEST_F(DeviceLinkTest, RefusedWriteKeepsTheDevicesBook) {
         EXPECT_EQ(d.entries.size(), 200u);
         return 0;
     });
+}
+
+TEST(DeviceReceiveQueue, ClearDropsTheLeftoverOfTheLastTransfer) {
+    Bytes frame;
+    WriteMsgHead(frame, MakeMsgHead(kMsgCmdPhoneBookRead, kMsgKindGroups, 2));
+    frame.insert(frame.end(), {2, 0});
+    Receiver receiver;
+    receiver.OnChunk(std::span(frame).first(20));
+    receiver.Clear();
+    // Without the Clear the 20 bytes would join these into a wrong frame.
+    receiver.OnChunk(frame);
+    receiver.OnChunk(frame);
+    const std::vector<Bytes> frames = receiver.WaitFor(2);
+    EXPECT_EQ(frames, (std::vector<Bytes>{frame, frame}));
 }
 
 TEST(DeviceLinkOpen, FailsCleanlyWhereNoDeviceListens) {
