@@ -156,6 +156,9 @@ void Paint(HWND button, HDC hdc) {
     if (IsCheckType(type) || type == BS_GROUPBOX) {
         HBRUSH brush = ControlBrush(button, hdc, WM_CTLCOLORSTATIC);
         if (type == BS_GROUPBOX) {
+            HBRUSH seeThrough = CreateSolidBrush(kSeeThroughColor);
+            FillRect(hdc, &client, seeThrough);
+            DeleteObject(seeThrough);
             TEXTMETRICW tm{};
             SelectObject(hdc, ControlFont(button));
             GetTextMetricsW(hdc, &tm);

@@ -42,7 +42,8 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
                 auto* dst = out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
                             visible.left;
                 for (LONG col = 0; col < visible.right - visible.left; ++col)
-                    dst[col] = src[col] & 0x00FFFFFFu;
+                    if ((src[col] & 0x00FFFFFFu) != kSeeThroughPixel)
+                        dst[col] = src[col] & 0x00FFFFFFu;
             }
         clip = visible;
         children = w->children;

@@ -28,7 +28,14 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setting_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/favorites.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_preview.cpp)
 
 # The page tests drive real sheets through the spooler with the test user.
 set(PRINTPROPS_PAGE_TESTS
@@ -50,4 +57,11 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/favorites_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_preview_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp)
