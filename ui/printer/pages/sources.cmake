@@ -20,6 +20,7 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp)
@@ -37,4 +38,5 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp)
