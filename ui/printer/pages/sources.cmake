@@ -21,6 +21,12 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_preview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_watermark_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp)
