@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
 

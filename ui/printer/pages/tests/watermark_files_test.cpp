@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "pages/watermark_files.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 

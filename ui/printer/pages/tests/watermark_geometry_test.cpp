@@ -126,7 +126,8 @@ TEST(WatermarkGeometry, GrayAndLighteningBytes) {
     GrayWatermarkBits(bits, 2, 1, false);
     EXPECT_EQ(std::vector<std::uint8_t>(bits, bits + 8), (std::vector<std::uint8_t>{73, 73, 73, 255, 255, 255, 0, 0}));
     GrayWatermarkBits(bits, 2, 1, true);
-    EXPECT_EQ(bits[0], expected[expected[73]]); // grayed again (no change) then lightened
+    EXPECT_EQ(bits[0], expected[73]); // a gray pixel stays gray, then lightens
+    EXPECT_EQ(bits[6], 0);           // padding: 0 stays 0
     EXPECT_EQ(bits[3], 255);
 }
 
