@@ -91,6 +91,8 @@ void BitmapWatermarkDialog::OnNameChanged() {
     }
     nameEdit_.SetText(lastName_.c_str());
     SetFocus(nameEdit_.Window());
+    // Typing goes on where it stopped.
+    SendMessageW(nameEdit_.Window(), EM_SETSEL, lastName_.size(), static_cast<LPARAM>(lastName_.size()));
 }
 
 void BitmapWatermarkDialog::OnNameLeft() {

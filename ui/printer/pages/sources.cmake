@@ -45,4 +45,6 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_names_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_page_test.cpp)
