@@ -63,12 +63,13 @@ bool WatermarkDialog::IsPoster() const {
 
 BOOL WatermarkDialog::DrawItem(const DRAWITEMSTRUCT& item, std::span<const Picture> pictures) const {
     if (static_cast<int>(item.CtlID) == previewId_) {
-        DrawWatermarkPreview(item.hwndItem, WatermarkOrientation(Context()), record_);
+        DrawWatermarkPreview(item, WatermarkOrientation(Context()), record_);
         return TRUE;
     }
     for (const Picture& p : pictures) {
         if (static_cast<int>(item.CtlID) != p.controlId)
             continue;
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_3DFACE));
         HBITMAP picture = LoadBitmapW(BitmapLibrary(), MAKEINTRESOURCEW(p.bitmapId));
         if (std::shared_ptr<platform::DecodedBitmap> bits = platform::LookupBitmap(picture)) {
             RECT place{item.rcItem.left, item.rcItem.top, item.rcItem.left + bits->width,

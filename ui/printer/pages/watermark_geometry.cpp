@@ -118,6 +118,26 @@ std::size_t WatermarkBitsSize(long long width, long long height) {
     return static_cast<std::size_t>(stride * static_cast<unsigned long long>(height));
 }
 
+std::vector<std::uint8_t> StretchWatermarkBits(const std::uint8_t* bits, int width, int height, int toWidth,
+                                               int toHeight) {
+    const std::size_t from = WatermarkBitsSize(width, height);
+    const std::size_t to = WatermarkBitsSize(toWidth, toHeight);
+    if (bits == nullptr || from == 0 || to == 0)
+        return {};
+    const std::size_t fromStride = from / static_cast<std::size_t>(height);
+    const std::size_t toStride = to / static_cast<std::size_t>(toHeight);
+    std::vector<std::uint8_t> out(to, 0);
+    for (int y = 0; y < toHeight; ++y) {
+        const auto sy = static_cast<std::size_t>(static_cast<long long>(y) * height / toHeight);
+        for (int x = 0; x < toWidth; ++x) {
+            const auto sx = static_cast<std::size_t>(static_cast<long long>(x) * width / toWidth);
+            const std::uint8_t* p = bits + sy * fromStride + sx * 3;
+            std::copy_n(p, 3, out.data() + static_cast<std::size_t>(y) * toStride + static_cast<std::size_t>(x) * 3);
+        }
+    }
+    return out;
+}
+
 void GrayWatermarkBits(std::uint8_t* bits, int width, int height, bool blend) {
     const std::size_t size = WatermarkBitsSize(width, height);
     if (bits == nullptr || size == 0)

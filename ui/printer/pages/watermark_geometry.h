@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi_types.h"
 #include "platform/win_types.h"
@@ -51,5 +52,9 @@ inline constexpr std::size_t kMaxPreviewBitmapBytes = 64u * 1024u * 1024u;
 // Bytes of a 24-bit bottom-up picture of that size (rows padded to 4 bytes);
 // 0 for an empty size or one above kMaxPreviewBitmapBytes.
 std::size_t WatermarkBitsSize(long long width, long long height);
+// A 24-bit bottom-up picture stretched to `toWidth` x `toHeight` by picking
+// the nearest pixel; empty when either size is refused by WatermarkBitsSize.
+std::vector<std::uint8_t> StretchWatermarkBits(const std::uint8_t* bits, int width, int height, int toWidth,
+                                               int toHeight);
 // Grays every pixel and, with `blend`, lightens every byte.
 void GrayWatermarkBits(std::uint8_t* bits, int width, int height, bool blend);

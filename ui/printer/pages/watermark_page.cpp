@@ -437,11 +437,12 @@ BOOL WatermarkPage::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& answ
         if (item == nullptr)
             return FALSE;
         if (static_cast<int>(item->CtlID) == previewId_) {
-            DrawWatermarkPreview(item->hwndItem, WatermarkOrientation(Context()), Chosen());
+            DrawWatermarkPreview(*item, WatermarkOrientation(Context()), Chosen());
         } else {
             for (const PagePicture& p : kPictures) {
                 if (static_cast<int>(item->CtlID) != p.controlId)
                     continue;
+                FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_3DFACE));
                 HBITMAP picture = LoadBitmapW(BitmapLibrary(), MAKEINTRESOURCEW(p.bitmapId));
                 if (std::shared_ptr<platform::DecodedBitmap> bits = platform::LookupBitmap(picture)) {
                     const RECT& r = item->rcItem;

@@ -135,29 +135,37 @@ void DrawBitmapWatermark(HDC dc, const RECT& page, const WatermarkRecord& record
         ReadBitmapBits(bitmap, width, height, bits, info) && WatermarkBitsSize(width, height) != 0 &&
         bits.size() >= WatermarkBitsSize(width, height)) {
         GrayWatermarkBits(bits.data(), width, height, Get(record, wm::Blend) != 0);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, page.left, page.top, page.right - page.left, page.bottom - page.top, 0, 0, width, height,
-                      bits.data(), &info, DIB_RGB_COLORS, SRCAND);
+        // Stretched here (as COLORONCOLOR would) and combined 1:1, so only the dark parts show.
+        const int pageWidth = page.right - page.left;
+        const int pageHeight = page.bottom - page.top;
+        std::vector<std::uint8_t> stretched = StretchWatermarkBits(bits.data(), width, height, pageWidth, pageHeight);
+        if (!stretched.empty()) {
+            info.bmiHeader.biWidth = pageWidth;
+            info.bmiHeader.biHeight = pageHeight;
+            StretchDIBits(dc, page.left, page.top, pageWidth, pageHeight, 0, 0, pageWidth, pageHeight,
+                          stretched.data(), &info, DIB_RGB_COLORS, SRCAND);
+        }
     }
     decoded.reset();
     platform::RemoveBitmap(bitmap);
 }
 
-void DrawWatermarkPreview(HWND window, int, const WatermarkRecord& source) {
-    HDC windowDc = GetDC(window);
+void DrawWatermarkPreview(const DRAWITEMSTRUCT& item, int, const WatermarkRecord& source) {
+    HDC windowDc = item.hDC;
     if (windowDc == nullptr)
         return;
     if (IsRightToLeft())
         SetLayout(windowDc, LAYOUT_RTL);
-    RECT client{};
-    GetClientRect(window, &client);
+    const RECT client = item.rcItem;
     const RECT shrunk{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     const int width = shrunk.right - shrunk.left + 2;
     const int height = shrunk.bottom - shrunk.top + 2;
     HDC memory = CreateCompatibleDC(windowDc);
     HBITMAP canvas = CreateCompatibleBitmap(windowDc, width, height);
     HGDIOBJ oldCanvas = SelectObject(memory, canvas);
-    BitBlt(memory, 0, 0, width, height, windowDc, shrunk.left - 1, shrunk.top - 1, SRCCOPY);
+    // The box's own background around the page, drawn off screen so the box does not flicker.
+    const RECT whole{0, 0, width, height};
+    FillRect(memory, &whole, GetSysColorBrush(COLOR_3DFACE));
 
     const RECT page{shrunk.left + 1, shrunk.top + 1, shrunk.right - 1, shrunk.bottom - 1};
     HPEN pen = CreatePen(PS_SOLID, 1, kOutlineColor);
@@ -189,6 +197,6 @@ void DrawWatermarkPreview(HWND window, int, const WatermarkRecord& source) {
     SelectObject(memory, oldCanvas);
     DeleteObject(canvas);
     DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-    ValidateRect(window, nullptr);
+    if (item.hwndItem != nullptr)
+        ValidateRect(item.hwndItem, nullptr);
 }

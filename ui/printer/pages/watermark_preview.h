@@ -9,10 +9,11 @@
 #include "model/watermark_defaults.h"
 #include "platform/gdi_types.h"
 #include "platform/win_types.h"
+#include "platform/window.h"
 
-// Paints the whole box from a copy of `record`; `orientation` is not used
-// (the owner chose the box by it).
-void DrawWatermarkPreview(HWND window, int orientation, const WatermarkRecord& record);
+// Paints the whole box of a WM_DRAWITEM from a copy of `record`;
+// `orientation` is not used (the owner chose the box by it).
+void DrawWatermarkPreview(const DRAWITEMSTRUCT& item, int orientation, const WatermarkRecord& record);
 
 // The two drawing paths on a page of `page`'s size; the text path blackens
 // `record`'s colour for the darkest level.

@@ -131,6 +131,19 @@ TEST(WatermarkGeometry, GrayAndLighteningBytes) {
     EXPECT_EQ(bits[3], 255);
 }
 
+TEST(WatermarkGeometry, StretchPicksTheNearestPixel) {
+    // 2 x 1: a blue and a red pixel, padded to 8 bytes.
+    const std::uint8_t bits[8] = {255, 0, 0, 0, 0, 255, 0, 0};
+    const std::vector<std::uint8_t> wide = StretchWatermarkBits(bits, 2, 1, 4, 2);
+    const std::vector<std::uint8_t> row = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255};
+    std::vector<std::uint8_t> expected = row;
+    expected.insert(expected.end(), row.begin(), row.end());
+    EXPECT_EQ(wide, expected);
+    EXPECT_EQ(StretchWatermarkBits(bits, 2, 1, 1, 1), (std::vector<std::uint8_t>{255, 0, 0, 0}));
+    EXPECT_TRUE(StretchWatermarkBits(bits, 2, 1, 0, 5).empty());
+    EXPECT_TRUE(StretchWatermarkBits(bits, 2, 1, 30000, 30000).empty()) << "above the cap";
+}
+
 TEST(WatermarkGeometry, BitmapBufferSizesAreCheckedAndCapped) {
     struct Case {
         long long width, height;
