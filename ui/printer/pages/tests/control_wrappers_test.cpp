@@ -2,6 +2,8 @@
 // leaving rules, spins, radios and the texts of missing controls.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "model/process_state.h"
 #include "pages/control_wrappers.h"
 #include "platform/controls.h"
@@ -143,6 +145,9 @@ TEST_F(Wrappers, DecimalsAndTheDecimalComma) {
     EXPECT_EQ(width_.CheckFloatTyping(), -1); // a point where the language writes a comma
     EXPECT_EQ(Text(Item(kWidth)), u"12,3");
 }
+
+// A spin that does not know how to step cannot be made.
+static_assert(std::is_abstract_v<CSpinCtl>);
 
 TEST_F(Wrappers, SpinsStepOnlyValidNumbersWithinTheRange) {
     CIntSpin copiesSpin;
