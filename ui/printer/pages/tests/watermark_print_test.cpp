@@ -157,6 +157,18 @@ TEST(WatermarkPictures, PreviewsOfNoTextAndBitmapWatermarks) {
             inks.push_back(PreviewInk(box));
         }
         platform::SaveWindowPng(TestUser::CurrentPage(sheet), folder / "page-bitmap.png");
+        // Both dialogs as they open, each with its preview.
+        for (auto [button, file] : {std::pair{IDC_WM_NEW_TEXT, "dialog-text.png"},
+                                    std::pair{IDC_WM_EDIT, "dialog-bitmap.png"}}) {
+            bool opened = false;
+            user.WhenDialogWaits([&, file = file](HWND dialog) {
+                opened = true;
+                EXPECT_TRUE(platform::SaveWindowPng(dialog, folder / file));
+                user.Click(GetDlgItem(dialog, IDCANCEL));
+            });
+            user.Click(TestUser::PageItem(sheet, button));
+            EXPECT_TRUE(opened) << file;
+        }
         user.PressSheetButton(sheet, IDCANCEL);
     });
     ASSERT_EQ(inks.size(), 3u);
