@@ -89,6 +89,17 @@ void ConfigurePercent(CIntEdit& edit) {
 
 } // namespace
 
+namespace {
+
+// The percentage arrows keep no value of their own (the field holds it): they
+// rest mid-range so that both arrows always report a step.
+void CentreArrows(HWND upDown) {
+    if (upDown != nullptr)
+        SendMessageW(upDown, UDM_SETPOS, 0, MAKELPARAM(50, 0));
+}
+
+} // namespace
+
 void TextWatermarkDialog::AttachControls() {
     HWND dialog = Window();
     xEdit_.Attach(dialog, IDC_WMD_X);
@@ -202,6 +213,8 @@ BOOL TextWatermarkDialog::OnInitDialog() {
     }
     CheckDlgButton(Window(), IDC_WMD_BOLD, Get(record_, wm::Bold) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(Window(), IDC_WMD_ITALIC, Get(record_, wm::Italic) ? BST_CHECKED : BST_UNCHECKED);
+    CentreArrows(Item(IDC_WMD_X_SPIN));
+    CentreArrows(Item(IDC_WMD_Y_SPIN));
     MakeCheckBoxFonts();
     if (HWND text = textEdit_.Window()) {
         SetFocus(text);
@@ -471,6 +484,7 @@ BOOL TextWatermarkDialog::OnNotify(NMHDR* header, LRESULT& result) {
             Set(record_, id == IDC_WMD_X_SPIN ? wm::XPercent : wm::YPercent,
                 static_cast<std::int16_t>(LeadingInt(WindowText(edit->Window()))));
         }
+        CentreArrows(header->hwndFrom);
     } else if (id == IDC_WMD_ANGLE_SPIN) {
         stepped = angleSpin_.Step(change->iDelta > 0);
         if (stepped)

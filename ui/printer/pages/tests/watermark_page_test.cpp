@@ -233,10 +233,15 @@ TEST_F(WatermarkPageTest, AngleFieldAndPositionInTheTextDialog) {
                 user.Focus(text); // leaving the field
                 EXPECT_EQ(TestUser::Text(angle), shown) << platform::ToUtf8(typed);
             }
+            // The arrows: up raises the angle and the percentages.
+            user.Spin(GetDlgItem(dialog, IDC_WMD_ANGLE_SPIN), 2);
+            EXPECT_EQ(TestUser::Text(angle), u"-28");
             user.Click(GetDlgItem(dialog, IDC_WMD_CUSTOM));
             EXPECT_TRUE(TestUser::IsEnabled(GetDlgItem(dialog, IDC_WMD_X)));
             user.Replace(GetDlgItem(dialog, IDC_WMD_X), u"80");
             user.Focus(text);
+            user.Spin(GetDlgItem(dialog, IDC_WMD_X_SPIN), 1);
+            EXPECT_EQ(TestUser::Text(GetDlgItem(dialog, IDC_WMD_X)), u"81");
             user.Choose(GetDlgItem(dialog, IDC_WMD_DARKNESS), 4);
             user.Click(GetDlgItem(dialog, IDOK));
         });
@@ -245,9 +250,9 @@ TEST_F(WatermarkPageTest, AngleFieldAndPositionInTheTextDialog) {
     });
     const WatermarkRecord chosen = Committed();
     EXPECT_EQ(Get(chosen, wm::Name), u"Draft");
-    EXPECT_EQ(Get(chosen, wm::Angle), -30);
+    EXPECT_EQ(Get(chosen, wm::Angle), -28);
     EXPECT_EQ(Get(chosen, wm::Position), 10);
-    EXPECT_EQ(Get(chosen, wm::XPercent), 80);
+    EXPECT_EQ(Get(chosen, wm::XPercent), 81);
     EXPECT_EQ(Get(chosen, wm::YPercent), 50);
     EXPECT_EQ(Get(chosen, wm::DarknessIndex), 4);
     EXPECT_EQ(Get(chosen, wm::Id), 3);
