@@ -195,8 +195,13 @@ inline constexpr I32Field Unit{60};    // 1 millimetres, 2 inches
 inline constexpr F32Field WidthF{64};
 inline constexpr F32Field LengthF{68};
 
+// Custom papers take the ids 288 to 351; every part of the package that asks
+// whether an id is a custom paper asks IsCustomPaperId.
 inline constexpr std::int32_t kFirstPaperId = 288;
+inline constexpr std::int32_t kLastPaperId = 351;
 inline constexpr std::size_t kMaxNameChars = 24;
+
+constexpr bool IsCustomPaperId(std::int32_t id) { return id >= kFirstPaperId && id <= kLastPaperId; }
 } // namespace cpaper
 
 } // namespace devmode

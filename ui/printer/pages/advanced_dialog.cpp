@@ -3,15 +3,14 @@
 #include "devmode/devmode_layout.h"
 #include "model/res_string.h"
 #include "pages/page_bitmaps.h"
+#include "pages/page_dialog.h"
 #include "pages/page_help.h"
 #include "pages/page_tooltips.h"
-#include "platform/activation_context.h"
 #include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/tooltips.h"
-#include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
 #include "resources/printprops_ids.h"
 
@@ -349,17 +348,6 @@ BOOL AdvancedDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_P
 }
 
 INT_PTR OpenAdvancedDialog(HWND owner, UI_CONTEXT* context) {
-    if (context == nullptr) {
-        return 0;
-    }
-    HANDLE actCtx = AcquireSheetActCtx();
-    ULONG_PTR cookie = 0;
-    bool active = actCtx != INVALID_HANDLE_VALUE && ActivateActCtx(actCtx, &cookie);
-    DialogBoxParamW(context->languageLibrary, MAKEINTRESOURCEW(IDD_ADVANCED), owner, AdvancedDialogProc,
-                    reinterpret_cast<LPARAM>(context));
-    if (active) {
-        DeactivateActCtx(0, cookie);
-    }
-    ReleaseSheetActCtx();
+    OpenPageDialog(owner, context, IDD_ADVANCED, AdvancedDialogProc);
     return 0;
 }

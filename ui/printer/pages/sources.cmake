@@ -15,8 +15,15 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/paper_index_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apply_devmode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper_choices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_files.cpp
@@ -29,7 +36,14 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_watermark_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setting_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/favorites.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_preview.cpp)
 
 # The page tests drive real sheets through the spooler with the test user.
 set(PRINTPROPS_PAGE_TESTS
@@ -38,12 +52,27 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/control_wrappers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_state_table_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/paper_units_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_record_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_choices_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/favorites_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_preview_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_names_test.cpp

@@ -15,7 +15,6 @@ using namespace devmode;
 
 namespace {
 
-constexpr int kLastCustomPaperId = 319;
 constexpr LONG kMarginMicrometres = 4000;
 constexpr LONG kMarginTenths = 40;
 constexpr LONG kDefaultDpi = 600;
@@ -29,7 +28,7 @@ PaperRecord JobPaper(ConstBytes dm) {
     const int id = Get(dm, pub::dmPaperSize);
     const bool ownPrivatePart = static_cast<WORD>(Get(dm, pub::dmDriverExtra)) == kPrivateSize;
     PaperRecord paper{};
-    if (IsTablePaper(id) || (id >= cpaper::kFirstPaperId && id <= kLastCustomPaperId && ownPrivatePart)) {
+    if (IsTablePaper(id) || (cpaper::IsCustomPaperId(id) && ownPrivatePart)) {
         GetPaperDimensions(dm.subspan(static_cast<WORD>(Get(dm, pub::dmSize))), id, paper);
         return paper;
     }

@@ -136,6 +136,8 @@ TEST_F(ApplyDevmodeTest, TheChangeTrackerLightsAndClearsApply) {
     ASSERT_NE(SheetChangeWatch(), nullptr);
     EXPECT_EQ(GetWindowLongPtrW(page, DWLP_USER), reinterpret_cast<LONG_PTR>(context.get()));
 
+    // The opened page watches as its owner; with no owner the next question snapshots.
+    SheetChangeWatch()->ownerPage = kNoPage;
     EXPECT_EQ(probe->ReportSettingsChanged(kBasicPage), 0); // the snapshot is taken
     EXPECT_TRUE(gSheetMessages.empty());
     SheetChangeWatch()->ownerPage = kBasicPage;

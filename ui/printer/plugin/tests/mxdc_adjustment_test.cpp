@@ -56,8 +56,10 @@ TEST_F(MxdcTest, ImageableAreaOfTheJobsPaperWithFourMillimetreMargins) {
         {2, {4000, 4000, 206000, 293000}},  // not offered: A4 in a metric country
         {288, {4000, 4000, 97600, 148400}}, // a stored custom paper
         {300, {4000, 4000, 206000, 293000}}, // a custom id with no stored paper
+        {351, {4000, 4000, 123000, 165300}}, // the last custom id
+        {352, {4000, 4000, 206000, 293000}}, // past the custom ids: A4
     };
-    m.AddCustomPapers({{u"Card", 2400, 3600, 288}});
+    m.AddCustomPapers({{u"Card", 2400, 3600, 288}, {u"Last", 3000, 4000, 351}});
     for (const Case& c : cases) {
         Adjustment a;
         Set(dm, pub::dmPaperSize, c.paper);

@@ -29,7 +29,7 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
     return record;
 }
 
-PrintPropsMachine::PrintPropsMachine(DWORD country) {
+PrintPropsMachine::PrintPropsMachine(DWORD country, Renderer renderer) {
     platform::MachineSettings settings = platform::GetMachineSettings();
     settings.country = country;
     platform::SetMachineSettings(settings);
@@ -37,8 +37,9 @@ PrintPropsMachine::PrintPropsMachine(DWORD country) {
     const auto bin = BuildBinDir();
     platform_testing::DriverAndQueue request;
     request.driverName = kDriverName;
-    // The platform's recording graphics driver stands in for the rendering driver.
-    request.driver = DriverFile{bin / "librecording_driver_library.so", u"PrintRender.dll"};
+    // The platform's recording graphics driver stands in for the rendering driver unless PrintRender is asked for.
+    request.driver = DriverFile{bin / (renderer == Renderer::PrintRender ? "PrintRender.so" : "librecording_driver_library.so"),
+                                u"PrintRender.dll"};
     request.data = DriverFile{bin / "printprops" / "7306ResBmp.dll", u"PrintRender.dat"};
     request.config = DriverFile{bin / "PrintProps.so", u"PrintProps.dll"};
     for (const char* library : {"7306enus.dll", "7306de.dll", "7306ResBmp.dll"}) {

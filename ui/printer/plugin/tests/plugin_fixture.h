@@ -33,8 +33,11 @@ struct PrintPropsExports {
 
 class PrintPropsMachine {
 public:
+    // What renders the queue's jobs: the platform's recording driver, or the
+    // printer's own rendering driver (its job stream lands in the spool file).
+    enum class Renderer { Recording, PrintRender };
     // country: the user's telephone country code (49 metric, 1 Letter).
-    explicit PrintPropsMachine(DWORD country = 49);
+    explicit PrintPropsMachine(DWORD country = 49, Renderer renderer = Renderer::Recording);
     ~PrintPropsMachine();
     PrintPropsMachine(const PrintPropsMachine&) = delete;
     PrintPropsMachine& operator=(const PrintPropsMachine&) = delete;
