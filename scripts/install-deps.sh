@@ -13,6 +13,7 @@ packages=(
   libpugixml-dev libxml2-utils
   binutils-mingw-w64-x86-64 cpp
   liblnk-utils
+  python3-vobject
   clang libclang-rt-dev
 )
 

@@ -78,4 +78,42 @@ TEST_F(Pictures, MirroredDialogPlacesItsControlsFromTheRight) {
     DestroyWindow(dialog);
 }
 
+// A group box on top of its siblings frames them: what lies inside it shows.
+TEST_F(Pictures, GroupBoxShowsWhatItFrames) {
+    HWND parent = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND black = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 20, 30, 40, 20, parent,
+                                 nullptr, nullptr, nullptr);
+    HWND group = CreateWindowExW(0, WC_BUTTONW, u"Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 5, 5, 110, 70, parent,
+                                 nullptr, nullptr, nullptr);
+    SetWindowPos(group, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    auto at = [&](LONG x, LONG y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+    EXPECT_EQ(at(40, 40), 0x000000u); // the black static inside
+    EXPECT_EQ(at(80, 40), at(2, 40)); // the parent, as outside the box
+    EXPECT_NE(at(80, 74), at(80, 40)); // the frame's lower edge
+    DestroyWindow(black);
+    DestroyWindow(parent);
+}
+
+TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUPED), nullptr, DrawsItsButton, 0);
+    ASSERT_NE(dialog, nullptr);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(dialog, picture));
+    auto pixelAt = [&](HWND control, POINT at) {
+        MapWindowPoints(control, dialog, &at, 1);
+        return picture.pixels[static_cast<std::size_t>(at.y * picture.width + at.x)];
+    };
+    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_DRAWN), {3, 3}), 0x00A000u) << "the button inside the group box and the frame";
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::uint32_t facePixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    RECT group;
+    GetClientRect(GetDlgItem(dialog, IDC_GROUP), &group);
+    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_GROUP), {group.right - 10, group.bottom - 10}), facePixel)
+        << "the dialog's face inside the frame";
+    DestroyWindow(dialog);
+}
+
 } // namespace

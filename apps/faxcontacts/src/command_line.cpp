@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -24,14 +24,19 @@ std::vector<std::size_t> Separators(std::u16string_view line) {
 } // namespace
 
 int ReadDecimalField(std::u16string_view field) {
-    std::string ansi = platform::WideToAnsi(field);
-    errno = 0;
-    long value = std::strtol(ansi.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    // Read as strtol reads it, without a trip through the code page: the
+    // phone list sorts by it.
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == u' ' || (field[i] >= u'\t' && field[i] <= u'\r')))
+        ++i;
+    bool negative = i < field.size() && field[i] == u'-';
+    if (i < field.size() && (field[i] == u'-' || field[i] == u'+'))
+        ++i;
+    long long value = 0;
+    for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i)
+        value = std::min<long long>(value * 10 + (field[i] - u'0'), static_cast<long long>(INT_MAX) + 1);
+    value = negative ? -value : value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 FaxContactsArgs ParseFaxContactsCommandLine(std::u16string_view line) {

@@ -28,8 +28,8 @@ BOOL CFaxContactsApp::InitInstance() {
     ApplyFaxContactsArgs(ParseFaxContactsCommandLine(line));
     FaxTrace(u"CommandLine = " + line);
 
-    INT_PTR result = DialogBoxParamW(GetFaxResourceModule(), MAKEINTRESOURCEW(IDD_FAXCONTACTS_DIALOG), nullptr,
-                                     FaxContactsDialogProc, 0);
+    CFaxContactsDlg window;
+    INT_PTR result = window.DoModal();
     if (result == IDOK) {
         m_nExitCode = kExitSent;
     } else if (result == IDCANCEL) {

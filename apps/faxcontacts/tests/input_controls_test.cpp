@@ -40,9 +40,8 @@ class InputControlsTest : public ContactsTest {
 protected:
     InputControlsTest() {
         g_strJobId = u"31";
-        dialog_ = CreateDialogParamW(GetFaxResourceModule(), MAKEINTRESOURCEW(IDD_FAXCONTACTS_DIALOG), nullptr,
-                                     FaxContactsDialogProc, 0);
-        EXPECT_NE(dialog_, nullptr);
+        EXPECT_TRUE(window_.CreateModeless(nullptr));
+        dialog_ = window_.m_hWnd;
         ShowWindow(dialog_, SW_SHOW);
     }
     ~InputControlsTest() override {
@@ -53,6 +52,7 @@ protected:
     void Clear(int id) const { SetWindowTextW(Item(id), u""); }
 
     TestUser user_;
+    CFaxContactsDlg window_;
     HWND dialog_ = nullptr;
 };
 
@@ -158,8 +158,8 @@ protected:
     INT_PTR Run(std::function<void(HWND)> act) {
         g_strJobId = u"44";
         user_.WhenDialogWaits(std::move(act));
-        return DialogBoxParamW(GetFaxResourceModule(), MAKEINTRESOURCEW(IDD_FAXCONTACTS_DIALOG), nullptr,
-                               FaxContactsDialogProc, 0);
+        CFaxContactsDlg window;
+        return window.DoModal();
     }
     TestUser user_;
 };

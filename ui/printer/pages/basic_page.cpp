@@ -17,6 +17,7 @@
 #include "pages/page_items.h"
 #include "pages/page_messages.h"
 #include "pages/paper_index_map.h"
+#include "pages/paper_page.h"
 #include "pages/page_tooltips.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -145,6 +146,12 @@ void BasicPage::SetDuplexAvailable(bool on) {
     ShowIcon(IDC_BASIC_MEDIA_ICON, !on);
 }
 
+// The Paper page reads the flag into its media list when it shows.
+void BasicPage::SetPaperMediaAllowed(int allowed) {
+    if (PaperPage* paper = GetPageStateOf<PaperPage>(PageSlot::Paper))
+        paper->mediaAllowed = allowed;
+}
+
 void BasicPage::ShowDuplexPreview(int duplex, int orientation) {
     duplexPreview_ = DuplexPreviewBitmap(duplex, orientation);
     HWND picture = Item(IDC_BASIC_DUPLEX_PREVIEW);
@@ -223,6 +230,7 @@ void BasicPage::Refresh() {
     SetDuplexAvailable(duplexAvailable != 0);
     reverseBox_.Enable(duplex <= 1);
     ShowIcon(IDC_BASIC_DUPLEX_ICON, duplex > 1);
+    SetPaperMediaAllowed(duplex == 1 ? 1 : 0);
     std::int16_t tray = 0;
     if (SUCCEEDED(GetPrivateValue(settings, "SourceTray", &tray, sizeof tray)))
         SetSourceFromTray(tray, Context());
@@ -380,6 +388,8 @@ void BasicPage::OnDuplex(int id) {
         ShowIcon(IDC_BASIC_DUPLEX_ICON, choice.duplexIconShown != 0);
     if (choice.preview != 0)
         ShowDuplexPreview(Public(settings, DM_DUPLEX, 1), Public(settings, DM_ORIENTATION, 1));
+    if (choice.mediaAllowed >= 0)
+        SetPaperMediaAllowed(choice.mediaAllowed);
     if (choice.changed)
         MarkUntitled();
     if (choice.notifySheet)

@@ -38,6 +38,7 @@ private:
     void LoadFavoriteList();
     void SetDuplexAvailable(bool on);
     void ShowDuplexPreview(int duplex, int orientation);
+    void SetPaperMediaAllowed(int allowed);
     void ShowIcon(int id, bool shown) const;
     void Snapshot();
     std::u16string ComboText() const;

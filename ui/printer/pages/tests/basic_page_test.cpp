@@ -19,6 +19,7 @@ using namespace devmode;
 using platform::TestUser;
 
 constexpr int kBasic = 0;
+constexpr int kPaper = 1;
 constexpr int kLayout = 2;
 
 HWND Item(HWND sheet, int id) { return TestUser::PageItem(sheet, id); }
@@ -75,6 +76,23 @@ TEST_F(BasicPageTest, ReverseOrderTakesTwoSidedPrintingAway) {
               IDOK);
     EXPECT_EQ(OutPrivate(priv::Opposite), 1);
     EXPECT_EQ(Out(pub::dmDuplex), 1);
+}
+
+TEST_F(BasicPageTest, TwoSidedPrintingLocksThePaperPagesMediaList) {
+    Open();
+    EXPECT_EQ(Run([&](HWND sheet, TestUser& user) {
+                  ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_LONG_EDGE)));
+                  user.ChoosePage(sheet, kPaper);
+                  EXPECT_FALSE(TestUser::IsEnabled(Item(sheet, IDC_PAPER_MEDIA)));
+                  EXPECT_TRUE(TestUser::IsVisible(Item(sheet, IDC_PAPER_MEDIA_ICON)));
+                  user.ChoosePage(sheet, kBasic);
+                  ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_NO_DUPLEX)));
+                  user.ChoosePage(sheet, kPaper);
+                  EXPECT_TRUE(TestUser::IsEnabled(Item(sheet, IDC_PAPER_MEDIA)));
+                  EXPECT_FALSE(TestUser::IsVisible(Item(sheet, IDC_PAPER_MEDIA_ICON)));
+                  user.PressSheetButton(sheet, IDCANCEL);
+              }),
+              IDCANCEL);
 }
 
 TEST_F(BasicPageTest, PosterAndTwoSidedPrintingExcludeEachOther) {

@@ -1,0 +1,116 @@
+// Import and Export through the address book window: the file dialogs, the
+// files written and read, the full phone book and the messages.
+#include <filesystem>
+#include <fstream>
+
+#include "main_window_fixture.h"
+
+using namespace contacts_test;
+using platform::TestUser;
+
+namespace {
+
+const std::u16string kFolder = u"C:\\Users\\User\\Documents\\";
+
+std::vector<std::uint8_t> FixtureBytes(const char* name) {
+    std::ifstream in(std::filesystem::path(FAXCONTACTS_FIXTURES) / name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+class ImportExportTest : public MainWindowTest {
+protected:
+    explicit ImportExportTest(bool english = false) : MainWindowTest(english) {
+        user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
+    }
+    void Import(const std::u16string& path) {
+        user_.AnswerFileDialog(path);
+        user_.Click(Item(IDC_IMPORT));
+    }
+    void Export(const std::u16string& path) {
+        user_.AnswerFileDialog(path);
+        user_.Click(Item(IDC_EXPORT));
+    }
+    const std::vector<Tag_PhoneInfo> kBook = {Entry(7, u"Bob", u"123"), Entry(2, u"Ann", u"+4930"),
+                                              Entry(9, u"Smith, John", u"555-1#")};
+};
+
+// The English library's CSV header.
+class EnglishImportExportTest : public ImportExportTest {
+protected:
+    EnglishImportExportTest() : ImportExportTest(true) {}
+};
+
+TEST_F(EnglishImportExportTest, ExportsWriteTheGoldenFilesAndImportsReadThemBack) {
+
+    ReadBook(kBook, {Group(1, u"A", {7})});
+    AnswerTips(2);
+    Export(kFolder + u"book.vcf");
+    Export(kFolder + u"book.csv");
+    EXPECT_EQ(tips_, Texts({IDS_EXPORT_DONE, IDS_EXPORT_DONE}));
+    EXPECT_EQ(ReadHostFile(kFolder + u"book.vcf"), FixtureBytes("phonebook.vcf"));
+    EXPECT_EQ(ReadHostFile(kFolder + u"book.csv"), FixtureBytes("phonebook.csv"));
+    ASSERT_EQ(user_.CommonDialogs().size(), 2u);
+    EXPECT_EQ(user_.CommonDialogs()[0].kind, u"save");
+    EXPECT_EQ(user_.CommonDialogs()[0].initialFile, u"FaxPhoneBook");
+    EXPECT_EQ(user_.CommonDialogs()[0].filter, u"vCard File(*.vcf)|*.vcf|CSV File(*.csv)|*.csv");
+
+    for (auto file : {u"book.vcf", u"book.csv"}) {
+        SCOPED_TRACE(platform::ToUtf8(file));
+        ReadBook({Entry(1, u"Old", u"1")});
+        tips_.clear();
+        AnswerTips(1);
+        Import(kFolder + file);
+        EXPECT_EQ(tips_, Texts({IDS_IMPORT_DONE}));
+        EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|Bob|123|Not grouped",
+                                                             u"3|Ann|+4930|Not grouped",
+                                                             u"4|Smith, John|555-1#|Not grouped"}));
+        EXPECT_EQ(window_.m_bModified, 1);
+        EXPECT_TRUE(Enabled(IDC_WRITE_PHONEBOOK));
+    }
+}
+
+TEST_F(ImportExportTest, TenIntoOneHundredNinetyFiveKeepsFiveAndSaysSo) {
+    ReadBook(NumberedEntries(195));
+    std::string csv;
+    for (int i = 0; i < 10; ++i)
+        csv += "New" + std::to_string(i) + "," + std::to_string(900 + i) + "\r\n";
+    PutHostFile(kFolder + u"TEN.CSV", Bytes(csv)); // capitals work as the lower-case extension
+    AnswerTips(2);
+    Import(kFolder + u"TEN.CSV");
+    EXPECT_EQ(tips_, Texts({IDS_IMPORT_LIMIT, IDS_IMPORT_DONE}));
+    ASSERT_EQ(g_arrPhoneInfo.size(), 200u);
+    EXPECT_EQ(PhoneText(g_arrPhoneInfo[199].name), u"New4");
+    EXPECT_EQ(g_arrPhoneInfo[199].number, 200);
+    EXPECT_FALSE(Enabled(IDC_IMPORT));
+    EXPECT_FALSE(Enabled(IDC_PHONEBOOK_ADD));
+    EXPECT_TRUE(Enabled(IDC_WRITE_PHONEBOOK));
+}
+
+TEST_F(ImportExportTest, FilesThatCannotBeUsedChangeNothing) {
+    ReadBook({Entry(1, u"Ann", u"1")});
+    // Cancelled: nothing at all.
+    user_.Click(Item(IDC_IMPORT));
+    user_.Click(Item(IDC_EXPORT));
+    EXPECT_EQ(window_.m_bModified, 0);
+    // Missing file, a folder that does not exist: string 133; no export is reported done.
+    AnswerTips(2);
+    Import(kFolder + u"missing.vcf");
+    Export(u"C:\\No such folder\\book.csv");
+    EXPECT_EQ(tips_, Texts({IDS_FILE_OPEN_FAILED, IDS_FILE_OPEN_FAILED}));
+    EXPECT_EQ(g_arrPhoneInfo.size(), 1u);
+    EXPECT_EQ(window_.m_bModified, 0);
+    // Another extension: nothing read, no message, yet marked changed; the export file stays empty.
+    PutHostFile(kFolder + u"book.txt", Bytes("Bob,1\r\n"));
+    Import(kFolder + u"book.txt");
+    EXPECT_EQ(g_arrPhoneInfo.size(), 1u);
+    EXPECT_EQ(window_.m_bModified, 1);
+    AnswerTips(1);
+    Export(kFolder + u"out.txt");
+    EXPECT_TRUE(HostFileExists(kFolder + u"out.txt"));
+    EXPECT_TRUE(ReadHostFile(kFolder + u"out.txt").empty());
+    EXPECT_EQ(tips_.back(), LoadFaxString(IDS_EXPORT_DONE));
+}
+
+} // namespace

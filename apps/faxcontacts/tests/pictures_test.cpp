@@ -1,0 +1,81 @@
+// Pictures of the address book window and of each of its dialogs, in
+// English, for a person to look at: build folder's test-output/faxcontacts.
+#include <filesystem>
+
+#include "main_window_fixture.h"
+#include "platform/window_picture.h"
+
+using namespace contacts_test;
+using platform::TestUser;
+
+namespace {
+
+std::filesystem::path PictureFolder() {
+    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "faxcontacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The window's picture, saved; its size.
+SIZE Save(HWND window, const char* file) {
+    platform::Picture picture;
+    EXPECT_TRUE(platform::PictureOfWindow(window, picture));
+    EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / file));
+    return {picture.width, picture.height};
+}
+
+class PicturesTest : public MainWindowTest {
+protected:
+    PicturesTest() : MainWindowTest(true) {}
+};
+
+TEST_F(PicturesTest, MainWindowAndEachDialog) {
+    ReadBook({Entry(1, u"Ann Smith", u"+44 20 7946 0001"), Entry(2, u"Bob", u"5551234"), Entry(12, u"Cid & Co.", u"0301#")},
+             {Group(1, u"Sales", {1, 2}), Group(2, u"Friends", {2})});
+    SIZE narrow = Save(window_.m_hWnd, "main-window-narrow.png");
+    user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
+    user_.Type(Item(IDC_NAME_BOX), u"Dan");
+    user_.Type(Item(IDC_FAX_NUMBER_BOX), u"0123-45");
+    user_.Click(Item(IDC_ADD_TO_RECIPIENTS));
+    user_.Choose(window_.PhoneList().m_hWnd, 1);
+    SIZE full = Save(window_.m_hWnd, "main-window.png");
+    EXPECT_LT(narrow.cx, full.cx);
+    EXPECT_EQ(narrow.cy, full.cy);
+
+    SIZE dialog{};
+    auto snap = [&](const char* file) {
+        user_.WhenDialogWaits([&, file](HWND d) {
+            dialog = Save(d, file);
+            user_.PressKey(d, VK_ESCAPE);
+        });
+    };
+    snap("entry-dialog-modify.png");
+    user_.Click(Item(IDC_PHONEBOOK_MODIFY));
+    EXPECT_GT(dialog.cx, 0);
+    user_.WhenDialogWaits([&](HWND d) {
+        user_.Choose(GetDlgItem(d, IDC_ITEM_GROUP), 1); // new group: its name box shows
+        dialog = Save(d, "entry-dialog-add.png");
+        user_.PressKey(d, VK_ESCAPE);
+    });
+    user_.Click(Item(IDC_PHONEBOOK_ADD));
+    user_.WhenDialogWaits([&](HWND manager) {
+        Save(manager, "group-manager.png");
+        user_.Choose(GetDlgItem(manager, IDC_GROUP_LIST), 0);
+        snap("group-name-dialog.png");
+        user_.Click(GetDlgItem(manager, IDC_GROUP_MODIFY));
+        user_.PressKey(manager, VK_ESCAPE);
+    });
+    user_.Click(Item(IDC_MANAGE_GROUPS));
+    snap("change-groups-dialog.png");
+    user_.ChooseMenuItem(ID_CHANGE_GROUPS);
+    NMITEMACTIVATE click{};
+    click.hdr = {window_.PhoneList().m_hWnd, IDC_PHONEBOOK_LIST, NM_RCLICK};
+    SendMessageW(window_.m_hWnd, WM_NOTIFY, IDC_PHONEBOOK_LIST, reinterpret_cast<LPARAM>(&click));
+    user_.PumpUntilIdle();
+    EXPECT_TRUE(user_.UnansweredDialogs().empty());
+    for (auto file : {"entry-dialog-modify.png", "entry-dialog-add.png", "group-manager.png", "group-name-dialog.png",
+                      "change-groups-dialog.png"})
+        EXPECT_TRUE(std::filesystem::exists(PictureFolder() / file)) << file;
+}
+
+} // namespace
