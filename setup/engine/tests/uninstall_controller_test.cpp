@@ -15,6 +15,7 @@
 #include "platform/spooler.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_engine/self_delete.h"
@@ -144,6 +145,28 @@ TEST_F(UninstallControllerTest, BusyPrinterOrScanToolRefusesTheUninstall) {
     EXPECT_EQ(UninstallRefusal({}, true, u""), kScanToolBusyMessage);
     CloseHandle(mutex);
     EXPECT_FALSE(IsScanToolRunning());
+    EXPECT_EQ(UninstallRefusal({}, true, u""), 0u);
+
+    // The push-scan program running, found by its file name.
+    platform_testing::InstallProgram("idle_program", u"C:\\Tools\\PushScan.exe");
+    std::u16string line = u"C:\\Tools\\PushScan.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(UninstallRefusal({}, true, u""), kScanToolBusyMessage);
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(UninstallRefusal({}, true, u""), 0u);
+
+    // Only a multifunction model has a scan tool to wait for.
+    LoadText("<SERTUP_INFO><MultiFunc><Type>0</Type></MultiFunc><CreateFolder><TwainMutex>ZE-RUV Scan Mutex"
+             "</TwainMutex></CreateFolder></SERTUP_INFO>");
+    mutex = CreateMutexW(nullptr, FALSE, u"ZE-RUV Scan Mutex");
+    EXPECT_EQ(UninstallRefusal({}, true, u""), 0u);
+    CloseHandle(mutex);
 }
 
 // The four lines byte for byte, with "%" doubled and the paths in the ANSI
