@@ -113,7 +113,7 @@ HDC CreateCompatibleDC(HDC hdc) {
     auto bm = std::make_shared<BitmapObject>();
     bm->surface = reinterpret_cast<HSURF>(EngCreateBitmap({1, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
     bm->selected = true;
-    InsertObject(bm);
+    dc->defaultBitmap = InsertObject(bm);
     dc->state.bitmap = bm;
     dc->surface = bm->so();
     dc->state.pen = Lookup<PenObject>(GetStockObject(BLACK_PEN));
@@ -142,6 +142,9 @@ BOOL DeleteDC(HDC hdc) {
         if (s.bitmap) s.bitmap->selected = false;
     dc->state = DcState{};
     dc->saved.clear();
+    // The DC's own first bitmap goes with it, unless another DC holds it now.
+    if (auto first = Lookup<BitmapObject>(dc->defaultBitmap); first && !first->selected)
+        RemoveObject(dc->defaultBitmap);
     return RemoveObject(hdc) ? TRUE : FALSE;
 }
 
