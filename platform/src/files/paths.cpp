@@ -205,6 +205,13 @@ bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, D
     for (auto& comp : splitComponents(std::u16string_view(norm).substr(2))) {
         std::filesystem::path next;
         if (exists) {
+            // The name as written is the usual case and needs no listing of the folder.
+            std::error_code ec;
+            auto exact = cur / ToUtf8(comp);
+            if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec)))
+                next = std::move(exact);
+        }
+        if (exists && next.empty()) {
             std::error_code ec;
             for (auto it = std::filesystem::directory_iterator(cur, ec);
                  !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
