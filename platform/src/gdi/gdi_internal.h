@@ -29,7 +29,7 @@ struct GdiObject {
 struct BitmapObject : GdiObject {
     HSURF surface = nullptr;
     HPALETTE palette = nullptr;
-    bool selected = false;
+    bool selected = false; // in a DC (the stock bitmap may be in many)
     ~BitmapObject() override;
     SURFOBJ* so() const { return EngLockSurface(surface); }
 };
@@ -76,7 +76,6 @@ struct DeviceContext : GdiObject {
     DcState state;
     std::vector<DcState> saved;
     std::shared_ptr<PrinterDevice> printer; // null for memory DCs
-    HGDIOBJ defaultBitmap = nullptr;        // a memory DC's own 1 x 1 bitmap, gone with the DC
 };
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> obj);

@@ -270,7 +270,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     }
     if (auto bm = std::dynamic_pointer_cast<BitmapObject>(o)) {
         // Only memory DCs take bitmaps, and a bitmap lives in one DC at a time.
-        if (!s.bitmap || (bm->selected && bm != s.bitmap)) {
+        if (!s.bitmap || (bm->selected && !bm->stock && bm != s.bitmap)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

@@ -233,27 +233,6 @@ DWORD Guard(const std::function<DWORD()>& work) noexcept {
     }
 }
 
-DWORD Read(const std::function<DWORD()>& work) noexcept {
-    return Guard([&] {
-        // Faults of the work itself keep Guard's answers; only the database's
-        // own become read errors.
-        std::exception_ptr thrown;
-        DWORD rc = machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
-            try {
-                return work();
-            } catch (const machine_db::DbFault&) {
-                throw;
-            } catch (...) {
-                thrown = std::current_exception();
-                return ERROR_INVALID_PARAMETER;
-            }
-        });
-        if (thrown)
-            std::rethrow_exception(thrown);
-        return rc;
-    });
-}
-
 DWORD Change(const std::function<DWORD()>& work) {
     return Guard([&] {
         EnsureSpoolerState();

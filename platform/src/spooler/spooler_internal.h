@@ -140,9 +140,6 @@ inline BOOL Finish(DWORD error) {
 // Runs `work` in one write transaction of the machine; exceptions become errors.
 DWORD Change(const std::function<DWORD()>& work);
 DWORD Guard(const std::function<DWORD()>& work) noexcept;
-// Guard around a call that only reads: its reads see one state of the
-// machine and share one transaction.
-DWORD Read(const std::function<DWORD()>& work) noexcept;
 
 } // namespace platform::spooler
 

@@ -372,7 +372,7 @@ BOOL DeletePrinter(HANDLE hPrinter) {
 }
 
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-    return Finish(Read([&]() -> DWORD {
+    return Finish(Guard([&]() -> DWORD {
         std::shared_ptr<PrinterHandle> handle;
         if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
             return rc;
