@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/text.h"
 #include "spooler_test_support.h"
 
@@ -144,4 +146,54 @@ TEST(SpoolerDrivers, DirectoriesOfBothEnvironments) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED));
     EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, u"Missing.dll", u"Other"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(SpoolerDrivers, EnumeratesEveryDriverOfTheEnvironment) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"PrintProps.dll"));
+    ASSERT_TRUE(AddDriver(u"Other Driver", u"OtherProps.dll"));
+    DWORD returned = 0;
+    auto buffer = CheckSizeProtocol([&](LPBYTE b, DWORD cb, LPDWORD needed) {
+        return EnumPrinterDriversW(nullptr, nullptr, 3, b, cb, needed, &returned);
+    });
+    ASSERT_GE(returned, 2u);
+    std::vector<std::u16string> configFiles;
+    const auto* drivers = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i)
+        configFiles.emplace_back(drivers[i].pConfigFile);
+    EXPECT_NE(std::find(configFiles.begin(), configFiles.end(), kDriverDir + u"\\3\\PrintProps.dll"), configFiles.end());
+    EXPECT_NE(std::find(configFiles.begin(), configFiles.end(), kDriverDir + u"\\3\\OtherProps.dll"), configFiles.end());
+    DWORD needed = 0;
+    EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, 4, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    EXPECT_TRUE(EnumPrinterDriversW(nullptr, u"Windows NT x86", 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(returned, 0u);
+}
+
+TEST(SpoolerDrivers, APrintProcessorInUseStays) {
+    platform_testing::TempMachine machine;
+    WCHAR dir[MAX_PATH];
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
+    PutFile(std::u16string(dir) + u"\\ZePro.dll");
+    ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, u"ZePro.dll", u"ZE-RUV Processor"));
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"PrintProps.dll"));
+    std::u16string name = u"Office", port = u"LPT1:", driver = u"ZE-RUV Printer", processor = u"ZE-RUV Processor";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pPrintProcessor = processor.data();
+    HANDLE queue = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(queue, nullptr);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeletePrintProcessorW(nullptr, nullptr, u"ZE-RUV Processor"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+    ASSERT_TRUE(DeletePrinter(queue));
+    ClosePrinter(queue);
+    EXPECT_TRUE(DeletePrintProcessorW(nullptr, nullptr, u"ZE-RUV Processor"));
+    EXPECT_TRUE(std::filesystem::exists(platform::HostPath(std::u16string(dir) + u"\\ZePro.dll")));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(DeletePrintProcessorW(nullptr, nullptr, u"ZE-RUV Processor"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTPROCESSOR));
 }

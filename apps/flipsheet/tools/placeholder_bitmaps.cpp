@@ -1,9 +1,11 @@
-// Writes the guide's placeholder pictures as 24-bit BMP files into a folder:
-//   placeholder_bitmaps <folder>
-// Each is its plain colour, a dark frame and its resource name in the middle.
+// Writes placeholder pictures as 24-bit BMP files into a folder:
+//   placeholder_bitmaps <folder>                      the guide's pictures
+//   placeholder_bitmaps <folder> NAME:W:H:RRGGBB...   the pictures named
+// Each is its plain colour, a dark frame and its name in the middle.
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -86,14 +88,43 @@ std::vector<std::uint8_t> Bmp(int width, int height, const std::vector<std::uint
     return out;
 }
 
+// "NAME:W:H:RRGGBB"; false when it is not of that form.
+bool ParseSpec(const std::string& spec, std::string& name, flipsheet_art::Placeholder& p) {
+    std::size_t a = spec.find(':');
+    std::size_t b = a == std::string::npos ? a : spec.find(':', a + 1);
+    std::size_t c = b == std::string::npos ? b : spec.find(':', b + 1);
+    if (c == std::string::npos || a == 0) {
+        return false;
+    }
+    name = spec.substr(0, a);
+    p.name = name.c_str();
+    p.width = std::atoi(spec.substr(a + 1, b - a - 1).c_str());
+    p.height = std::atoi(spec.substr(b + 1, c - b - 1).c_str());
+    p.rgb = static_cast<std::uint32_t>(std::strtoul(spec.substr(c + 1).c_str(), nullptr, 16));
+    return p.width > 0 && p.height > 0 && p.width <= 4096 && p.height <= 4096;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: placeholder_bitmaps <folder>\n";
+    if (argc < 2) {
+        std::cerr << "usage: placeholder_bitmaps <folder> [NAME:W:H:RRGGBB...]\n";
         return 2;
     }
-    for (const auto& p : flipsheet_art::kPlaceholders) {
+    std::vector<std::string> names(static_cast<std::size_t>(argc));
+    std::vector<flipsheet_art::Placeholder> pictures;
+    for (int i = 2; i < argc; ++i) {
+        flipsheet_art::Placeholder p{};
+        if (!ParseSpec(argv[i], names[static_cast<std::size_t>(i)], p)) {
+            std::cerr << "not a picture NAME:W:H:RRGGBB: " << argv[i] << "\n";
+            return 2;
+        }
+        pictures.push_back(p);
+    }
+    if (pictures.empty()) {
+        pictures.assign(flipsheet_art::kPlaceholders.begin(), flipsheet_art::kPlaceholders.end());
+    }
+    for (const auto& p : pictures) {
         std::vector<std::uint32_t> pixels;
         if (!Draw(p, pixels)) {
             std::cerr << "cannot draw " << p.name << "\n";

@@ -39,7 +39,13 @@ BOOL GetPrinterDriverDirectoryA(LPCSTR pName, LPCSTR pEnvironment, DWORD Level, 
                                 DWORD cbBuf, LPDWORD pcbNeeded);
 BOOL DeletePrinterDriverExW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverName, DWORD dwDeleteFlag,
                             DWORD dwVersionFlag);
+// Every driver of the environment, at level 2, 3 or 6, in one buffer.
+BOOL EnumPrinterDriversW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                         LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL AddPrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName);
+// ERROR_UNKNOWN_PRINTPROCESSOR when there is none of that name; a processor
+// a queue uses stays (ERROR_CAN_NOT_COMPLETE). Its file stays either way.
+BOOL DeletePrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPrintProcessorName);
 // Installs the printer driver `pszDriverName` (a model's description) of a
 // driver package in the driver store, copying its files into the driver
 // directory. Looked up at run time, so exported under its plain name.

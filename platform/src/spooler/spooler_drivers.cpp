@@ -95,7 +95,8 @@ std::u16string InstalledPath(const Environment& env, const std::u16string& file)
     return file.empty() ? std::u16string() : DriverDirectory(env) + u"\\3\\" + file;
 }
 
-DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const DriverRecord& d) {
+DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const DriverRecord& d,
+                 std::size_t index = 0) {
     DRIVER_INFO_6W info{};
     info.cVersion = kDriverVersion;
     info.pName = p.Str(d.name);
@@ -127,18 +128,18 @@ DWORD PackDriver(RecordPacker& p, DWORD level, const Environment& env, const Dri
     case 2: {
         DRIVER_INFO_2W out{info.cVersion,    info.pName,     info.pEnvironment,
                            info.pDriverPath, info.pDataFile, info.pConfigFile};
-        p.Put(0, out);
+        p.Put(index, out);
         break;
     }
     case 3: {
         DRIVER_INFO_3W out{info.cVersion,     info.pName,           info.pEnvironment, info.pDriverPath,
                            info.pDataFile,    info.pConfigFile,     info.pHelpFile,    info.pDependentFiles,
                            info.pMonitorName, info.pDefaultDataType};
-        p.Put(0, out);
+        p.Put(index, out);
         break;
     }
     default:
-        p.Put(0, info);
+        p.Put(index, info);
     }
     return ERROR_SUCCESS;
 }
@@ -334,6 +335,61 @@ DWORD DoAddPrintProcessor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName
     });
 }
 
+DWORD DoDeletePrintProcessor(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPrintProcessorName) {
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    std::u16string name = FromWide(pPrintProcessorName);
+    if (!ValidKeyName(name))
+        return ERROR_INVALID_PARAMETER;
+    EnsureSpoolerState();
+    return Change([&]() -> DWORD {
+        if (!RegKey::Exists(PrintProcessorKey(env, name)))
+            return ERROR_UNKNOWN_PRINTPROCESSOR;
+        // A processor a queue still prints through stays.
+        for (const auto& printer : PrinterNames()) {
+            PrinterRecord r;
+            if (LoadPrinter(printer, r) && EqualsNoCase(r.printProcessor, name))
+                return ERROR_CAN_NOT_COMPLETE;
+        }
+        return static_cast<DWORD>(RegKey::DeleteTree(PrintProcessorKey(env, name)));
+    });
+}
+
+DWORD DoEnumPrinterDrivers(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE buffer, DWORD cbBuf,
+                           LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    if (!pcReturned)
+        return RPC_X_NULL_REF_POINTER_VALUE;
+    *pcReturned = 0;
+    if (!IsLocalServer(pName))
+        return ERROR_INVALID_NAME;
+    std::size_t fixed = DriverRecordSize(Level);
+    if (!fixed)
+        return ERROR_INVALID_LEVEL;
+    Environment env;
+    if (DWORD rc = ResolveEnvironment(pEnvironment, env); rc != ERROR_SUCCESS)
+        return rc;
+    EnsureSpoolerState();
+    std::vector<DriverRecord> drivers;
+    RegKey key;
+    if (RegKey::Open(DriversKey(env), key))
+        for (const auto& name : key.SubKeys()) {
+            DriverRecord d;
+            if (LoadDriver(env, name, d))
+                drivers.push_back(std::move(d));
+        }
+    DWORD rc = PackInto(buffer, cbBuf, pcbNeeded, fixed * drivers.size(), [&](RecordPacker& p) -> DWORD {
+        for (std::size_t i = 0; i < drivers.size(); ++i)
+            PackDriver(p, Level, env, drivers[i], i);
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_SUCCESS)
+        *pcReturned = static_cast<DWORD>(drivers.size());
+    return rc;
+}
+
 } // namespace
 
 // The configuration file of a queue's driver, as a Windows path.
@@ -406,6 +462,16 @@ BOOL DeletePrinterDriverExW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriver
 BOOL AddPrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPathName, LPCWSTR pPrintProcessorName) {
     return Finish(
         Guard([&] { return DoAddPrintProcessor(pName, pEnvironment, pPathName, pPrintProcessorName); }));
+}
+
+BOOL DeletePrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPrintProcessorName) {
+    return Finish(Guard([&] { return DoDeletePrintProcessor(pName, pEnvironment, pPrintProcessorName); }));
+}
+
+BOOL EnumPrinterDriversW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                         LPDWORD pcbNeeded, LPDWORD pcReturned) {
+    return Finish(Guard(
+        [&] { return DoEnumPrinterDrivers(pName, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned); }));
 }
 
 BOOL GetPrintProcessorDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,

@@ -1,5 +1,8 @@
 #include "setup_engine/driver_packages.h"
 
+#include <algorithm>
+
+#include "install_support.h"
 #include "platform/libraries.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/setup_config.h"
@@ -39,7 +42,8 @@ std::u16string InstallFolderOf(std::u16string_view programFilesFolder) {
     ConfigEntryList levels;
     XmlGetElementList(u"/SERTUP_INFO/CreateFolder/Folder/Dir", "", levels);
     for (const ConfigEntry& level : levels)
-        folder += u"\\" + std::u16string(level.text);
+        if (level.text[0])
+            folder = JoinPath(folder, level.text);
     return folder;
 }
 
@@ -64,4 +68,11 @@ bool DriverStorePath(const DriverPackageLibrary& library, const std::u16string& 
         return false;
     storePath = buffer.c_str();
     return true;
+}
+
+bool IsEwsPackage(std::u16string_view inf) {
+    std::u16string upper(inf);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
+    return upper.find(u"EWS") != std::u16string::npos;
 }

@@ -61,23 +61,6 @@ void DeleteTree(const std::u16string& path) {
     }
 }
 
-bool IsEmptyFolder(const std::u16string& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW((path + u"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return true;
-    bool empty = true;
-    do {
-        if (!IsDots(entry.cFileName))
-            empty = false;
-    } while (empty && FindNextFileW(find, &entry));
-    FindClose(find);
-    return empty;
-}
-
 } // namespace
 
 int DeleteFolderTree(std::u16string_view path) {
@@ -112,4 +95,21 @@ int RemoveEmptyParentDirs(std::u16string_view path, std::u16string_view baseFold
         current.resize(current.rfind(u'\\'));
     }
     return 0;
+}
+
+bool IsEmptyFolder(const std::u16string& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW((path + u"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return true;
+    bool empty = true;
+    do {
+        if (!IsDots(entry.cFileName))
+            empty = false;
+    } while (empty && FindNextFileW(find, &entry));
+    FindClose(find);
+    return empty;
 }

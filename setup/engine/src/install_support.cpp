@@ -4,6 +4,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/system_info.h"
 #include "setup_engine/build_variant.h"
@@ -150,4 +151,29 @@ std::vector<std::u16string> SourceFolders() {
         ReplaceSystembit(folders.back());
     }
     return folders;
+}
+
+// The "Common Programs" folder on the drive Windows lies on.
+bool CommonProgramsFolder(std::u16string& folder) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    WCHAR value[128] = {};
+    DWORD size = sizeof value - sizeof(WCHAR);
+    RegQueryValueExW(key, u"Common Programs", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size);
+    RegCloseKey(key);
+    folder = value;
+    const std::u16string windows = WindowsFolder();
+    const std::u16string last = windows.substr(windows.find_last_of(u'\\') + 1);
+    std::u16string direct = u"C:\\" + last, lower = windows;
+    for (auto* text : {&direct, &lower})
+        for (char16_t& c : *text)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+    if (lower != direct) {
+        const std::size_t colon = folder.find_last_of(u':');
+        folder = windows.substr(0, 1) + (colon == std::u16string::npos ? folder : folder.substr(colon));
+    }
+    return true;
 }

@@ -40,6 +40,10 @@ UINT RightToLeftStyle(std::u16string_view languageName);
 // Creates the folder when it is missing (one level) and makes it normal.
 void CreateFolderIfMissing(const std::u16string& folder);
 
+// The all-users Start-menu programs folder ("Common Programs") moved onto
+// the drive Windows lies on; false when the value cannot be read.
+bool CommonProgramsFolder(std::u16string& folder);
+
 // `folder` and `name` with one "\" between them, whether or not either
 // already brings it.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);

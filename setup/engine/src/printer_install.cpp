@@ -117,10 +117,7 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
     auto installFromPackage = reinterpret_cast<InstallFromPackageProc>(
         reinterpret_cast<void (*)()>(GetProcAddress(spooler, "InstallPrinterDriverFromPackageW")));
     for (const std::u16string& inf : DriverPackageInfs()) {
-        std::u16string upper = inf;
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-                       [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; });
-        if (upper.find(u"EWS") != std::u16string::npos) {
+        if (IsEwsPackage(inf)) {
             DebugOut(u"Got the EWS inf in unintall" + inf);
             continue;
         }

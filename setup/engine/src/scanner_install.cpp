@@ -16,6 +16,7 @@
 #include "setup_engine/driver_packages.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/setup_config.h"
+#include "setup_engine/uninstall_steps.h"
 #include "setup_engine/usb_printers.h"
 
 namespace {
@@ -123,6 +124,9 @@ bool CreateScanAppShortcut(std::u16string_view name, std::u16string_view folder,
         persist->Release();
     }
     link->Release();
+    // The uninstall finds it by this record, whatever its own language.
+    if (saved)
+        RecordScanShortcut(model, file);
     return saved;
 }
 

@@ -41,31 +41,6 @@ bool SaveLink(const Link& link) {
     return saved;
 }
 
-// The "Common Programs" folder on the drive Windows lies on.
-bool ProgramsFolder(std::u16string& folder) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    WCHAR value[128] = {};
-    DWORD size = sizeof value - sizeof(WCHAR);
-    RegQueryValueExW(key, u"Common Programs", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size);
-    RegCloseKey(key);
-    folder = value;
-    const std::u16string windows = WindowsFolder();
-    const std::u16string last = windows.substr(windows.find_last_of(u'\\') + 1);
-    std::u16string direct = u"C:\\" + last, lower = windows;
-    for (auto* text : {&direct, &lower})
-        for (char16_t& c : *text)
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c + 32);
-    if (lower != direct) {
-        const std::size_t colon = folder.find_last_of(u':');
-        folder = windows.substr(0, 1) + (colon == std::u16string::npos ? folder : folder.substr(colon));
-    }
-    return true;
-}
-
 } // namespace
 
 int CreateShortcuts(std::u16string_view modelName, std::u16string_view programFilesFolder,
@@ -87,7 +62,7 @@ int CreateShortcuts(std::u16string_view modelName, std::u16string_view programFi
         ~ComScope() { CoUninitialize(); }
     } scope;
     std::u16string programs;
-    if (!ProgramsFolder(programs))
+    if (!CommonProgramsFolder(programs))
         return 3;
     const std::u16string top = JoinPath(programs, firstDir), group = JoinPath(top, modelName);
     // Each folder level of the install folder made when missing, then the program.

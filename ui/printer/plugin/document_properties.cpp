@@ -1,15 +1,16 @@
-// DrvDocumentPropertySheets: the device-mode query. The document property
-// sheet itself needs the window layer and answers failure until it exists.
+// The device-mode query of DrvDocumentPropertySheets (no sheet info).
+#include "plugin/document_properties.h"
+
 #include "devmode/devmode_layout.h"
 #include "model/devmode_convert.h"
 #include "plugin/caller_devmode.h"
-#include "plugin/export_guard.h"
-#include "plugin/printprops_exports.h"
 #include "plugin/ui_context.h"
 
 namespace {
 
 constexpr LONG kDevmodeBytes = static_cast<LONG>(devmode::kDevmodeSize);
+
+} // namespace
 
 LONG QueryDevmode(DOCUMENTPROPERTYHEADER* header) {
     if (header == nullptr) {
@@ -32,13 +33,3 @@ LONG QueryDevmode(DOCUMENTPROPERTYHEADER* header) {
     return 1;
 }
 
-} // namespace
-
-LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
-    return GuardExport<LONG>(-1, [&]() -> LONG {
-        if (pPSUIInfo != nullptr) {
-            return -1;
-        }
-        return QueryDevmode(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
-    });
-}

@@ -12,6 +12,7 @@ BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 HRESULT DllCanUnloadNow();
 BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+LONG DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 BOOL DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode);
 DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, PVOID pvOutput, PDEVMODEW pDevMode);
 BOOL DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo);

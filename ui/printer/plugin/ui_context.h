@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "devmode/devmode_layout.h"
 #include "model/private_field_table.h"
@@ -29,6 +30,12 @@ struct UI_CONTEXT {
     DWORD noPermission = 0;
     HMODULE languageLibrary = nullptr;
     HMODULE bitmapLibrary = nullptr; // the language library's handle when right-to-left
+    // Set while the commit hands its result to the sheet, whose host answers
+    // with the sheet's own result reason: that nested commit hands nothing on.
+    bool settingResult = false;
+    // The titles of the sheet's pages, kept while its pages live.
+    std::array<std::u16string, 4> pageTitles;
+    bool holdsActCtx = false;
 };
 
 // Aims the context's part pointers at its own working device mode.

@@ -3,6 +3,7 @@
 // files and keys that cannot be removed stay where they are.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Removes the folder and everything below it, read-only entries included;
@@ -20,6 +21,9 @@ int DeleteFolderTree(std::u16string_view path);
 // an empty or refused path, else 0; nothing is removed when `path` is not
 // inside `baseFolder`.
 int RemoveEmptyParentDirs(std::u16string_view path, std::u16string_view baseFolder);
+
+// True when `path` is a folder with nothing in it.
+bool IsEmptyFolder(const std::u16string& path);
 
 // Removes every subkey below the HKEY_LOCAL_MACHINE key `keyPath`, deepest
 // first; the key itself and its values stay. Subkeys that cannot be opened

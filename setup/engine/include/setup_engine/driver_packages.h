@@ -41,6 +41,8 @@ private:
 std::u16string InstallFolderOf(std::u16string_view programFilesFolder);
 // The INF/Infinpackage entries, in document order.
 std::vector<std::u16string> DriverPackageInfs();
+// True for the EWS package's INF: its name holds "EWS" in any letter case.
+bool IsEwsPackage(std::u16string_view inf);
 // The driver-store copy of a package's INF through the library's two calls;
 // false when the library cannot tell.
 bool DriverStorePath(const DriverPackageLibrary& library, const std::u16string& infPath, std::u16string& storePath);

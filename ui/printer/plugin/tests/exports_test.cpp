@@ -10,7 +10,7 @@ using platform_testing::ListedExports;
 
 TEST(Exports, TheLibraryExportsExactlyTheListedNames) {
     std::set<std::string> listed = ListedExports(PRINTPROPS_EXPORTS_MAP);
-    EXPECT_EQ(listed.size(), 11u);
+    EXPECT_EQ(listed.size(), 12u);
     auto library = (platform_testing::BuildBinDir() / "PrintProps.so").string();
     EXPECT_EQ(DefinedExports(library), listed);
 }
@@ -19,7 +19,7 @@ TEST(Exports, LoadedByTheSpoolerWithEveryExportFound) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
     const PrintPropsExports& e = m.exports();
-    for (const void* f : {(const void*)e.devQueryPrintEx, (const void*)e.documentPropertySheets,
+    for (const void* f : {(const void*)e.devQueryPrintEx, (const void*)e.documentPropertySheets, (const void*)e.devicePropertySheets,
                           (const void*)e.convertDevMode, (const void*)e.deviceCapabilities,
                           (const void*)e.upgradePrinter, (const void*)e.driverEvent, (const void*)e.printerEvent,
                           (const void*)e.documentEvent, (const void*)e.mxdcGetPDEVAdjustment,

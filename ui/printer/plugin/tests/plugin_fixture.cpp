@@ -55,6 +55,7 @@ PrintPropsMachine::PrintPropsMachine(DWORD country) {
     }
     Find(module_, "DevQueryPrintEx", exports_.devQueryPrintEx);
     Find(module_, "DrvDocumentPropertySheets", exports_.documentPropertySheets);
+    Find(module_, "DrvDevicePropertySheets", exports_.devicePropertySheets);
     Find(module_, "DrvConvertDevMode", exports_.convertDevMode);
     Find(module_, "DrvDeviceCapabilities", exports_.deviceCapabilities);
     Find(module_, "DrvUpgradePrinter", exports_.upgradePrinter);

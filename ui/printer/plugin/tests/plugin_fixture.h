@@ -20,6 +20,7 @@ inline constexpr char16_t kPluginFolder[] = u"C:\\Windows\\System32\\spool\\driv
 struct PrintPropsExports {
     decltype(&DevQueryPrintEx) devQueryPrintEx = nullptr;
     decltype(&DrvDocumentPropertySheets) documentPropertySheets = nullptr;
+    decltype(&DrvDevicePropertySheets) devicePropertySheets = nullptr;
     decltype(&DrvConvertDevMode) convertDevMode = nullptr;
     decltype(&DrvDeviceCapabilities) deviceCapabilities = nullptr;
     decltype(&DrvUpgradePrinter) upgradePrinter = nullptr;

@@ -1,0 +1,1 @@
+#include "pages/layout_page.h"

@@ -1,0 +1,1 @@
+#include "pages/paper_page.h"

@@ -1,0 +1,250 @@
+// The document and device sheets: through the spooler as an application and
+// the printers folder open them, and against a recording host for what the
+// plug-in hands the common property sheet.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "devmode/devmode_layout.h"
+#include "model/process_state.h"
+#include "model/system_calls.h"
+#include "platform/activation_context.h"
+#include "plugin/plugin_state.h"
+#include "plugin/property_sheets.h"
+#include "plugin/sheet_act_ctx.h"
+#include "plugin/ui_context.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+using namespace devmode;
+
+const std::vector<std::u16string> kFourPages{u"Basic", u"Paper", u"Layout", u"Watermark"};
+
+TEST(PropertySheets, TheDocumentSheetThroughTheSpooler) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    std::vector<std::u16string> titles;
+    bool shown = false;
+    EXPECT_EQ(RunDocumentSheet(
+                  printer,
+                  [&](HWND sheet, platform::TestUser& user) {
+                      titles = PageTitles(sheet);
+                      for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+                          EXPECT_TRUE(user.ChoosePage(sheet, i));
+                      }
+                      user.PressSheetButton(sheet, IDCANCEL);
+                  },
+                  nullptr, 0, &shown),
+              IDCANCEL);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(titles, kFourPages);
+
+    // OK commits: the application gets our device mode and IDOK.
+    std::vector<BYTE> out(kDevmodeSize, 0);
+    EXPECT_EQ(RunDocumentSheet(
+                  printer, [](HWND sheet, platform::TestUser& user) { user.PressSheetButton(sheet, IDOK); },
+                  AsDevmode(out)),
+              IDOK);
+    EXPECT_EQ(Get(ConstBytes(out).subspan(kPublicSize), priv::Signature), kPrivSignature);
+}
+
+TEST(PropertySheets, WithoutTheWatermarkTemplateThreePages) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    StoreLanguage(u"German"); // that library has no Watermark page
+    std::vector<std::u16string> titles;
+    RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+        titles = PageTitles(sheet);
+        user.PressSheetButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Basic", u"Paper", u"Layout"}));
+}
+
+TEST(PropertySheets, TheDeviceSheetHasOnePage) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    std::vector<std::u16string> titles;
+    bool shown = false;
+    EXPECT_TRUE(RunDeviceSheet(
+        m.Open(),
+        [&](HWND sheet, platform::TestUser& user) {
+            titles = PageTitles(sheet);
+            user.PressSheetButton(sheet, IDOK);
+        },
+        &shown));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Device"}));
+}
+
+// ---- Against a recording host (the plug-in's code linked into the test) ------------
+
+struct AddedPage {
+    PROPSHEETPAGEW record;
+    std::u16string title;
+};
+std::vector<AddedPage> gAdded;
+LONG_PTR gAddAnswer = 1;
+
+LONG_PTR RecordingHost(HANDLE, UINT function, LPARAM lParam1, LPARAM) {
+    if (function != CPSFUNC_ADD_PROPSHEETPAGEW) {
+        return 1;
+    }
+    const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
+    gAdded.push_back({*page, (page->dwFlags & PSP_USETITLE) ? std::u16string(page->pszTitle) : u""});
+    return gAddAnswer;
+}
+
+class RecordedSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.ok()) << m.installError();
+        printer = m.Open();
+        name = kDriverName;
+        header.cbSize = sizeof header;
+        header.hPrinter = printer;
+        header.pszPrinterName = name.data();
+        header.fMode = DM_PROMPT;
+        info.cbSize = sizeof info;
+        info.Version = PROPSHEETUI_INFO_VERSION;
+        info.hComPropSheet = reinterpret_cast<HANDLE>(0x5E);
+        info.pfnComPropSheet = RecordingHost;
+        info.lParamInit = reinterpret_cast<LPARAM>(&header);
+        gAdded.clear();
+        gAddAnswer = 1;
+    }
+    void TearDown() override {
+        ResetSystemCalls();
+        ResetProcessStateForTests();
+    }
+    LONG Call(WORD reason, LPARAM lParam = 0) {
+        info.Reason = reason;
+        return DocumentPropertySheet(&info, lParam);
+    }
+
+    PrintPropsMachine m;
+    HANDLE printer = nullptr;
+    std::u16string name;
+    DOCUMENTPROPERTYHEADER header{};
+    PROPSHEETUI_INFO info{};
+};
+
+TEST_F(RecordedSheet, PagesFlagsAndTheSheetsLife) {
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_INIT), 1);
+    auto* context = reinterpret_cast<UI_CONTEXT*>(info.UserData);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(info.Result, 0u);
+    ASSERT_EQ(gAdded.size(), 4u);
+    HANDLE actCtx = gAdded[0].record.hActCtx;
+    ASSERT_NE(actCtx, nullptr);
+    EXPECT_EQ(platform::ActivationContextReferences(actCtx), 1);
+    const int templates[] = {111, 693, 626, 645};
+    for (std::size_t i = 0; i < gAdded.size(); ++i) {
+        const PROPSHEETPAGEW& p = gAdded[i].record;
+        EXPECT_EQ(p.dwSize, static_cast<DWORD>(PROPSHEETPAGEW_V4_SIZE));
+        EXPECT_EQ(p.pszTemplate, MAKEINTRESOURCEW(templates[i]));
+        EXPECT_EQ(p.hInstance, context->languageLibrary);
+        EXPECT_EQ(p.lParam, reinterpret_cast<LPARAM>(context));
+        EXPECT_EQ(gAdded[i].title, kFourPages[i]);
+        EXPECT_EQ(p.hActCtx, actCtx);
+        DWORD expected = PSP_USEICONID | PSP_HASHELP | PSP_USETITLE | PSP_USEFUSIONCONTEXT |
+                         (i == 0 ? PSP_USECALLBACK : 0);
+        EXPECT_EQ(p.dwFlags, expected) << i;
+        EXPECT_EQ(p.pfnCallback != nullptr, i == 0);
+    }
+
+    PROPSHEETUI_INFO_HEADER infoHeader{};
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&infoHeader)), 1);
+    EXPECT_EQ(infoHeader.Flags, PSUIHDRF_PROPTITLE);
+    EXPECT_EQ(std::u16string(infoHeader.pTitle), name);
+    EXPECT_EQ(infoHeader.IconID, kSheetIconId);
+
+    SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, nullptr, CPSUI_OK};
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&result)), 1);
+    EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
+    EXPECT_EQ(Call(7), -1);
+
+    // The first page's release commits once more only after a change.
+    context->changed = 0;
+    EXPECT_EQ(PageCallback(nullptr, PSPCB_RELEASE, &gAdded[0].record), 1u);
+    EXPECT_EQ(context->changed, 0u);
+    Set(context->settings.publicPart, pub::dmDuplex, static_cast<std::int16_t>(5));
+    context->changed = 1;
+    PageCallback(nullptr, PSPCB_RELEASE, &gAdded[0].record);
+    EXPECT_EQ(Get(context->settings.publicPart, pub::dmDuplex), 1);
+    EXPECT_EQ(PageCallback(nullptr, PSPCB_CREATE, &gAdded[0].record), 1u);
+    EXPECT_EQ(PageCallback(nullptr, PSPCB_ADDREF, &gAdded[0].record), 0u);
+
+    // The last sheet to go releases the activation context.
+    EXPECT_EQ(Call(PROPSHEETUI_REASON_DESTROY, TRUE), 1);
+    EXPECT_EQ(SheetActCtxHolders(), 0);
+    EXPECT_EQ(platform::ActivationContextReferences(actCtx), 0);
+}
+
+TEST_F(RecordedSheet, TwoSheetsShareOneActivationContext) {
+    PROPSHEETUI_INFO second = info;
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_INIT), 1);
+    second.Reason = PROPSHEETUI_REASON_INIT;
+    ASSERT_EQ(DocumentPropertySheet(&second, 0), 1);
+    ASSERT_EQ(gAdded.size(), 8u);
+    HANDLE actCtx = gAdded[0].record.hActCtx;
+    EXPECT_EQ(gAdded[4].record.hActCtx, actCtx);
+    EXPECT_EQ(SheetActCtxHolders(), 2);
+    Call(PROPSHEETUI_REASON_DESTROY, TRUE);
+    EXPECT_EQ(platform::ActivationContextReferences(actCtx), 1);
+    second.Reason = PROPSHEETUI_REASON_DESTROY;
+    DocumentPropertySheet(&second, TRUE);
+    EXPECT_EQ(platform::ActivationContextReferences(actCtx), 0);
+}
+
+TEST_F(RecordedSheet, AddingStopsAtTheFirstRefusedPage) {
+    gAddAnswer = 0;
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_INIT), 1);
+    EXPECT_EQ(gAdded.size(), 1u);
+    Call(PROPSHEETUI_REASON_DESTROY, FALSE);
+}
+
+TEST_F(RecordedSheet, RefusedWithoutHeaderOrContext) {
+    info.lParamInit = 0;
+    EXPECT_EQ(Call(PROPSHEETUI_REASON_INIT), -1);
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    header.hPrinter = nullptr; // no printer: no context
+    EXPECT_EQ(Call(PROPSHEETUI_REASON_INIT), -1);
+    EXPECT_TRUE(gAdded.empty());
+    EXPECT_EQ(SheetActCtxHolders(), 0);
+}
+
+TEST_F(RecordedSheet, NoPermissionIsNotedFromTheCallersMode) {
+    header.fMode = DM_PROMPT | DM_NOPERMISSION;
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_INIT), 1);
+    EXPECT_EQ(reinterpret_cast<UI_CONTEXT*>(info.UserData)->noPermission, 1u);
+    Call(PROPSHEETUI_REASON_DESTROY, TRUE);
+}
+
+// Right-to-left languages take their pictures from the language library,
+// which the sheet's end releases once.
+std::map<HMODULE, int> gFrees;
+BOOL CountingFree(HMODULE module) {
+    ++gFrees[module];
+    return DefaultSystemCalls().freeLibrary(module);
+}
+
+TEST_F(RecordedSheet, RightToLeftReleasesTheLanguageLibraryOnce) {
+    StoreLanguage(u"Hebrew");
+    ModelSystemCalls calls = DefaultSystemCalls();
+    calls.freeLibrary = CountingFree;
+    SetSystemCalls(calls);
+    gFrees.clear();
+    ASSERT_EQ(Call(PROPSHEETUI_REASON_INIT), 1);
+    auto* context = reinterpret_cast<UI_CONTEXT*>(info.UserData);
+    ASSERT_TRUE(IsRightToLeft());
+    HMODULE language = context->languageLibrary;
+    EXPECT_EQ(context->bitmapLibrary, language);
+    gFrees.clear(); // choosing the language tries libraries on the way
+    Call(PROPSHEETUI_REASON_DESTROY, TRUE);
+    EXPECT_EQ(gFrees[language], 1);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "sheet_fixture.h"
+
+#include "platform/property_sheets.h"
+#include "platform/registry.h"
+
+LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWORD mode, bool* shown) {
+    platform::TestUser user;
+    bool appeared = false;
+    user.WhenDialogWaits([&](HWND sheet) {
+        appeared = true;
+        act(sheet, user);
+    });
+    std::u16string name = kDriverName;
+    LONG result = DocumentPropertiesW(nullptr, printer, name.data(), out, nullptr,
+                                      DM_PROMPT | mode | (out != nullptr ? DM_OUT_BUFFER : 0));
+    if (shown != nullptr) {
+        *shown = appeared;
+    }
+    return result;
+}
+
+BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown) {
+    platform::TestUser user;
+    bool appeared = false;
+    user.WhenDialogWaits([&](HWND sheet) {
+        appeared = true;
+        act(sheet, user);
+    });
+    BOOL result = PrinterProperties(nullptr, printer);
+    if (shown != nullptr) {
+        *shown = appeared;
+    }
+    return result;
+}
+
+std::vector<std::u16string> PageTitles(HWND sheet) {
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    return platform::TestUser::Items(tab);
+}
+
+void StoreLanguage(std::u16string_view word) {
+    std::u16string path = std::u16string(u"Software\\") + kDriverName;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(word.data()),
+                   static_cast<DWORD>(word.size() * sizeof(char16_t)));
+    RegCloseKey(key);
+}

@@ -1,0 +1,26 @@
+// Opening PrintProps' property sheets as an application and the printers
+// folder do, with the test user at the sheet.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/test_user.h"
+#include "plugin_fixture.h"
+
+using SheetAction = std::function<void(HWND sheet, platform::TestUser& user)>;
+
+// DocumentPropertiesW with DM_PROMPT (and `mode`'s other bits); `act` runs
+// once the sheet waits for the user and must close it. The result is
+// DocumentPropertiesW's; `shown` tells whether the sheet appeared.
+LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out = nullptr, DWORD mode = 0,
+                      bool* shown = nullptr);
+// PrinterProperties: the queue's device sheet.
+BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown = nullptr);
+
+// The texts of the sheet's tabs, in order.
+std::vector<std::u16string> PageTitles(HWND sheet);
+
+// The installer's language word for the driver (HKLM "Software\<driver>" "Language").
+void StoreLanguage(std::u16string_view word);

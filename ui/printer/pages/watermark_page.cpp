@@ -1,0 +1,1 @@
+#include "pages/watermark_page.h"
