@@ -366,10 +366,21 @@ DWORD prepare(ProcessDatabase& d) {
         dropAnswers(d);
     }
     while (d.schemasApplied < d.schemas.size()) {
-        // Deferred: tables that already exist cost no write lock.
-        d.connection->Exec("BEGIN");
-        d.connection->ExecScript(d.schemas[d.schemasApplied]);
-        d.connection->Exec("COMMIT");
+        try {
+            // Deferred: tables that already exist cost no write lock.
+            d.connection->Exec("BEGIN");
+            d.connection->ExecScript(d.schemas[d.schemasApplied]);
+            d.connection->Exec("COMMIT");
+        } catch (const DbFault& f) {
+            d.connection->RollbackIfOpen();
+            if (!isBusy(f.code))
+                throw;
+            // Another process writes (processes opening a new machine at
+            // once): a deferred transaction cannot wait for it, this one does.
+            d.connection->Exec("BEGIN IMMEDIATE");
+            d.connection->ExecScript(d.schemas[d.schemasApplied]);
+            d.connection->Exec("COMMIT");
+        }
         ++d.schemasApplied;
     }
     return ERROR_SUCCESS;
