@@ -10,6 +10,7 @@ packages=(
   libjbig-dev jbigkit-bin
   libtiff-dev libtiff-tools
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
+  fonts-wqy-zenhei
   libpugixml-dev libxml2-utils
   binutils-mingw-w64-x86-64 cpp
   liblnk-utils

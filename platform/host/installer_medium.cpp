@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -38,11 +39,11 @@ constexpr MediumFile kMediumFiles[] = {
     {"FaxProps.so", u"Driver\\x64\\FaxProps.dll"},
     {"tiffLib.so", u"Driver\\x64\\tiffLib.dll"},
     {"FaxPropscfg.xml", u"Driver\\x64\\FaxPropscfg.xml"},
-    // A recording program stands in for the address book, which would wait
-    // for a user: it leaves the fax's recipient "5551234" and ends.
-    {"fax_recording_companion", u"Driver\\x64\\FaxContacts.exe"},
+    {"FaxContacts", u"Driver\\x64\\FaxContacts.exe"},
     {"Flipsheet", u"Driver\\x64\\Flipsheet.exe"},
     {"FaxWatch", u"Driver\\x64\\FaxWatch.exe"},
+    // The installer's English library: its texts name the Start-menu links.
+    {"SetupEnglish.dll", u"Lang\\x64\\SetupEnglish.dll"},
     // The machine's own port monitor and driver-package libraries play the
     // ones the package ships beside its drivers.
     {"ipp_port_monitor.so", u"Driver\\x64\\7306tcpmon.dll"},
@@ -107,6 +108,36 @@ int RunInstaller(const std::u16string& queue, const std::u16string& address) {
     return static_cast<int>(code);
 }
 
+// The links in the package's Start-menu group: the machine's common
+// programs folder, the configuration's first folder, the model's name.
+std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
+    WCHAR programs[MAX_PATH] = {};
+    DWORD size = sizeof programs - sizeof(WCHAR);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    const LONG read = RegQueryValueExW(key, u"Common Programs", nullptr, nullptr, reinterpret_cast<LPBYTE>(programs),
+                                       &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS)
+        return {};
+    WCHAR firstDir[kConfigTextChars] = {};
+    XmlGetText(u"/SERTUP_INFO/CreateFolder/Folder/Dir", firstDir);
+    const std::u16string group = std::u16string(programs) + u"\\" + firstDir + u"\\" + model;
+    std::vector<std::u16string> links;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((group + u"\\*.lnk").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return {};
+    do
+        links.push_back(group + u"\\" + found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
 } // namespace
 
 bool InstallPackage(const fs::path& bin, const std::u16string& address, InstalledQueues& queues, std::string& error) {
@@ -136,6 +167,7 @@ bool InstallPackage(const fs::path& bin, const std::u16string& address, Installe
         error = "the installation ended with exit code " + std::to_string(code);
         return false;
     }
+    queues.startMenuLinks = StartMenuLinks(model);
     return true;
 }
 

@@ -6,12 +6,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zeruv_run {
 
-// The queues an install made.
+// The queues an install made, and the Windows paths of the links in the
+// package's Start-menu group (sorted).
 struct InstalledQueues {
     std::u16string printer, fax;
+    std::vector<std::u16string> startMenuLinks;
 };
 
 // Lays the medium, installs the package for a printer at `address` and

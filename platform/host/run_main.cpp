@@ -3,9 +3,9 @@
 // laid out of the build (a network printer: PrintRender with PrintProps on
 // its printer queue, FaxRender with FaxProps on its fax queue), prints the
 // built-in test page to the printer queue and a two-page document to the fax
-// queue, whose recipient file a recording program standing in for the
-// address book writes when FaxProps starts it for the job, and reports
-// each job's spool file (its Windows path and where it lies on this
+// queue, whose recipient a scripted user types into the address book that
+// FaxProps starts for the job, and reports the Start-menu links the install
+// made and each job's spool file (its Windows path and where it lies on this
 // computer), pages and bytes, with a picture of every page the job sent in
 // the machine's "pictures" folder.
 //
@@ -34,10 +34,15 @@
 #include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "print_command.h"
+#include "platform/test_user.h"
+#include "faxcontacts_resource_ids.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The number the scripted user sends the fax to.
+constexpr char kFaxRecipient[] = "5551234";
 
 void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
     const fs::path target = platform::HostPath(windowsPath);
@@ -45,12 +50,16 @@ void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
     fs::copy_file(built, target, fs::copy_options::overwrite_existing);
 }
 
-// The logged-on user's shell, as whose user FaxProps starts the address book,
-// and the address book's stand-in in the companions' folder FaxProps starts
-// it from (the install copies the companions beside it, one folder up).
-platform_testing::ExplorerProcess PrepareFaxCompanions(const fs::path& bin) {
-    PlaceProgram(bin / "fax_recording_companion", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\FaxContacts.exe");
+// The logged-on user's shell, as whose user FaxProps starts the address
+// book, and the user at the address book: types the recipient's number and
+// presses Send.
+platform_testing::ExplorerProcess PrepareFaxUser(const fs::path& bin) {
     PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe");
+    const fs::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
+    fs::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\n"
+                          << "type " << IDC_FAX_NUMBER_BOX << " " << kFaxRecipient << "\n"
+                          << "click " << IDC_SEND << "\n";
     return platform_testing::ExplorerProcess();
 }
 
@@ -136,14 +145,17 @@ int main(int argc, char** argv) {
         }
         std::cout << "Installed: printer queue \"" << platform::ToUtf8(queues.printer) << "\", fax queue \""
                   << platform::ToUtf8(queues.fax) << "\"\n";
+        for (const std::u16string& link : queues.startMenuLinks)
+            std::cout << "Start-menu link: " << platform::ToUtf8(link) << "\n";
         std::cout << "Printer queue \"" << platform::ToUtf8(queues.printer) << "\", the test page:\n";
         DWORD printerJob = 0;
         bool printed = zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(queues.printer), "--test-page", "--paper",
                                                      "A4", "--title", "Test page"},
                                                     std::cout, std::cerr, &printerJob) == 0;
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
-        std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document:\n";
-        platform_testing::ExplorerProcess shell = PrepareFaxCompanions(bin);
+        std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document to " << kFaxRecipient
+                  << " (typed into the address book by a scripted user):\n";
+        platform_testing::ExplorerProcess shell = PrepareFaxUser(bin);
         const bool faxed = PrintFaxDocument(queues.fax, pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;

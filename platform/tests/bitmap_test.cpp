@@ -4,6 +4,7 @@
 #include "../tests/fixtures/fixture_ids.h"
 #include "platform/bitmap_file.h"
 #include "platform/bytes.h"
+#include "platform/gdi.h"
 #include "platform/libraries.h"
 #include "platform/resources.h"
 #include "platform_testing/programs.h"
@@ -166,6 +167,43 @@ TEST(LoadImage, BitmapsFromResourcesAndFiles) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
     RemoveBitmap(fromResource);
     RemoveBitmap(static_cast<HBITMAP>(fromFile));
+    FreeLibrary(module);
+}
+
+// A loaded bitmap selected into a memory DC draws its pixels; deleting it
+// frees it.
+TEST(LoadImage, ALoadedBitmapIsSelectedIntoAMemoryDc) {
+    platform_testing::TempMachine machine;
+    platform_testing::InstallProgram("7306enus.dll", u"C:\\Fax\\7306enus.dll");
+    HMODULE module = LoadLibraryExW(u"C:\\Fax\\7306enus.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HBITMAP logo = LoadBitmapW(module, MAKEINTRESOURCEW(IDB_LOGO));
+    ASSERT_NE(logo, nullptr);
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(source, logo);
+    ASSERT_NE(old, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, -2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(target, nullptr);
+    HDC dest = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldTarget = SelectObject(dest, target);
+    ASSERT_TRUE(BitBlt(dest, 0, 0, 3, 2, source, 0, 0, SRCCOPY));
+    // Colour 2 (blue) is the top row's third pixel and the bottom row's first.
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixels[3] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_NE(pixels[0] & 0xFFFFFF, 0x0000FFu);
+    SelectObject(dest, oldTarget);
+    SelectObject(source, old);
+    EXPECT_EQ(SelectObject(source, logo), old) << "selected again: the same bitmap";
+    SelectObject(source, old);
+    DeleteDC(dest);
+    DeleteDC(source);
+    DeleteObject(target);
+    EXPECT_TRUE(DeleteObject(logo));
+    EXPECT_FALSE(LookupBitmap(logo));
     FreeLibrary(module);
 }
 

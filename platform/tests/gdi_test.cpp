@@ -229,3 +229,30 @@ TEST(GdiDc, DeviceCapsGradientsAndBadHandles) {
 }
 
 } // namespace
+
+// A font describes itself with the size protocol; other objects do not.
+TEST(GdiObjects, AFontGivesBackItsLogicalFont) {
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    lf.lfUnderline = 1;
+    const std::u16string face = u"Arial";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectW(font, 0, nullptr), static_cast<int>(sizeof(LOGFONTW)));
+    LOGFONTW back{};
+    EXPECT_EQ(GetObjectW(font, sizeof back - 1, &back), 0);
+    EXPECT_EQ(GetObjectW(font, sizeof back, &back), static_cast<int>(sizeof(LOGFONTW)));
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(back.lfUnderline, 1);
+    EXPECT_EQ(std::u16string(back.lfFaceName), face);
+    HBRUSH brush = CreateSolidBrush(0);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetObjectW(brush, sizeof back, &back), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    DeleteObject(brush);
+    DeleteObject(font);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetObjectW(font, sizeof back, &back), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}

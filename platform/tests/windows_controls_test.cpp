@@ -582,3 +582,62 @@ TEST_F(Controls, ListViewReportItemsStatesAndUserActions) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<NMITEMACTIVATE> g_activations;
+
+LRESULT ActivationParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ITEMACTIVATE)
+        g_activations.push_back(*reinterpret_cast<const NMITEMACTIVATE*>(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One-click activation names the cell and point clicked; the rows' rectangles
+// say where the cells are; a click below the last row activates nothing.
+TEST_F(Controls, ListViewOneClickActivationNamesTheCellClicked) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ActivationParent;
+    wc.lpszClassName = u"ActivationParent";
+    RegisterClassExW(&wc);
+    HWND parent = CreateWindowExW(0, u"ActivationParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND view = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 260, 150, parent,
+                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column{LVCF_WIDTH, 0, 100, nullptr, 0, 0, 0, 0, 0, 0, 0};
+        SendMessageW(view, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    for (const char16_t* name : {u"A", u"B"}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = 9;
+        item.pszText = const_cast<LPWSTR>(name);
+        SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    RECT first{}, second{};
+    ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+    EXPECT_EQ(second.top, first.bottom);
+    EXPECT_EQ(first.right - first.left, 200);
+    EXPECT_FALSE(SendMessageW(view, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&first)));
+    EXPECT_EQ(SendMessageW(view, LVM_GETTOPINDEX, 0, 0), 0);
+
+    g_activations.clear();
+    const POINT cell{first.left + 150, (second.top + second.bottom) / 2};
+    ASSERT_TRUE(user.ClickAt(view, cell));
+    EXPECT_TRUE(g_activations.empty()) << "a single click activates only with one-click activation";
+    SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_ONECLICKACTIVATE, LVS_EX_ONECLICKACTIVATE);
+    ASSERT_TRUE(user.ClickAt(view, cell));
+    ASSERT_TRUE(user.ClickAt(view, POINT{10, second.bottom + 5}));
+    ASSERT_EQ(g_activations.size(), 1u);
+    EXPECT_EQ(g_activations[0].iItem, 1);
+    EXPECT_EQ(g_activations[0].iSubItem, 1);
+    EXPECT_EQ(g_activations[0].ptAction.x, cell.x);
+    EXPECT_EQ(g_activations[0].ptAction.y, cell.y);
+    DestroyWindow(parent);
+}
+
+} // namespace

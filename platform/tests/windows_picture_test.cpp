@@ -97,4 +97,23 @@ TEST_F(Pictures, GroupBoxShowsWhatItFrames) {
     DestroyWindow(parent);
 }
 
+TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUPED), nullptr, DrawsItsButton, 0);
+    ASSERT_NE(dialog, nullptr);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(dialog, picture));
+    auto pixelAt = [&](HWND control, POINT at) {
+        MapWindowPoints(control, dialog, &at, 1);
+        return picture.pixels[static_cast<std::size_t>(at.y * picture.width + at.x)];
+    };
+    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_DRAWN), {3, 3}), 0x00A000u) << "the button inside the group box and the frame";
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    std::uint32_t facePixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    RECT group;
+    GetClientRect(GetDlgItem(dialog, IDC_GROUP), &group);
+    EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_GROUP), {group.right - 10, group.bottom - 10}), facePixel)
+        << "the dialog's face inside the frame";
+    DestroyWindow(dialog);
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 
 inline constexpr std::uint32_t kMsgHeadMagic = 0x4D465031; // the bytes "1PFM"
 inline constexpr std::size_t kMsgHeadSize = 32;
+// The mark written, without a terminator, before the first header of a transaction.
+inline constexpr char kFaxMark[] = "@FAX";
+inline constexpr std::size_t kFaxMarkSize = 4;
 
 // Commands and data kinds.
 inline constexpr std::uint32_t kMsgCmdFaxJob = 2;

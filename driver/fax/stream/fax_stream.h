@@ -18,7 +18,6 @@
 #include "fax_job_control.h"
 
 inline constexpr std::uint64_t kFaxTiffLimit = 12 * 1024 * 1024; // 12,582,912 bytes
-inline constexpr char kFaxMark[] = "@FAX";
 
 struct FaxTiffData {
     std::uint32_t size = 0;

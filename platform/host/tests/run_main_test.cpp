@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fax_job_reader.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -104,6 +105,28 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     EXPECT_EQ(pages, expected) << run.out;
     EXPECT_EQ(Reported(run.out, "fax TIFF file"),
               std::vector<std::string>{(pictures / ("job-" + faxJob + ".tif")).string()});
+
+    // The fax went to the number the scripted user typed into the real
+    // address book, which the install put where the fax plug-in starts it.
+    std::ifstream spool(hostPaths[1], std::ios::binary);
+    const std::vector<std::uint8_t> faxBytes{std::istreambuf_iterator<char>(spool), {}};
+    EXPECT_EQ(faxread::ParseFaxJobStream(faxBytes).Numbers(), std::vector<std::string>{"5551234"});
+    const std::u16string drivers = u"C:\\Windows\\System32\\spool\\drivers\\x64\\";
+    for (const char16_t* file : {u"FaxContacts.exe", u"FaxWatch.exe", u"Flipsheet.exe", u"FaxPropscfg.xml"}) {
+        EXPECT_TRUE(fs::is_regular_file(platform::HostPath(drivers + u"3\\" + file))) << platform::ToUtf8(file);
+        EXPECT_FALSE(fs::exists(platform::HostPath(drivers + file))) << platform::ToUtf8(file) << " moved, not copied";
+    }
+    std::ifstream userResult(machine.root() / "testuser" / "FaxContacts.exe.result");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(userResult), {}), "") << "nothing the user left unanswered";
+
+    // The Start-menu links the install made, named by the English library.
+    const std::string group = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
+    const std::vector<std::string> links = Reported(run.out, "Start-menu link");
+    ASSERT_FALSE(links.empty()) << run.out;
+    for (const std::string& link : links) {
+        EXPECT_EQ(link.rfind(group, 0), 0u) << link;
+        EXPECT_TRUE(fs::is_regular_file(platform::HostPath(platform::ToUtf16(link)))) << link;
+    }
 
     // The test page: A4's proportion, and its black title band from 2 to 10
     // hundredths of the width down, from 2 hundredths in on either side.

@@ -107,6 +107,9 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFontIndirectW(const LOGFONTW* lf);
+// A font's LOGFONTW (its size when `out` is null); 0 for a short buffer.
+// Other objects are not described (0, ERROR_INVALID_PARAMETER).
+int GetObjectW(HGDIOBJ obj, int size, LPVOID out);
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 

@@ -94,6 +94,8 @@ public:
     bool Replace(HWND control, std::u16string_view text);
     bool PressKey(HWND window, UINT virtualKey, bool shift = false, bool control = false);
     bool Click(HWND control);
+    // Clicks the control at a point of its client area (a list view's cell).
+    bool ClickAt(HWND control, POINT at);
     bool DoubleClick(HWND control);
     // Clicks a check box until it shows `state` (BST_CHECKED...).
     bool SetCheck(HWND button, UINT state);

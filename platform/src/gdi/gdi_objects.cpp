@@ -2,7 +2,11 @@
 #include <map>
 #include <mutex>
 
+#include <algorithm>
+#include <cstring>
+
 #include "gdi_internal.h"
+#include "platform/bitmap_file.h"
 #include "platform/win_errors.h"
 
 namespace platform::gdi {
@@ -32,6 +36,13 @@ ULONG FormatOf(WORD bits) {
     case 32: return BMF_32BPP;
     default: return 0;
     }
+}
+
+// Bitmaps loaded from resources or files (LoadImageW) become GDI bitmaps
+// the first time a DC selects them: library handle -> GDI handle.
+std::map<std::uintptr_t, HGDIOBJ>& LoadedBitmaps() {
+    static auto& loaded = *new std::map<std::uintptr_t, HGDIOBJ>;
+    return loaded;
 }
 
 } // namespace
@@ -94,6 +105,57 @@ std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool co
     }
     if (outBits) *outBits = obj->so()->pvBits;
     return obj;
+}
+
+// The GDI bitmap of a loaded bitmap handle, made on first use; null for
+// any other handle.
+std::shared_ptr<GdiObject> LoadedBitmapObject(HGDIOBJ h) {
+    auto decoded = platform::LookupBitmap(static_cast<HBITMAP>(h));
+    if (!decoded)
+        return nullptr;
+    const auto key = reinterpret_cast<std::uintptr_t>(h);
+    {
+        std::lock_guard g(T().lock);
+        if (auto it = LoadedBitmaps().find(key); it != LoadedBitmaps().end()) {
+            auto found = T().objects.find(reinterpret_cast<std::uintptr_t>(it->second));
+            return found == T().objects.end() ? nullptr : found->second;
+        }
+    }
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info{};
+    info.header = {sizeof(BITMAPINFOHEADER), decoded->width, -decoded->height, 1, decoded->bitsPerPixel, BI_RGB,
+                   0, 0, 0, static_cast<DWORD>(std::min<std::size_t>(decoded->palette.size(), 256)), 0};
+    for (std::size_t i = 0; i < decoded->palette.size() && i < 256; ++i)
+        info.colors[i] = {decoded->palette[i].blue, decoded->palette[i].green, decoded->palette[i].red, 0};
+    void* bits = nullptr;
+    auto bitmap = MakeDib(reinterpret_cast<const BITMAPINFO*>(&info), nullptr, true, &bits);
+    // Both keep rows top first, each a multiple of 4 bytes long.
+    if (!bitmap || !bits || bitmap->so()->cjBits < decoded->rows.size())
+        return nullptr;
+    std::memcpy(bits, decoded->rows.data(), decoded->rows.size());
+    HGDIOBJ handle = InsertObject(bitmap);
+    std::lock_guard g(T().lock);
+    LoadedBitmaps()[key] = handle;
+    return bitmap;
+}
+
+// Forgets the GDI bitmap of a loaded bitmap handle; false when it is none.
+bool DeleteLoadedBitmap(HGDIOBJ h) {
+    if (!platform::RemoveBitmap(static_cast<HBITMAP>(h)))
+        return false;
+    HGDIOBJ made = nullptr;
+    {
+        std::lock_guard g(T().lock);
+        if (auto it = LoadedBitmaps().find(reinterpret_cast<std::uintptr_t>(h)); it != LoadedBitmaps().end()) {
+            made = it->second;
+            LoadedBitmaps().erase(it);
+        }
+    }
+    if (made)
+        RemoveObject(made);
+    return true;
 }
 
 } // namespace platform::gdi
@@ -222,6 +284,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     auto dc = LookupDC(hdc);
     auto o = LookupObject(obj);
+    if (!o && dc)
+        o = LoadedBitmapObject(obj);
     if (!dc || !o) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -269,8 +333,25 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     return nullptr;
 }
 
+int GetObjectW(HGDIOBJ obj, int size, LPVOID out) {
+    auto font = Lookup<FontObject>(obj);
+    if (!font) {
+        SetLastError(LookupObject(obj) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    constexpr int kSize = static_cast<int>(sizeof(LOGFONTW));
+    if (!out)
+        return kSize;
+    if (size < kSize)
+        return 0;
+    *static_cast<LOGFONTW*>(out) = font->lf;
+    return kSize;
+}
+
 BOOL DeleteObject(HGDIOBJ obj) {
     auto o = LookupObject(obj);
+    if (!o && DeleteLoadedBitmap(obj))
+        return TRUE;
     if (!o || std::dynamic_pointer_cast<DeviceContext>(o)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -156,9 +156,8 @@ void Paint(HWND button, HDC hdc) {
     if (IsCheckType(type) || type == BS_GROUPBOX) {
         HBRUSH brush = ControlBrush(button, hdc, WM_CTLCOLORSTATIC);
         if (type == BS_GROUPBOX) {
-            HBRUSH seeThrough = CreateSolidBrush(kSeeThroughColor);
-            FillRect(hdc, &client, seeThrough);
-            DeleteObject(seeThrough);
+            // Its own picture shows the parent's face inside the frame (it lies under its siblings).
+            FillRect(hdc, &client, brush);
             TEXTMETRICW tm{};
             SelectObject(hdc, ControlFont(button));
             GetTextMetricsW(hdc, &tm);

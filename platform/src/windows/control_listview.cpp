@@ -2,7 +2,9 @@
 // data, selection and check boxes (state images 1 and 2), sorting by a
 // callback. Every change of an item's state is asked (LVN_ITEMCHANGING,
 // which may refuse) and told (LVN_ITEMCHANGED), whoever made it; clicks
-// add NM_CLICK, NM_DBLCLK and LVN_ITEMACTIVATE, header clicks LVN_COLUMNCLICK.
+// add NM_CLICK, NM_DBLCLK and LVN_ITEMACTIVATE (on a single click too with
+// one-click activation), each naming the column and point clicked; header
+// clicks LVN_COLUMNCLICK. Nothing scrolls: row 0 is always the top one.
 #include <algorithm>
 
 #include "platform/text.h"
@@ -226,16 +228,31 @@ void Paint(HWND view, HDC hdc, const ListViewData& d) {
     }
 }
 
-void ItemNotice(HWND view, UINT code, int item, int column) {
+void ItemNotice(HWND view, UINT code, int item, int column, POINT at) {
     NMITEMACTIVATE nm{};
     nm.iItem = item;
     nm.iSubItem = column;
+    nm.ptAction = at;
     NotifyParent(view, nm.hdr, code);
+}
+
+// Top of the first row: below the header unless the list has none.
+LONG FirstRowTop(HWND view, LONG height) { return 2 + ((StyleOf(view) & LVS_NOCOLUMNHEADER) ? 0 : height); }
+
+// The column under client x; the last one beyond the right edge.
+int ColumnAt(const ListViewData& d, LONG x) {
+    LONG left = 2;
+    for (std::size_t c = 0; c < d.columns.size(); ++c) {
+        left += d.columns[c].width;
+        if (x < left)
+            return static_cast<int>(c);
+    }
+    return d.columns.empty() ? 0 : static_cast<int>(d.columns.size()) - 1;
 }
 
 } // namespace
 
-bool ListViewUserClick(HWND view, int item, bool doubleClick) {
+bool ListViewUserClick(HWND view, int item, bool doubleClick, int column, POINT at) {
     auto d = ControlOf<ListViewData>(view);
     if (!d || !IsWindowEnabled(view) || !Valid(*d, item))
         return false;
@@ -246,11 +263,12 @@ bool ListViewUserClick(HWND view, int item, bool doubleClick) {
         if (i != item)
             ChangeState(view, *d, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ChangeState(view, *d, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ItemNotice(view, NM_CLICK, item, 0);
-    if (doubleClick) {
-        ItemNotice(view, NM_DBLCLK, item, 0);
-        ItemNotice(view, LVN_ITEMACTIVATE, item, 0);
-    }
+    ItemNotice(view, NM_CLICK, item, column, at);
+    if (doubleClick)
+        ItemNotice(view, NM_DBLCLK, item, column, at);
+    auto again = ControlOf<ListViewData>(view);
+    if (doubleClick || (again && (again->extended & LVS_EX_ONECLICKACTIVATE)))
+        ItemNotice(view, LVN_ITEMACTIVATE, item, column, at);
     return true;
 }
 
@@ -424,13 +442,26 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         return d->extended;
     case LVM_ENSUREVISIBLE:
         return Valid(*d, item) ? TRUE : FALSE;
+    case LVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || !Valid(*d, item))
+            return FALSE;
+        LONG height = RowHeight(view), width = 0;
+        for (auto& column : d->columns)
+            width += column.width;
+        LONG top = FirstRowTop(view, height) + item * height;
+        *rect = RECT{2, top, 2 + (d->columns.empty() ? ClientRectOf(view).right - 4 : width), top + height};
+        return TRUE;
+    }
+    case LVM_GETTOPINDEX:
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         LONG height = RowHeight(view);
-        LONG y = GET_Y_LPARAM(lParam) - 2 - ((StyleOf(view) & LVS_NOCOLUMNHEADER) ? 0 : height);
-        if (y >= 0)
-            ListViewUserClick(view, static_cast<int>(y / height), message == WM_LBUTTONDBLCLK);
-        else
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        LONG y = at.y - FirstRowTop(view, height);
+        if (y < 0 || !ListViewUserClick(view, static_cast<int>(y / height), message == WM_LBUTTONDBLCLK,
+                                        ColumnAt(*d, at.x), at))
             SetFocus(view);
         return 0;
     }

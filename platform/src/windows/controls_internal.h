@@ -35,7 +35,8 @@ bool UpDownUserSpin(HWND upDown, bool up);
 bool TrackbarUserSlide(HWND trackbar, int position);
 // The user clicks an item of a list view (twice when `doubleClick`), its
 // check box, or a column's header.
-bool ListViewUserClick(HWND view, int item, bool doubleClick);
+// A click on the item's cell of `column` at `at` (client coordinates).
+bool ListViewUserClick(HWND view, int item, bool doubleClick, int column = 0, POINT at = {0, 0});
 bool ListViewUserCheck(HWND view, int item);
 bool ListViewUserColumnClick(HWND view, int column);
 // The user clicks a tab; false when the parent refused the change.

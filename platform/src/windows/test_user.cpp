@@ -251,6 +251,15 @@ bool TestUser::Click(HWND control) {
     return true;
 }
 
+bool TestUser::ClickAt(HWND control, POINT at) {
+    if (!CanTakeInput(control))
+        return false;
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PumpUntilIdle();
+    return true;
+}
+
 bool TestUser::DoubleClick(HWND control) {
     if (!CanTakeInput(control))
         return false;

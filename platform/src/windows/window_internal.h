@@ -18,11 +18,6 @@
 
 namespace platform::windows {
 
-// A pixel of this colour in a window's picture shows what lies below the
-// window: a group box frames its siblings and does not cover them.
-inline constexpr COLORREF kSeeThroughColor = RGB(255, 0, 254);
-inline constexpr std::uint32_t kSeeThroughPixel = 0x00FF00FEu; // 0x00RRGGBB
-
 struct WindowClass {
     std::u16string name; // as registered
     ATOM atom = 0;

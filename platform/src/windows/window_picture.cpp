@@ -16,6 +16,25 @@ namespace {
 constexpr LONG kFrame = 3;
 constexpr LONG kCaption = 18;
 
+// Controls that only frame others: group boxes, and statics with neither
+// text nor picture (frames, sunken panels).
+bool FramesOthers(HWND window) {
+    WCHAR name[16];
+    int n = GetClassNameW(window, name, 16);
+    if (n <= 0)
+        return false;
+    std::u16string_view className(name, static_cast<std::size_t>(n));
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    if (EqualsNoCase(className, u"Button"))
+        return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    if (!EqualsNoCase(className, u"Static"))
+        return false;
+    DWORD type = style & SS_TYPEMASK;
+    bool image = type == SS_ICON || type == SS_BITMAP || type == SS_OWNERDRAW;
+    bool filled = type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT;
+    return !image && !filled && GetWindowTextLengthW(window) == 0;
+}
+
 // Copies a window's picture and then its children's at (x, y), clipped to `clip`.
 void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
     auto w = Find(window, false);
@@ -42,14 +61,16 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
                 auto* dst = out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
                             visible.left;
                 for (LONG col = 0; col < visible.right - visible.left; ++col)
-                    if ((src[col] & 0x00FFFFFFu) != kSeeThroughPixel)
-                        dst[col] = src[col] & 0x00FFFFFFu;
+                    dst[col] = src[col] & 0x00FFFFFFu;
             }
         clip = visible;
         children = w->children;
         rtl = (w->exStyle & WS_EX_LAYOUTRTL) != 0;
     }
     // Bottom of the z-order first, so that the top child is drawn last.
+    // Controls that only frame others go under every sibling: on screen the
+    // controls inside a group box or a picture frame show through it.
+    std::stable_partition(children.rbegin(), children.rend(), FramesOthers);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto c = Find(*it, false);
         if (!c)

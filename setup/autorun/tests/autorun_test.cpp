@@ -2,6 +2,8 @@
 // that it asks once, and what the keyboard and a system close do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/gdi.h"
+#include "platform/window_picture.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -112,6 +117,40 @@ TEST_F(AutorunTest, SecondStartRaisesTheFirstSplashAndStartsNothing) {
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(GetForegroundWindow(), window);
+}
+
+// The splash for a person to look at: what it draws (its whole look comes
+// from its background, the placeholder of picture 129) caught in a bitmap
+// of its size, as a first paint would start the launch and hide it.
+TEST_F(AutorunTest, PictureOfTheSplash) {
+    CAutorunDlg splash;
+    HWND window = OpenUnpainted(splash);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(target, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    EXPECT_TRUE(SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0));
+    platform::Picture picture;
+    picture.width = client.right;
+    picture.height = client.bottom;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (LONG i = 0; i < client.right * client.bottom; ++i)
+        picture.pixels.push_back(pixels[i] & 0xFFFFFF);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(target);
+    const auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "autorun";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::SavePicturePng(picture, folder / "splash.png"));
+    // Mostly the placeholder's dark blue.
+    const auto blue = std::count(picture.pixels.begin(), picture.pixels.end(), std::uint32_t{0x2C4A74});
+    EXPECT_GT(static_cast<std::size_t>(blue), picture.pixels.size() / 2);
 }
 
 } // namespace

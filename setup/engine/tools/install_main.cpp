@@ -12,9 +12,11 @@
 #include <string>
 
 #include "platform/known_folders.h"
+#include "platform/libraries.h"
 #include "platform/text.h"
 #include "setup_engine/install_context.h"
 #include "setup_engine/install_worker.h"
+#include "setup_engine/lang_string.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_checks.h"
@@ -68,6 +70,13 @@ int main(int argc, char** argv) {
         return Usage();
 
     LoadSetupConfig(); // a missing or damaged configuration ends the program with 1
+    // The installation language's library names the Start-menu links; only
+    // its texts are read. Without it the install makes no links.
+    HMODULE texts = LoadLibraryExW(GetSetupLangDllPath(language).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (texts == nullptr)
+        std::fprintf(stderr, "zeruv-install: no language library for %s: the install makes no Start-menu links\n",
+                     platform::ToUtf8(language).c_str());
+    SetLangResourceModule(texts);
     ReadHeadingText();
     ReadMultiFuncType();
     CopyInto(language, context.languageName, std::size(context.languageName));
@@ -114,5 +123,8 @@ int main(int argc, char** argv) {
     });
     worker.doInstall();
     std::fflush(stdout);
+    SetLangResourceModule(nullptr);
+    if (texts != nullptr)
+        FreeLibrary(texts);
     return done ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // installer's process, and what its templates and texts hold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 #include "setup_engine/engine_reset.h"
@@ -166,6 +168,53 @@ TEST_F(LanguageLibraryTest, EveryTemplateHoldsTheControlsItsPageUses) {
                                page == IDD_UNINSTALL_MAIN_MANAGE || page == IDD_FRESH;
             EXPECT_EQ(child, !popup);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+INT_PTR QuietPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// Every template of every library drawn for a person to look at (their
+// controls get their texts from the pages, so the templates show the
+// controls' places): each picture has its template's proportions.
+TEST_F(LanguageLibraryTest, PicturesOfEveryTemplate) {
+    const auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-strings";
+    std::filesystem::create_directories(folder);
+    const int pages[] = {IDD_ONLY_USB,       IDD_INSTALL_FOR_ALL, IDD_AGREEMENT,          IDD_SEARCH_NET,
+                         IDD_NET_PRINT_INFO, IDD_INSTALL,         IDD_INSTALL_COMPLETE,   IDD_UNINSTALL,
+                         IDD_UNINSTALL_DOING, IDD_UNINSTALL_COMPLETE, IDD_MAIN_MANAGE, IDD_UNINSTALL_MAIN_MANAGE,
+                         IDD_FRESH,          IDD_ASK_WIFI,        IDD_WIFI_CONFIG};
+    for (const Library& library : kLibraries) {
+        HMODULE module = Load(library.file);
+        ASSERT_NE(module, nullptr);
+        // The child pages sit in a frame, as the wizard shows them.
+        HWND frame = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr,
+                                     nullptr, nullptr);
+        for (int page : pages) {
+            SCOPED_TRACE(std::string(library.file) + " template " + std::to_string(page));
+            platform::DialogTemplate dialog;
+            DWORD error = 0;
+            ASSERT_TRUE(platform::LoadDialogTemplate(module, MAKEINTRESOURCEW(page), dialog, error));
+            HWND window = CreateDialogParamW(module, MAKEINTRESOURCEW(page),
+                                             (dialog.style & WS_CHILD) ? frame : nullptr, QuietPage, 0);
+            ASSERT_NE(window, nullptr);
+            ShowWindow(window, SW_SHOW);
+            platform::Picture picture;
+            ASSERT_TRUE(platform::PictureOfWindow(window, picture));
+            const std::string name = std::string(library.file).substr(0, std::string(library.file).find('.')) +
+                                     "-" + std::to_string(page) + ".png";
+            EXPECT_TRUE(platform::SavePicturePng(picture, folder / name));
+            RECT client{};
+            GetClientRect(window, &client);
+            EXPECT_GE(picture.width, client.right);
+            EXPECT_GE(picture.height, client.bottom);
+            EXPECT_GT(client.right, 0);
+            DestroyWindow(window);
+        }
+        DestroyWindow(frame);
     }
 }
 

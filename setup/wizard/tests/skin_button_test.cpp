@@ -2,6 +2,7 @@
 // library as the current resource module.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 #include "setup_engine/engine_reset.h"
@@ -137,6 +139,45 @@ TEST_F(SkinButtonTest, ControlTextsComeFromTheTableWithTheHeading) {
     EXPECT_EQ(platform::ToUtf8(platform::TestUser::Text(GetDlgItem(page, 102))), "Load String Error!");
     SetLangResourceModule(bitmaps);
     FreeLibrary(texts);
+}
+
+// The fixture page in each state, for a person to look at; each state's
+// bitmap shows on the push button (placeholder colours: 149 blue-grey,
+// 151 yellow, 152 grey).
+TEST_F(SkinButtonTest, PicturesOfEachState) {
+    const auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "skin-buttons";
+    std::filesystem::create_directories(folder);
+    HWND push = GetDlgItem(page, 101);
+    RECT frame{}, button{};
+    GetWindowRect(page, &frame);
+    GetWindowRect(push, &button);
+    auto pushColour = [&](const char* state) {
+        platform::Picture picture;
+        EXPECT_TRUE(platform::PictureOfWindow(page, picture));
+        EXPECT_TRUE(platform::SavePicturePng(picture, folder / (std::string(state) + ".png")));
+        // A point inside the push button, clear of its centred text.
+        const LONG x = button.left - frame.left + 3, y = button.top - frame.top + 3;
+        // The picture adds a frame and a caption: search below and right.
+        for (LONG dy = 0; dy < 40 && y + dy < picture.height; ++dy)
+            for (LONG dx = 0; dx < 12 && x + dx < picture.width; ++dx) {
+                const std::uint32_t p = picture.pixels[static_cast<std::size_t>((y + dy) * picture.width + x + dx)];
+                if (p == 0xD8E4F0 || p == 0xF0E0A0 || p == 0xC8C8C8)
+                    return p;
+            }
+        return 0u;
+    };
+    EXPECT_EQ(pushColour("normal"), 0xD8E4F0u);
+    SendMessageW(push, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    user.PumpUntilIdle();
+    EXPECT_EQ(pushColour("hovered"), 0xF0E0A0u);
+    SendMessageW(push, WM_MOUSELEAVE, 0, 0);
+    user.Click(GetDlgItem(page, 102));
+    user.Click(GetDlgItem(page, 104));
+    user.PumpUntilIdle();
+    pushColour("checked");
+    EnableWindow(push, FALSE);
+    user.PumpUntilIdle();
+    EXPECT_EQ(pushColour("disabled"), 0xC8C8C8u);
 }
 
 } // namespace

@@ -79,3 +79,29 @@ std::optional<SIZE> CResolutionValue::GetAt(int index) const {
         return std::nullopt;
     return resolutions_[static_cast<std::size_t>(index)];
 }
+
+std::vector<UINT> CResolutionValue::DisplayStringIds() const {
+    std::vector<UINT> ids;
+    UINT id = 0;
+    for (const SIZE& resolution : resolutions_) {
+        switch (static_cast<SHORT>(resolution.cy)) {
+        case 100:
+            id = IDS_FAX_RES_STANDARD;
+            break;
+        case 200:
+            id = IDS_FAX_RES_FINE;
+            break;
+        case 400:
+            id = IDS_FAX_RES_SUPERFINE;
+            break;
+        case 300:
+            id = IDS_FAX_RES_PHOTO;
+            break;
+        default:
+            FAX_ERROR(kPrinterFeaturesSource, u"Init Resolution error value:%d", static_cast<int>(resolution.cy));
+            break;
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}

@@ -60,6 +60,9 @@ public:
     std::size_t GetCount() const { return resolutions_.size(); }
     // cx horizontal, cy vertical dpi; none for an index outside the list.
     std::optional<SIZE> GetAt(int index) const;
+    // The string id of each entry's display name, by its vertical
+    // resolution; an unknown one repeats the id before it (0 for the first).
+    std::vector<UINT> DisplayStringIds() const;
 
 private:
     std::vector<SIZE> resolutions_;

@@ -27,6 +27,8 @@ public:
     // The fax language library, loaded on first use; the plug-in's own module
     // while none loads; null for data never bound to a printer.
     HMODULE GetResourceModule();
+    // Data bound to a printer has a cell for its language library.
+    bool HasResourceCell() const { return resourceCell_ != nullptr; }
     // Builds the features once, merges a recorded document header's device
     // mode, then syncs the current entries from the device mode.
     BOOL UpdatePrinterFeatures();

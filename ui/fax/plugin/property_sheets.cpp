@@ -1,15 +1,22 @@
 // DrvDocumentPropertySheets and DrvDevicePropertySheets: the device-mode
-// requests of applications, and the life of a sheet's context. The sheets'
-// pages are not part of the plug-in yet: a sheet that would be shown fails
-// to open and leaves no context behind.
+// requests of applications, and the life of a sheet's context.
 #include "cfg_file.h"
 #include "fax_export_guard.h"
 #include "faxprops_exports.h"
 #include "ui_app.h"
+#include "user_interface.h"
 
 namespace {
 
-constexpr LONG kNoSheet = -1;
+// A context for a new sheet. One the sheet never handed to the host (its
+// arguments were refused) would never come back at DESTROY: it goes at once.
+template <class Create> LONG OpenSheet(PPROPSHEETUI_INFO info, Create&& create) {
+    CUIApp* app = NewUIApp();
+    LONG result = create(app);
+    if (info->UserData != reinterpret_cast<ULONG_PTR>(app))
+        FreeUIApp(app);
+    return result;
+}
 
 LONG DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info != nullptr ? info->lParamInit : lParam);
@@ -33,7 +40,7 @@ LONG DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
         switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT:
             FAX_INFO(u"DrvDocumentPropertySheets: reason_init \n");
-            result = kNoSheet;
+            result = OpenSheet(info, [&](CUIApp* app) { return app->GetUserInterface()->CreateDocSheet(info, header); });
             break;
         case PROPSHEETUI_REASON_DESTROY:
             FAX_INFO(u"DrvDocumentPropertySheets: reason_destroy \n");
@@ -61,7 +68,9 @@ LONG DeviceSheets(PPROPSHEETUI_INFO info) {
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT:
         FAX_INFO(u"DrvDevicePropertySheets reason_init");
-        result = kNoSheet;
+        result = OpenSheet(info, [&](CUIApp* app) {
+            return app->GetUserInterface()->CreateDevSheet(info, reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit));
+        });
         break;
     case PROPSHEETUI_REASON_DESTROY:
         FAX_INFO(u"DrvDevicePropertySheets reason_destroy");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fax_trace.h"
+#include "user_interface.h"
 
 namespace {
 
@@ -14,6 +15,16 @@ std::mutex g_listLock;
 std::vector<CUIApp*> g_apps;
 
 } // namespace
+
+CUIApp::CUIApp() = default;
+
+CUIApp::~CUIApp() { userInterface_.reset(); }
+
+CUserInterface* CUIApp::GetUserInterface() {
+    if (!userInterface_)
+        userInterface_ = std::make_unique<CUserInterface>(this);
+    return userInterface_.get();
+}
 
 CUIData* CUIApp::GetUIData(HANDLE printer) {
     if (!uiData_)

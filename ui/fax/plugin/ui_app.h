@@ -6,17 +6,25 @@
 
 #include "ui_data.h"
 
+class CUserInterface;
+
 class CUIApp {
 public:
-    CUIApp() = default;
+    CUIApp();
+    // The sheet goes first (with its pages and their dialogs), then the
+    // user-interface object, then the printer data.
+    ~CUIApp();
     CUIApp(const CUIApp&) = delete;
     CUIApp& operator=(const CUIApp&) = delete;
 
     // The printer data, made on first use and bound to `printer`.
     CUIData* GetUIData(HANDLE printer);
+    // The user-interface object, made on first use.
+    CUserInterface* GetUserInterface();
 
 private:
     std::unique_ptr<CUIData> uiData_;
+    std::unique_ptr<CUserInterface> userInterface_;
 };
 
 // A context appended to the list.

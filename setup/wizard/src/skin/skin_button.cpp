@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "setup_engine/lang_string.h"
+#include "subclass.h"
 
 namespace {
 
@@ -42,15 +43,12 @@ void StretchBitmap(HDC dc, HBITMAP bitmap, SIZE size, const RECT& rect) {
 } // namespace
 
 CxSkinButton::~CxSkinButton() {
-    if (hwnd_ && IsWindow(hwnd_)) {
-        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        RemovePropW(hwnd_, kSkinProperty);
-    }
+    RestoreControl(hwnd_, kSkinProperty, original_);
     DeleteBitmaps();
 }
 
 bool CxSkinButton::SubclassDlgItem(UINT id, HWND dialog) {
-    HWND button = GetDlgItem(dialog, static_cast<int>(id));
+    HWND button = SubclassControl(dialog, id, kSkinProperty, this, &CxSkinButton::WindowProc, original_);
     if (!button)
         return false;
     hwnd_ = button;
@@ -60,9 +58,6 @@ bool CxSkinButton::SubclassDlgItem(UINT id, HWND dialog) {
     case BS_AUTORADIOBUTTON: type_ = Radio; break;
     default: type_ = Push; break;
     }
-    SetPropW(button, kSkinProperty, reinterpret_cast<HANDLE>(this));
-    original_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CxSkinButton::WindowProc)));
     SetWindowLongW(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
     return true;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/snapshot.h"
 #include "platform/spooler_testing.h"
 #include "platform/sync.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
 
 using namespace faxprops_plugin_test;
@@ -23,6 +26,19 @@ using namespace faxprops_plugin_test;
 namespace {
 
 const std::string kContactsLine = platform::ToUtf8(kContacts) + " -ZE-RUV Fax -";
+
+// The script the user plays at a program's window, and what the program
+// wrote back of it.
+void ScriptUser(const std::u16string& program, const std::string& script) {
+    const auto path = platform::TestUserScriptPath(program);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << script;
+}
+
+std::string UserResult(const std::u16string& program) {
+    std::ifstream in(platform::TestUserResultPath(program));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::vector<std::uint8_t> SpoolFile(int job) {
     std::string bytes = fax_test::ReadFile(platform::SpoolFilePathOf(static_cast<DWORD>(job)));
@@ -124,6 +140,35 @@ TEST_F(FaxJobTest, TheAddressBookRunsBeforeThePagesAndEveryExitCodeLetsTheFaxGo)
     EXPECT_EQ(Trace().find("Set cancel job"), std::string::npos);
 }
 
+// The real address book, as the logged-on user answers it.
+TEST_F(FaxJobTest, TheAddressBookSendsTheFaxToTheNumberTheUserTyped) {
+    platform_testing::InstallProgram("FaxContacts", kContacts);
+    platform_testing::InstallProgram("faxcontacts/FaxContactsenus.dll",
+                                     fax_test::kProgramDir + u"\\FaxContactsenus.dll");
+    ScriptUser(kContacts, "dialog\ntype 1036 5550100\nclick 1029\n");
+    int ended = 0;
+    const int job = PrintFax(ended);
+    ASSERT_GT(job, 0);
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(UserResult(kContacts), "") << "no message box, no dialog left unanswered";
+    EXPECT_NE(Trace().find("FaxContacts return OK!"), std::string::npos);
+    faxread::FaxJobStream stream = faxread::ParseFaxJobStream(SpoolFile(job));
+    EXPECT_EQ(stream.error, "");
+    EXPECT_EQ(stream.Numbers(), std::vector<std::string>{"5550100"});
+    EXPECT_FALSE(stream.tiff.empty());
+}
+
+TEST_F(FaxJobTest, TheUserCancellingTheAddressBookCancelsAndDeletesTheJob) {
+    platform_testing::InstallProgram("FaxContacts", kContacts);
+    ScriptUser(kContacts, "dialog\ntype 1036 5550100\nclick 2\n");
+    int ended = 0;
+    const int job = PrintFax(ended);
+    ASSERT_GT(job, 0);
+    EXPECT_NE(Trace().find("FaxContacts return Cancel!"), std::string::npos);
+    EXPECT_FALSE(JobExists(job));
+    EXPECT_TRUE(SpoolFile(job).empty());
+}
+
 TEST_F(FaxJobTest, TheJobsPaperAndResolutionReachTheAddressBookAsFaxIndexes) {
     InstallRecordingCompanions();
     int ended = 0;
@@ -183,4 +228,21 @@ TEST_F(FaxMonitorTest, StartsOnlyWhenTheFaxFileWasTooLarge) {
     const std::vector<std::string> starts = CompanionStarts();
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[2], platform::ToUtf8(kWatch) + " -\"ZE-RUV Fax\" -49");
+}
+
+// The real monitor: the user reads why the fax did not go and does nothing
+// more; the window, captioned with the printer's name, is then closed as
+// Esc would close it.
+TEST_F(FaxMonitorTest, AnOversizedFaxShowsTheMonitorsMessageToTheUser) {
+    InstallRecordingCompanions();
+    platform_testing::InstallProgram("FaxWatch", kWatch);
+    platform_testing::InstallProgram("faxcomn/7306faxenus.dll", fax_test::kProgramDir + u"\\7306faxenus.dll");
+    ScriptUser(kWatch, "dialog\nread 1000\n");
+    setenv("ZERUV_TEST_TIFF_BYTES", "12582913", 1);
+    int ended = 0;
+    ASSERT_GT(PrintFax(ended), 0);
+    WaitForFaxWatch();
+    EXPECT_EQ(UserResult(kWatch), "read 1000 The fax file exceeds the size limit.\nunanswered ZE-RUV Fax\n");
+    EXPECT_NE(Trace().find("call faxWatch with cmd: " + platform::ToUtf8(kWatch) + " -\"ZE-RUV Fax\" -49"),
+              std::string::npos);
 }

@@ -5,6 +5,7 @@
 /* Dialog templates */
 #define IDD_FAX_PAGE_FRAME 5000
 #define IDD_FAX_SETTINGS 5001
+#define IDD_FAX_ABOUT 5002
 
 /* Controls of the fax settings dialog */
 #define IDC_FAX_PAPER_LIST 5501
@@ -16,6 +17,24 @@
 #define IDC_FAX_SIZE_LABEL 5903
 #define IDC_FAX_RESOLUTION_LABEL 5904
 #define IDC_FAX_PICTURE_FRAME 5907
+#define IDC_FAX_LOGO 5906
+#define IDC_FAX_PORTRAIT_PICTURE 6101
+#define IDC_FAX_LANDSCAPE_PICTURE 6102
+
+/* Controls of the About dialog */
+#define IDC_FAX_SUPPORT_BUTTON 5101
+#define IDC_FAX_DRIVER_NAME 5908
+#define IDC_FAX_VERSION 5909
+#define IDC_FAX_RIGHTS 5910
+
+/* Pictures of the fax settings dialog */
+#define IDB_FAX_LANDSCAPE 7002
+#define IDB_FAX_PORTRAIT 7003
+/* The logo our own language libraries show on the fax settings dialog */
+#define IDB_FAX_LOGO 7004
+
+/* The manifest an activation context is made from */
+#define IDR_FAX_MANIFEST 2
 
 /* Strings of the fax monitor */
 #define IDS_FAX_SENDING 48

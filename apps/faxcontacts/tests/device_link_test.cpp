@@ -1,0 +1,207 @@
+// The TCP link against the simulated device on loopback: whole phone books
+// read and written, a misbehaving device, connection failures.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "device_frames.h"
+#include "device_test_bytes.h"
+#include "device_protocol.h"
+#include "device_receive_queue.h"
+#include "device_simulator.h"
+#include "device_tcp_link.h"
+
+namespace {
+
+using namespace device_test;
+
+// What the PC side collects: chunks from the link's reader thread, joined
+// into frames on the receive queue's assembly thread.
+class Receiver {
+public:
+    void OnChunk(std::span<const std::uint8_t> chunk) { queue_.Push(chunk); }
+    void Clear() { queue_.Clear(); }
+    // The first `count` frames; fails the test when they do not come.
+    std::vector<Bytes> WaitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return frames_.size() >= count; }))
+            << "only " << frames_.size() << " frames came";
+        return frames_;
+    }
+
+private:
+    void OnFrame(std::span<const std::uint8_t> frame) {
+        std::lock_guard lock(mutex_);
+        frames_.emplace_back(frame.begin(), frame.end());
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Bytes> frames_;
+    DeviceReceiveQueue queue_{[this](std::span<const std::uint8_t> f) { OnFrame(f); }}; // stopped first
+};
+
+struct Reply {
+    MsgHead head;
+    std::span<const std::uint8_t> payload;
+};
+
+Reply Read(const Bytes& frame) {
+    const auto head = ReadMsgHead(frame);
+    EXPECT_TRUE(head);
+    return {head.value_or(MsgHead{}), std::span(frame).subspan(kMsgHeadSize)};
+}
+
+bool SameEntries(const std::vector<Tag_PhoneInfo>& a, const std::vector<Tag_PhoneInfo>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.number == y.number && std::strcmp(x.name, y.name) == 0 && std::strcmp(x.fax, y.fax) == 0;
+    });
+}
+
+bool SameGroups(const std::vector<Tag_GroupInfo>& a, const std::vector<Tag_GroupInfo>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.id == y.id && std::strcmp(x.name, y.name) == 0 && x.memberCount == y.memberCount &&
+               std::memcmp(x.members, y.members, sizeof x.members) == 0;
+    });
+}
+
+class DeviceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_.FillBook(kMaxSpeedDials, kMaxGroups);
+        ASSERT_TRUE(server_.ok());
+        ASSERT_TRUE(link_.Open("127.0.0.1", std::to_string(server_.port())));
+    }
+    bool SendAll(const DeviceWrites& writes) {
+        for (const Bytes& w : writes)
+            if (!link_.Send(w))
+                return false;
+        return true;
+    }
+
+    DeviceSimulator device_;
+    SimulatorTcpServer server_{device_};
+    Receiver receiver_;
+    TcpDeviceLink link_{[this](std::span<const std::uint8_t> c) { receiver_.OnChunk(c); }};
+};
+
+TEST_F(DeviceLinkTest, FullBookReadAndWrittenBackUnchanged) {
+    ASSERT_TRUE(SendAll(BuildReadRequest()));
+    const std::vector<Bytes> frames = receiver_.WaitFor(2);
+    ASSERT_EQ(frames.size(), 2u);
+    const Reply speed = Read(frames[0]), groups = Read(frames[1]);
+    EXPECT_EQ(speed.head.command, kMsgCmdPhoneBookRead);
+    EXPECT_EQ(speed.head.kind, kMsgKindSpeedDials);
+    EXPECT_EQ(speed.payload.size(), 13002u);
+    EXPECT_EQ(groups.head.kind, kMsgKindGroups);
+    EXPECT_EQ(groups.payload.size(), 1332u);
+    const auto entries = ParseSpeedDialPayload(speed.payload);
+    const auto readGroups = ParseGroupPayload(groups.payload);
+    ASSERT_TRUE(entries && readGroups);
+    const auto [deviceEntries, deviceGroups] = server_.WithDevice([](DeviceSimulator& d) {
+        return std::pair(d.entries, d.groups);
+    });
+    EXPECT_TRUE(SameEntries(*entries, deviceEntries));
+    EXPECT_TRUE(SameGroups(*readGroups, deviceGroups));
+
+    // The device's book is emptied, then the PC writes what it read.
+    server_.WithDevice([](DeviceSimulator& d) { d.FillBook(0, 0); return 0; });
+    const DeviceWrites write = BuildWriteRequest(*entries, *readGroups);
+    ASSERT_TRUE(SendAll(write));
+    const Reply done = Read(receiver_.WaitFor(3).at(2));
+    EXPECT_EQ(done.head.command, kMsgCmdPhoneBookWrite);
+    EXPECT_EQ(done.head.Status, kMsgStatusSuccess);
+    server_.WithDevice([&](DeviceSimulator& d) {
+        EXPECT_EQ(d.WritesStored(), 1);
+        EXPECT_TRUE(SameEntries(d.entries, deviceEntries));
+        EXPECT_TRUE(SameGroups(d.groups, deviceGroups));
+        // Every byte the PC sent, in order.
+        EXPECT_EQ(d.ReceivedBytes(), Cat({Cat(BuildReadRequest()), Cat(write)}));
+        return 0;
+    });
+}
+
+TEST_F(DeviceLinkTest, MisbehavingDeviceStillYieldsItsReplies) {
+    server_.WithDevice([](DeviceSimulator& d) {
+        d.script.chunkSize = 1;
+        d.script.hugeLengthFirst = true;
+        d.script.replyCommand17First = true;
+        d.script.groupStatus = kMsgStatusBusy;
+        return 0;
+    });
+    ASSERT_TRUE(SendAll(BuildReadRequest()));
+    const std::vector<Bytes> frames = receiver_.WaitFor(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(Read(frames[0]).head.command, kMsgCmdReply);
+    EXPECT_EQ(Read(frames[1]).head.kind, kMsgKindSpeedDials);
+    EXPECT_EQ(Read(frames[2]).head.Status, kMsgStatusBusy);
+}
+
+TEST_F(DeviceLinkTest, RefusedWriteKeepsTheDevicesBook) {
+    server_.WithDevice([](DeviceSimulator& d) { d.script.writeStatus = kMsgStatusBusy; return 0; });
+    ASSERT_TRUE(SendAll(BuildWriteRequest({}, {})));
+    EXPECT_EQ(Read(receiver_.WaitFor(1).at(0)).head.Status, kMsgStatusBusy);
+    server_.WithDevice([](DeviceSimulator& d) {
+        EXPECT_EQ(d.WritesStored(), 0);
+        EXPECT_EQ(d.entries.size(), 200u);
+        return 0;
+    });
+}
+
+TEST(DeviceReceiveQueue, ClearDropsTheLeftoverOfTheLastTransfer) {
+    Bytes frame;
+    WriteMsgHead(frame, MakeMsgHead(kMsgCmdPhoneBookRead, kMsgKindGroups, 2));
+    frame.insert(frame.end(), {2, 0});
+    Receiver receiver;
+    receiver.OnChunk(std::span(frame).first(20));
+    receiver.Clear();
+    // Without the Clear the 20 bytes would join these into a wrong frame.
+    receiver.OnChunk(frame);
+    receiver.OnChunk(frame);
+    const std::vector<Bytes> frames = receiver.WaitFor(2);
+    EXPECT_EQ(frames, (std::vector<Bytes>{frame, frame}));
+}
+
+TEST(DeviceLinkOpen, FailsCleanlyWhereNoDeviceListens) {
+    // A port that was just free: the connection is refused at once.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string freePort = std::to_string(ntohs(addr.sin_port));
+    ::close(probe);
+
+    TcpDeviceLink link([](auto) {});
+    EXPECT_FALSE(link.Open("127.0.0.1", freePort));
+    EXPECT_FALSE(link.Open("", "9100"));
+    EXPECT_FALSE(link.Open("no-such-host.invalid", "9100"));
+    EXPECT_FALSE(link.IsOpen());
+    const Bytes one = {1};
+    EXPECT_FALSE(link.Send(one));
+}
+
+TEST(DeviceLinkOpen, TriesEveryAddressOfTheName) {
+    // "localhost" may resolve to ::1 first; the device listens on 127.0.0.1 only.
+    DeviceSimulator device;
+    SimulatorTcpServer server(device);
+    ASSERT_TRUE(server.ok());
+    TcpDeviceLink link([](auto) {});
+    EXPECT_TRUE(link.Open("localhost", std::to_string(server.port())));
+    link.Close();
+    link.Close();
+    EXPECT_FALSE(link.IsOpen());
+}
+
+} // namespace
