@@ -283,6 +283,50 @@ TEST(EngBitBlt, HatchBrushKeepsItsBackgroundWhenTransparent) {
     EngDeletePalette(gray);
 }
 
+// Solid fills and same-format copies move whole rows; the bytes must be
+// those the pixel-by-pixel path wrote, in every format, partial bytes kept.
+struct RowCase {
+    const char* name;
+    ULONG format;
+    bool copy;              // else a solid fill
+    std::vector<BYTE> row;  // the first row of the 5-pixel target afterwards
+};
+
+class EngBitBltRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(EngBitBltRows, WriteTheBytesOfThePixelPath) {
+    platform_testing::TempMachine machine;
+    const RowCase& c = GetParam();
+    Bitmap dst(5, 2, c.format, c.copy ? 0xAA : 0x00), src(5, 2, c.format, 0);
+    for (LONG y = 0; y < 2; ++y)
+        for (LONG i = 0; i < std::abs(src.so->lDelta); ++i)
+            src.Row(y)[i] = static_cast<BYTE>(i);
+    BRUSHOBJ* brush = CreateSolidBrushObj(c.format == BMF_1BPP ? 1 : c.format == BMF_4BPP ? 7 : 0x11223344);
+    RECTL rc{1, 0, 3, 2};
+    POINTL from{2, 0};
+    ASSERT_TRUE(EngBitBlt(dst.so, c.copy ? src.so : nullptr, nullptr, nullptr, nullptr, &rc, c.copy ? &from : nullptr,
+                          nullptr, c.copy ? nullptr : brush, nullptr, c.copy ? 0xCCCC : 0xF0F0));
+    for (LONG y = 0; y < 2; ++y)
+        EXPECT_EQ(std::vector<BYTE>(dst.Row(y), dst.Row(y) + c.row.size()), c.row) << "row " << y;
+    DeleteBrushObj(brush);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EngBitBltRows,
+    ::testing::Values(RowCase{"FillOneBit", BMF_1BPP, false, {0x60, 0, 0, 0}},
+                      RowCase{"FillFourBit", BMF_4BPP, false, {0x07, 0x70, 0x00}},
+                      RowCase{"FillTwentyFourBit", BMF_24BPP, false,
+                              {0, 0, 0, 0x44, 0x33, 0x22, 0x44, 0x33, 0x22, 0, 0, 0, 0, 0, 0}},
+                      RowCase{"FillThirtyTwoBit", BMF_32BPP, false,
+                              {0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0, 0, 0, 0}},
+                      RowCase{"CopyTwentyFourBit", BMF_24BPP, true,
+                              {0xAA, 0xAA, 0xAA, 6, 7, 8, 9, 10, 11, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+                      // The fourth byte travels with the pixel.
+                      RowCase{"CopyThirtyTwoBit", BMF_32BPP, true,
+                              {0xAA, 0xAA, 0xAA, 0xAA, 8, 9, 10, 11, 12, 13, 14, 15, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
+                               0xAA, 0xAA}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EngBitBlt, RefusesBrokenInputAndNeverWritesOutsideTheSurface) {
     platform_testing::TempMachine machine;
     Bitmap dst(4, 4), src(2, 2, BMF_8BPP, 0);

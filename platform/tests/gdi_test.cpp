@@ -195,6 +195,39 @@ TEST(GdiText, EnumeratesFamiliesAndWindowsFaceNames) {
     DeleteDC(dc);
 }
 
+TEST(GdiDc, SelectObjectAnswersTheHandleItReplacesAndMemoryDcsShareTheStockBitmap) {
+    platform_testing::TempMachine machine;
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    GrayDib bmi{};
+    bmi.h = {sizeof(BITMAPINFOHEADER), 4, -4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(a, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ first = SelectObject(a, bmp);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SelectObject(b, bmp), nullptr) << "a bitmap lives in one DC";
+    EXPECT_EQ(SelectObject(b, first), first) << "both DCs started on the one stock bitmap";
+    EXPECT_EQ(SelectObject(a, first), bmp);
+
+    HPEN one = CreatePen(PS_SOLID, 1, 0), two = CreatePen(PS_SOLID, 2, 0);
+    EXPECT_EQ(SelectObject(a, one), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(SelectObject(a, two), one);
+    EXPECT_EQ(SelectObject(a, one), two);
+    // A handle deleted while selected is no longer answered.
+    SelectObject(a, two);
+    EXPECT_TRUE(DeleteObject(one));
+    EXPECT_TRUE(DeleteObject(two));
+    EXPECT_EQ(SelectObject(a, GetStockObject(BLACK_PEN)), nullptr);
+
+    EXPECT_TRUE(DeleteDC(a));
+    EXPECT_TRUE(DeleteDC(b));
+    EXPECT_TRUE(DeleteObject(first)) << "stock objects are never deleted";
+    HDC c = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(c, bmp), first);
+    EXPECT_EQ(SelectObject(c, first), bmp);
+    DeleteDC(c);
+    EXPECT_TRUE(DeleteObject(bmp));
+}
+
 TEST(GdiDc, DeviceCapsGradientsAndBadHandles) {
     platform_testing::TempMachine machine;
     GrayCanvas c(4, 2);

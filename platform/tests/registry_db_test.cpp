@@ -132,6 +132,31 @@ TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"two-0"), 0);
 }
 
+TEST(MachineDb, ReadsAnsweredBeforeGiveWayToAnotherProcesssWrites) {
+    platform_testing::TempMachine machine;
+    auto program = platform_testing::BuildBinDir() / "registry_writer";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    ASSERT_EQ(setDword(u"SOFTWARE\\Race", u"one-1", 77), ERROR_SUCCESS);
+    // Asked twice each, so that the answers are kept.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-1"), 77);
+        EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-2"), -ERROR_FILE_NOT_FOUND);
+    }
+    std::string path = program.string();
+    char* argv[] = {path.data(), const_cast<char*>("one"), const_cast<char*>("3"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0); // starts at once
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-1"), 1);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-2"), 2);
+}
+
 TEST(MachineDb, CorruptDatabaseGivesAnErrorAndStaysAsItWas) {
     platform_testing::TempMachine machine;
     auto path = DatabasePath();

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/bytes.h"
 #include "platform/xcv.h"
@@ -192,4 +194,28 @@ TEST_F(SpoolerPorts, MonitorsAreAddedOnceAndRefusedWhileInUse) {
     EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, u"ZE-RUV Port"));
     EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, u"ZE-RUV Port"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
+}
+
+// The spooler lays out a new machine's monitors and ports on its first call.
+// Threads calling at once get one layout, and a queue added afterwards (whose
+// port is looked up inside the spooler's transaction) finds it: under
+// ThreadSanitizer this also shows that seeding and the machine's database
+// are never locked in both orders.
+TEST(SpoolerSeeding, ThreadsCallingAFreshMachineAtOnceSeeItLaidOutOnce) {
+    platform_testing::TempMachine machine;
+    std::vector<std::vector<std::pair<std::u16string, std::u16string>>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& ports : seen)
+        threads.emplace_back([&ports] { ports = Ports(); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& ports : seen) {
+        EXPECT_EQ(ports, seen[0]);
+        EXPECT_EQ(std::count_if(ports.begin(), ports.end(), [](const auto& p) { return p.first == u"LPT1:"; }), 1);
+    }
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Seeded"));
+    HANDLE queue = AddQueue(u"Seeded", u"ZE-RUV Seeded", u"COM1:");
+    ASSERT_NE(queue, nullptr) << GetLastError();
+    ClosePrinter(queue);
+    EXPECT_EQ(Ports(), seen[0]);
 }

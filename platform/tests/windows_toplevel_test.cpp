@@ -57,6 +57,26 @@ TEST(WindowsTopLevel, FoundByClassCaptionAndProperty) {
     DestroyWindow(b);
 }
 
+// The machine's record of a window is rewritten in place: a shorter record
+// must leave nothing of the longer one behind.
+TEST(WindowsTopLevel, ShorterCaptionsAndFewerPropertiesLeaveNothingBehind) {
+    platform_testing::TempMachine machine;
+    HWND a = TopLevel(u"FaxWatchClass", u"A caption long enough to outlast the next one");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(SetPropW(a, u"A property with a rather long name", reinterpret_cast<HANDLE>(12345678)));
+    EXPECT_TRUE(SetPropW(a, u"Short", reinterpret_cast<HANDLE>(5)));
+    EXPECT_EQ(RemovePropW(a, u"A property with a rather long name"), reinterpret_cast<HANDLE>(12345678));
+    EXPECT_TRUE(SetWindowTextW(a, u"Short"));
+    EXPECT_EQ(FindWindowW(nullptr, u"Short"), a);
+    EXPECT_EQ(FindWindowW(nullptr, u"A caption long enough to outlast the next one"), nullptr);
+    EXPECT_EQ(GetPropW(a, u"Short"), reinterpret_cast<HANDLE>(5));
+    EXPECT_EQ(GetPropW(a, u"A property with a rather long name"), nullptr);
+    std::vector<HWND> all;
+    EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
+    EXPECT_EQ(all, std::vector<HWND>{a});
+    DestroyWindow(a);
+}
+
 // Starts window_owner as FaxWatch.exe and finds its window.
 HWND StartWindowOwner(PROCESS_INFORMATION& pi) {
     platform_testing::InstallProgram("window_owner", u"C:\\Fax\\FaxWatch.exe");

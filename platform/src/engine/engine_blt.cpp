@@ -312,15 +312,28 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     }
     ULONG dstFormat = psoTrg->iBitmapFormat, pm = PixelMask(dstFormat);
     PixelConverter conv(needSrc ? psoSrc->iBitmapFormat : dstFormat, dstFormat, pxlo);
+    // Straight copies between surfaces of one whole-byte format move whole rows.
+    const ULONG rowCopyBytes = needSrc && !needMask && fg == 0xCC && psoSrc->iBitmapFormat == dstFormat &&
+                                       conv.IsIdentity() &&
+                                       (dstFormat == BMF_8BPP || dstFormat == BMF_24BPP || dstFormat == BMF_32BPP)
+                                   ? BitsPerPixel(dstFormat) / 8
+                                   : 0;
+    // A solid pattern copy writes one colour: no pixel is read back.
+    const bool solidFill = !needMask && !needSrc && fg == 0xF0 && brush.solid;
     std::vector<ULONG> s, d, m;
     for (const RECTL& r : rects) {
         LONG w = r.right - r.left;
+        if (solidFill && dstFormat != BMF_8BPP) d.assign(w, brush.color & pm);
         for (LONG y = r.top; y < r.bottom; ++y) {
             LONG sx = static_cast<LONG>(r.left + srcAt.x), sy = static_cast<LONG>(y + srcAt.y);
-            // Straight copies move whole rows.
-            if (!needMask && fg == 0xCC && dstFormat == BMF_8BPP && psoSrc->iBitmapFormat == BMF_8BPP &&
-                conv.IsIdentity()) {
-                std::memcpy(ScanLine(psoTrg, y) + r.left, ScanLine(psoSrc, sy) + sx, w);
+            if (rowCopyBytes) {
+                std::memcpy(ScanLine(psoTrg, y) + static_cast<std::ptrdiff_t>(r.left) * rowCopyBytes,
+                            ScanLine(psoSrc, sy) + static_cast<std::ptrdiff_t>(sx) * rowCopyBytes,
+                            static_cast<size_t>(w) * rowCopyBytes);
+                continue;
+            }
+            if (solidFill && dstFormat != BMF_8BPP) {
+                WritePixels(psoTrg, r.left, y, w, d.data());
                 continue;
             }
             if (!needMask && fg == 0xCC && dstFormat == BMF_8BPP && conv.IsRgbToGray()) {

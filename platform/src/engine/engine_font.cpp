@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "engine_internal.h"
 #include "platform/text.h"
@@ -47,14 +49,42 @@ struct Glyph {
     LONG width = 0;      // unrotated advance, pixels
 };
 
-struct Font {
-    FONTOBJ fo{};
+// One logical font realised on an installed face at one size and angle; font
+// objects of equal logical fonts share it, with its glyphs.
+struct Realization {
     FT_Face face = nullptr;
     std::u16string family;
     FontMetrics metrics{};
     double angle = 0; // radians, counter-clockwise
+    FT_UInt emPixels = 0;
     std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
+    ~Realization() {
+        if (face) FT_Done_Face(face);
+    }
 };
+
+struct Font {
+    FONTOBJ fo{};
+    std::shared_ptr<Realization> r;
+    FT_Face face = nullptr; // r's, for short
+    const FontMetrics& metrics() const { return r->metrics; }
+};
+
+// What of a LOGFONT the realisation depends on.
+using RealizationKey = std::tuple<std::u16string, LONG, LONG, BYTE, LONG>;
+RealizationKey KeyOf(const LOGFONTW& lf) {
+    return {std::u16string(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE)), lf.lfHeight,
+            lf.lfWeight, lf.lfItalic, lf.lfEscapement % 3600};
+}
+
+// Realisations used lately, kept after their last font object goes: windows
+// make and free the same few fonts on every paint, and matching and opening a
+// face costs far more than drawing with it. Called with FontLock held.
+constexpr size_t kKeptRealizations = 32;
+std::list<std::pair<RealizationKey, std::shared_ptr<Realization>>>& KeptRealizations() {
+    static auto& kept = *new std::list<std::pair<RealizationKey, std::shared_ptr<Realization>>>;
+    return kept;
+}
 
 struct Str {
     STROBJ so{};
@@ -89,7 +119,8 @@ std::u16string FamilyOf(FcPattern* p, int i = 0) {
 }
 
 // Called with FontLock held.
-const Glyph* LoadGlyph(Font& f, FT_UInt index) {
+const Glyph* LoadGlyph(Font& font, FT_UInt index) {
+    Realization& f = *font.r;
     auto it = f.glyphs.find(index);
     if (it != f.glyphs.end()) return it->second.get();
     auto g = std::make_unique<Glyph>();
@@ -132,10 +163,10 @@ std::vector<char32_t> CodePoints(const WCHAR* text, ULONG count) {
 
 } // namespace
 
-FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
-    std::lock_guard fl(FontLock());
-    FT_Library lib = Library();
-    if (!lib) return nullptr;
+namespace {
+
+// Matches and opens the face of a logical font at its size. Called with FontLock held.
+std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     std::u16string face(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE));
     FcPattern* pat = FcPatternCreate();
     std::string family = face.empty() ? "sans-serif" : ToUtf8(face);
@@ -157,7 +188,7 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
     int index = 0;
     FcPatternGetString(match, FC_FILE, 0, &file);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    auto font = std::make_unique<Font>();
+    auto font = std::make_shared<Realization>();
     font->family = FamilyOf(match);
     if (!file || FT_New_Face(lib, reinterpret_cast<char*>(file), index, &font->face) != 0) {
         FcPatternDestroy(match);
@@ -177,10 +208,10 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
     em = std::clamp(em, 1.0, 8192.0);
     FT_UInt emPixels = static_cast<FT_UInt>(std::lround(em));
     if (FT_Set_Pixel_Sizes(ft, 0, std::max<FT_UInt>(emPixels, 1)) != 0) {
-        FT_Done_Face(ft);
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    font->emPixels = emPixels;
     double scale = emPixels / upem;
     double ascUnits = os2 ? os2->usWinAscent : ft->ascender, descUnits = os2 ? os2->usWinDescent : -ft->descender;
     FontMetrics& m = font->metrics;
@@ -198,11 +229,36 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
                      static_cast<FT_Fixed>(std::lround(std::cos(font->angle) * 65536))};
         FT_Set_Transform(ft, &mx, nullptr);
     }
+    return font;
+}
+
+} // namespace
+
+FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
+    std::lock_guard fl(FontLock());
+    FT_Library lib = Library();
+    if (!lib) return nullptr;
+    RealizationKey key = KeyOf(lf);
+    auto& kept = KeptRealizations();
+    auto hit = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == key; });
+    std::shared_ptr<Realization> r;
+    if (hit != kept.end()) {
+        r = hit->second;
+        kept.splice(kept.begin(), kept, hit);
+    } else {
+        r = Realize(lib, lf);
+        if (!r) return nullptr;
+        kept.emplace_front(key, r);
+        if (kept.size() > kKeptRealizations) kept.pop_back();
+    }
+    auto font = std::make_unique<Font>();
+    font->r = r;
+    font->face = r->face;
     FONTOBJ& fo = font->fo;
     fo.flFontType = FO_TYPE_TRUETYPE;
-    fo.cxMax = static_cast<ULONG>(m.maxCharWidth);
+    fo.cxMax = static_cast<ULONG>(r->metrics.maxCharWidth);
     fo.sizLogResPpi = {96, 96};
-    fo.ulStyleSize = emPixels;
+    fo.ulStyleSize = r->emPixels;
     std::lock_guard g(ObjectLock());
     static ULONG uniq = 1;
     fo.iUniq = uniq++;
@@ -216,21 +272,19 @@ void DeleteFontObj(FONTOBJ* pfo) {
         if (!pfo || !LiveFonts().erase(pfo)) return;
     }
     std::lock_guard fl(FontLock());
-    Font* f = reinterpret_cast<Font*>(pfo);
-    FT_Done_Face(f->face);
-    delete f;
+    delete reinterpret_cast<Font*>(pfo);
 }
 
 bool GetFontMetrics(FONTOBJ* pfo, FontMetrics& metrics) {
     Font* f = FindFont(pfo);
     if (!f) return false;
-    metrics = f->metrics;
+    metrics = f->metrics();
     return true;
 }
 
 std::u16string FontFamilyName(FONTOBJ* pfo) {
     Font* f = FindFont(pfo);
-    return f ? f->family : u"";
+    return f ? f->r->family : u"";
 }
 
 bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
@@ -239,7 +293,7 @@ bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
     std::lock_guard fl(FontLock());
     LONG w = 0;
     for (char32_t c : CodePoints(text, count)) w += LoadGlyph(*f, FT_Get_Char_Index(f->face, c))->width;
-    extent = {w, f->metrics.height};
+    extent = {w, f->metrics().height};
     return true;
 }
 
@@ -251,7 +305,7 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
     }
     auto s = std::make_unique<Str>();
     s->text.assign(text ? text : u"", count);
-    double c = std::cos(f->angle), sn = std::sin(f->angle);
+    double c = std::cos(f->r->angle), sn = std::sin(f->r->angle);
     {
         std::lock_guard fl(FontLock());
         // Pen position in 26.6 device units.
@@ -276,7 +330,7 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         }
         // Background: the text cell from the first origin to the last pen position.
         double len = std::hypot(penX / 64.0 - origin.x, penY / 64.0 - origin.y);
-        const FontMetrics& m = f->metrics;
+        const FontMetrics& m = f->metrics();
         double cx[4] = {0, len, len, 0}, cy[4] = {-double(m.ascent), -double(m.ascent), double(m.descent), double(m.descent)};
         double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
         for (int i = 0; i < 4; ++i) {
@@ -291,7 +345,7 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
     }
     STROBJ& so = s->so;
     so.cGlyphs = static_cast<ULONG>(s->pos.size());
-    so.flAccel = (f->angle == 0 ? SO_HORIZONTAL : 0) | (dx ? 0 : SO_FLAG_DEFAULT_PLACEMENT);
+    so.flAccel = (f->r->angle == 0 ? SO_HORIZONTAL : 0) | (dx ? 0 : SO_FLAG_DEFAULT_PLACEMENT);
     so.pgp = s->pos.empty() ? nullptr : s->pos.data();
     so.pwszOrg = s->text.data();
     std::lock_guard g(ObjectLock());

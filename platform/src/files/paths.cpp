@@ -4,6 +4,11 @@
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -196,15 +201,48 @@ std::u16string ReservedDeviceName(std::u16string_view path) {
     return {};
 }
 
+namespace {
+
+// Most paths name what exists with the case it has on disk: one lookup by the
+// kernel, which refuses links anywhere on the way, answers them without
+// walking the folders one by one.
+bool existsAsWrittenWithoutLinks(const std::filesystem::path& root, const std::vector<std::u16string>& components,
+                                 std::filesystem::path& host) {
+    std::filesystem::path exact = root;
+    for (const auto& comp : components)
+        exact /= ToUtf8(comp);
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, exact.c_str(), &how, sizeof how);
+    if (fd < 0)
+        return false;
+    ::close(static_cast<int>(fd));
+    host = std::move(exact);
+    return true;
+}
+
+} // namespace
+
 bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, DWORD& error) {
     std::u16string norm;
     if (!NormalizeWindowsPath(path, norm, error))
         return false;
     std::filesystem::path cur = DriveRoot(static_cast<char>(norm[0]));
+    const auto components = splitComponents(std::u16string_view(norm).substr(2));
+    if (existsAsWrittenWithoutLinks(cur, components, host))
+        return true;
     bool exists = true;
-    for (auto& comp : splitComponents(std::u16string_view(norm).substr(2))) {
+    for (auto& comp : components) {
         std::filesystem::path next;
         if (exists) {
+            // The name as written is the usual case and needs no listing of the folder.
+            std::error_code ec;
+            auto exact = cur / ToUtf8(comp);
+            if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec)))
+                next = std::move(exact);
+        }
+        if (exists && next.empty()) {
             std::error_code ec;
             for (auto it = std::filesystem::directory_iterator(cur, ec);
                  !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {

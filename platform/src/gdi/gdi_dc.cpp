@@ -109,11 +109,16 @@ using namespace platform::gdi;
 HDC CreateCompatibleDC(HDC hdc) {
     if (hdc && !LookupDC(hdc)) return nullptr;
     auto dc = std::make_shared<DeviceContext>();
-    // A new memory DC holds a 1 x 1 one-bit bitmap until the caller selects its own.
-    auto bm = std::make_shared<BitmapObject>();
-    bm->surface = reinterpret_cast<HSURF>(EngCreateBitmap({1, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
-    bm->selected = true;
-    InsertObject(bm);
+    // A new memory DC holds the stock 1 x 1 one-bit bitmap until the caller
+    // selects its own; every memory DC shares it, as on Windows.
+    static const std::shared_ptr<BitmapObject> stockBitmap = [] {
+        auto bm = std::make_shared<BitmapObject>();
+        bm->stock = true;
+        bm->surface = reinterpret_cast<HSURF>(EngCreateBitmap({1, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+        InsertObject(bm);
+        return bm;
+    }();
+    auto bm = stockBitmap;
     dc->state.bitmap = bm;
     dc->surface = bm->so();
     dc->state.pen = Lookup<PenObject>(GetStockObject(BLACK_PEN));

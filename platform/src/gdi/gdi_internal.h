@@ -20,12 +20,16 @@ namespace platform::gdi {
 struct GdiObject {
     virtual ~GdiObject() = default;
     bool stock = false;
+    // The object's first live handle (kept by the table), so that a DC can
+    // answer the handle of what it holds without searching every object.
+    HGDIOBJ handle = nullptr;
+    int handles = 0; // how many handles the table holds it under
 };
 
 struct BitmapObject : GdiObject {
     HSURF surface = nullptr;
     HPALETTE palette = nullptr;
-    bool selected = false;
+    bool selected = false; // in a DC (the stock bitmap may be in many)
     ~BitmapObject() override;
     SURFOBJ* so() const { return EngLockSurface(surface); }
 };
@@ -77,6 +81,8 @@ struct DeviceContext : GdiObject {
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> obj);
 std::shared_ptr<GdiObject> LookupObject(HGDIOBJ h);
 bool RemoveObject(HGDIOBJ h);
+// The live handle of an object a DC holds, or null.
+HGDIOBJ HandleOf(const std::shared_ptr<GdiObject>& obj);
 template <class T> std::shared_ptr<T> Lookup(HGDIOBJ h) { return std::dynamic_pointer_cast<T>(LookupObject(h)); }
 std::shared_ptr<DeviceContext> LookupDC(HDC hdc); // sets ERROR_INVALID_HANDLE when unknown
 

@@ -50,6 +50,8 @@ std::map<std::uintptr_t, HGDIOBJ>& LoadedBitmaps() {
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> obj) {
     std::lock_guard g(T().lock);
     auto h = T().next += 4;
+    if (!obj->handle) obj->handle = reinterpret_cast<HGDIOBJ>(h);
+    ++obj->handles;
     T().objects[h] = std::move(obj);
     return reinterpret_cast<HGDIOBJ>(h);
 }
@@ -61,8 +63,31 @@ std::shared_ptr<GdiObject> LookupObject(HGDIOBJ h) {
 }
 
 bool RemoveObject(HGDIOBJ h) {
+    std::shared_ptr<GdiObject> gone;
     std::lock_guard g(T().lock);
-    return T().objects.erase(reinterpret_cast<std::uintptr_t>(h)) > 0;
+    auto it = T().objects.find(reinterpret_cast<std::uintptr_t>(h));
+    if (it == T().objects.end()) return false;
+    gone = std::move(it->second);
+    T().objects.erase(it);
+    if (gone->handle != h) {
+        --gone->handles;
+        return true;
+    }
+    gone->handle = nullptr;
+    if (--gone->handles == 0) return true;
+    // An object held under a second handle (a banded call's copy) answers that one.
+    for (auto& [other, p] : T().objects)
+        if (p == gone) {
+            gone->handle = reinterpret_cast<HGDIOBJ>(other);
+            break;
+        }
+    return true;
+}
+
+HGDIOBJ HandleOf(const std::shared_ptr<GdiObject>& obj) {
+    if (!obj) return nullptr;
+    std::lock_guard g(T().lock);
+    return obj->handle;
 }
 
 BitmapObject::~BitmapObject() {
@@ -291,12 +316,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         return nullptr;
     }
     DcState& s = dc->state;
-    auto find = [](const std::shared_ptr<GdiObject>& want) -> HGDIOBJ {
-        std::lock_guard g(T().lock);
-        for (auto& [h, p] : T().objects)
-            if (p == want) return reinterpret_cast<HGDIOBJ>(h);
-        return nullptr;
-    };
+    auto find = [](const std::shared_ptr<GdiObject>& held) { return HandleOf(held); };
     if (auto p = std::dynamic_pointer_cast<PenObject>(o)) {
         HGDIOBJ old = find(s.pen);
         s.pen = p;
@@ -314,7 +334,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     }
     if (auto bm = std::dynamic_pointer_cast<BitmapObject>(o)) {
         // Only memory DCs take bitmaps, and a bitmap lives in one DC at a time.
-        if (!s.bitmap || (bm->selected && bm != s.bitmap)) {
+        if (!s.bitmap || (bm->selected && !bm->stock && bm != s.bitmap)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

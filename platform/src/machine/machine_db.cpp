@@ -1,9 +1,15 @@
 #include "machine_db.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -49,12 +55,58 @@ void foldName(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The machine's change counter: one 64-bit word in a file beside the
+// database, mapped by every process of the machine. Its low 48 bits count
+// finished writes, its high 16 bits the writes under way; a reader that sees
+// the same word before and after its reads, with no write under way, read a
+// state no write was changing.
+constexpr std::uint64_t kWriteUnderWay = std::uint64_t{1} << 48;
+
+class ChangeCounter {
+public:
+    ~ChangeCounter() { Close(); }
+    void Open(const std::filesystem::path& path) {
+        Close();
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        void* map = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && (st.st_size >= 8 || ::ftruncate(fd, 8) == 0))
+            map = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (map != MAP_FAILED)
+            word_ = static_cast<std::uint64_t*>(map);
+    }
+    void Close() {
+        if (word_)
+            ::munmap(word_, 8);
+        word_ = nullptr;
+    }
+    // Without the file, every read looks like one a write disturbs.
+    std::uint64_t Load() const {
+        return word_ ? std::atomic_ref<std::uint64_t>(*word_).load(std::memory_order_acquire) : kWriteUnderWay;
+    }
+    void Add(std::uint64_t delta) {
+        if (word_)
+            std::atomic_ref<std::uint64_t>(*word_).fetch_add(delta, std::memory_order_acq_rel);
+    }
+
+private:
+    std::uint64_t* word_ = nullptr;
+};
+
 struct ProcessDatabase {
     std::recursive_mutex lock;
     std::unique_ptr<Connection> connection;
     std::size_t schemasApplied = 0;
     std::vector<std::string> schemas;
     std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout;
+    ChangeCounter changes;
+    // Answers kept by the families belong to this epoch, read while the
+    // counter stood at `cachedAt`.
+    std::uint64_t cacheEpoch = 1;
+    std::uint64_t cachedAt = kWriteUnderWay;
 };
 
 ProcessDatabase& processDatabase() {
@@ -64,11 +116,22 @@ ProcessDatabase& processDatabase() {
 
 // Depth of the transactions this thread is inside; a nested one is a savepoint.
 thread_local int t_depth = 0;
+// Whether this thread's transaction may answer reads from the kept answers.
+thread_local bool t_cacheable = false;
+// Writes this thread's transaction announced on the counter, ended when it ends.
+thread_local std::uint64_t t_writes = 0;
+
+void dropAnswers(ProcessDatabase& d) {
+    ++d.cacheEpoch;
+    d.cachedAt = kWriteUnderWay;
+}
 
 const int g_resetHook = AddMachineResetHook([] {
     auto& d = processDatabase();
     std::lock_guard g(d.lock);
     d.connection.reset();
+    d.changes.Close();
+    dropAnswers(d);
     d.schemasApplied = 0;
 });
 
@@ -258,6 +321,22 @@ void SetBusyTimeout(std::chrono::milliseconds timeout) {
 
 namespace {
 
+// Announces a write on the machine's counter; it ends with the outermost transaction.
+void announceWrite(ProcessDatabase& d) {
+    d.changes.Add(kWriteUnderWay);
+    ++t_writes;
+    t_cacheable = false;
+}
+
+// Ends the announced writes: each counts as one change, none is under way.
+void endWrites(ProcessDatabase& d) {
+    if (t_writes == 0)
+        return;
+    d.changes.Add(t_writes - t_writes * kWriteUnderWay);
+    t_writes = 0;
+    dropAnswers(d);
+}
+
 DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
     c.Exec("SAVEPOINT nested");
     DWORD result;
@@ -283,12 +362,25 @@ DWORD prepare(ProcessDatabase& d) {
             return error;
         d.connection->SetBusyTimeout(d.busyTimeout);
         d.schemasApplied = 0;
+        d.changes.Open(MachineRoot() / "machine.changes");
+        dropAnswers(d);
     }
     while (d.schemasApplied < d.schemas.size()) {
-        // Deferred: tables that already exist cost no write lock.
-        d.connection->Exec("BEGIN");
-        d.connection->ExecScript(d.schemas[d.schemasApplied]);
-        d.connection->Exec("COMMIT");
+        try {
+            // Deferred: tables that already exist cost no write lock.
+            d.connection->Exec("BEGIN");
+            d.connection->ExecScript(d.schemas[d.schemasApplied]);
+            d.connection->Exec("COMMIT");
+        } catch (const DbFault& f) {
+            d.connection->RollbackIfOpen();
+            if (!isBusy(f.code))
+                throw;
+            // Another process writes (processes opening a new machine at
+            // once): a deferred transaction cannot wait for it, this one does.
+            d.connection->Exec("BEGIN IMMEDIATE");
+            d.connection->ExecScript(d.schemas[d.schemasApplied]);
+            d.connection->Exec("COMMIT");
+        }
         ++d.schemasApplied;
     }
     return ERROR_SUCCESS;
@@ -296,19 +388,49 @@ DWORD prepare(ProcessDatabase& d) {
 
 } // namespace
 
+bool ReadsMayBeCached() { return t_depth > 0 && t_cacheable; }
+
+std::uint64_t CacheEpoch() { return processDatabase().cacheEpoch; }
+
 DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {
     auto& d = processDatabase();
     std::lock_guard g(d.lock);
     if (t_depth > 0) {
-        // Joins the transaction this thread is in; faults go up to it.
+        // Joins the transaction this thread is in; faults go up to it. A
+        // read changes nothing, so it needs no savepoint to undo.
         DepthGuard depth;
+        if (access == Access::Read)
+            return work(*d.connection);
+        if (t_writes == 0)
+            announceWrite(d);
         return nested(*d.connection, work);
     }
+    // A read whose kept answers met a write is read again from the database alone.
+    bool mayCache = true;
     for (int attempt = 1;; ++attempt) {
+        struct TransactionEnd {
+            ProcessDatabase& d;
+            ~TransactionEnd() {
+                endWrites(d);
+                t_cacheable = false;
+            }
+        } end{d};
         try {
             DWORD error = prepare(d);
             if (error != ERROR_SUCCESS)
                 return error;
+            std::uint64_t seen = 0;
+            if (access == Access::Write) {
+                announceWrite(d);
+            } else if (mayCache) {
+                seen = d.changes.Load();
+                t_cacheable = seen < kWriteUnderWay;
+                if (t_cacheable && seen != d.cachedAt) {
+                    dropAnswers(d);
+                    d.cachedAt = seen;
+                }
+            }
+            const bool cached = t_cacheable;
             Connection& c = *d.connection;
             c.Exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
             DWORD result;
@@ -318,10 +440,17 @@ DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {
             }
             if (result != ERROR_SUCCESS) {
                 c.RollbackIfOpen();
-                return result;
+            } else {
+                c.Exec("COMMIT");
             }
-            c.Exec("COMMIT");
-            return ERROR_SUCCESS;
+            if (cached && t_writes == 0 && d.changes.Load() != seen) {
+                // A write ran beside these reads: what was kept may mix two states.
+                dropAnswers(d);
+                mayCache = false;
+                --attempt;
+                continue;
+            }
+            return result;
         } catch (const DbFault& f) {
             rollbackIfOpen(d.connection.get());
             if (isBusy(f.code) && attempt < kAttempts)

@@ -105,12 +105,44 @@ enum class Access { Read, Write };
 // Database faults roll back and return ERROR_CANTREAD/ERROR_CANTWRITE (held
 // by another process past the busy timeout), ERROR_BADDB (not a database),
 // ERROR_REGISTRY_CORRUPT, ERROR_CANTOPEN, ERROR_DISK_FULL or ERROR_OUTOFMEMORY.
-// A transaction started inside another one on the same thread joins it.
+// A transaction started inside another one on the same thread joins it (a
+// Write one as a savepoint; Read work must change nothing).
 DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work);
 
 // Tables a family keeps in the database: statements (CREATE ... IF NOT
 // EXISTS) run once on every connection before its first transaction.
 void AddSchema(std::string sql);
+
+// Answers a family keeps from reads, to answer the same reads again without
+// the database: allowed inside a Read transaction while no process of the
+// machine has written since the answers were read (every write transaction
+// counts itself on a counter all processes share, and a read that meets a
+// write is read again from the database alone). Kept answers belong to one
+// CacheEpoch and are dropped when it moves. Both are called inside Transact.
+bool ReadsMayBeCached();
+std::uint64_t CacheEpoch();
+
+// One kind of kept answers, by key. Current() is null when the running read
+// may not use them; else the answers of this epoch (at most kMaxKept, then
+// started afresh). Guarded by the process's database lock, which Transact holds.
+template <class Key, class Value> class KeptAnswers {
+public:
+    static constexpr std::size_t kMaxKept = 2048;
+    std::map<Key, Value, std::less<>>* Current() {
+        if (!ReadsMayBeCached())
+            return nullptr;
+        std::uint64_t epoch = CacheEpoch();
+        if (epoch != epoch_ || answers_.size() > kMaxKept) {
+            answers_.clear();
+            epoch_ = epoch;
+        }
+        return &answers_;
+    }
+
+private:
+    std::uint64_t epoch_ = 0;
+    std::map<Key, Value, std::less<>> answers_;
+};
 
 constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
 

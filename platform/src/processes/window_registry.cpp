@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <sstream>
 
 #include <fcntl.h>
@@ -81,12 +82,18 @@ void writeWindow(HWND h, const WindowFile& w) {
          << "\nclass=" << detail::HexOf(w.className) << "\ncaption=" << detail::HexOf(w.caption) << "\n";
     for (auto& [name, value] : w.props)
         text << "prop." << detail::HexOf(name) << "=" << value << "\n";
+    // Rewritten in place under the machine's window lock, which every reader
+    // holds too: replacing the file by a rename (or truncating it to nothing)
+    // makes the file system flush it at once, and windows change often.
     auto path = windowDir() / (hwndName(h) + ".window");
-    auto tmp = path;
-    tmp += ".tmp";
-    std::ofstream(tmp, std::ios::trunc) << text.str();
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const std::string bytes = text.str();
+    if (::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+        [[maybe_unused]] int cut = ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+    }
+    ::close(fd);
 }
 
 std::optional<WindowFile> liveWindow(HWND h) {
@@ -102,11 +109,22 @@ std::optional<WindowFile> liveWindow(HWND h) {
 std::filesystem::path queueOf(DWORD pid) { return windowDir() / (std::to_string(pid) + ".messages"); }
 
 // Adds `step` to a machine-wide counter; its value before.
+// Written in place at a fixed width: truncating a file that holds data makes
+// the file system flush it at once, which cost more than the rest of
+// creating a window. (Earlier files hold the number unpadded; it is never
+// longer than the padded one, so reading stays right.)
 unsigned long long advanceCounter(const char* name, unsigned long long step) {
     auto path = windowDir() / name;
-    unsigned long long n = 0;
-    std::ifstream(path) >> n;
-    std::ofstream(path, std::ios::trunc) << n + step;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    unsigned long long n = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
+    char next[24];
+    int len = std::snprintf(next, sizeof next, "%020llu", n + step);
+    [[maybe_unused]] ssize_t put = ::pwrite(fd, next, static_cast<size_t>(len), 0);
+    ::close(fd);
     return n;
 }
 

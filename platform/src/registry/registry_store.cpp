@@ -1,6 +1,8 @@
 #include "registry_store.h"
 
 #include <chrono>
+#include <map>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -54,17 +56,38 @@ ValueRow valueRow(const Query& q) {
     return ValueRow{ToUtf16(q.TextAt(0)), static_cast<DWORD>(q.Int(1)), q.BlobAt(2)};
 }
 
+// Lookups answered before, for reads while the machine stays unchanged
+// (machine_db decides when): queues and drivers read the same keys and
+// values many times per call. Kept for the whole process.
+auto& keptKeys = *new machine_db::KeptAnswers<KeyId, bool>;
+auto& keptSubkeys = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, KeyId>;
+auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueRow>>;
+
 } // namespace
 
 bool KeyExists(Connection& c, KeyId key) {
+    auto* kept = keptKeys.Current();
+    if (kept)
+        if (auto it = kept->find(key); it != kept->end())
+            return it->second;
     Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1", {key});
-    return q.Next();
+    bool exists = q.Next();
+    if (kept)
+        kept->emplace(key, exists);
+    return exists;
 }
 
 KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
     auto f = folded(name);
+    auto* kept = keptSubkeys.Current();
+    if (kept)
+        if (auto it = kept->find(std::pair{parent, f}); it != kept->end())
+            return it->second;
     Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{f}});
-    return q.Next() ? q.Int(0) : kAbsent;
+    KeyId id = q.Next() ? q.Int(0) : kAbsent;
+    if (kept)
+        kept->emplace(std::pair{parent, std::move(f)}, id);
+    return id;
 }
 
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
@@ -124,10 +147,17 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
 
 std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name) {
     auto f = folded(name);
+    auto* kept = keptValues.Current();
+    if (kept)
+        if (auto it = kept->find(std::pair{key, f}); it != kept->end())
+            return it->second;
     Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
-    if (!q.Next())
-        return std::nullopt;
-    return valueRow(q);
+    std::optional<ValueRow> row;
+    if (q.Next())
+        row = valueRow(q);
+    if (kept)
+        kept->emplace(std::pair{key, std::move(f)}, row);
+    return row;
 }
 
 std::vector<ValueRow> Values(Connection& c, KeyId key) {

@@ -127,11 +127,21 @@ DWORD Observe(const std::u16string& name, ServiceStatus& status) {
 }
 
 DWORD StoredState(const std::u16string& name) {
+    // Every spooler call asks for the spooler's state.
+    static auto& kept = *new machine_db::KeptAnswers<std::u16string, DWORD>;
     DWORD state = 0;
     machine_db::Transact(machine_db::Access::Read, [&](Connection& c) -> DWORD {
+        auto* answers = kept.Current();
+        if (answers)
+            if (auto it = answers->find(name); it != answers->end()) {
+                state = it->second;
+                return ERROR_SUCCESS;
+            }
         Row row;
         if (readRow(c, name, row))
             state = row.state;
+        if (answers)
+            answers->emplace(name, state);
         return ERROR_SUCCESS;
     });
     return state;

@@ -1,7 +1,7 @@
 // The spooler state every Windows machine starts with, and the machine's
 // ports as the monitors keep them.
 #include <atomic>
-#include <mutex>
+#include <cstdint>
 
 #include "machine/machine_db.h"
 #include "platform/machine.h"
@@ -13,8 +13,13 @@ namespace platform::spooler {
 
 namespace {
 
-std::mutex seedMutex;
-bool seeded = false;
+// Seeding is checked on every spooler call, inside and outside the machine's
+// transactions, so it takes no lock of its own: a lock here, taken both
+// before and inside the database's, ordered the two locks both ways.
+// `machineGeneration` moves with every switch of machine; the state counts
+// as seeded for the generation it was seeded in.
+std::atomic<std::uint64_t> machineGeneration{1};
+std::atomic<std::uint64_t> seededGeneration{0};
 
 DWORD Seed() {
     RegKey key;
@@ -63,23 +68,20 @@ void MakeFolders() {
 } // namespace
 
 void EnsureSpoolerState() {
-    static int hook = AddMachineResetHook([] {
-        std::lock_guard lock(seedMutex);
-        seeded = false;
-    });
+    static int hook = AddMachineResetHook([] { ++machineGeneration; });
     (void)hook;
-    std::lock_guard lock(seedMutex);
-    if (seeded)
+    const std::uint64_t generation = machineGeneration.load();
+    if (seededGeneration.load() == generation)
         return;
     if (!RegKey::Exists(MonitorKey(kUsbMonitor))) {
         if (machine_db::Transact(machine_db::Access::Write, [](machine_db::Connection&) {
-                // Another process may have seeded meanwhile.
+                // Another thread or process may have seeded meanwhile.
                 return RegKey::Exists(MonitorKey(kUsbMonitor)) ? ERROR_SUCCESS : Seed();
             }) != ERROR_SUCCESS)
             return; // tried again on the next call
     }
     MakeFolders();
-    seeded = true;
+    seededGeneration.store(generation);
 }
 
 std::vector<PortEntry> AllPorts() {

@@ -1,6 +1,11 @@
 // Loading a package monitor's library and forwarding Xcv calls to it.
 #include "spooler_monitor_library.h"
 
+#include <mutex>
+#include <set>
+
+#include "platform/machine.h"
+
 #include "platform/text.h"
 #include "spooler_internal.h"
 
@@ -15,6 +20,27 @@ namespace {
 template <class F> F ExportOf(HMODULE module, const char* name) {
     // Through void(*)(): the one function-pointer cast the compiler takes without a warning.
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The spooler keeps a monitor's library loaded once it has loaded it, as
+// Windows' spooler does, instead of loading and unloading it around every
+// Xcv handle (which cost more than the rest of adding a port). The kept
+// reference is dropped, not freed, when the process moves to another machine.
+void KeepLoaded(const std::u16string& path) {
+    static std::mutex lock;
+    static std::set<std::u16string>& kept = *new std::set<std::u16string>;
+    static int hook = AddMachineResetHook([] {
+        std::lock_guard g(lock);
+        kept.clear();
+    });
+    (void)hook;
+    {
+        std::lock_guard g(lock);
+        if (!kept.insert(FoldCase(path)).second)
+            return;
+    }
+    // Outside the lock: loading runs the library's entry point.
+    LoadLibraryW(path.c_str());
 }
 
 } // namespace
@@ -39,6 +65,7 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
     xcv->module_ = LoadLibraryW(path.c_str());
     if (!xcv->module_)
         return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
+    KeepLoaded(path);
     auto open = ExportOf<PFN_XcvOpenPort>(xcv->module_, "XcvOpenPort");
     xcv->data_ = ExportOf<PFN_XcvDataPort>(xcv->module_, "XcvDataPort");
     xcv->close_ = ExportOf<PFN_XcvClosePort>(xcv->module_, "XcvClosePort");

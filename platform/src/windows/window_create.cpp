@@ -132,7 +132,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     InsertWindow(w);
     if (!w->parent && parent != HWND_MESSAGE) {
         w->shared = true;
-        RegisterSharedWindow(w->handle, cls->name, WideFrom(windowName));
+        w->sharedCaption = WideFrom(windowName);
+        RegisterSharedWindow(w->handle, cls->name, w->sharedCaption);
     }
 
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,

@@ -57,6 +57,7 @@ struct Window {
     HFONT font = nullptr;
     bool destroying = false;
     bool shared = false; // entered in the machine's window registry
+    std::u16string sharedCaption; // the caption the registry holds
 
     // Painting: the part still to paint, and the window's picture.
     bool updatePending = false;

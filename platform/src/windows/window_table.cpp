@@ -114,7 +114,10 @@ bool SetTextOf(HWND window, std::u16string_view text) {
     {
         std::lock_guard g(T().lock);
         w->text = text;
-        shared = w->shared;
+        // The machine's record is only rewritten for a new caption.
+        shared = w->shared && w->sharedCaption != text;
+        if (shared)
+            w->sharedCaption = text;
     }
     if (shared)
         SetSharedWindowCaption(window, text);

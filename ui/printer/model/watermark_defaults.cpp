@@ -1,5 +1,6 @@
 #include "model/watermark_defaults.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 
@@ -12,6 +13,8 @@ using namespace devmode;
 namespace {
 
 constexpr UINT kNoWatermarkNameId = IDS_NO_WATERMARK;
+constexpr UINT kNewEntryNameId = IDS_NEW_ENTRY;
+constexpr std::u16string_view kNewEntryName = u"<New>";
 constexpr std::size_t kLocalNameChars = 31;
 constexpr int kNameBufferChars = 64;
 
@@ -101,6 +104,23 @@ WatermarkRecord NoWatermarkRecord(HINSTANCE library) {
         Set(row, wm::Name, std::u16string_view(name).substr(0, kLocalNameChars));
     }
     return row;
+}
+
+void LocaliseWatermarkDefaults(HINSTANCE library) {
+    Defaults& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    auto local = [&](UINT id) {
+        std::u16string text = LoadResText(library, id, kNameBufferChars);
+        return text.substr(0, std::min(text.size(), kLocalNameChars));
+    };
+    for (WatermarkRecord& row : t.rows) {
+        if (StillBuiltInName(row))
+            Set(row, wm::Name, local(kNoWatermarkNameId));
+        for (WideTextField field : {wm::Name, wm::Text}) {
+            if (Get(row, field) == kNewEntryName)
+                Set(row, field, local(kNewEntryNameId));
+        }
+    }
 }
 
 void ResetWatermarkDefaults() {

@@ -23,5 +23,9 @@ WatermarkRecord WatermarkDefault(std::size_t row);
 // `library` (at most 31 characters).
 WatermarkRecord NoWatermarkRecord(HINSTANCE library);
 
+// Localises the rows in place: a name "[No Watermark]" becomes string 146 and
+// a name or text "<New>" string 5025 of `library` (at most 31 characters).
+void LocaliseWatermarkDefaults(HINSTANCE library);
+
 // The rows as built in (tests).
 void ResetWatermarkDefaults();

@@ -26,6 +26,14 @@ set(PRINTPROPS_PAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/custom_paper_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_preview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_watermark_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp
@@ -64,4 +72,8 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/layout_preview_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/basic_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_names_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_page_test.cpp)
