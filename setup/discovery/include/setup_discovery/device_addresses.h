@@ -1,0 +1,13 @@
+// Which texts from a device's answer may become a port address or a link:
+// dotted IPv4 addresses and short host names only.
+#pragma once
+
+#include <string_view>
+
+// Four decimal parts 0 to 255 without leading zeros, the first not 0; the
+// broadcast address 255.255.255.255 is refused.
+bool IsDeviceIPv4Address(std::string_view text);
+// 1 to 15 letters, digits and hyphens.
+bool IsHostNameText(std::string_view text);
+// A dotted IPv4 address as above, or a host name that is not digits only.
+bool IsDeviceName(std::string_view text);

@@ -1,0 +1,17 @@
+// libFuzzer target: any bytes as an SNMP answer to each of our queries.
+#include <cstdint>
+#include <cstdlib>
+
+#include "setup_discovery/snmp_replies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> datagram(data, size);
+    CheckSnmpReplyLong(datagram);
+    CheckSnmpReplyShort(datagram);
+    const std::size_t modelChars = size == 0 ? 0 : data[0];
+    if (SnmpNameTail(datagram, modelChars).size() > kNameTailLimit)
+        std::abort();
+    if (SnmpDescription(datagram).size() > size)
+        std::abort();
+    return 0;
+}

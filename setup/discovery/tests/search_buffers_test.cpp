@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "setup_discovery/received_datagram.h"
+#include "setup_discovery/snmp_replies.h"
+#include "setup_discovery/snmp_responders.h"
+
+namespace {
+
+void Receive(ReceivedDatagram& buffer, std::string_view datagram) {
+    std::memcpy(buffer.space().data(), datagram.data(), datagram.size());
+    buffer.setLength(datagram.size());
+}
+
+TEST(SearchBuffers, AShortAnswerNeverShowsTheTailOfAnEarlierOne) {
+    ReceivedDatagram buffer;
+    // A long sysName answer, then a description answer cut short.
+    Receive(buffer, std::string(40, 'n') + "ZE-RUV 7306 office printer");
+    buffer.clear();
+    EXPECT_TRUE(std::all_of(buffer.space().begin(), buffer.space().end(), [](auto b) { return b == 0; }));
+    Receive(buffer, std::string(41, 'd'));
+    EXPECT_EQ(SnmpDescription(buffer.bytes()), "d");
+    // Without clearing, the stale bytes still lie behind, but are not read.
+    Receive(buffer, std::string(40, 'd'));
+    EXPECT_EQ(SnmpDescription(buffer.bytes()), "");
+
+    buffer.setLength(5000);
+    EXPECT_EQ(buffer.bytes().size(), kDatagramBufferBytes);
+}
+
+TEST(SearchBuffers, TheResponderListStopsAt128) {
+    SnmpResponders responders;
+    for (std::uint32_t i = 0; i < kMaxSnmpResponders; ++i)
+        EXPECT_TRUE(responders.add(0x0A000000 + i % 100));
+    EXPECT_FALSE(responders.add(0x0A0000FF));
+    ASSERT_EQ(responders.addresses().size(), kMaxSnmpResponders);
+    EXPECT_EQ(responders.addresses()[0], 0x0A000000u);
+    EXPECT_EQ(responders.addresses()[100], 0x0A000000u); // a device answering twice keeps both places
+    EXPECT_EQ(responders.addresses().back(), 0x0A000000u + 27);
+}
+
+} // namespace
