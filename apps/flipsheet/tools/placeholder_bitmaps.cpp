@@ -89,18 +89,18 @@ std::vector<std::uint8_t> Bmp(int width, int height, const std::vector<std::uint
 }
 
 // "NAME:W:H:RRGGBB"; false when it is not of that form.
-bool ParseSpec(const std::string& spec, std::string& name, flipsheet_art::Placeholder& p) {
-    std::size_t a = spec.find(':');
-    std::size_t b = a == std::string::npos ? a : spec.find(':', a + 1);
-    std::size_t c = b == std::string::npos ? b : spec.find(':', b + 1);
+bool ParsePictureArgument(const std::string& argument, std::string& name, flipsheet_art::Placeholder& p) {
+    std::size_t a = argument.find(':');
+    std::size_t b = a == std::string::npos ? a : argument.find(':', a + 1);
+    std::size_t c = b == std::string::npos ? b : argument.find(':', b + 1);
     if (c == std::string::npos || a == 0) {
         return false;
     }
-    name = spec.substr(0, a);
+    name = argument.substr(0, a);
     p.name = name.c_str();
-    p.width = std::atoi(spec.substr(a + 1, b - a - 1).c_str());
-    p.height = std::atoi(spec.substr(b + 1, c - b - 1).c_str());
-    p.rgb = static_cast<std::uint32_t>(std::strtoul(spec.substr(c + 1).c_str(), nullptr, 16));
+    p.width = std::atoi(argument.substr(a + 1, b - a - 1).c_str());
+    p.height = std::atoi(argument.substr(b + 1, c - b - 1).c_str());
+    p.rgb = static_cast<std::uint32_t>(std::strtoul(argument.substr(c + 1).c_str(), nullptr, 16));
     return p.width > 0 && p.height > 0 && p.width <= 4096 && p.height <= 4096;
 }
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::vector<flipsheet_art::Placeholder> pictures;
     for (int i = 2; i < argc; ++i) {
         flipsheet_art::Placeholder p{};
-        if (!ParseSpec(argv[i], names[static_cast<std::size_t>(i)], p)) {
+        if (!ParsePictureArgument(argv[i], names[static_cast<std::size_t>(i)], p)) {
             std::cerr << "not a picture NAME:W:H:RRGGBB: " << argv[i] << "\n";
             return 2;
         }
