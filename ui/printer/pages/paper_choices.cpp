@@ -6,6 +6,7 @@
 #include "pages/custom_paper_store.h"
 #include "pages/paper_index_map.h"
 #include "pages/paper_rules.h"
+#include "pages/setting_values.h"
 #include "platform/records.h"
 #include "plugin/ui_context.h"
 
@@ -24,23 +25,11 @@ short Public(SettingsAccess* settings, DWORD bit, short fallback) {
 
 // SourceTray and the dmDefaultSource that goes with it.
 void SetTray(UI_CONTEXT* context, int tray) {
-    SetPrivateShort(&context->settings, "SourceTray", static_cast<short>(tray));
+    printprops::SetPrivateShort(context->settings, "SourceTray", static_cast<short>(tray));
     SetSourceFromTray(tray, context);
 }
 
 } // namespace
-
-short PrivateShort(const SettingsAccess* settings, const char* name, short fallback) {
-    short value = fallback;
-    if (FAILED(GetPrivateValue(settings, name, &value, sizeof value))) {
-        return fallback;
-    }
-    return value;
-}
-
-bool SetPrivateShort(SettingsAccess* settings, const char* name, short value) {
-    return SUCCEEDED(SetPrivateValue(settings, name, &value, sizeof value));
-}
 
 bool SetUntitledFavoriteName(UI_CONTEXT* context, std::u16string_view untitled) {
     if (untitled.empty()) {
@@ -61,9 +50,9 @@ PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view) {
     const short paper = Public(&context->settings, DM_PAPERSIZE, 0);
     view.feedSelectable = FeedDirectionSelectable(paper);
     if (view.feedSelectable) {
-        view.feedOrient = PrivateShort(&context->settings, "FeedOrient", kFeedNormal);
+        view.feedOrient = printprops::PrivateShortOr(context->settings, "FeedOrient", kFeedNormal);
     } else {
-        SetPrivateShort(&context->settings, "FeedOrient", kFeedNormal);
+        printprops::SetPrivateShort(context->settings, "FeedOrient", kFeedNormal);
         view.feedOrient = kFeedNormal;
     }
     return view;
@@ -93,7 +82,7 @@ bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled,
         ForceManualFeed(context);
         view.source = SourceEffect::Forced;
     } else {
-        SetTray(context, PrivateShort(&context->settings, "SourceTray", kTrayAuto));
+        SetTray(context, printprops::PrivateShortOr(context->settings, "SourceTray", kTrayAuto));
         view.source = SourceEffect::Enabled;
     }
     SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(paperId));
@@ -139,7 +128,7 @@ MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view un
 }
 
 bool ChooseSource(UI_CONTEXT* context, int tray, std::u16string_view untitled) {
-    if (PrivateShort(&context->settings, "SourceTray", kTrayAuto) == tray || !SetUntitledFavoriteName(context, untitled)) {
+    if (printprops::PrivateShortOr(context->settings, "SourceTray", kTrayAuto) == tray || !SetUntitledFavoriteName(context, untitled)) {
         return false;
     }
     SetTray(context, tray);
@@ -147,17 +136,17 @@ bool ChooseSource(UI_CONTEXT* context, int tray, std::u16string_view untitled) {
 }
 
 bool ChooseFeed(UI_CONTEXT* context, int feedOrient, std::u16string_view untitled) {
-    if (PrivateShort(&context->settings, "FeedOrient", kFeedNormal) == feedOrient || !SetUntitledFavoriteName(context, untitled)) {
+    if (printprops::PrivateShortOr(context->settings, "FeedOrient", kFeedNormal) == feedOrient || !SetUntitledFavoriteName(context, untitled)) {
         return false;
     }
-    return SetPrivateShort(&context->settings, "FeedOrient", static_cast<short>(feedOrient));
+    return printprops::SetPrivateShort(context->settings, "FeedOrient", static_cast<short>(feedOrient));
 }
 
 bool RestorePaperDefaults(UI_CONTEXT* context, bool metric, PaperView& view) {
     const int paper = LocaleDefaultPaper(metric);
-    if (PrivateShort(&context->settings, "SourceTray", kTrayAuto) == kTrayAuto &&
+    if (printprops::PrivateShortOr(context->settings, "SourceTray", kTrayAuto) == kTrayAuto &&
         Public(&context->settings, DM_MEDIATYPE, kMediaPlain) == kMediaPlain &&
-        PrivateShort(&context->settings, "FeedOrient", kFeedNormal) == kFeedNormal && Public(&context->settings, DM_PAPERSIZE, 0) == paper) {
+        printprops::PrivateShortOr(context->settings, "FeedOrient", kFeedNormal) == kFeedNormal && Public(&context->settings, DM_PAPERSIZE, 0) == paper) {
         return false;
     }
     SetPublicValue(&context->settings, DM_MEDIATYPE, kMediaPlain);

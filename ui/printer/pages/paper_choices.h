@@ -59,6 +59,3 @@ bool ChooseFeed(UI_CONTEXT* context, int feedOrient, std::u16string_view untitle
 // all four already held.
 bool RestorePaperDefaults(UI_CONTEXT* context, bool metric, PaperView& view);
 
-// Private values of two bytes; `fallback` when unreadable.
-short PrivateShort(const SettingsAccess* settings, const char* name, short fallback);
-bool SetPrivateShort(SettingsAccess* settings, const char* name, short value);

@@ -15,6 +15,7 @@
 #include "pages/page_messages.h"
 #include "pages/page_tooltips.h"
 #include "pages/paper_rules.h"
+#include "pages/setting_values.h"
 #include "platform/bitmap_file.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -174,7 +175,7 @@ void PaperPage::Refresh() {
     const PaperView view = RefreshPaper(Context(), listed, IsMetricLocale());
     Select(paperList_, paperList_.FindItemByData(PublicShort(DM_PAPERSIZE, 0)));
     if (view.source == SourceEffect::Enabled) {
-        Select(sourceList_, sourceList_.FindItemByData(PrivateShort(Settings(), "SourceTray", kTrayAuto)));
+        Select(sourceList_, sourceList_.FindItemByData(printprops::PrivateShortOr(*Settings(), "SourceTray", kTrayAuto)));
     }
     ShowSource(view.source);
     Select(mediaList_, mediaList_.FindItemByData(PublicShort(DM_MEDIATYPE, kMediaPlain)));
@@ -269,7 +270,7 @@ void PaperPage::OnMedia() {
 void PaperPage::OnSource() {
     const int tray = SelectedData(sourceList_);
     if (!ChooseSource(Context(), tray, Untitled())) {
-        Select(sourceList_, sourceList_.FindItemByData(PrivateShort(Settings(), "SourceTray", kTrayAuto)));
+        Select(sourceList_, sourceList_.FindItemByData(printprops::PrivateShortOr(*Settings(), "SourceTray", kTrayAuto)));
         return;
     }
     Select(sourceList_, sourceList_.FindItemByData(tray));

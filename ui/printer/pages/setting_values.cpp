@@ -13,6 +13,12 @@ std::int16_t PrivateShort(const SettingsAccess& settings, const char* name, bool
     return value;
 }
 
+std::int16_t PrivateShortOr(const SettingsAccess& settings, const char* name, std::int16_t fallback) {
+    bool ok = true;
+    const std::int16_t value = PrivateShort(settings, name, &ok);
+    return ok ? value : fallback;
+}
+
 bool SetPrivateShort(SettingsAccess& settings, const char* name, std::int16_t value) {
     return SUCCEEDED(SetPrivateValue(&settings, name, &value, sizeof value));
 }

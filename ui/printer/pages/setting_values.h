@@ -12,6 +12,8 @@ namespace printprops {
 
 // A 16-bit private field by name; `ok` is cleared when it cannot be read.
 std::int16_t PrivateShort(const SettingsAccess& settings, const char* name, bool* ok = nullptr);
+// The same, or `fallback` when it cannot be read.
+std::int16_t PrivateShortOr(const SettingsAccess& settings, const char* name, std::int16_t fallback);
 bool SetPrivateShort(SettingsAccess& settings, const char* name, std::int16_t value);
 // A public value by its dmFields bit (repaired as the model repairs it), or `fallback`.
 SHORT PublicValue(SettingsAccess& settings, DWORD bit, SHORT fallback);
