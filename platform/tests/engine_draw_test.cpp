@@ -165,6 +165,26 @@ TEST(EngTextOut, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
             EXPECT_EQ(three.cx, a.cx + one.cx + b.cx);
             DeleteFontObj(font);
         }
+    // Turned text turns the linked face's glyphs too: "one" (a single
+    // horizontal stroke) a quarter turn round stands upright.
+    for (LONG escapement : {0, 900}) {
+        SCOPED_TRACE(testing::Message() << "escapement " << escapement);
+        LOGFONTW lf{};
+        lf.lfHeight = -20;
+        lf.lfEscapement = escapement;
+        std::u16string face = u"Arial";
+        face.copy(lf.lfFaceName, face.size());
+        FONTOBJ* font = CreateFontObj(lf);
+        ASSERT_NE(font, nullptr);
+        const Ink one = draw(font, u"\u4E00");
+        ASSERT_GT(one.count, 0);
+        const LONG wide = one.box.right - one.box.left, high = one.box.bottom - one.box.top;
+        if (escapement == 0)
+            EXPECT_GT(wide, 3 * high);
+        else
+            EXPECT_GT(high, 3 * wide);
+        DeleteFontObj(font);
+    }
     DeleteBrushObj(black);
 }
 
