@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "network_namespace.h"
+#include "platform_testing/network_namespace.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 

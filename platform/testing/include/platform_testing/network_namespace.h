@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace net_testing {
+namespace platform_testing {
 
 struct NamespaceOutcome {
     bool ran = false;      // false: the host refuses namespaces (reason in `message`)
@@ -18,12 +18,12 @@ struct NamespaceOutcome {
 // returns the empty text when it passed, else what went wrong.
 NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::function<std::string()>& body);
 
-} // namespace net_testing
+} // namespace platform_testing
 
 // Skips the test when namespaces are refused, else fails it with the body's text.
 #define EXPECT_IN_NETWORK_NAMESPACE(setup, body)                                          \
     do {                                                                                  \
-        auto outcome_ = net_testing::RunInNetworkNamespace((setup), (body));              \
+        auto outcome_ = platform_testing::RunInNetworkNamespace((setup), (body));              \
         if (!outcome_.ran)                                                                \
             GTEST_SKIP() << "network namespaces not permitted here: " << outcome_.message; \
         EXPECT_EQ(outcome_.message, "");                                                  \

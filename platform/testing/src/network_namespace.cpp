@@ -1,4 +1,4 @@
-#include "network_namespace.h"
+#include "platform_testing/network_namespace.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace net_testing {
+namespace platform_testing {
 namespace {
 
 bool WriteFile(const char* path, const std::string& text) {
@@ -79,4 +79,4 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
     return {true, reply.substr(1)};
 }
 
-} // namespace net_testing
+} // namespace platform_testing
