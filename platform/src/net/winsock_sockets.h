@@ -36,6 +36,7 @@ struct SocketObject : KernelObject {
     // socket: the host replaces it with its own, replies get it back.
     WORD echoIdentifier = 0;
     std::thread overlappedReceive;
+    bool overlappedPending = false;
     // WSAAsyncSelect
     std::thread watcher;
     HWND window = nullptr;
