@@ -106,6 +106,21 @@ TEST(Winsock, StartupVersionsAndCleanup) {
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
     EXPECT_EQ(socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET) << "sockets need a start-up";
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+
+    // The last clean-up closes the sockets left open; an earlier one does not.
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
+    SOCKET left = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(left, INVALID_SOCKET);
+    EXPECT_EQ(WSACleanup(), 0);
+    int ttl = 0, ttlLength = sizeof ttl;
+    EXPECT_EQ(getsockopt(left, IPPROTO_IP, IP_TTL, reinterpret_cast<char*>(&ttl), &ttlLength), 0);
+    EXPECT_EQ(WSACleanup(), 0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    EXPECT_EQ(closesocket(left), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(WSACleanup(), 0);
 }
 
 TEST(Winsock, BadRequestsGetTheirWindowsErrors) {
