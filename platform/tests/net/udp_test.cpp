@@ -337,11 +337,20 @@ TEST(Udp, BroadcastFromABoundAddressReachesThePeerNamespace) {
             setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), sizeof timeout);
             if (sendto(s, "ping", 4, 0, reinterpret_cast<sockaddr*>(&all), sizeof all) != 4)
                 return "broadcast failed: " + std::to_string(WSAGetLastError());
+            // As a search runs in tests: on the virtual clock, the answer arrives within the
+            // real grace, the silence after it costs the whole time-out of virtual time.
+            if (!platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}))
+                return std::string("no virtual clock");
             std::string sender;
             std::string reply = ReceiveText(s, &sender);
+            ULONGLONG before = GetTickCount64();
+            std::string silence = ReceiveText(s);
+            ULONGLONG waited = GetTickCount64() - before;
             closesocket(s);
             if (reply != "pong:ping" || sender != "10.9.0.2")
                 return "reply '" + reply + "' from " + sender;
+            if (silence != "error " + std::to_string(WSAETIMEDOUT) || waited != 5000)
+                return "after the answer: " + silence + " in " + std::to_string(waited) + " ms";
             return std::string();
         });
 }
