@@ -7,13 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
-
-#include "device_frames.h"
-#include "device_test_bytes.h"
+#include "device_link_fixture.h"
 #include "device_protocol.h"
 #include "device_receive_queue.h"
 #include "device_simulator.h"
@@ -22,57 +16,6 @@
 namespace {
 
 using namespace device_test;
-
-// What the PC side collects: chunks from the link's reader thread, joined
-// into frames on the receive queue's assembly thread.
-class Receiver {
-public:
-    void OnChunk(std::span<const std::uint8_t> chunk) { queue_.Push(chunk); }
-    void Clear() { queue_.Clear(); }
-    // The first `count` frames; fails the test when they do not come.
-    std::vector<Bytes> WaitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return frames_.size() >= count; }))
-            << "only " << frames_.size() << " frames came";
-        return frames_;
-    }
-
-private:
-    void OnFrame(std::span<const std::uint8_t> frame) {
-        std::lock_guard lock(mutex_);
-        frames_.emplace_back(frame.begin(), frame.end());
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Bytes> frames_;
-    DeviceReceiveQueue queue_{[this](std::span<const std::uint8_t> f) { OnFrame(f); }}; // stopped first
-};
-
-struct Reply {
-    MsgHead head;
-    std::span<const std::uint8_t> payload;
-};
-
-Reply Read(const Bytes& frame) {
-    const auto head = ReadMsgHead(frame);
-    EXPECT_TRUE(head);
-    return {head.value_or(MsgHead{}), std::span(frame).subspan(kMsgHeadSize)};
-}
-
-bool SameEntries(const std::vector<Tag_PhoneInfo>& a, const std::vector<Tag_PhoneInfo>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.number == y.number && std::strcmp(x.name, y.name) == 0 && std::strcmp(x.fax, y.fax) == 0;
-    });
-}
-
-bool SameGroups(const std::vector<Tag_GroupInfo>& a, const std::vector<Tag_GroupInfo>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.id == y.id && std::strcmp(x.name, y.name) == 0 && x.memberCount == y.memberCount &&
-               std::memcmp(x.members, y.members, sizeof x.members) == 0;
-    });
-}
 
 class DeviceLinkTest : public ::testing::Test {
 protected:
