@@ -114,6 +114,11 @@ INT_PTR MsgTipProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case WM_COMMAND:
+        // Enter presses the focused or default button even while it is
+        // hidden (the wait dialog's OK and Cancel): nobody can press those.
+        if ((LOWORD(wParam) == IDC_TIP_OK || LOWORD(wParam) == IDC_TIP_CANCEL) &&
+            !IsWindowVisible(GetDlgItem(dialog, LOWORD(wParam))))
+            return TRUE;
         switch (LOWORD(wParam)) {
         case IDC_TIP_OK:
             tip->m_nResult = kTipOk;

@@ -236,32 +236,73 @@ TEST_F(TransferTest, OnlyOkOnTheQuestionsTouchesTheDevice) {
 TEST_F(TransferTest, SilentDeviceTimesOutAndItsLateReplyChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(UseTcp());
     ReadBook(NumberedEntries(2));
+    window_.MarkModified();
     server_.WithDevice([](DeviceSimulator& d) { d.script.silent = true; return 0; });
-    AnswerTips(1, IDC_TIP_OK);
-    user_.WhenDialogWaits([this](HWND dialog) {
-        // The request reaches the device, which says nothing.
-        PumpUntil([this] { return server_.WithDevice([](DeviceSimulator& d) { return d.ReceivedBytes().size(); }) == 36; });
-        user_.Wait(kTransferTimeoutMs - 1);
-        EXPECT_FALSE(TransferEnded());
-        user_.Wait(1);
-        ended_ = StateOf(dialog);
-        EXPECT_TRUE(platform::SaveWindowPng(dialog, PictureFolder() / "wait-dialog-read-timed-out.png"));
+    const struct {
+        int button;
+        std::uint32_t command;
+        std::size_t requestBytes;
+        UINT text;
+        const char* picture;
+    } cases[] = {
+        {IDC_READ_PHONEBOOK, kMsgCmdPhoneBookRead, 36, IDS_READ_TIMED_OUT, "wait-dialog-read-timed-out.png"},
+        {IDC_WRITE_PHONEBOOK, kMsgCmdPhoneBookWrite, 4 + 32 + 2 + 2 * 65 + 32 + 2, IDS_WRITE_TIMED_OUT, nullptr},
+    };
+    std::size_t received = 0;
+    for (const auto& c : cases) {
+        received += c.requestBytes;
+        AnswerTips(1, IDC_TIP_OK);
+        user_.WhenDialogWaits([&](HWND dialog) {
+            // The request reaches the device, which says nothing.
+            PumpUntil([&] { return server_.WithDevice([](DeviceSimulator& d) { return d.ReceivedBytes().size(); }) == received; });
+            // Enter does not close the wait dialog.
+            user_.PressKey(dialog, VK_RETURN);
+            EXPECT_TRUE(IsWindow(dialog));
+            user_.Wait(kTransferTimeoutMs - 1);
+            EXPECT_FALSE(TransferEnded());
+            user_.Wait(1);
+            ended_ = StateOf(dialog);
+            if (c.picture)
+                EXPECT_TRUE(platform::SaveWindowPng(dialog, PictureFolder() / c.picture));
 
-        // A reply that comes now belongs to no transfer.
-        for (std::uint32_t kind : {kMsgKindSpeedDials, kMsgKindGroups}) {
-            std::vector<std::uint8_t> frame;
-            WriteMsgHead(frame, MakeMsgHead(kMsgCmdPhoneBookRead, kind, 2));
-            frame.insert(frame.end(), {static_cast<std::uint8_t>(kind), 0});
-            SendMessageW(window_.m_hWnd, WM_PHONEBOOK_FRAME, reinterpret_cast<WPARAM>(frame.data()), 2);
-        }
-        user_.Click(GetDlgItem(dialog, IDC_TIP_OK));
+            // A good reply that comes now belongs to no transfer.
+            for (std::uint32_t kind : {kMsgKindSpeedDials, kMsgKindGroups}) {
+                std::vector<std::uint8_t> frame;
+                WriteMsgHead(frame, MakeMsgHead(c.command, kind, 2));
+                frame.insert(frame.end(), {static_cast<std::uint8_t>(kind), 0});
+                SendMessageW(window_.m_hWnd, WM_PHONEBOOK_FRAME, reinterpret_cast<WPARAM>(frame.data()), 2);
+            }
+            user_.Click(GetDlgItem(dialog, IDC_TIP_OK));
+        });
+        user_.Click(Item(c.button));
+        EXPECT_EQ(ended_.text, LoadFaxString(c.text));
+        EXPECT_FALSE(ended_.barShown);
+        EXPECT_TRUE(ended_.okShown);
+        EXPECT_EQ(g_arrPhoneInfo.size(), 2u);
+        EXPECT_EQ(window_.m_bModified, 1);
+        EXPECT_TRUE(Enabled(IDC_READ_PHONEBOOK));
+        EXPECT_TRUE(Enabled(IDC_WRITE_PHONEBOOK));
+    }
+    EXPECT_TRUE(user_.UnansweredDialogs().empty());
+}
+
+TEST_F(TransferTest, FailedGroupReplyKeepsTheWholeBook) {
+    ASSERT_NO_FATAL_FAILURE(UseTcp());
+    ReadBook(NumberedEntries(2), {Group(1, u"Sales", {1})});
+    server_.WithDevice([](DeviceSimulator& d) {
+        d.FillBook(7, 2);
+        d.script.groupStatus = kMsgStatusBusy;
+        return 0;
     });
+    AnswerTips(1, IDC_TIP_OK);
+    WatchTransfer();
     user_.Click(Item(IDC_READ_PHONEBOOK));
-    EXPECT_EQ(ended_.text, LoadFaxString(IDS_READ_TIMED_OUT));
-    EXPECT_FALSE(ended_.barShown);
+    EXPECT_EQ(ended_.text, LoadFaxString(IDS_READ_FAILED));
     EXPECT_TRUE(ended_.okShown);
+    // Neither the good speed dials nor the refused groups came in.
     EXPECT_EQ(g_arrPhoneInfo.size(), 2u);
-    EXPECT_TRUE(Enabled(IDC_READ_PHONEBOOK));
+    ASSERT_EQ(g_arrGroupInfo.size(), 1u);
+    EXPECT_STREQ(g_arrGroupInfo[0].name, "Sales");
 }
 
 TEST_F(TransferTest, BusyDeviceRefusesTheWriteAndTheBookStaysModified) {
