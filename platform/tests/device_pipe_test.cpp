@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/sync.h"
+#include "platform/win_errors.h"
 
 using namespace platform;
 

@@ -178,6 +178,10 @@ TEST_F(TransferTest, FullBookReadAndWrittenBackOverTcp) {
     EXPECT_TRUE(user_.UnansweredDialogs().empty()); // it closed itself
 
     EXPECT_TRUE(server_.WithDevice([](DeviceSimulator& d) { return SameBook(g_arrPhoneInfo, g_arrGroupInfo, d); }));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]SendMsg 4 Bytes"));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]SendMsg 32 Bytes"));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]Socket Read = "));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]e_Success"));
     EXPECT_EQ(PhoneRows().size(), 200u);
     EXPECT_EQ(window_.m_bPhoneBookRead, 1);
     EXPECT_FALSE(Enabled(IDC_WRITE_PHONEBOOK)); // read, not modified
@@ -366,6 +370,7 @@ TEST_F(TransferTest, FullBookReadAndWrittenBackOverUsb) {
     WatchTransfer();
     user_.Click(Item(IDC_READ_PHONEBOOK));
     EXPECT_EQ(ended_.text, LoadFaxString(IDS_READ_DONE));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]USB Read = 13034"));
     EXPECT_TRUE(endpoint->WithDevice([](DeviceSimulator& d) { return SameBook(g_arrPhoneInfo, g_arrGroupInfo, d); }));
 
     const auto entries = g_arrPhoneInfo;
