@@ -26,11 +26,11 @@ DeviceLinkWorker::DeviceLinkWorker(HWND window)
     thread_ = std::thread([this] { Run(); });
 }
 
-void DeviceLinkWorker::Request(std::uint64_t number, DeviceWrites writes, std::u16string trace) {
+void DeviceLinkWorker::Request(std::uint64_t number, std::vector<Part> parts) {
     usb_ = g_nLinkType == kLinkUsb;
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({false, number, std::move(writes), std::move(trace)});
+        jobs_.push_back({false, number, std::move(parts)});
     }
     wake_.notify_all();
 }
@@ -38,7 +38,7 @@ void DeviceLinkWorker::Request(std::uint64_t number, DeviceWrites writes, std::u
 void DeviceLinkWorker::CloseLink() {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({true, 0, {}, {}});
+        jobs_.push_back({true, 0, {}});
     }
     wake_.notify_all();
 }
@@ -82,15 +82,19 @@ void DeviceLinkWorker::Send(const Job& job) {
         PostMessageW(window_, WM_PHONEBOOK_LINK_FAILED, static_cast<WPARAM>(job.number), 0);
         return;
     }
-    FaxTrace(job.trace, kTraceEnter);
     bool sent = true;
-    for (const std::vector<std::uint8_t>& bytes : job.writes) {
-        sent = usb_ ? usbLink_.Send(bytes) : tcpLink_.Send(bytes);
-        FaxTrace(platform::Format(u"SendMsg %d Bytes", sent ? static_cast<int>(bytes.size()) : 0));
+    for (const Part& part : job.parts) {
+        FaxTrace(part.trace, kTraceEnter);
+        for (const std::vector<std::uint8_t>& bytes : part.writes) {
+            sent = usb_ ? usbLink_.Send(bytes) : tcpLink_.Send(bytes);
+            FaxTrace(platform::Format(u"SendMsg %d Bytes", sent ? static_cast<int>(bytes.size()) : 0));
+            if (!sent)
+                break;
+        }
+        FaxTrace(part.trace, kTraceLeave);
         if (!sent)
             break;
     }
-    FaxTrace(job.trace, kTraceLeave);
     if (!sent) {
         PostMessageW(window_, WM_PHONEBOOK_LINK_FAILED, static_cast<WPARAM>(job.number), 0);
         return;

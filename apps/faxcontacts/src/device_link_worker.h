@@ -41,9 +41,13 @@ public:
     DeviceLinkWorker(const DeviceLinkWorker&) = delete;
     DeviceLinkWorker& operator=(const DeviceLinkWorker&) = delete;
 
-    // Window thread. Opens the link and sends `writes`; `trace` names the
-    // request in the trace.
-    void Request(std::uint64_t number, DeviceWrites writes, std::u16string trace);
+    // Window thread. Opens the link and sends the parts in order, each
+    // traced as a begin and end pair under its name.
+    struct Part {
+        std::u16string trace;
+        DeviceWrites writes;
+    };
+    void Request(std::uint64_t number, std::vector<Part> parts);
     // Closes the link after whatever was asked before.
     void CloseLink();
     // On the USB link, asks the reader for the next chunk; nothing on TCP.
@@ -56,8 +60,7 @@ private:
     struct Job {
         bool close = false;
         std::uint64_t number = 0;
-        DeviceWrites writes;
-        std::u16string trace;
+        std::vector<Part> parts;
     };
     void Run();
     void Send(const Job& job);

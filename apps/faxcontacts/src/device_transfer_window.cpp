@@ -31,8 +31,17 @@ void CFaxContactsDlg::StartTransfer(TransferType type) {
     m_transferType = type;
     m_transfer.Start(type);
     // The bytes of a write are taken from the model here, on its own thread.
-    DeviceWrites writes = read ? BuildReadRequest() : BuildWriteRequest(g_arrPhoneInfo, g_arrGroupInfo);
-    m_link->Request(++m_nTransferNumber, std::move(writes), read ? u"发送读取电话簿命令" : u"发送写入速拨号命令");
+    std::vector<DeviceLinkWorker::Part> parts;
+    if (read) {
+        parts.push_back({u"发送读取电话簿命令", BuildReadRequest()});
+    } else {
+        // The mark, the speed-dial header and payload; then the group header and payload.
+        DeviceWrites writes = BuildWriteRequest(g_arrPhoneInfo, g_arrGroupInfo);
+        const auto groupsStart = writes.end() - 2;
+        parts.push_back({u"发送写入速拨号命令", DeviceWrites(writes.begin(), groupsStart)});
+        parts.push_back({u"发送写入组命令", DeviceWrites(groupsStart, writes.end())});
+    }
+    m_link->Request(++m_nTransferNumber, std::move(parts));
     SetTimer(m_hWnd, read ? kReadTimeoutTimer : kWriteTimeoutTimer, kTransferTimeoutMs, nullptr);
 
     CMsgTipDlg wait;

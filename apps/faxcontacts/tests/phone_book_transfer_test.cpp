@@ -201,6 +201,8 @@ TEST_F(TransferTest, FullBookReadAndWrittenBackOverTcp) {
     EXPECT_EQ(tips_, Texts({IDS_WRITE_PHONEBOOK_ASK}));
     EXPECT_EQ(started_.text, LoadFaxString(IDS_WRITING_WAIT));
     EXPECT_EQ(ended_.text, LoadFaxString(IDS_WRITE_DONE));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]发送写入速拨号命令 -->"));
+    EXPECT_TRUE(DebugLogHas("[FaxContacts]发送写入组命令 <--"));
     EXPECT_EQ(window_.m_bModified, 0);
     EXPECT_FALSE(Enabled(IDC_WRITE_PHONEBOOK));
     server_.WithDevice([&](DeviceSimulator& d) {
