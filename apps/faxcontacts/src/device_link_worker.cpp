@@ -77,7 +77,8 @@ void DeviceLinkWorker::Send(const Job& job) {
     CloseLinks();
     queue_.Clear();
     const bool open = usb_ ? usbLink_.Open(UsbInterfaceOfPrinter(g_strPrinterName))
-                           : tcpLink_.Open(platform::ToUtf8(g_strDeviceAddress), g_strDevicePort);
+                           : tcpLink_.Open(platform::ToUtf8(g_strDeviceAddress), g_strDevicePort, window_,
+                                           WM_PHONEBOOK_SOCKET);
     if (!open) {
         PostMessageW(window_, WM_PHONEBOOK_LINK_FAILED, static_cast<WPARAM>(job.number), 0);
         return;

@@ -1,7 +1,8 @@
 // The worker side of a phone-book transfer: the request thread that opens
 // the device link (USB or TCP, as start-up chose) and sends a request, the
-// link's reader, and the receive queue whose assembly thread hands each
-// complete frame to the main window with a synchronous WM_PHONEBOOK_FRAME.
+// USB link's reader (the TCP link's bytes are received on the window's
+// notice), and the receive queue whose assembly thread hands each complete
+// frame to the main window with a synchronous WM_PHONEBOOK_FRAME.
 //
 // Everything the request thread does with the link happens in the order the
 // window asked: a new request first closes the last link and empties the
@@ -28,6 +29,8 @@
 inline constexpr UINT WM_PHONEBOOK_FRAME = WM_USER + 0x301;
 // The link of request wParam could not be opened or broke while sending.
 inline constexpr UINT WM_PHONEBOOK_LINK_FAILED = WM_USER + 0x302;
+// Bytes wait on the TCP link's socket (wParam).
+inline constexpr UINT WM_PHONEBOOK_SOCKET = WM_USER + 0x303;
 
 // The device's TCP port, "9100"; tests point it at their simulated device.
 extern std::string g_strDevicePort;
@@ -52,6 +55,8 @@ public:
     void CloseLink();
     // On the USB link, asks the reader for the next chunk; nothing on TCP.
     void RequestUsbRead();
+    // WM_PHONEBOOK_SOCKET: receives what waits on the TCP link (window thread).
+    void OnSocketNotify(UINT_PTR socket) { tcpLink_.OnNotify(socket); }
     // Ends every thread of the worker. On the window thread it keeps
     // answering the frames the assembly thread is sending meanwhile.
     void Stop();

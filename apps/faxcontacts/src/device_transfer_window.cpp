@@ -23,6 +23,11 @@ void CFaxContactsDlg::OnWritePhoneBook() {
 
 void CFaxContactsDlg::OnUsbReadCommand() { m_link->RequestUsbRead(); }
 
+LRESULT CFaxContactsDlg::OnSocketNotify(WPARAM socket, LPARAM) {
+    m_link->OnSocketNotify(socket);
+    return 0;
+}
+
 void CFaxContactsDlg::StartTransfer(TransferType type) {
     EnableItem(IDC_WRITE_PHONEBOOK, false);
     EnableItem(IDC_READ_PHONEBOOK, false);

@@ -73,6 +73,7 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
         classlib::Command(BN_CLICKED, ID_USB_READ, &T::OnUsbReadCommand),
         classlib::Message(WM_PHONEBOOK_FRAME, &T::OnDeviceFrame),
         classlib::Message(WM_PHONEBOOK_LINK_FAILED, &T::OnLinkFailed),
+        classlib::Message(WM_PHONEBOOK_SOCKET, &T::OnSocketNotify),
         classlib::Message(WM_TIMER, &T::OnTimer),
         classlib::Message(WM_DESTROY, &T::OnDestroy),
     };

@@ -107,6 +107,7 @@ private:
     void OnUsbReadCommand();
     LRESULT OnDeviceFrame(WPARAM frame, LPARAM payloadLength);
     LRESULT OnLinkFailed(WPARAM request, LPARAM);
+    LRESULT OnSocketNotify(WPARAM socket, LPARAM);
     void OnTransferTimeout(UINT_PTR timer);
     void ShowResult(int textId, int code);
 

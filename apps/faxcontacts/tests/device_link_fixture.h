@@ -14,8 +14,27 @@
 #include "device_protocol.h"
 #include "device_receive_queue.h"
 #include "device_test_bytes.h"
+#include "platform/win_types.h"
 
 namespace device_test {
+
+// Windows Sockets for the TCP link, started and ended by each test.
+void StartSockets();
+void StopSockets();
+// Handles the messages waiting for this thread (the TCP link's notices).
+void PumpThreadMessages();
+
+// A window of the test's thread that takes the TCP link's notices.
+struct NoticeWindow {
+    static constexpr UINT kMessage = 0x0400 + 1;
+    explicit NoticeWindow(std::function<void(UINT_PTR socket)> onNotice);
+    ~NoticeWindow();
+    NoticeWindow(const NoticeWindow&) = delete;
+    NoticeWindow& operator=(const NoticeWindow&) = delete;
+
+    std::function<void(UINT_PTR)> onNotice;
+    HWND hwnd = nullptr;
+};
 
 // What the PC side collects: chunks from the link's reader thread, joined
 // into frames on the receive queue's assembly thread.
@@ -28,9 +47,16 @@ public:
     void Clear() { queue_.Clear(); }
     // The first `count` frames; fails the test when they do not come.
     std::vector<Bytes> WaitFor(std::size_t count) {
+        // The TCP link's bytes come in on this thread's notices.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::unique_lock lock(mutex_);
-        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return frames_.size() >= count; }))
-            << "only " << frames_.size() << " frames came";
+        while (frames_.size() < count && std::chrono::steady_clock::now() < giveUp) {
+            lock.unlock();
+            PumpThreadMessages();
+            lock.lock();
+            changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return frames_.size() >= count; });
+        }
+        EXPECT_GE(frames_.size(), count) << "only " << frames_.size() << " frames came";
         return frames_;
     }
 

@@ -13,6 +13,7 @@
 #include "main_window_fixture.h"
 #include "msghead.h"
 #include "platform/window_picture.h"
+#include "platform/winsock.h"
 #include "simulator_usb_endpoint.h"
 #include "usb_printer_fixture.h"
 
@@ -94,12 +95,16 @@ std::filesystem::path PictureFolder() {
 
 class TransferTest : public MainWindowTest {
 protected:
-    TransferTest() : MainWindowTest(true) {}
+    TransferTest() : MainWindowTest(true) {
+        WSADATA data{};
+        EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
     ~TransferTest() override {
         // The worker's threads end before the device they talk to.
         if (IsWindow(window_.m_hWnd))
             DestroyWindow(window_.m_hWnd);
         g_strDevicePort = "9100";
+        WSACleanup();
     }
 
     // The link over TCP to a simulated device on loopback.
