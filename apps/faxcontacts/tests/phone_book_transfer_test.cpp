@@ -244,6 +244,24 @@ TEST_F(TransferTest, OnlyOkOnTheQuestionsTouchesTheDevice) {
     EXPECT_TRUE(server_.WithDevice([](DeviceSimulator& d) { return d.ReceivedBytes().empty(); }));
 }
 
+TEST_F(TransferTest, EscClosesTheWaitDialogAndTheReadStillEnds) {
+    ASSERT_NO_FATAL_FAILURE(UseTcp());
+    server_.WithDevice([](DeviceSimulator& d) { d.FillBook(4, 1); return 0; });
+    {
+        DeviceGate gate(server_);
+        user_.WhenDialogWaits([&](HWND dialog) {
+            user_.PressKey(dialog, VK_ESCAPE);
+            gate.Open();
+        });
+        user_.Click(Item(IDC_READ_PHONEBOOK));
+    }
+    EXPECT_EQ(window_.WaitDialog(), nullptr);
+    PumpUntil([this] { return TransferEnded(); });
+    EXPECT_EQ(g_arrPhoneInfo.size(), 4u);
+    EXPECT_EQ(window_.m_bPhoneBookRead, 1);
+    EXPECT_TRUE(user_.UnansweredDialogs().empty());
+}
+
 TEST_F(TransferTest, SilentDeviceTimesOutAndItsLateReplyChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(UseTcp());
     ReadBook(NumberedEntries(2));
