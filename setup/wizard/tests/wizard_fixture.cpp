@@ -43,10 +43,14 @@ WizardTest::WizardTest() {
 
 WizardTest::~WizardTest() { ResetSetupEngine(); }
 
-void WizardTest::PutInstallerFile(const std::u16string& relativePath, const std::string& bytes) {
-    auto host = platform::HostPath(InstallerFolder() + relativePath);
+void PutMachineFile(const std::u16string& windowsPath, const std::string& bytes) {
+    auto host = platform::HostPath(windowsPath);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
+}
+
+void WizardTest::PutInstallerFile(const std::u16string& relativePath, const std::string& bytes) {
+    PutMachineFile(InstallerFolder() + relativePath, bytes);
 }
 
 void WizardTest::PutConfig(const std::string& xml) { PutInstallerFile(u"SetupCFG.xml", xml); }

@@ -26,6 +26,9 @@ struct ModelSpec {
 };
 std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more = "");
 
+// Writes a file anywhere in the machine, creating its folders.
+void PutMachineFile(const std::u16string& windowsPath, const std::string& bytes);
+
 // The vendor-product of the n-th model's USB id, from 1: "VID_2F6A&PID_000<n>".
 std::u16string ModelUsbId(int model);
 
