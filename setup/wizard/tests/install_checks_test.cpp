@@ -14,6 +14,8 @@
 #include "platform/win_errors.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
+#include "fake_system_calls.h"
+#include "platform/security.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -156,6 +158,27 @@ TEST_F(InstallChecksTest, WithoutAdministratorRightsTheWizardClosesAfterSaying17
         } else {
             EXPECT_TRUE(pageShown);
         }
+    }
+}
+
+// A system outside the NT family: the wizard says so and closes, and the box
+// reads left to right whatever the language.
+TEST_F(InstallChecksTest, OutsideTheNtFamilyTheWizardClosesAfterSaying168) {
+    UseConfig();
+    FakeSystemCalls system;
+    system.groups = {{u"S-1-5-32-544", SE_GROUP_ENABLED}};
+    system.version.extended = false;
+    system.version.platformId = 1; // the Windows 9x family
+    for (const char16_t* language : {u"English", u"Hebrew"}) {
+        const std::size_t before = user.MessageBoxes().size();
+        CDlg_MainManage frame(nullptr, language);
+        EXPECT_EQ(RunWizard(frame, [](CDlg_MainManage&) {}), IDOK);
+        EXPECT_FALSE(frame.m_pInstallForAll);
+        const auto boxes = user.MessageBoxes();
+        ASSERT_EQ(boxes.size() - before, 1u);
+        EXPECT_EQ(platform::ToUtf8(boxes.back().text),
+                  language == std::u16string_view(u"English") ? "Windows 98 is not supported." : "Windows 98 אינו נתמך.");
+        EXPECT_EQ(boxes.back().type & (MB_RTLREADING | MB_RIGHT), 0u);
     }
 }
 
