@@ -1,0 +1,30 @@
+// Runs a piece of a test in a network namespace of its own (with a user
+// namespace, so no privilege is needed where the host allows them): a child
+// process unshares, runs shell commands that lay out its links, then the body.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform_testing {
+
+struct NamespaceOutcome {
+    bool ran = false;      // false: the host refuses namespaces (reason in `message`)
+    std::string message;   // the body's failure text, empty when it passed
+};
+
+// `setup` is a shell script run inside the namespace before `body`; `body`
+// returns the empty text when it passed, else what went wrong.
+NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::function<std::string()>& body);
+
+} // namespace platform_testing
+
+// Skips the test when namespaces are refused, else fails it with the body's text.
+#define EXPECT_IN_NETWORK_NAMESPACE(setup, body)                                          \
+    do {                                                                                  \
+        auto outcome_ = platform_testing::RunInNetworkNamespace((setup), (body));              \
+        if (!outcome_.ran)                                                                \
+            GTEST_SKIP() << "network namespaces not permitted here: " << outcome_.message; \
+        EXPECT_EQ(outcome_.message, "");                                                  \
+    } while (0)
