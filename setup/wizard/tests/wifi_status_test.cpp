@@ -2,6 +2,8 @@
 // machines with and without a connected network, library or adapter.
 #include <gtest/gtest.h>
 
+#include "platform/debug_log.h"
+#include "platform/ip_helper.h"
 #include "platform/libraries.h"
 #include "platform/wlan.h"
 #include "platform_testing/temp_machine.h"
@@ -58,5 +60,42 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"getProfileMissing", kOfficeSecond, "WlanGetProfile", u""},
         ProfileCase{"queryMissing", kOfficeSecond, "WlanQueryInterface", u""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+platform::NetworkAdapter Adapter(const char* name, DWORD type, const char16_t* description) {
+    platform::NetworkAdapter a;
+    a.name = name;
+    a.description = description;
+    a.type = type;
+    a.addresses = {{"192.168.7.20", 24}};
+    return a;
+}
+
+TEST(WirelessAdapter, AnyAdapterOfTypeIeee80211Counts) {
+    platform_testing::TempMachine machine;
+    const struct {
+        const char* name;
+        std::vector<platform::NetworkAdapter> adapters;
+        int expected;
+    } cases[] = {
+        {"none", {}, 0},
+        {"wiredOnly", {Adapter("{a}", IF_TYPE_ETHERNET_CSMACD, u"Gigabit Ethernet")}, 0},
+        {"wirelessSecond",
+         {Adapter("{a}", IF_TYPE_ETHERNET_CSMACD, u"Gigabit Ethernet"),
+          Adapter("{b}", IF_TYPE_IEEE80211, u"Dual Band Wireless")},
+         1},
+        {"wirelessOnly", {Adapter("{b}", IF_TYPE_IEEE80211, u"Dual Band Wireless")}, 1},
+        {"otherTypes", {Adapter("{c}", 23, u"Dial-up"), Adapter("{d}", 131, u"Tunnel")}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::SetMachineAdapters(c.adapters));
+        EXPECT_EQ(HasWirelessAdapter(), c.expected);
+    }
+    // Each adapter looked at leaves its description and type in the trace.
+    const std::string log = platform::ReadDebugLog();
+    EXPECT_NE(log.find("Dual Band Wireless"), std::string::npos);
+    EXPECT_NE(log.find("Tunnel"), std::string::npos);
+    EXPECT_NE(log.find("131"), std::string::npos);
+}
 
 } // namespace
