@@ -61,4 +61,8 @@ protected:
     platform::TestUser user;
 };
 
+// Handles the frame's messages until the install worker has ended and the
+// finish page shows.
+void WaitForFinishPage(platform::TestUser& user, CDlg_MainManage& frame);
+
 } // namespace wizard_test
