@@ -1,0 +1,122 @@
+// Pictures of the uninstall pages for a person to look at, in Simplified
+// Chinese, English and mirrored Hebrew: build folder's
+// test-output/setup_wizard/<language>-uninstall-<page>.png.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "platform/window_picture.h"
+#include "platform_testing/spooler_fixture.h"
+#include "setup_ids.h"
+#include "setup_wizard/pages/uninstall_complete_page.h"
+#include "setup_wizard/pages/uninstall_list_page.h"
+#include "setup_wizard/unistall_main_manage.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+using namespace wizard_test;
+
+std::filesystem::path PictureFolder() {
+    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup_wizard";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+struct Language {
+    const char* id;      // the DLL_UNSETUP entry's ID
+    const char* library; // the built language library
+    const char* file;
+    bool mirrored;
+};
+
+class UninstallPicturesTest : public WizardTest, public ::testing::WithParamInterface<Language> {
+protected:
+    UninstallPicturesTest() {
+        PutConfig(ConfigText({{"4", "ZE-RUV 7306MF"}},
+                             std::string("<DLL_UNSETUP><source_dll ID='") + GetParam().id + "'>Lang\\%Systembit%\\" +
+                                 GetParam().library + "</source_dll></DLL_UNSETUP>"
+                                 "<PriName><PriModel ID='ZE-RUV 7306MF'>ZE-RUV Test Printer</PriModel></PriName>"
+                                 "<CreateFolder><Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"));
+        PutBuiltFile(GetParam().library, platform::ToUtf16(GetParam().library));
+        PutBitmapLibrary();
+        for (const char16_t* file : {u"\\PrintRender.dll", u"\\PrintProps.dll"})
+            PutMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64" + std::u16string(file), "driver file");
+        EXPECT_TRUE(platform_testing::AddLevel3Driver(u"ZE-RUV Test Printer", u"Windows x64", u"PrintRender.dll",
+                                                      u"PrintRender.dll", u"PrintProps.dll", {}));
+    }
+
+    void AddQueues(std::initializer_list<std::pair<const char16_t*, const char16_t*>> queues) {
+        for (const auto& [name, port] : queues)
+            ASSERT_EQ(platform_testing::AddQueue(name, u"ZE-RUV Test Printer", port), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+
+    void Save(HWND window, const std::string& name) {
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(window, picture)) << name;
+        EXPECT_TRUE(platform::SavePicturePng(
+            picture, PictureFolder() / (std::string(GetParam().file) + "-uninstall-" + name + ".png")));
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_GE(picture.width, client.right) << name;
+        EXPECT_GE(picture.height, client.bottom) << name;
+        const bool mirrored = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        EXPECT_EQ(mirrored, GetParam().mirrored) << name;
+    }
+
+    INT_PTR RunUninstall(CDlg_UnistallMainManage& frame, const std::function<void(CDlg_UnistallMainManage&)>& act) {
+        user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
+        return frame.DoModal();
+    }
+};
+
+TEST_P(UninstallPicturesTest, ListWithOnePrinter) {
+    AddQueues({{u"Office", u"LPT1:"}});
+    CDlg_UnistallMainManage frame;
+    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+        Save(f.GetSafeHwnd(), "list-one");
+        f.EndDialog(IDCANCEL);
+    });
+}
+
+TEST_P(UninstallPicturesTest, ListWithSeveralPrintersThenUninstallAndFinish) {
+    AddQueues({{u"Office", u"LPT1:"}, {u"Lab", u"COM1:"}, {u"Reception", u"FILE:"}});
+    CDlg_UnistallMainManage frame;
+    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+        Save(f.GetSafeHwnd(), "list-several");
+        // The uninstall page as Delete one shows it, taken before the
+        // worker's reports are handled.
+        ShowWindow(f.m_pUnistall->GetSafeHwnd(), SW_HIDE);
+        f.m_deleteAll = 0;
+        f.m_printerToDelete = u"Lab";
+        f.m_driverToDelete = u"ZE-RUV Test Printer";
+        f.m_sameDriverCount = 3;
+        f.m_state = UNI_DOING;
+        f.ShowUinstallDoing();
+        Save(f.GetSafeHwnd(), "doing");
+        // The worker is a thread of its own: its reports arrive in real time.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (f.m_state != UNI_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
+            user.PumpUntilIdle();
+            sched_yield();
+        }
+        ASSERT_EQ(f.m_state, UNI_COMPLETE);
+        Save(f.GetSafeHwnd(), "finish");
+        user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UninstallPicturesTest,
+                         ::testing::Values(Language{"Simplified_Chinese", "SetupStrings.dll", "zhcn", false},
+                                           Language{"English", "SetupEnglish.dll", "enus", false},
+                                           Language{"Hebrew", "SetupHebrew.dll", "he", true}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+} // namespace
