@@ -3,9 +3,6 @@
 // closing per step, the rights check and Finish after each kind of removal.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,20 +66,7 @@ protected:
             ASSERT_EQ(platform_testing::AddQueue(q.name, q.driver, q.port), static_cast<DWORD>(ERROR_SUCCESS));
     }
 
-    INT_PTR RunUninstall(CDlg_UnistallMainManage& frame, const std::function<void(CDlg_UnistallMainManage&)>& act) {
-        user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
-        return frame.DoModal();
-    }
 
-    // The worker is a thread of its own: its reports arrive in real time.
-    void WaitForFinishPage(CDlg_UnistallMainManage& frame) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (frame.m_state != UNI_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
-            user.PumpUntilIdle();
-            sched_yield();
-        }
-        ASSERT_EQ(frame.m_state, UNI_COMPLETE);
-    }
 
     HWND ListOf(CDlg_UnistallMainManage& frame) { return frame.m_pUnistall->GetDlgItem(IDC_UNINSTALL_LIST); }
 
@@ -132,7 +116,7 @@ void UninstallPagesTest::ExpectList(const std::vector<Queue>& queues,
                                     bool enabledAfterRowClick) {
     ASSERT_NO_FATAL_FAILURE(LayQueues(queues));
     CDlg_UnistallMainManage frame;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         ASSERT_TRUE(f.m_pUnistall);
         EXPECT_EQ(f.m_state, UNI_LIST);
         HWND list = ListOf(f);
@@ -180,7 +164,7 @@ void UninstallPagesTest::DeleteOneAndFinish(int row, const std::u16string& queue
                                        {u"Lab", u"ZE-RUV Test Printer", u"COM1:"},
                                        {u"Fax", u"ZE-RUV Test Fax", u"FILE:"}}));
     CDlg_UnistallMainManage frame;
-    const INT_PTR result = RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    const INT_PTR result = RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         ClickRow(ListOf(f), row);
         user.Click(f.m_pUnistall->GetDlgItem(IDC_DELETE_ONE));
         EXPECT_EQ(f.m_deleteAll, 0u);
@@ -188,7 +172,7 @@ void UninstallPagesTest::DeleteOneAndFinish(int row, const std::u16string& queue
         EXPECT_EQ(f.m_driverToDelete, driver);
         EXPECT_EQ(f.m_sameDriverCount, sameDriverCount);
         EXPECT_FALSE(IsWindowVisible(f.m_pUnistall->GetSafeHwnd()));
-        ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(f));
+        ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
         EXPECT_TRUE(IsWindowVisible(f.m_pUnistallComplete->GetSafeHwnd()));
         EXPECT_EQ(platform::TestUser::Text(f.m_pUnistallComplete->GetDlgItem(IDC_UNINSTALL_DONE_LABEL)),
                   u"Uninstall complete");
@@ -224,10 +208,10 @@ void UninstallPagesTest::DeleteAllAndFinish(int answer) {
     ASSERT_NO_FATAL_FAILURE(LayQueues({{u"Office", u"ZE-RUV Test Printer", u"LPT1:"}}));
     CDlg_UnistallMainManage frame;
     ASSERT_NE(frame.LanguageLibrary(), nullptr);
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         user.Click(f.m_pUnistall->GetDlgItem(IDOK));
         EXPECT_EQ(f.m_deleteAll, 1u);
-        ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(f));
+        ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
         user.AnswerMessageBox(answer);
         user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
     });
@@ -264,7 +248,7 @@ TEST_F(UninstallPagesTest, BusyPrinterKeepsTheListPage) {
     ASSERT_NE(StartDocPrinterW(lab, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
 
     CDlg_UnistallMainManage frame;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         user.Click(f.m_pUnistall->GetDlgItem(IDOK));
         EXPECT_EQ(f.m_state, UNI_LIST);
         EXPECT_TRUE(IsWindowVisible(f.m_pUnistall->GetSafeHwnd()));
@@ -274,7 +258,7 @@ TEST_F(UninstallPagesTest, BusyPrinterKeepsTheListPage) {
         ClickRow(ListOf(f), 0);
         user.Click(f.m_pUnistall->GetDlgItem(IDC_DELETE_ONE)); // Office is idle
         EXPECT_EQ(f.m_state, UNI_DOING);
-        ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(f));
+        ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
         user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
     });
     EndDocPrinter(lab);
@@ -292,7 +276,7 @@ TEST_F(MultiFunctionUninstallTest, ScanToolMutexKeepsTheListPage) {
     ASSERT_NO_FATAL_FAILURE(LayQueues({{u"Office", u"ZE-RUV Test Printer", u"LPT1:"}}));
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"ZE-RUV Scan Mutex");
     CDlg_UnistallMainManage frame;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         user.Click(f.m_pUnistall->GetDlgItem(IDOK));
         EXPECT_EQ(f.m_state, UNI_LIST);
         EXPECT_TRUE(IsWindowVisible(f.m_pUnistall->GetSafeHwnd()));
@@ -305,7 +289,7 @@ TEST_F(MultiFunctionUninstallTest, ScanToolMutexKeepsTheListPage) {
 TEST_F(UninstallPagesTest, ClosingAsksOnTheListIsIgnoredWhileUninstallingAndFreeAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(LayQueues({{u"Office", u"ZE-RUV Test Printer", u"LPT1:"}}));
     CDlg_UnistallMainManage frame;
-    const INT_PTR result = RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    const INT_PTR result = RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         HWND window = f.GetSafeHwnd();
         user.AnswerMessageBox(IDCANCEL);
         SendMessageW(window, WM_CLOSE, 0, 0);
@@ -331,7 +315,7 @@ TEST_F(UninstallPagesTest, WithoutAdministratorRightsTheFrameSaysSoAndCloses) {
     ASSERT_TRUE(platform::SetMachineSettings(settings));
     CDlg_UnistallMainManage frame;
     bool waited = false;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage&) { waited = true; });
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage&) { waited = true; });
     EXPECT_FALSE(waited);
     EXPECT_FALSE(frame.m_pUnistall) << "no page";
     ASSERT_EQ(user.MessageBoxes().size(), 1u);

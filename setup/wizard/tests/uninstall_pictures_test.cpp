@@ -3,9 +3,6 @@
 // test-output/setup_wizard/<language>-uninstall-<page>.png.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -71,16 +68,12 @@ protected:
         EXPECT_EQ(mirrored, GetParam().mirrored) << name;
     }
 
-    INT_PTR RunUninstall(CDlg_UnistallMainManage& frame, const std::function<void(CDlg_UnistallMainManage&)>& act) {
-        user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
-        return frame.DoModal();
-    }
 };
 
 TEST_P(UninstallPicturesTest, ListWithOnePrinter) {
     AddQueues({{u"Office", u"LPT1:"}});
     CDlg_UnistallMainManage frame;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         Save(f.GetSafeHwnd(), "list-one");
         f.EndDialog(IDCANCEL);
     });
@@ -89,7 +82,7 @@ TEST_P(UninstallPicturesTest, ListWithOnePrinter) {
 TEST_P(UninstallPicturesTest, ListWithSeveralPrintersThenUninstallAndFinish) {
     AddQueues({{u"Office", u"LPT1:"}, {u"Lab", u"COM1:"}, {u"Reception", u"FILE:"}});
     CDlg_UnistallMainManage frame;
-    RunUninstall(frame, [&](CDlg_UnistallMainManage& f) {
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
         Save(f.GetSafeHwnd(), "list-several");
         // The uninstall page as Delete one shows it, taken before the
         // worker's reports are handled.
@@ -101,13 +94,7 @@ TEST_P(UninstallPicturesTest, ListWithSeveralPrintersThenUninstallAndFinish) {
         f.m_state = UNI_DOING;
         f.ShowUinstallDoing();
         Save(f.GetSafeHwnd(), "doing");
-        // The worker is a thread of its own: its reports arrive in real time.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (f.m_state != UNI_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
-            user.PumpUntilIdle();
-            sched_yield();
-        }
-        ASSERT_EQ(f.m_state, UNI_COMPLETE);
+        ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
         Save(f.GetSafeHwnd(), "finish");
         user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
     });
