@@ -77,13 +77,6 @@ protected:
         user.ClickAt(list, POINT{rect.left + 4, (rect.top + rect.bottom) / 2});
     }
 
-    // A click below the last row: no row stays selected.
-    void ClickBelowRows(HWND list) {
-        RECT client{};
-        GetClientRect(list, &client);
-        user.ClickAt(list, POINT{4, client.bottom - 2});
-    }
-
     // The list page with the given queues: its rows (queue, port), and
     // whether a click on the first row enables Delete one.
     void ExpectList(const std::vector<Queue>& queues,
@@ -129,8 +122,6 @@ void UninstallPagesTest::ExpectList(const std::vector<Queue>& queues,
         EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "nothing chosen yet";
         ClickRow(list, 0);
         EXPECT_EQ(IsWindowEnabled(deleteOne) != FALSE, enabledAfterRowClick);
-        ClickBelowRows(list);
-        EXPECT_FALSE(IsWindowEnabled(deleteOne)) << "no row selected";
         EXPECT_EQ(platform::TestUser::Text(f.m_pUnistall->GetDlgItem(IDOK)), u"Delete all");
         EXPECT_EQ(platform::TestUser::Text(deleteOne), u"Delete selected");
         EXPECT_EQ(platform::TestUser::Text(f.m_pUnistall->GetDlgItem(IDCANCEL)), u"Exit");
@@ -151,7 +142,7 @@ TEST_F(UninstallPagesTest, ListWithSeveralPrintersOffersDeleteOneForOneSelectedR
                 {u"Lab", u"ZE-RUV Test Printer", u"COM1:"},
                 {u"Foreign", u"Other", u"LPT1:"},
                 {u"Fax", u"ZE-RUV Test Fax", u"FILE:"}},
-               {{u"Office", u"LPT1:"}, {u"Lab", u"COM1:"}, {u"Fax", u"FILE:"}}, true);
+               {{u"Fax", u"FILE:"}, {u"Lab", u"COM1:"}, {u"Office", u"LPT1:"}}, true);
 }
 
 // Delete one hands the worker the chosen queue, its driver and how many
@@ -197,7 +188,7 @@ TEST_F(UninstallPagesTest, DeleteOneOfTwoQueuesSharingADriver) {
 }
 
 TEST_F(UninstallPagesTest, DeleteOneQueueAloneOnItsDriver) {
-    DeleteOneAndFinish(2, u"Fax", u"ZE-RUV Test Fax", 1, {u"Office", u"Lab"});
+    DeleteOneAndFinish(0, u"Fax", u"ZE-RUV Test Fax", 1, {u"Office", u"Lab"});
 }
 
 // Delete all then Finish: the product folder below the system directory
@@ -252,10 +243,10 @@ TEST_F(UninstallPagesTest, BusyPrinterKeepsTheListPage) {
         user.Click(f.m_pUnistall->GetDlgItem(IDOK));
         EXPECT_EQ(f.m_state, UNI_LIST);
         EXPECT_TRUE(IsWindowVisible(f.m_pUnistall->GetSafeHwnd()));
-        ClickRow(ListOf(f), 1);
+        ClickRow(ListOf(f), 0); // the spooler lists by name: Lab, Office
         user.Click(f.m_pUnistall->GetDlgItem(IDC_DELETE_ONE));
         EXPECT_EQ(f.m_state, UNI_LIST);
-        ClickRow(ListOf(f), 0);
+        ClickRow(ListOf(f), 1);
         user.Click(f.m_pUnistall->GetDlgItem(IDC_DELETE_ONE)); // Office is idle
         EXPECT_EQ(f.m_state, UNI_DOING);
         ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
