@@ -181,6 +181,9 @@ TEST_P(InstallByMethodTest, InstallGoesOnOrStays) {
         if (c.state == WIZ_INSTALLING) {
             EXPECT_EQ(f.m_context.modelConnected, c.plugged ? 1u : 0u);
             FinishInstall(f);
+            // The worker's last report filled the bar before the finish page.
+            EXPECT_EQ(f.m_pInstall->ProgressPosition(), 100);
+            EXPECT_FALSE(IsWindowVisible(f.m_pInstall->GetSafeHwnd()));
         }
     });
     platform::UseRealClock();
@@ -249,7 +252,7 @@ TEST_F(InstallPagesTest, UsbOnlyPageInstallsItsPrinter) {
         PlugModel(1, 4, u"S1");
         user.Click(GetDlgItem(page, IDC_INSTALL));
         EXPECT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(f.m_state, WIZ_INSTALLING);
+        EXPECT_TRUE(f.m_state == WIZ_INSTALLING || f.m_state == WIZ_COMPLETE) << f.m_state; // a quick worker
         EXPECT_EQ(f.m_context.modelConnected, 1u);
         EXPECT_EQ(platform::ToUtf8(f.m_context.chosenUsbPort), "USB004");
         FinishInstall(f);
