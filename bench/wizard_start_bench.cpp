@@ -49,7 +49,7 @@ void BM_WizardStartToFirstPage(benchmark::State& state) {
         platform_testing::InstallProgram("SetupEnglish.dll", folder + u"Lang\\x64\\SetupEnglish.dll");
         platform_testing::InstallProgram("SetupHebrew.dll", folder + u"Lang\\x64\\SetupHebrew.dll");
         platform_testing::InstallProgram("Bmprcx64.dll", folder + u"Bmprcx64.dll");
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         state.SkipWithError("the installer's libraries are not built (run from the build's bin folder)");
         return;
     }
@@ -57,7 +57,8 @@ void BM_WizardStartToFirstPage(benchmark::State& state) {
     RegisterInstallFrameClass();
     platform::TestUser user;
     HMODULE english = LoadLibraryW((folder + u"Lang\\x64\\SetupEnglish.dll").c_str());
-    HWND host = CreateWindowExW(0, u"#32770", u"host", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+    // The bare page lies in a shown window, as the wizard's page does.
+    HWND host = CreateWindowExW(0, u"#32770", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
     platform::Picture picture;
     bench::Interleaved t;
     for (auto _ : state) {

@@ -127,6 +127,46 @@ TEST_F(InstallPagesTest, AgreeBoxEnablesInstallAndTheTextsAreSet) {
     });
 }
 
+// An earlier installation decided the language: both pages lock their
+// language combo; without one the combo is free.
+TEST_F(InstallPagesTest, LanguageComboLockedAfterAnEarlierInstallation) {
+    PutConfig(ConfigText({{"1", "Model One"}, {"2", "Model Two"}},
+                         kPackage + "<PriName><PriModel ID='Model Two'>Model Two</PriModel></PriName>"));
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed before" : "first installation");
+        if (installed) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Model Two", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            const std::u16string value = u"English";
+            RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>(value.size() * 2));
+            RegCloseKey(key);
+        }
+        for (bool usbOnly : {false, true}) {
+            if (usbOnly) {
+                PlugModel(1, 2, u"S1");
+            }
+            CDlg_MainManage frame(nullptr, u"");
+            RunWizard(frame, [&](CDlg_MainManage& f) {
+                HWND page = usbOnly ? f.m_pOnlyUsb->GetSafeHwnd() : f.m_pInstallForAll->GetSafeHwnd();
+                HWND combo = GetDlgItem(page, IDC_LANGUAGE);
+                EXPECT_EQ(TestUser::IsEnabled(combo), !installed);
+                EXPECT_EQ(TestUser::Selection(combo), 0); // English, the first listed
+                // The language already chosen does nothing: the wizard stays.
+                if (!installed) {
+                    user.Choose(combo, 0);
+                    EXPECT_TRUE(IsWindowVisible(f.GetSafeHwnd()));
+                }
+            });
+            if (usbOnly) {
+                UnplugModel(1, 2, u"S1");
+            }
+        }
+    }
+}
+
 struct InstallCase {
     const char* name;
     const char16_t* model;
@@ -181,6 +221,9 @@ TEST_P(InstallByMethodTest, InstallGoesOnOrStays) {
         if (c.state == WIZ_INSTALLING) {
             EXPECT_EQ(f.m_context.modelConnected, c.plugged ? 1u : 0u);
             FinishInstall(f);
+            // The worker's last report filled the bar before the finish page.
+            EXPECT_EQ(f.m_pInstall->ProgressPosition(), 100);
+            EXPECT_FALSE(IsWindowVisible(f.m_pInstall->GetSafeHwnd()));
         }
     });
     platform::UseRealClock();
@@ -249,7 +292,7 @@ TEST_F(InstallPagesTest, UsbOnlyPageInstallsItsPrinter) {
         PlugModel(1, 4, u"S1");
         user.Click(GetDlgItem(page, IDC_INSTALL));
         EXPECT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(f.m_state, WIZ_INSTALLING);
+        EXPECT_TRUE(f.m_state == WIZ_INSTALLING || f.m_state == WIZ_COMPLETE) << f.m_state; // a quick worker
         EXPECT_EQ(f.m_context.modelConnected, 1u);
         EXPECT_EQ(platform::ToUtf8(f.m_context.chosenUsbPort), "USB004");
         FinishInstall(f);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
@@ -104,6 +105,27 @@ TEST_P(InstallPicturesTest, UsbOnlyPage) {
         ASSERT_EQ(f.m_state, WIZ_USBONLY);
         Save(f.GetSafeHwnd(), "usb-only");
     });
+}
+
+// The boxes of the install pages and the frame's leave question, as the
+// wizard shows them: Hebrew reads from the right.
+TEST_P(InstallPicturesTest, MessageBoxes) {
+    CDlg_MainManage frame(nullptr, GetParam().name);
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        f.WizardMessageBox(197, MB_YESNO);
+        f.WizardMessageBox(250, MB_OK);
+        f.WizardMessageBox(251, MB_OK);
+        f.WizardMessageBox(157, MB_OKCANCEL);
+    });
+    const auto boxes = user.MessageBoxes();
+    ASSERT_GE(boxes.size(), 4u);
+    const char* names[] = {"box-197", "box-250", "box-251", "box-157"};
+    for (std::size_t n = 0; n < 4; ++n) {
+        EXPECT_EQ((boxes[n].type & MB_RTLREADING) != 0, GetParam().mirrored) << names[n];
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfMessageBox(boxes[n], picture));
+        EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / (std::string(GetParam().file) + "-" + names[n] + ".png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InstallPicturesTest,

@@ -88,8 +88,9 @@ TEST_P(LanguageChoiceTest, TakenInOrderOfPrecedence) {
                        static_cast<DWORD>(value.size() * 2));
         RegCloseKey(key);
     }
-    if (c.queueOnModelDriver)
+    if (c.queueOnModelDriver) {
         ASSERT_NO_FATAL_FAILURE(AddQueueOnDriver(u"Model A"));
+    }
     platform::MachineSettings settings = platform::GetMachineSettings();
     settings.userLanguage = c.uiLanguage;
     ASSERT_TRUE(platform::SetMachineSettings(settings));

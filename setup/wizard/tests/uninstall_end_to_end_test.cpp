@@ -29,7 +29,7 @@
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_ids.h"
-#include "test_printer_inf.h"
+#include "fixtures/test_printer_inf.h"
 
 namespace {
 
