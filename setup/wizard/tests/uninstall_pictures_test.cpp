@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dialogs.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -98,6 +99,29 @@ TEST_P(UninstallPicturesTest, ListWithSeveralPrintersThenUninstallAndFinish) {
         Save(f.GetSafeHwnd(), "finish");
         user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
     });
+}
+
+// The uninstaller's boxes as the frame shows them: the refusals, the leave
+// question and the restart question; Hebrew reads from the right.
+TEST_P(UninstallPicturesTest, MessageBoxes) {
+    CDlg_UnistallMainManage frame;
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
+        f.UninstallMessageBox(302, MB_OK);
+        f.UninstallMessageBox(244, MB_OK);
+        f.UninstallMessageBox(309, MB_OKCANCEL);
+        f.UninstallMessageBox(222, MB_OKCANCEL);
+        f.EndDialog(IDCANCEL);
+    });
+    const auto boxes = user.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    const char* names[] = {"box-302", "box-244", "box-309", "box-222"};
+    for (std::size_t n = 0; n < 4; ++n) {
+        EXPECT_EQ((boxes[n].type & MB_RTLREADING) != 0, GetParam().mirrored) << names[n];
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfMessageBox(boxes[n], picture));
+        EXPECT_TRUE(platform::SavePicturePng(
+            picture, PictureFolder() / (std::string(GetParam().file) + "-uninstall-" + names[n] + ".png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UninstallPicturesTest,
