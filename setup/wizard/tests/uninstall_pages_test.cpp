@@ -20,6 +20,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/uninstall_complete_page.h"
+#include "setup_wizard/pages/uninstall_doing_page.h"
 #include "setup_wizard/pages/uninstall_list_page.h"
 #include "setup_wizard/unistall_main_manage.h"
 #include "wizard_fixture.h"
@@ -203,6 +204,9 @@ void UninstallPagesTest::DeleteAllAndFinish(int answer) {
         user.Click(f.m_pUnistall->GetDlgItem(IDOK));
         EXPECT_EQ(f.m_deleteAll, 1u);
         ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
+        // The uninstall page showed the worker's last report before it went.
+        EXPECT_FALSE(IsWindowVisible(f.m_pUinstallDoing->GetSafeHwnd()));
+        EXPECT_EQ(SendMessageW(f.m_pUinstallDoing->GetDlgItem(IDC_UNINSTALL_PROGRESS), PBM_GETPOS, 0, 0), 100);
         user.AnswerMessageBox(answer);
         user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
     });
