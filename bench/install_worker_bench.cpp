@@ -110,6 +110,13 @@ void RunPlainCopy(const std::u16string& medium) {
 void BM_FullInstallBesidePlainCopy(benchmark::State& state) {
     bench::Interleaved wall;
     double installCpu = 0, copyCpu = 0;
+    // What a process does once, at its first install (reading the program's
+    // own resources, compiling the address checks), stays out of the
+    // iterations; `first_install_ms` shows it.
+    {
+        InstallMachine m;
+        state.counters["first_install_ms"] = 1000 * bench::Seconds(RunInstall);
+    }
     for (auto _ : state) {
         {
             InstallMachine m;
