@@ -289,14 +289,19 @@ void BM_TextJob100Pages(benchmark::State& state)
         return;
     }
     bench::Interleaved t;
-    double single = 0, peak = 0, singlePeak = 0;
+    double single = 0, peak = 0, singlePeak = 0, workCpu = 0, singleCpu = 0, floorCpu = 0;
     for (auto _ : state) {
         UseProcessors(0);
-        peak = std::max(peak, bench::PeakMemoryMb([&] { t.work += bench::Seconds([] { PrintTextJob(kPages); }); }));
+        const auto print = [&](double& seconds) { seconds += bench::Seconds([] { PrintTextJob(kPages); }); };
+        peak = std::max(peak, bench::PeakMemoryMb([&] {
+            workCpu += bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID, [&] { print(t.work); });
+        }));
         UseProcessors(1);
-        singlePeak =
-            std::max(singlePeak, bench::PeakMemoryMb([&] { single += bench::Seconds([] { PrintTextJob(kPages); }); }));
-        t.floor += bench::Seconds([&] { job.EncodeAll(); }) / cores;
+        singlePeak = std::max(singlePeak, bench::PeakMemoryMb([&] {
+            singleCpu += bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID, [&] { print(single); });
+        }));
+        const auto encodeAll = [&] { floorCpu += bench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID, [&] { job.EncodeAll(); }); };
+        t.floor += bench::Seconds(encodeAll) / cores;
     }
     UseProcessors(0);
     t.Report(state, "goals: speedup >= 4 (8 cores) or 1.7 (2 cores); ratio to bare/cores <= 1.5; memory < 2x");
@@ -305,6 +310,16 @@ void BM_TextJob100Pages(benchmark::State& state)
     state.counters["one_core_ms"] = 1000 * single / n;
     state.counters["speedup"] = t.work > 0 ? single / t.work : 0;
     state.counters["pages_per_s"] = t.work > 0 ? kPages * n / t.work : 0;
+    // Processor time of the job with the machine's processors and with one,
+    // and the processors the first kept busy on average: below the cores
+    // while other work on the machine takes its share of them.
+    state.counters["work_cpu_ms"] = 1000 * workCpu / n;
+    state.counters["one_core_cpu_ms"] = 1000 * singleCpu / n;
+    state.counters["busy_cores"] = t.work > 0 ? workCpu / t.work : 0;
+    // The ratio the job reaches when its processors are all its own: its
+    // processor time against the bare encode's.
+    state.counters["floor_cpu_ms"] = 1000 * floorCpu / n;
+    state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
     // Above what the benchmark itself holds (the decoded pages).
     state.counters["peak_mb"] = peak;
     state.counters["one_core_peak_mb"] = singlePeak;

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
+#include "registry_dword.h"
 
 extern char** environ;
 
@@ -20,30 +21,6 @@ namespace {
 
 using namespace platform::machine_db;
 using Bytes = std::vector<BYTE>;
-
-LONG setDword(const char16_t* keyPath, const char16_t* name, BYTE value) {
-    HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    BYTE data[4] = {value, 0, 0, 0};
-    rc = RegSetValueExW(key, name, 0, REG_DWORD, data, 4);
-    RegCloseKey(key);
-    return rc;
-}
-
-// The value's first byte, or -(error).
-int readDword(const char16_t* keyPath, const char16_t* name) {
-    HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
-    if (rc != ERROR_SUCCESS)
-        return -rc;
-    BYTE data[4] = {};
-    DWORD size = 4;
-    rc = RegQueryValueExW(key, name, nullptr, nullptr, data, &size);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? data[0] : -rc;
-}
 
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

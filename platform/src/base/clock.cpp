@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "clock_internal.h"
+#include "platform/handoff.h"
 
 namespace platform {
 namespace {
@@ -157,6 +158,7 @@ void Sleep(DWORD ms) {
         platform::AdvanceVirtualClock(ms);
         return;
     }
+    platform::BeforeHandoff();
     if (ms == 0) {
         sched_yield();
         return;

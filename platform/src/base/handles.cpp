@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/handoff.h"
 #include "platform/win_errors.h"
 
 namespace platform {
@@ -72,6 +73,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
+    platform::BeforeHandoff();
     return object->Wait(timeoutMs);
 }
 

@@ -4,7 +4,10 @@
 #include <mutex>
 #include <vector>
 
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -203,23 +206,76 @@ std::u16string ReservedDeviceName(std::u16string_view path) {
 
 namespace {
 
-// Most paths name what exists with the case it has on disk: one lookup by the
-// kernel, which refuses links anywhere on the way, answers them without
-// walking the folders one by one.
-bool existsAsWrittenWithoutLinks(const std::filesystem::path& root, const std::vector<std::u16string>& components,
-                                 std::filesystem::path& host) {
-    std::filesystem::path exact = root;
-    for (const auto& comp : components)
-        exact /= ToUtf8(comp);
+// The host path of a drive's folder with components appended as written,
+// built as plain text (no syscalls: whether it exists is the caller's question).
+std::string hostPathAsWritten(char16_t drive, const std::vector<std::u16string>& components, std::size_t count) {
+    std::string out = MachineRoot().native();
+    out += "/fs/";
+    out += static_cast<char>(drive >= u'A' && drive <= u'Z' ? drive + 32 : drive);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += '/';
+        out += ToUtf8(components[i]);
+    }
+    return out;
+}
+
+// Whether the host path exists, with no link anywhere on the way: one lookup
+// by the kernel, which refuses links, instead of a walk folder by folder.
+// `missing` tells a path that does not exist from one the kernel refused.
+bool existsWithoutLinks(const std::string& host, bool& missing) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = ::syscall(SYS_openat2, AT_FDCWD, exact.c_str(), &how, sizeof how);
-    if (fd < 0)
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (fd < 0) {
+        missing = errno == ENOENT;
         return false;
+    }
     ::close(static_cast<int>(fd));
-    host = std::move(exact);
+    missing = false;
     return true;
+}
+
+// Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
+// compared in place, anything else through the Windows folding.
+bool sameNameNoCase(const char* onDisk, std::u16string_view wanted) {
+    std::size_t i = 0;
+    for (; onDisk[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(onDisk[i]);
+        if (c >= 0x80)
+            return EqualsNoCase(ToUtf16(onDisk), wanted);
+        if (i >= wanted.size())
+            return false;
+        const char16_t w = wanted[i];
+        if (w >= 0x80)
+            return EqualsNoCase(ToUtf16(onDisk), wanted);
+        const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x; };
+        if (lower(c) != lower(w))
+            return false;
+    }
+    return i == wanted.size();
+}
+
+// The name in `folder` that equals `name` without case, if any.
+bool findNameNoCase(const std::string& folder, std::u16string_view name, std::string& found) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool hit = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameNameNoCase(entry->d_name, name)) {
+            found = entry->d_name;
+            hit = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return hit;
+}
+
+bool isLinkOnHost(const std::string& host) {
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 } // namespace
@@ -228,10 +284,36 @@ bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, D
     std::u16string norm;
     if (!NormalizeWindowsPath(path, norm, error))
         return false;
-    std::filesystem::path cur = DriveRoot(static_cast<char>(norm[0]));
     const auto components = splitComponents(std::u16string_view(norm).substr(2));
-    if (existsAsWrittenWithoutLinks(cur, components, host))
+    // Most paths name what exists with the case it has on disk, or something
+    // new in a folder that does.
+    bool missing = false;
+    std::string exact = hostPathAsWritten(norm[0], components, components.size());
+    if (existsWithoutLinks(exact, missing)) {
+        host = std::move(exact);
         return true;
+    }
+    if (missing && !components.empty()) {
+        std::string folder = hostPathAsWritten(norm[0], components, components.size() - 1);
+        bool folderMissing = false;
+        if (existsWithoutLinks(folder, folderMissing)) {
+            std::string name;
+            if (!findNameNoCase(folder, components.back(), name)) {
+                host = std::move(exact);
+                return true;
+            }
+            folder += '/';
+            folder += name;
+            if (isLinkOnHost(folder)) {
+                error = ERROR_ACCESS_DENIED;
+                return false;
+            }
+            host = std::move(folder);
+            return true;
+        }
+    }
+    // Folders named in another case, or a drive not made yet: folder by folder.
+    std::filesystem::path cur = DriveRoot(static_cast<char>(norm[0]));
     bool exists = true;
     for (auto& comp : components) {
         std::filesystem::path next;
@@ -243,15 +325,9 @@ bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, D
                 next = std::move(exact);
         }
         if (exists && next.empty()) {
-            std::error_code ec;
-            for (auto it = std::filesystem::directory_iterator(cur, ec);
-                 !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-                std::u16string name = ToUtf16(it->path().filename().string());
-                if (EqualsNoCase(name, comp)) {
-                    next = it->path();
-                    break;
-                }
-            }
+            std::string name;
+            if (findNameNoCase(cur.native(), comp, name))
+                next = cur / name;
         }
         if (next.empty()) {
             exists = false;

@@ -1,6 +1,8 @@
 #include "machine_db.h"
 
 #include <atomic>
+#include <map>
+#include <thread>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/handoff.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -107,6 +110,13 @@ struct ProcessDatabase {
     // counter stood at `cachedAt`.
     std::uint64_t cacheEpoch = 1;
     std::uint64_t cachedAt = kWriteUnderWay;
+    // The batch transaction open on the connection, and the thread it is for.
+    bool batchOpen = false;
+    std::thread::id batchOwner;
+    // The first commit fault of each batching thread's batch, for its end.
+    std::map<std::thread::id, DWORD> batchFaults;
+    // A process that ends inside a batch keeps what the batch wrote.
+    ~ProcessDatabase();
 };
 
 ProcessDatabase& processDatabase() {
@@ -120,15 +130,20 @@ thread_local int t_depth = 0;
 thread_local bool t_cacheable = false;
 // Writes this thread's transaction announced on the counter, ended when it ends.
 thread_local std::uint64_t t_writes = 0;
+// Depth of the batches this thread is inside.
+thread_local int t_batchDepth = 0;
 
 void dropAnswers(ProcessDatabase& d) {
     ++d.cacheEpoch;
     d.cachedAt = kWriteUnderWay;
 }
 
+void commitBatch(ProcessDatabase& d);
+
 const int g_resetHook = AddMachineResetHook([] {
     auto& d = processDatabase();
     std::lock_guard g(d.lock);
+    commitBatch(d);
     d.connection.reset();
     d.changes.Close();
     dropAnswers(d);
@@ -204,6 +219,8 @@ void Connection::ExecScript(const std::string& sql) {
     if (rc != SQLITE_OK)
         fail(rc);
 }
+
+bool Connection::InTransaction() const { return !sqlite3_get_autocommit(db_); }
 
 void Connection::RollbackIfOpen() {
     if (!sqlite3_get_autocommit(db_))
@@ -386,7 +403,120 @@ DWORD prepare(ProcessDatabase& d) {
     return ERROR_SUCCESS;
 }
 
+// Ends the open batch transaction: commits it, or records why it could not
+// for the batch's owner. Called with the process's database lock held.
+void commitBatch(ProcessDatabase& d) {
+    if (!d.batchOpen)
+        return;
+    d.batchOpen = false;
+    DWORD fault = ERROR_SUCCESS;
+    try {
+        d.connection->Exec("COMMIT");
+    } catch (const DbFault& f) {
+        rollbackIfOpen(d.connection.get());
+        fault = windowsError(f.code, Access::Write);
+    }
+    if (fault != ERROR_SUCCESS) {
+        auto it = d.batchFaults.find(d.batchOwner);
+        if (it != d.batchFaults.end() && it->second == ERROR_SUCCESS)
+            it->second = fault;
+    }
+    // The batch announced one write on the counter; it counts as one change.
+    d.changes.Add(1 - kWriteUnderWay);
+    dropAnswers(d);
+}
+
+ProcessDatabase::~ProcessDatabase() {
+    if (connection)
+        commitBatch(*this);
+}
+
+// The handoff hook of a batching thread. A wait inside a transaction's own
+// work cannot commit halfway through it; the batch ends with that work.
+void commitThisThreadsBatch() {
+    if (t_depth > 0)
+        return;
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    if (d.batchOpen && d.batchOwner == std::this_thread::get_id())
+        commitBatch(d);
+}
+
+// `work` of a batching thread: a write joins the open batch transaction
+// (opened when needed) as a savepoint; a read joins it while it is open.
+DWORD batched(ProcessDatabase& d, Access access, const std::function<DWORD(Connection&)>& work) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!d.batchOpen) {
+                DWORD error = prepare(d);
+                if (error != ERROR_SUCCESS)
+                    return error;
+                d.connection->Exec("BEGIN IMMEDIATE");
+                d.changes.Add(kWriteUnderWay);
+                d.batchOpen = true;
+                d.batchOwner = std::this_thread::get_id();
+            }
+            // Writes of joined transactions are covered by the batch's announcement.
+            struct Joined {
+                Joined() {
+                    ++t_depth;
+                    t_writes = 1;
+                    t_cacheable = false;
+                }
+                ~Joined() {
+                    --t_depth;
+                    t_writes = 0;
+                }
+            } joined;
+            Connection& c = *d.connection;
+            return access == Access::Read ? work(c) : nested(c, work);
+        } catch (const DbFault& f) {
+            // A fault that ended the whole transaction took the batch's
+            // earlier writes with it: the batch's end reports it.
+            if (d.batchOpen && !d.connection->InTransaction()) {
+                d.batchOpen = false;
+                d.changes.Add(0 - kWriteUnderWay);
+                dropAnswers(d);
+                auto it = d.batchFaults.find(std::this_thread::get_id());
+                if (it != d.batchFaults.end() && it->second == ERROR_SUCCESS)
+                    it->second = windowsError(f.code, Access::Write);
+            }
+            if (!d.batchOpen && isBusy(f.code) && attempt < kAttempts)
+                continue;
+            return windowsError(f.code, access);
+        } catch (const std::bad_alloc&) {
+            return ERROR_OUTOFMEMORY;
+        } catch (...) {
+            return access == Access::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+        }
+    }
+}
+
 } // namespace
+
+void BeginThreadBatch() {
+    if (t_batchDepth++ > 0)
+        return;
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    d.batchFaults[std::this_thread::get_id()] = ERROR_SUCCESS;
+    SetThreadHandoffHook(commitThisThreadsBatch);
+}
+
+DWORD EndThreadBatch() {
+    if (t_batchDepth == 0 || --t_batchDepth > 0)
+        return ERROR_SUCCESS;
+    SetThreadHandoffHook(nullptr);
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    if (d.batchOpen && d.batchOwner == std::this_thread::get_id())
+        commitBatch(d);
+    auto it = d.batchFaults.find(std::this_thread::get_id());
+    DWORD fault = it == d.batchFaults.end() ? ERROR_SUCCESS : it->second;
+    if (it != d.batchFaults.end())
+        d.batchFaults.erase(it);
+    return fault;
+}
 
 bool ReadsMayBeCached() { return t_depth > 0 && t_cacheable; }
 
@@ -395,6 +525,10 @@ std::uint64_t CacheEpoch() { return processDatabase().cacheEpoch; }
 DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {
     auto& d = processDatabase();
     std::lock_guard g(d.lock);
+    if (t_depth == 0 && d.batchOpen && d.batchOwner != std::this_thread::get_id())
+        commitBatch(d); // another thread's batch gives way
+    if (t_depth == 0 && t_batchDepth > 0 && (access == Access::Write || d.batchOpen))
+        return batched(d, access, work);
     if (t_depth > 0) {
         // Joins the transaction this thread is in; faults go up to it. A
         // read changes nothing, so it needs no savepoint to undo.

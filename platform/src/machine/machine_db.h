@@ -64,6 +64,7 @@ public:
     // Runs several statements without parameters (schemas).
     void ExecScript(const std::string& sql);
     void RollbackIfOpen();
+    bool InTransaction() const;
 
 private:
     friend class Query;
@@ -143,6 +144,18 @@ private:
     std::uint64_t epoch_ = 0;
     std::map<Key, Value, std::less<>> answers_;
 };
+
+// Batched writes: while this thread is inside a batch, its write
+// transactions join one open transaction (each as a savepoint, so a failed
+// write undoes only itself), committed when the batch ends. Other processes
+// see the writes once committed, as they would see each write. The batch
+// commits early whenever another thread of this process needs the database
+// and before this thread waits or hands control to another process (see
+// platform/handoff.h), so nothing waits on it for longer than its own work.
+// Batches nest; the outermost one's end commits. EndThreadBatch returns the
+// fault of any commit since the batch began (ERROR_SUCCESS when all held).
+void BeginThreadBatch();
+DWORD EndThreadBatch();
 
 constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/handoff.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -165,6 +166,8 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // The child may read at once what this thread wrote.
+    BeforeHandoff();
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), envp.data());
     if (rc != 0) {

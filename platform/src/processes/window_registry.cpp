@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/handoff.h"
 #include "platform/machine.h"
 #include "process_internal.h"
 
@@ -288,11 +289,13 @@ bool queueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsig
 } // namespace
 
 bool PostToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    BeforeHandoff();
     MachineWindowLock lock;
     return queueMessage(window, message, wParam, lParam, 0);
 }
 
 unsigned long long SendToSharedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    BeforeHandoff();
     MachineWindowLock lock;
     unsigned long long reply = advanceCounter("replies", 1) + 1;
     return queueMessage(window, message, wParam, lParam, reply) ? reply : 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/handoff.h"
 #include "platform/resources.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -40,6 +41,7 @@ LRESULT SendToOtherThread(const WindowPtr& window, UINT message, WPARAM wParam, 
     target->wake.notify_all();
     // Waiting, this thread still handles what others send it, so that two
     // threads sending to each other do not stop.
+    BeforeHandoff();
     std::unique_lock lock(me->lock);
     while (!sent->done) {
         if (!me->incoming.empty()) {

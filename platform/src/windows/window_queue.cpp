@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/clock.h"
+#include "platform/handoff.h"
 #include "platform/sync.h"
 #include "platform/window_registry.h"
 #include "windows/window_internal.h"
@@ -193,6 +194,7 @@ bool NextMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wa
             AdvanceVirtualClock(*nextDue - now);
             continue;
         }
+        BeforeHandoff();
         std::unique_lock lock(q->lock);
         if (!q->posted.empty() || !q->incoming.empty() || q->quit)
             continue;

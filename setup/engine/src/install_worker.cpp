@@ -4,7 +4,10 @@
 #include "file_checks.h"
 #include "install_support.h"
 #include "platform/clock.h"
+#include "platform/handoff.h"
+#include "platform/machine_batch.h"
 #include "platform/processes.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/message_box.h"
@@ -18,6 +21,9 @@ InstallWorker::InstallWorker(InstallContext& context, InstallNotify notify)
     : context_(context), notify_(std::move(notify)) {}
 
 void InstallWorker::Post(WPARAM wParam, LPARAM lParam) const {
+    // What the worker reports done is kept even if the process ends at once:
+    // the writes batched so far are committed first.
+    platform::BeforeHandoff();
     if (notify_)
         notify_(wParam, lParam);
 }
@@ -85,6 +91,11 @@ int InstallWorker::doInstall() {
     CheckPrerequisites();
     if (!CopyInstallFiles())
         return 0;
+    // The registry, spooler and driver steps write many values: committed
+    // together, not one by one, at every progress report. The batch also
+    // gives way by itself before any wait, and before any other process
+    // could need what it wrote.
+    platform::MachineWriteBatch batch;
     WriteModelKeys();
     Progress(30);
     if (UsesDriverPackagePath())
@@ -99,6 +110,8 @@ int InstallWorker::doInstall() {
     SetDefaultInstalledPrinter();
     WriteUninstallEntry(context_.chosenModel, context_.languageName);
     CreateShortcuts(context_.chosenModel, context_.programFilesFolder, context_.languageName);
+    if (DWORD fault = batch.End(); fault != ERROR_SUCCESS)
+        DebugOut(u"the install's registry writes were not kept: " + platform::ToUtf16(std::to_string(fault)));
     StartStartupPrograms();
     Progress(100);
     Sleep(150);

@@ -59,7 +59,9 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment)
     if (composeFailed) return FALSE;
     if (!ready) return TRUE;
     if (!CompressAndSend(pdev, FALSE)) return FALSE;
-    if (pdev->pSheet)
+    // A sheet of its own starts the next sheet white; a sheet that is the
+    // page surface is whitened with it at the end of the page.
+    if (pdev->pSheet && pdev->pSheet != pdev->pGDIImage)
         std::memset(pdev->pSheet, 255, static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
     return TRUE;
 }

@@ -1,0 +1,115 @@
+// Batched machine writes: seen at once by their own thread, by other
+// processes only once committed, and committed before anyone could wait on them.
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "../src/machine/machine_db.h"
+#include "platform/machine.h"
+#include "platform/machine_batch.h"
+#include "platform/registry.h"
+#include "platform/sync.h"
+#include "platform/win_errors.h"
+#include "platform_testing/temp_machine.h"
+#include "registry_dword.h"
+
+namespace {
+
+using namespace platform::machine_db;
+
+constexpr char16_t kKey[] = u"SOFTWARE\\Batch";
+
+// What another process sees: a connection of its own to the machine's database.
+struct OtherProcess {
+    std::unique_ptr<Connection> connection;
+    OtherProcess() {
+        DWORD error = 0;
+        connection = Connection::Open(DatabasePath(), error);
+    }
+    // Values named `name` committed so far.
+    std::int64_t committed(const char* name) {
+        Query q(*connection, "SELECT count(*) FROM reg_value WHERE name = ?1", {Text{name}});
+        return q.Next() ? q.Int(0) : -1;
+    }
+};
+
+TEST(MachineWriteBatch, WritesShowAtOnceOnTheirThreadAndElsewhereOnceCommitted) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(setDword(kKey, u"before", 1), ERROR_SUCCESS);
+    OtherProcess other;
+    ASSERT_TRUE(other.connection);
+    platform::MachineWriteBatch batch;
+    ASSERT_EQ(setDword(kKey, u"a", 7), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(kKey, u"b", 8), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(kKey, u"a"), 7);
+    EXPECT_EQ(other.committed("a"), 0);
+    EXPECT_EQ(other.committed("before"), 1); // readers elsewhere are not held up
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(other.committed("a"), 1);
+    EXPECT_EQ(other.committed("b"), 1);
+    // Ended, the thread writes one by one again.
+    ASSERT_EQ(setDword(kKey, u"c", 9), ERROR_SUCCESS);
+    EXPECT_EQ(other.committed("c"), 1);
+}
+
+TEST(MachineWriteBatch, AFailedWriteUndoesOnlyItself) {
+    platform_testing::TempMachine machine;
+    AddSchema("CREATE TABLE IF NOT EXISTS batch_note(text TEXT NOT NULL);");
+    auto add = [](const char* text, DWORD result) {
+        return Transact(Access::Write, [&](Connection& c) -> DWORD {
+            c.Exec("INSERT INTO batch_note(text) VALUES(?1)", {Text{text}});
+            return result;
+        });
+    };
+    {
+        platform::MachineWriteBatch batch;
+        EXPECT_EQ(add("kept", ERROR_SUCCESS), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(add("undone", ERROR_FILE_EXISTS), static_cast<DWORD>(ERROR_FILE_EXISTS));
+        // A statement the database refuses fails its write alone.
+        EXPECT_NE(Transact(Access::Write,
+                           [](Connection& c) -> DWORD {
+                               c.Exec("INSERT INTO batch_note(missing) VALUES(1)");
+                               return ERROR_SUCCESS;
+                           }),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(add("also kept", ERROR_SUCCESS), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    OtherProcess other;
+    ASSERT_TRUE(other.connection);
+    Query q(*other.connection, "SELECT group_concat(text, ',') FROM batch_note");
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.TextAt(0), "kept,also kept");
+}
+
+TEST(MachineWriteBatch, CommitsBeforeAnotherThreadUsesTheDatabaseOrItsThreadWaits) {
+    platform_testing::TempMachine machine;
+    OtherProcess other;
+    ASSERT_TRUE(other.connection);
+    platform::MachineWriteBatch batch;
+
+    ASSERT_EQ(setDword(kKey, u"seen by a thread", 1), ERROR_SUCCESS);
+    int read = 0;
+    std::thread([&] { read = readDword(kKey, u"seen by a thread"); }).join();
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(other.committed("seen by a thread"), 1);
+
+    // Writes after the commit open the batch again.
+    ASSERT_EQ(setDword(kKey, u"before a wait", 2), ERROR_SUCCESS);
+    EXPECT_EQ(other.committed("before a wait"), 0);
+    HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(event);
+    EXPECT_EQ(other.committed("before a wait"), 1);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST(MachineWriteBatch, SwitchingMachinesKeepsWhatTheBatchWrote) {
+    platform_testing::TempMachine machine;
+    platform::MachineWriteBatch batch;
+    ASSERT_EQ(setDword(kKey, u"kept", 5), ERROR_SUCCESS);
+    platform::SetMachineRoot(machine.root()); // closes and opens the database afresh
+    EXPECT_EQ(readDword(kKey, u"kept"), 5);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+} // namespace
