@@ -24,6 +24,8 @@ BOOL CPreviewStatic::Create(HWND parent) {
                                   nullptr);
     if (!window || !SubclassWindow(window))
         return FALSE;
+    // Above the frame it lies in, which was made first.
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     CreateDrawingObjects();
     return TRUE;
 }

@@ -162,6 +162,23 @@ TEST_F(CoverDialogTest, PlacementFollowsTheFrame) {
     EXPECT_EQ(PreviewRect().right - PreviewRect().left, 296);
 }
 
+TEST_F(CoverDialogTest, ResizingBelowTheMinimumIsRefused) {
+    Open();
+    SetWindowPos(dialog_->m_hWnd, nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r{};
+    GetWindowRect(dialog_->m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, kCoverMinWidth);
+    EXPECT_EQ(r.bottom - r.top, kCoverMinHeight);
+    SetWindowPos(dialog_->m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(dialog_->m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, 1000);
+    // The layout followed the new size: the right column moved by 160.
+    RECT style{};
+    GetWindowRect(Item(IDC_COVER_STYLE), &style);
+    MapWindowPoints(nullptr, dialog_->m_hWnd, reinterpret_cast<POINT*>(&style), 2);
+    EXPECT_EQ(style.left, 504 + 160);
+}
+
 TEST_F(CoverDialogTest, WheelZoomsWithinTheViewAndThePage) {
     Open();
     dialog_->LayoutControls(840, 495); // view 296 x 420
@@ -211,6 +228,20 @@ TEST_F(CoverDialogTest, PreviewPaintsTheScaledPage) {
     auto black = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)] == 0; };
     EXPECT_TRUE(black(150, 31) || black(150, 32));
     EXPECT_FALSE(black(150, 5));
+}
+
+// F1 on a control opens the help page of its part of the dialog; elsewhere 500.
+TEST_F(CoverDialogTest, HelpPagesByControl) {
+    Open();
+    const std::pair<int, int> cases[] = {
+        {IDC_COVER_PREVIEW_FRAME, 5001}, {IDC_COVER_LANGUAGE, 5002}, {IDC_COVER_DATE, 5003},
+        {IDC_COVER_SAVE_DEFAULT, 5004},  {IDOK, 500},
+    };
+    for (auto [id, context] : cases) {
+        HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, id, Item(id), 0, {0, 0}};
+        SendMessageW(dialog_->m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        EXPECT_TRUE(DebugLogHas("context " + std::to_string(context) + " \r\n")) << id;
+    }
 }
 
 // ---- In the main window -------------------------------------------------------------
