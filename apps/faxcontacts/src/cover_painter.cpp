@@ -90,10 +90,16 @@ CoverCanvas::CoverCanvas(int width, int height, int language) {
     m_bits = static_cast<std::uint8_t*>(bits);
     m_stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
     m_height = height;
-    std::memset(m_bits, 255, m_stride * static_cast<std::size_t>(height));
-    SetLayout(m_dc, IsRightToLeftCover(language) ? LAYOUT_RTL : 0);
     SetBkMode(m_dc, TRANSPARENT);
     SetTextColor(m_dc, RGB(0, 0, 0));
+    Reset(language);
+}
+
+void CoverCanvas::Reset(int language) {
+    if (!m_bits)
+        return;
+    std::memset(m_bits, 255, m_stride * static_cast<std::size_t>(m_height));
+    SetLayout(m_dc, IsRightToLeftCover(language) ? LAYOUT_RTL : 0);
 }
 
 CoverCanvas::~CoverCanvas() {
@@ -152,14 +158,21 @@ bool CoverPainter::WriteCover(const std::u16string& path) {
 }
 
 void CoverPainter::PaintPreview(HDC target, SIZE view, SIZE zoom, POINT offset) {
-    CoverCanvas page(m_nPageWidth, m_nPageHeight, m_nLanguage);
-    // The scaled copy is laid out left to right: the page is mirrored already.
-    CoverCanvas scaled(m_nPageWidth, m_nPageHeight, kCoverEnglish);
+    if (!m_previewPage) {
+        m_previewPage = std::make_unique<CoverCanvas>(m_nPageWidth, m_nPageHeight, m_nLanguage);
+        // Laid out left to right: the page is mirrored already.
+        m_previewScaled = std::make_unique<CoverCanvas>(m_nPageWidth, m_nPageHeight, kCoverEnglish);
+    }
+    CoverCanvas& page = *m_previewPage;
+    CoverCanvas& scaled = *m_previewScaled;
     if (!page.Ok() || !scaled.Ok())
         return;
+    page.Reset(m_nLanguage);
     DrawPage(page);
     SetStretchBltMode(scaled.Dc(), BLACKONWHITE);
     SetLayout(page.Dc(), 0);
+    // The scaled image covers all of the view can show of it: the offsets
+    // never take the view past its far edges.
     StretchBlt(scaled.Dc(), 0, 0, zoom.cx, zoom.cy, page.Dc(), 0, 0, m_nPageWidth, m_nPageHeight, SRCCOPY);
     BitBlt(target, 0, 0, view.cx, view.cy, scaled.Dc(), offset.x, offset.y, SRCCOPY);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     CoverCanvas& operator=(const CoverCanvas&) = delete;
 
     bool Ok() const { return m_bits != nullptr; }
+    // White again, laid out for `language`.
+    void Reset(int language);
     HDC Dc() const { return m_dc; }
     std::span<const std::uint8_t> Pixels() const;
     std::size_t Stride() const { return m_stride; }
@@ -60,4 +63,8 @@ public:
 
 private:
     void DeleteDrawingObjects();
+
+    // The preview's two page surfaces, kept from one paint to the next: a
+    // page of the largest size is 10 MB, too dear to allocate on every key.
+    std::unique_ptr<CoverCanvas> m_previewPage, m_previewScaled;
 };
