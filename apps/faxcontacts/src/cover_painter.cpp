@@ -168,11 +168,12 @@ void CoverPainter::PaintPreview(HDC target, SIZE view, SIZE zoom, POINT offset) 
     if (!page.Ok() || !scaled.Ok())
         return;
     page.Reset(m_nLanguage);
+    // White beyond the scaled image too: a zoom step back leaves the
+    // offsets, so the view may reach past it.
+    scaled.Reset(kCoverEnglish);
     DrawPage(page);
     SetStretchBltMode(scaled.Dc(), BLACKONWHITE);
     SetLayout(page.Dc(), 0);
-    // The scaled image covers all of the view can show of it: the offsets
-    // never take the view past its far edges.
     StretchBlt(scaled.Dc(), 0, 0, zoom.cx, zoom.cy, page.Dc(), 0, 0, m_nPageWidth, m_nPageHeight, SRCCOPY);
     BitBlt(target, 0, 0, view.cx, view.cy, scaled.Dc(), offset.x, offset.y, SRCCOPY);
 }

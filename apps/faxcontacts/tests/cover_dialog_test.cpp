@@ -217,6 +217,28 @@ TEST_F(CoverDialogTest, DragStopsAtTheZoomedImagesEdges) {
     EXPECT_EQ(Preview().m_bDragging, 0);
 }
 
+// A step back keeps the offsets: what the view shows past the smaller image
+// is white, not what the larger one left there.
+TEST_F(CoverDialogTest, StepBackShowsWhitePastTheImage) {
+    Open();
+    dialog_->LayoutControls(840, 495);
+    Wheel(1);
+    Mouse(WM_LBUTTONDOWN, 200, 200);
+    Mouse(WM_MOUSEMOVE, 0, 200);
+    Mouse(WM_LBUTTONUP, 0, 200);
+    ASSERT_EQ(Preview().m_nOffsetX, 100);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(Preview().m_hWnd, picture)); // the larger image painted
+    Wheel(-1);
+    EXPECT_EQ(Preview().m_nOffsetX, 100);
+    ASSERT_TRUE(platform::PictureOfWindow(Preview().m_hWnd, picture));
+    std::size_t dark = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 200; x < picture.width; ++x)
+            dark += picture.pixels[static_cast<std::size_t>(y * picture.width + x)] != 0xFFFFFFu;
+    EXPECT_EQ(dark, 0u);
+}
+
 // The preview shows the page: the thick rule, scaled down, is black.
 TEST_F(CoverDialogTest, PreviewPaintsTheScaledPage) {
     Open();
