@@ -214,6 +214,34 @@ TEST_F(CoverPixelsTest, ArabicMirrorsTheGeometry) {
     EXPECT_EQ(Probe(probes), (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
+// At resolution 0 the title stands 60 pixels in from the left edge, or for
+// Arabic from the right edge.
+TEST_F(CoverPixelsTest, TitleKeepsItsDistanceFromTheEdgeItStartsAt) {
+    g_nFaxResolution = 0;
+    for (int language : {5, 13}) {
+        CoverPainter painter;
+        painter.CreateDrawingObjects();
+        painter.m_nLanguage = language;
+        CoverCanvas canvas(painter.m_nPageWidth, painter.m_nPageHeight, language);
+        painter.DrawPage(canvas);
+        int left = painter.m_nPageWidth, right = -1;
+        for (int y = 60; y < 60 + 72; ++y)
+            for (int x = 0; x < painter.m_nPageWidth; ++x)
+                if (canvas.Pixels()[static_cast<std::size_t>(y) * canvas.Stride() + x] == 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << language;
+        if (language == 5) {
+            EXPECT_GE(left, 60);
+            EXPECT_LT(left, 70);
+        } else {
+            EXPECT_LE(right, 1727 - 60);
+            EXPECT_GT(right, 1727 - 70);
+        }
+    }
+}
+
 // Only the cover languages 12 and 13 mirror, whatever the program's windows do.
 TEST_F(CoverPixelsTest, LeftToRightWhenTheWindowsAreRightToLeft) {
     g_bRightToLeft = 1;
