@@ -174,6 +174,11 @@ void CoverPainter::PaintPreview(HDC target, SIZE view, SIZE zoom, POINT offset) 
     DrawPage(page);
     SetStretchBltMode(scaled.Dc(), BLACKONWHITE);
     SetLayout(page.Dc(), 0);
-    StretchBlt(scaled.Dc(), 0, 0, zoom.cx, zoom.cy, page.Dc(), 0, 0, m_nPageWidth, m_nPageHeight, SRCCOPY);
-    BitBlt(target, 0, 0, view.cx, view.cy, scaled.Dc(), offset.x, offset.y, SRCCOPY);
+    // A right-to-left cover measures the scaled image and the offsets from
+    // the right edge: unzoomed, the view shows where its lines begin.
+    const bool fromRight = IsRightToLeftCover(m_nLanguage);
+    const int imageX = fromRight ? m_nPageWidth - zoom.cx : 0;
+    const int viewX = fromRight ? m_nPageWidth - offset.x - view.cx : offset.x;
+    StretchBlt(scaled.Dc(), imageX, 0, zoom.cx, zoom.cy, page.Dc(), 0, 0, m_nPageWidth, m_nPageHeight, SRCCOPY);
+    BitBlt(target, 0, 0, view.cx, view.cy, scaled.Dc(), viewX, offset.y, SRCCOPY);
 }

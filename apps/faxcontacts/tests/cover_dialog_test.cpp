@@ -16,10 +16,14 @@ namespace {
 
 class CoverDialogTest : public ContactsTest {
 protected:
-    CoverDialogTest() { InitFaxFolder(nullptr); }
+    CoverDialogTest() {
+        ResetCoverSettings();
+        InitFaxFolder(nullptr);
+    }
     ~CoverDialogTest() override {
         if (dialog_ && IsWindow(dialog_->m_hWnd))
             DestroyWindow(dialog_->m_hWnd);
+        ResetCoverSettings();
     }
 
     void Open() {
@@ -237,6 +241,30 @@ TEST_F(CoverDialogTest, StepBackShowsWhitePastTheImage) {
         for (int x = 200; x < picture.width; ++x)
             dark += picture.pixels[static_cast<std::size_t>(y * picture.width + x)] != 0xFFFFFFu;
     EXPECT_EQ(dark, 0u);
+}
+
+// Zoomed, a left-to-right cover shows its left part first, a right-to-left
+// one its right part: the thick rule ends inside the view only there.
+TEST_F(CoverDialogTest, ZoomedViewStartsAtTheSideTheLinesBegin) {
+    for (int entry : {CoverLanguageEntryIndex(kCoverEnglish), CoverLanguageEntryIndex(13)}) {
+        Open();
+        dialog_->LayoutControls(840, 495);
+        user_.Choose(Item(IDC_COVER_LANGUAGE), entry);
+        Wheel(1); // 396 x 520: the rule spans image columns 13 to 382
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(Preview().m_hWnd, picture));
+        auto ruleAt = [&](int x) {
+            for (int y = 35; y < 45; ++y)
+                if (picture.pixels[static_cast<std::size_t>(y * picture.width + x)] == 0)
+                    return true;
+            return false;
+        };
+        const bool rightToLeft = entry == CoverLanguageEntryIndex(13);
+        EXPECT_EQ(ruleAt(5), rightToLeft);
+        EXPECT_EQ(ruleAt(290), !rightToLeft);
+        EXPECT_TRUE(ruleAt(150));
+        DestroyWindow(dialog_->m_hWnd);
+    }
 }
 
 // The preview shows the page: the thick rule, scaled down, is black.
