@@ -177,10 +177,10 @@ TEST(EngStretchBlt, EnlargesAndReducesByEachStretchMode) {
     EXPECT_TRUE(MatchesPicture(big.so, {"..##", "..##", "....", "...."}));
 }
 
-// The row-wise stretch against the pixel-by-pixel one, which a mask that lets
-// every pixel through still takes: random sources of every format the
-// drivers get, scales 1:1, whole and fractional, mirrored, partly outside
-// both surfaces.
+// The row-wise stretch and reduction against the pixel-by-pixel one, which a
+// mask that lets every pixel through still takes: random sources of every
+// format the drivers get, scales 1:1, whole and fractional, reduced with
+// black or white winning, mirrored, partly outside both surfaces.
 TEST(EngStretchBlt, RowsGiveWhatPixelByPixelGives) {
     platform_testing::TempMachine machine;
     std::mt19937 random(23);
@@ -205,6 +205,11 @@ TEST(EngStretchBlt, RowsGiveWhatPixelByPixelGives) {
         {BMF_8BPP, BMF_8BPP, nullptr, {40, 0, 0, 30}, {0, 0, 40, 30}, COLORONCOLOR},   // mirrored
         {BMF_8BPP, BMF_8BPP, nullptr, {0, 30, 40, 0}, {0, 0, 13, 11}, COLORONCOLOR},   // upside down, x3
         {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 17, 13}, {0, 0, 40, 30}, COLORONCOLOR},   // reduced, not combined
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 17, 13}, {0, 0, 40, 30}, BLACKONWHITE},   // reduced, black wins
+        {BMF_8BPP, BMF_8BPP, grayPal, {3, 2, 14, 12}, {1, 1, 41, 31}, WHITEONBLACK},   // white wins, through a table
+        {BMF_8BPP, BMF_8BPP, colourPal, {17, 13, 0, 0}, {0, 0, 40, 30}, BLACKONWHITE}, // turned round
+        {BMF_8BPP, BMF_8BPP, nullptr, {-3, -2, 20, 15}, {-3, -2, 44, 35}, BLACKONWHITE}, // partly outside both
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 47, 11}, {0, 0, 40, 30}, WHITEONBLACK},   // wider and lower
         {BMF_1BPP, BMF_8BPP, colourPal, {1, 1, 50, 40}, {0, 0, 37, 29}, HALFTONE},
         {BMF_4BPP, BMF_8BPP, nullptr, {0, 0, 45, 33}, {3, 0, 33, 30}, HALFTONE},
         {BMF_24BPP, BMF_8BPP, nullptr, {0, 0, 40, 30}, {0, 0, 40, 30}, HALFTONE},

@@ -254,6 +254,14 @@ const Rule kRules[] = {
          EXPECT_EQ(SendMessageW(c.Item(300), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)), GDT_VALID);
          EXPECT_EQ((std::vector<int>{now.wYear, now.wMonth, now.wDay}), (std::vector<int>{2026, 4, 1}));
          EXPECT_EQ(TestUser::Text(c.Item(300)), u"2026/4/1");
+         // A display format spells the fields out, zero-padded where doubled.
+         const std::pair<const char16_t*, std::u16string> formats[] = {
+             {u"dd.MM.yyyy", u"01.04.2026"}, {u"MM/dd/yyyy", u"04/01/2026"}, {u"d-M yyyy!", u"1-4 2026!"},
+             {nullptr, u"2026/4/1"}};
+         for (const auto& [format, shown] : formats) {
+             EXPECT_TRUE(SendMessageW(c.Item(300), DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format)));
+             EXPECT_EQ(TestUser::Text(c.Item(300)), shown);
+         }
      }},
     {"EditKillFocusWhenTheUserMovesOn",
      [](Controls& c) {

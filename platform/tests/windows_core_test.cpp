@@ -285,3 +285,69 @@ TEST_F(WindowsCore, SystemMenuHasCloseAndGoesWithItsWindow) {
 }
 
 } // namespace
+
+namespace {
+
+LRESULT Limited(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = {150, 80};
+        info->ptMaxTrackSize = {400, 300};
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// Only a resizable top-level window is held to the tracking size it asks for.
+TEST_F(WindowsCore, ResizingKeepsTheTrackingSizeTheWindowAsksFor) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Limited;
+    wc.lpszClassName = u"Limited";
+    RegisterClassExW(&wc);
+    HWND resizable = CreateWindowExW(0, u"Limited", u"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                     nullptr, nullptr);
+    HWND fixed = CreateWindowExW(0, u"Limited", u"", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND child = CreateWindowExW(0, u"Limited", u"", WS_CHILD | WS_THICKFRAME, 0, 0, 20, 10, resizable, nullptr,
+                                 nullptr, nullptr);
+    struct Case {
+        HWND window;
+        int cx, cy;
+        LONG width, height;
+    };
+    const Case cases[] = {
+        {resizable, 100, 50, 150, 80}, {resizable, 500, 500, 400, 300}, {resizable, 300, 200, 300, 200},
+        {fixed, 100, 50, 100, 50},     {child, 5, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(SetWindowPos(c.window, nullptr, 0, 0, c.cx, c.cy, SWP_NOMOVE | SWP_NOZORDER));
+        RECT r{};
+        GetWindowRect(c.window, &r);
+        EXPECT_EQ(r.right - r.left, c.width) << c.cx;
+        EXPECT_EQ(r.bottom - r.top, c.height) << c.cy;
+    }
+    DestroyWindow(fixed);
+    DestroyWindow(resizable);
+}
+
+TEST_F(WindowsCore, StandardCursorsAndTheThreadsOwn) {
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_NE(arrow, hand);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), arrow);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTATOM(1)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    HCURSOR before = SetCursor(arrow);
+    EXPECT_EQ(SetCursor(hand), arrow);
+    EXPECT_EQ(GetCursor(), hand);
+    HCURSOR other = arrow;
+    std::thread([&] { other = GetCursor(); }).join();
+    EXPECT_EQ(other, nullptr);
+    SetCursor(before);
+}

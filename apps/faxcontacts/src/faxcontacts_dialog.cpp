@@ -1,6 +1,8 @@
 #include "faxcontacts_dialog.h"
 
 #include "app_resources.h"
+#include "cover_defaults.h"
+#include "cover_dialog.h"
 #include "faxcontacts_globals.h"
 #include "faxcontacts_resource_ids.h"
 #include "fax_trace.h"
@@ -12,7 +14,7 @@
 #include "platform/processes.h"
 #include "platform/text.h"
 
-CoverRenderer g_renderCoverFile;
+CoverRenderer g_renderCoverFile = RenderCoverWithDialog;
 
 namespace {
 
@@ -62,6 +64,7 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
         classlib::CommandRange(EN_CHANGE, IDC_NAME_BOX, IDC_FAX_NUMBER_BOX, &T::OnBoxChanged),
         classlib::Command(BN_CLICKED, IDC_FIND, &T::OnFind),
         classlib::Command(BN_CLICKED, IDC_USE_COVER, &T::OnUseCover),
+        classlib::Command(BN_CLICKED, IDC_COVER_SETTINGS, &T::OnCoverSettings),
         classlib::Command(BN_CLICKED, IDC_IMPORT, &T::OnImport),
         classlib::Command(BN_CLICKED, IDC_EXPORT, &T::OnExport),
         classlib::Command(BN_CLICKED, ID_EXPORT_PHONEBOOK, &T::OnExport),
@@ -83,6 +86,8 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
 
 BOOL CFaxContactsDlg::OnInitDialog() {
     InitFaxFolder(m_hWnd);
+    ResetCoverSettings();
+    LoadCoverDefaults();
     m_link = std::make_unique<DeviceLinkWorker>(m_hWnd);
     g_strHelpFile = GetHelpFileForLanguage();
 
@@ -299,6 +304,11 @@ void CFaxContactsDlg::OnUseCover() {
     EnableItem(IDC_COVER_SETTINGS, m_bUseCover != 0);
 }
 
+void CFaxContactsDlg::OnCoverSettings() {
+    CCoverSetDlg dialog(m_hWnd);
+    dialog.DoModal();
+}
+
 void CFaxContactsDlg::OnHelpButton() {
     ShellExecuteW(m_hWnd, u"open", g_strHelpFile.c_str(), nullptr, nullptr, SW_SHOW);
 }
@@ -307,6 +317,7 @@ LRESULT CFaxContactsDlg::OnDestroy(WPARAM, LPARAM) {
     KillTimer(m_hWnd, kTopmostTimer);
     if (m_link)
         m_link->Stop();
+    SaveCoverDefaults(); // after the link's threads were told to stop
     for (CQvButton* control : std::initializer_list<CQvButton*>{&m_name, &m_faxNumber, &m_search, &m_fromRecipients,
                                                                 &m_toRecipients, &m_read, &m_write})
         if (HWND tip = control->GetTipWindow())

@@ -16,8 +16,8 @@
 #include "qv_controls.h"
 #include "report_list.h"
 
-// Writes the cover page of this job; set by the cover page's module. While
-// none is set the use-cover check box stays disabled.
+// Writes the cover page of this job: by default a hidden cover dialog's
+// preview. While none is set the use-cover check box stays disabled.
 extern CoverRenderer g_renderCoverFile;
 
 inline constexpr int kMaxRecipients = 99;
@@ -151,6 +151,7 @@ private:
     void OnSend();
     void OnCancelSend();
     void OnUseCover();
+    void OnCoverSettings();
     void OnHelpButton();
     LRESULT OnDestroy(WPARAM, LPARAM);
 

@@ -167,7 +167,7 @@ protected:
 TEST_F(WindowHandOverTest, SendTakesTheNumberBoxAndCancelEmptiesTheFile) {
     EXPECT_EQ(Run([this](HWND d) {
                   TestUser& u = user_;
-                  EXPECT_FALSE(TestUser::IsEnabled(GetDlgItem(d, IDC_USE_COVER))); // no cover page yet
+                  EXPECT_TRUE(TestUser::IsEnabled(GetDlgItem(d, IDC_USE_COVER))); // the cover page is drawn here
                   u.Type(GetDlgItem(d, IDC_FAX_NUMBER_BOX), u"0123-45");
                   u.Click(GetDlgItem(d, IDC_SEND));
               }),

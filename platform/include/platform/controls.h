@@ -420,6 +420,9 @@ using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortParam);
 #define DTM_FIRST 0x1000
 #define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
 #define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+// The display format: "yyyy", "MM", "M", "dd" and "d" stand for the date's
+// fields, anything else as it stands; null goes back to the short date.
+#define DTM_SETFORMATW (DTM_FIRST + 50)
 
 #define DTN_FIRST2 (0U - 753U)
 #define DTN_DATETIMECHANGE (DTN_FIRST2 - 6)

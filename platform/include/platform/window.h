@@ -445,6 +445,27 @@ HWND SetCapture(HWND window);
 HWND GetCapture();
 BOOL ReleaseCapture();
 
+// WM_GETMINMAXINFO's record.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+// ---- Cursors ----------------------------------------------------------------------
+// Only the system's standard cursors; nothing is shown, the thread keeps
+// which one is set.
+#define IDC_ARROW MAKEINTATOM(32512)
+#define IDC_HAND MAKEINTATOM(32649)
+// A standard cursor (`instance` null); null with ERROR_RESOURCE_NAME_NOT_FOUND
+// for any other.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// The previous cursor of the thread.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 // ---- Messages ---------------------------------------------------------------------
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001

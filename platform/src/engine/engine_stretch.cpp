@@ -176,6 +176,66 @@ private:
     std::vector<ULONG> line_, gathered_;
 };
 
+// A reduction between 8-bit surfaces where black wins (or white), line by
+// line: the source lines a destination line covers are combined once,
+// column by column, then each destination pixel combines its run of
+// columns. Same result as combining pixel by pixel, without reading each
+// source pixel through the general pixel path.
+void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, const RECTL& dst, const RECTL& src,
+                 const Scaled& t, bool mirrorX, bool mirrorY, bool blackWins) {
+    BYTE lut[256];
+    bool identity = true;
+    for (ULONG v = 0; v < 256; ++v) {
+        lut[v] = static_cast<BYTE>(conv(v));
+        identity = identity && lut[v] == v;
+    }
+    const BYTE start = blackWins ? 0xFF : 0;
+    const LONG srcW = srcSo->sizlBitmap.cx, srcH = srcSo->sizlBitmap.cy;
+    std::vector<BYTE> combined;
+    for (const RECTL& r : t.rects) {
+        // SpanOf is monotonic: the first and last pixels bound the columns.
+        Span a = SpanOf(src.left, t.sw, t.dw, r.left - dst.left, mirrorX);
+        Span b = SpanOf(src.left, t.sw, t.dw, r.right - 1 - dst.left, mirrorX);
+        const LONG lo = std::max<LONG>(0, std::min(a.start, b.start));
+        const LONG hi = std::min(srcW, std::max(a.end, b.end));
+        if (lo >= hi) continue;
+        combined.resize(static_cast<size_t>(hi - lo));
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const LONG dy = y - dst.top;
+            const LONG cy = Centre(src.top, t.sh, t.dh, dy, mirrorY);
+            const Span ys = SpanOf(src.top, t.sh, t.dh, dy, mirrorY);
+            const LONG y0 = std::max<LONG>(0, ys.start), y1 = std::min(srcH, ys.end);
+            if (cy < 0 || cy >= srcH || y0 >= y1) continue;
+            std::fill(combined.begin(), combined.end(), start);
+            BYTE* acc = combined.data();
+            const LONG n = hi - lo;
+            for (LONG sy = y0; sy < y1; ++sy) {
+                const BYTE* in = ScanLine(srcSo, sy) + lo;
+                if (identity && blackWins)
+                    for (LONG i = 0; i < n; ++i) acc[i] &= in[i];
+                else if (identity)
+                    for (LONG i = 0; i < n; ++i) acc[i] |= in[i];
+                else if (blackWins)
+                    for (LONG i = 0; i < n; ++i) acc[i] &= lut[in[i]];
+                else
+                    for (LONG i = 0; i < n; ++i) acc[i] |= lut[in[i]];
+            }
+            BYTE* out = ScanLine(dstSo, y);
+            for (LONG x = r.left; x < r.right; ++x) {
+                const LONG dx = x - dst.left;
+                const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
+                const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
+                const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
+                if (cx < 0 || cx >= srcW || x0 >= x1) continue;
+                BYTE v = start;
+                for (LONG sx = x0; sx < x1; ++sx)
+                    v = blackWins ? static_cast<BYTE>(v & acc[sx - lo]) : static_cast<BYTE>(v | acc[sx - lo]);
+                out[x] = v;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace platform::engine
 
@@ -205,6 +265,11 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     if (!psoMask && !combine && !Overlaps(psoSrc, psoDest)) {
         RowStretch rows(psoDest, psoSrc, conv, dst, src, t, mirrorX, mirrorY);
         for (const RECTL& r : t.rects) rows.Rect(r);
+        return TRUE;
+    }
+    if (!psoMask && combine && (iMode == BLACKONWHITE || iMode == WHITEONBLACK) &&
+        psoSrc->iBitmapFormat == BMF_8BPP && dstFormat == BMF_8BPP && !Overlaps(psoSrc, psoDest)) {
+        ShrinkBytes(psoDest, psoSrc, conv, dst, src, t, mirrorX, mirrorY, iMode == BLACKONWHITE);
         return TRUE;
     }
     POINTL maskOrg = pptlMask ? *pptlMask : POINTL{0, 0};

@@ -1,5 +1,6 @@
 // Date pickers: the date the program sets tells nobody; the date the user
 // picks tells the parent (DTN_DATETIMECHANGE).
+#include <algorithm>
 #include <string>
 
 #include "platform/clock.h"
@@ -13,6 +14,7 @@ struct DatePickerData : ControlData {
     bool started = false;
     bool none = false; // "no date" (DTS_SHOWNONE only)
     SYSTEMTIME date{};
+    std::u16string format; // empty: the short date form
 };
 
 bool Valid(const SYSTEMTIME& date) {
@@ -25,12 +27,35 @@ bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) {
            a.wMinute == b.wMinute && a.wSecond == b.wSecond;
 }
 
-// The short date form: year/month/day.
+std::u16string Padded(int value, std::size_t digits) {
+    std::u16string text = ToUtf16(std::to_string(value));
+    return text.size() < digits ? std::u16string(digits - text.size(), u'0') + text : text;
+}
+
+// The date in the picker's format, by default the short form year/month/day.
 std::u16string Shown(const DatePickerData& d) {
     if (d.none)
         return {};
-    return ToUtf16(std::to_string(d.date.wYear) + "/" + std::to_string(d.date.wMonth) + "/" +
-                   std::to_string(d.date.wDay));
+    if (d.format.empty())
+        return ToUtf16(std::to_string(d.date.wYear) + "/" + std::to_string(d.date.wMonth) + "/" +
+                       std::to_string(d.date.wDay));
+    std::u16string out;
+    const std::u16string& f = d.format;
+    for (std::size_t i = 0; i < f.size();) {
+        std::size_t run = f.find_first_not_of(f[i], i);
+        run = (run == std::u16string::npos ? f.size() : run) - i;
+        if (f[i] == u'y' && run >= 4) {
+            run = 4;
+            out += Padded(d.date.wYear, run);
+        } else if (f[i] == u'M' || f[i] == u'd') {
+            run = std::min<std::size_t>(run, 2);
+            out += Padded(f[i] == u'M' ? d.date.wMonth : d.date.wDay, run);
+        } else {
+            out += f.substr(i, run);
+        }
+        i += run;
+    }
+    return out;
 }
 
 // Sets the date, or "no date" when `date` is null; false for a date that
@@ -108,6 +133,10 @@ LRESULT DatePickerProc(HWND picker, UINT message, WPARAM wParam, LPARAM lParam) 
             return FALSE;
         return Set(picker, *d, wParam == GDT_NONE ? nullptr : date) ? TRUE : FALSE;
     }
+    case DTM_SETFORMATW:
+        d->format = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+        InvalidateRect(picker, nullptr, TRUE);
+        return TRUE;
     case WM_SETTEXT: // the text is the date's
         return FALSE;
     case WM_GETTEXT:

@@ -1,6 +1,7 @@
 // What a window carries: long values, text, enabled and visible state,
 // rectangles and properties; and the machine's top-level windows.
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -354,6 +355,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     auto w = Find(window);
     if (!w)
         return FALSE;
+    // A resizable top-level window keeps the tracking size its procedure asks for.
+    if (!(flags & SWP_NOSIZE) && (w->style & WS_THICKFRAME) && !(w->style & WS_CHILD)) {
+        MINMAXINFO limits{};
+        limits.ptMaxTrackSize = {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max()};
+        SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        cx = std::clamp<LONG>(cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+        cy = std::clamp<LONG>(cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+    }
     bool sized = false, moved = false;
     {
         std::lock_guard g(TableLock());
