@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "machine/machine_files.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -90,18 +91,7 @@ bool SetMachineSettings(const MachineSettings& s) {
         << "\nprocessors=" << s.processors << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
         << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(MachineRoot(), ec);
-    auto tmp = settingsFile();
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::trunc);
-        f << out.str();
-        if (!f.flush())
-            return false;
-    }
-    std::filesystem::rename(tmp, settingsFile(), ec);
-    if (ec)
+    if (!machine::ReplaceFileContents(settingsFile(), out.str()))
         return false;
     std::lock_guard g(g_lock);
     g_cache = s;

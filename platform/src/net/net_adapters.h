@@ -1,0 +1,25 @@
+// The adapters the machine reports, ready for the IP configuration calls
+// and the name look-ups: addresses parsed and every index set.
+#pragma once
+
+#include <vector>
+
+#include "net/net_host.h"
+#include "platform/ip_helper.h"
+
+namespace platform::net {
+
+struct Adapter {
+    NetworkAdapter info; // info.index is set; info.addresses as given
+    std::vector<HostInterfaceAddress> addresses;
+    bool loopback = false;
+    bool up = true;
+};
+
+// Non-loopback adapters first in their order, loopback last.
+std::vector<Adapter> ReportedAdapters();
+
+// The machine's own IPv4 addresses besides loopback, in adapter order.
+std::vector<IpAddress> OwnIpv4Addresses();
+
+} // namespace platform::net

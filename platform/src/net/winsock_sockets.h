@@ -1,0 +1,62 @@
+// The sockets of this process, and the
+// conversions between Windows' address records and the host side's.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "net/host_sockets.h"
+#include "platform/winsock.h"
+
+namespace platform::net {
+
+// A socket is a kernel object, as on Windows: its SOCKET value is a handle.
+struct SocketObject : KernelObject {
+    SocketObject(int fd, int wake) : fd(fd), wake(wake) {}
+    ~SocketObject() override;
+    SocketObject(const SocketObject&) = delete;
+    SocketObject& operator=(const SocketObject&) = delete;
+
+    const int fd;
+    const int wake; // fired by closesocket, so waits on the socket end
+    int family = 4; // 4 or 6
+    SocketKind kind = SocketKind::Datagram;
+    int protocol = 0;
+    bool icmpDatagram = false; // an ICMP datagram socket plays a raw ICMP one
+    std::atomic<DWORD> receiveTimeoutMs{0};
+    std::atomic<bool> nonBlocking{false};
+    std::atomic<bool> closed{false};
+
+    std::mutex lock; // guards what follows
+    std::condition_variable changed;
+    // The identifier of the last echo request sent on an ICMP datagram
+    // socket: the host replaces it with its own, replies get it back.
+    WORD echoIdentifier = 0;
+    std::thread overlappedReceive;
+    // WSAAsyncSelect
+    std::thread watcher;
+    HWND window = nullptr;
+    UINT message = 0;
+    LONG events = 0;
+    bool readNoticePosted = false; // FD_READ posted and no receive since
+    bool closeNoticePosted = false;
+};
+
+// The socket behind `s`; null with WSAENOTSOCK (or WSANOTINITIALISED) set.
+std::shared_ptr<SocketObject> FindSocket(SOCKET s);
+
+// `family` 4 or 6 of a Windows address family; 0 for another.
+int FamilyOf(int windowsFamily);
+// A Windows address record of `length` bytes; false with the error to report.
+bool EndpointOf(const sockaddr* name, int length, Endpoint& endpoint, int& error);
+// Stores `endpoint` into a caller's record; false (WSAEFAULT) when *length is too small.
+bool StoreEndpoint(const Endpoint& endpoint, sockaddr* name, int* length);
+
+// The exported edge: SOCKET_ERROR with the Windows error of a -errno result.
+int FailWith(int windowsError);
+int FailWithHost(long negativeErrno);
+
+} // namespace platform::net
