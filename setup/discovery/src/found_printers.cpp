@@ -59,7 +59,7 @@ void AssignQueueNames(NetPrinterList& records) {
     int counter = 0;
     for (NetPrinterRecord& record : records) {
         const std::u16string name = GetUniquePrinterName(ReadQueueBaseName(record.queueName), counter);
-        platform::CopyTruncated(name, record.queueName, kNetPrinterTextChars);
+        platform::CopyTruncated(name, record.queueName, kNetRecordChars);
         ++counter;
     }
 }

@@ -5,8 +5,8 @@
 NetPrinterRecord MakeNetPrinterRecord(std::u16string_view queueName, std::u16string_view address,
                                       std::u16string_view printerName) {
     NetPrinterRecord record{};
-    platform::CopyTruncated(queueName, record.queueName, kNetPrinterTextChars);
-    platform::CopyTruncated(address, record.address, kNetPrinterTextChars);
-    platform::CopyTruncated(printerName, record.printerName, kNetPrinterTextChars);
+    platform::CopyTruncated(queueName, record.queueName, kNetRecordChars);
+    platform::CopyTruncated(address, record.address, kNetRecordChars);
+    platform::CopyTruncated(printerName, record.printerName, kNetRecordChars);
     return record;
 }

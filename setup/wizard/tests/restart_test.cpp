@@ -4,11 +4,13 @@
 #include "platform/handles.h"
 #include "platform/sync.h"
 #include "platform/win_errors.h"
-#include "platform_testing/temp_machine.h"
 #include "setup_wizard/installer_startup.h"
 #include "setup_wizard/main_manage.h"
+#include "wizard_fixture.h"
 
 namespace {
+
+using namespace wizard_test;
 
 bool MutexIsHeldElsewhere() {
     HANDLE probe = CreateMutexW(nullptr, FALSE, kInstallerMutexName);
@@ -18,33 +20,35 @@ bool MutexIsHeldElsewhere() {
     return exists;
 }
 
-class RestartTest : public ::testing::Test {
+class RestartTest : public WizardTest {
 protected:
-    RestartTest() { TakeBackInstallerMutex(); }
+    RestartTest() {
+        PutConfig(ConfigText({{"2", "Model A"}}));
+        TakeBackInstallerMutex();
+    }
     ~RestartTest() override { ReleaseInstallerMutex(); }
-
-    platform_testing::TempMachine machine;
 };
 
-TEST_F(RestartTest, RefusedPastTheFirstPagesAndWithoutAName) {
-    CDlg_MainManage wizard(u"");
-    for (WizardState state : {WIZ_SEARCH, WIZ_NETINFO, WIZ_INSTALLING, WIZ_ASKWIFI, WIZ_WIFICONFIG, WIZ_COMPLETE}) {
-        wizard.SetState(state);
-        EXPECT_EQ(wizard.RestartWithLanguage(u"English"), 0) << state;
+TEST_F(RestartTest, RefusedPastTheFirstPagesWithoutANameAndForTheSameLanguage) {
+    CDlg_MainManage wizard(nullptr, u"English");
+    for (LONG state : {WIZ_ASKWIFI, WIZ_WIFICONFIG, WIZ_SEARCH, WIZ_NETLIST, WIZ_INSTALLING, WIZ_COMPLETE}) {
+        wizard.m_state = state;
+        EXPECT_EQ(wizard.RestartWithLanguage(u"Hebrew"), 0) << state;
     }
-    wizard.SetState(WIZ_MAIN);
+    wizard.m_state = WIZ_MAIN;
     EXPECT_EQ(wizard.RestartWithLanguage(nullptr), 0);
     EXPECT_EQ(wizard.RestartWithLanguage(u""), 0);
     EXPECT_EQ(wizard.RestartWithLanguage(u"Simplified Chinese"), 0);
+    EXPECT_EQ(wizard.RestartWithLanguage(u"English"), 0) << "the language it runs in";
     EXPECT_NE(InstallerMutex(), nullptr);
     EXPECT_TRUE(MutexIsHeldElsewhere());
 }
 
 // This test program is no file of the machine, so its restart cannot start.
 TEST_F(RestartTest, FailedStartKeepsTheWizardAndTakesTheMutexBack) {
-    CDlg_MainManage wizard(u"");
-    wizard.SetState(WIZ_USBONLY);
-    EXPECT_EQ(wizard.RestartWithLanguage(u"English"), 0);
+    CDlg_MainManage wizard(nullptr, u"English");
+    wizard.m_state = WIZ_USBONLY;
+    EXPECT_EQ(wizard.RestartWithLanguage(u"Hebrew"), 0);
     EXPECT_NE(InstallerMutex(), nullptr);
     EXPECT_TRUE(MutexIsHeldElsewhere());
 }
