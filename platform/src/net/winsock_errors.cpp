@@ -33,7 +33,8 @@ int WsaErrorOf(int hostError) {
     case ENETUNREACH: return WSAENETUNREACH;
     case ENETRESET: return WSAENETRESET;
     case ECONNABORTED: return WSAECONNABORTED;
-    case ECONNRESET: case EPIPE: return WSAECONNRESET;
+    case ECONNRESET: return WSAECONNRESET;
+    case EPIPE: return WSAESHUTDOWN; // sending after a shutdown of that direction
     case ENOBUFS: case ENOMEM: return WSAENOBUFS;
     case EISCONN: return WSAEISCONN;
     case ENOTCONN: return WSAENOTCONN;

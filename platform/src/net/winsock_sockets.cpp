@@ -162,7 +162,9 @@ SOCKET socket(int family, int type, int protocol) {
     object->kind = KindOf(type);
     object->protocol = protocol;
     object->icmpDatagram = icmpDatagram;
-    return reinterpret_cast<SOCKET>(platform::InsertHandle(object));
+    std::lock_guard guard(object->lock); // the watcher reads the handle under the lock
+    object->handle = reinterpret_cast<SOCKET>(platform::InsertHandle(object));
+    return object->handle;
 }
 
 int closesocket(SOCKET s) {
@@ -178,6 +180,7 @@ int closesocket(SOCKET s) {
         std::lock_guard guard(object->lock);
         overlapped = std::move(object->overlappedReceive);
         watcher = std::move(object->watcher);
+        ++object->generation;
         object->changed.notify_all();
     }
     if (overlapped.joinable())

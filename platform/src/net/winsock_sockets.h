@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ struct SocketObject : KernelObject {
     int family = 4; // 4 or 6
     SocketKind kind = SocketKind::Datagram;
     int protocol = 0;
+    SOCKET handle = 0;
     bool icmpDatagram = false; // an ICMP datagram socket plays a raw ICMP one
     std::atomic<DWORD> receiveTimeoutMs{0};
     std::atomic<bool> nonBlocking{false};
@@ -36,6 +38,7 @@ struct SocketObject : KernelObject {
     // socket: the host replaces it with its own, replies get it back.
     WORD echoIdentifier = 0;
     std::thread overlappedReceive;
+    bool overlappedPending = false;
     // WSAAsyncSelect
     std::thread watcher;
     HWND window = nullptr;
@@ -43,6 +46,7 @@ struct SocketObject : KernelObject {
     LONG events = 0;
     bool readNoticePosted = false; // FD_READ posted and no receive since
     bool closeNoticePosted = false;
+    std::uint64_t generation = 0; // moved on by every change the watcher must look at
 };
 
 // The socket behind `s`; null with WSAENOTSOCK (or WSANOTINITIALISED) set.

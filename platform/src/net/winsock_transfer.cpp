@@ -57,6 +57,7 @@ std::vector<BYTE> AsRawIcmp(const SocketObject& socket, const BYTE* message, std
 void NoteReceive(SocketObject& socket) {
     std::lock_guard guard(socket.lock);
     socket.readNoticePosted = false; // a receive re-arms FD_READ
+    ++socket.generation;
     socket.changed.notify_all();
 }
 

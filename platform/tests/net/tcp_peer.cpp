@@ -1,0 +1,77 @@
+#include "tcp_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace net_testing {
+
+TcpPeer::TcpPeer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof at;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length);
+    port_ = ntohs(at.sin_port);
+}
+
+TcpPeer::~TcpPeer() {
+    Close();
+    ::close(listener_);
+}
+
+int TcpPeer::Port() const { return port_; }
+
+bool TcpPeer::Accept() {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1)
+        return false;
+    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return connection_ >= 0;
+}
+
+bool TcpPeer::Send(const std::string& bytes) {
+    return ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string TcpPeer::Receive(std::size_t count) {
+    std::string got;
+    while (got.size() < count) {
+        pollfd p{connection_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            break;
+        char buffer[4096];
+        ssize_t n = ::recv(connection_, buffer, std::min(sizeof buffer, count - got.size()), 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+bool TcpPeer::SawEnd() {
+    pollfd p{connection_, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1)
+        return false;
+    char byte;
+    return ::recv(connection_, &byte, 1, 0) == 0;
+}
+
+void TcpPeer::Close() {
+    if (connection_ >= 0)
+        ::close(connection_);
+    connection_ = -1;
+}
+
+void TcpPeer::Reset() {
+    linger abort{1, 0};
+    ::setsockopt(connection_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    Close();
+}
+
+} // namespace net_testing

@@ -1,0 +1,163 @@
+#include "platform/winsock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window.h"
+#include "platform_testing/temp_machine.h"
+#include "tcp_peer.h"
+
+namespace {
+
+constexpr UINT kSocketNotice = WM_USER + 5;
+
+struct Started {
+    Started() { EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0); }
+    ~Started() { WSACleanup(); }
+    WSADATA data{};
+};
+
+// Connects as the device link does: look-up with the port as service, a
+// stream socket from the first result, a blocking connect.
+SOCKET Connect(const std::string& port, int* error = nullptr) {
+    ADDRINFOA hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    PADDRINFOA found = nullptr;
+    if (getaddrinfo("127.0.0.1", port.c_str(), &hints, &found) != 0)
+        return INVALID_SOCKET;
+    SOCKET s = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    int result = connect(s, found->ai_addr, static_cast<int>(found->ai_addrlen));
+    freeaddrinfo(found);
+    if (result != 0) {
+        if (error)
+            *error = WSAGetLastError();
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
+std::vector<std::pair<WPARAM, LPARAM>> notices;
+
+LRESULT NoticeWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kSocketNotice)
+        notices.push_back({wParam, lParam});
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Dispatches this thread's messages until `count` notices came (or five seconds passed).
+bool AwaitNotices(std::size_t count) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    MSG msg;
+    while (notices.size() < count && std::chrono::steady_clock::now() < deadline) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return notices.size() >= count;
+}
+
+} // namespace
+
+TEST(Tcp, ConnectSendReceiveShutdownAndClose) {
+    Started started;
+    net_testing::TcpPeer peer;
+    SOCKET s = Connect(std::to_string(peer.Port()));
+    ASSERT_NE(s, INVALID_SOCKET);
+    ASSERT_TRUE(peer.Accept());
+    int size = 65536;
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size), sizeof size), 0);
+    EXPECT_EQ(setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&size), sizeof size), 0);
+    int read = 0, readLength = sizeof read;
+    EXPECT_EQ(getsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&read), &readLength), 0);
+    EXPECT_EQ(read, 65536);
+
+    const std::string frame("@FAX\x31\x50\x46\x4d", 8);
+    EXPECT_EQ(send(s, frame.data(), static_cast<int>(frame.size()), 0), 8);
+    EXPECT_EQ(peer.Receive(8), frame);
+    ASSERT_TRUE(peer.Send(std::string("reply\0bytes", 11)));
+    char buffer[64];
+    int got = 0;
+    while (got < 11) {
+        int n = recv(s, buffer + got, sizeof buffer - got, 0);
+        ASSERT_GT(n, 0);
+        got += n;
+    }
+    EXPECT_EQ(std::string(buffer, 11), std::string("reply\0bytes", 11));
+
+    EXPECT_EQ(shutdown(s, SD_BOTH), 0);
+    EXPECT_TRUE(peer.SawEnd());
+    EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    EXPECT_EQ(closesocket(s), 0);
+}
+
+TEST(Tcp, RefusedConnectionAndEndOfStream) {
+    Started started;
+    int port;
+    {
+        net_testing::TcpPeer gone;
+        port = gone.Port();
+    }
+    int error = 0;
+    EXPECT_EQ(Connect(std::to_string(port), &error), INVALID_SOCKET);
+    EXPECT_EQ(error, WSAECONNREFUSED);
+
+    net_testing::TcpPeer peer;
+    SOCKET s = Connect(std::to_string(peer.Port()));
+    ASSERT_TRUE(peer.Accept());
+    peer.Close();
+    char buffer[8];
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 0) << "a graceful close reads as 0 bytes";
+    closesocket(s);
+}
+
+TEST(Tcp, AsyncSelectPostsReadOncePerReceiveThenClose) {
+    platform_testing::TempMachine machine;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = NoticeWindow;
+    wc.lpszClassName = u"SocketNotices";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, u"SocketNotices", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    notices.clear();
+    Started started;
+    net_testing::TcpPeer peer;
+    SOCKET s = Connect(std::to_string(peer.Port()));
+    ASSERT_NE(s, INVALID_SOCKET);
+    ASSERT_TRUE(peer.Accept());
+    EXPECT_EQ(WSAAsyncSelect(s, window, kSocketNotice, 0x4000), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    ASSERT_EQ(WSAAsyncSelect(s, window, kSocketNotice, FD_READ | FD_CLOSE), 0);
+
+    char buffer[16];
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR) << "the socket no longer blocks";
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+    ASSERT_TRUE(peer.Send("abcdef"));
+    ASSERT_TRUE(AwaitNotices(1));
+    EXPECT_EQ(notices[0].first, static_cast<WPARAM>(s));
+    EXPECT_EQ(WSAGETSELECTEVENT(notices[0].second), FD_READ);
+    EXPECT_EQ(WSAGETSELECTERROR(notices[0].second), 0);
+
+    // More data before the receive: still one notice; a partial receive brings the next.
+    ASSERT_TRUE(peer.Send("gh"));
+    EXPECT_EQ(recv(s, buffer, 3, 0), 3);
+    ASSERT_TRUE(AwaitNotices(2));
+    EXPECT_EQ(WSAGETSELECTEVENT(notices[1].second), FD_READ);
+    EXPECT_EQ(recv(s, buffer, sizeof buffer, 0), 5);
+    EXPECT_EQ(std::string(buffer, 5), "defgh");
+
+    peer.Close();
+    ASSERT_TRUE(AwaitNotices(3));
+    EXPECT_EQ(WSAGETSELECTEVENT(notices[2].second), FD_CLOSE);
+    EXPECT_EQ(notices.size(), 3u) << "the notices of one receive do not repeat";
+    EXPECT_EQ(closesocket(s), 0);
+    DestroyWindow(window);
+}
