@@ -19,6 +19,7 @@
 #include "platform_testing/windows_baseline.h"
 #include "setup_discovery/discovery_requests.h"
 #include "setup_discovery/network_search.h"
+#include "setup_discovery/ping_address.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
 #include "slp_responder.h"
@@ -274,6 +275,64 @@ TEST_F(NetworkSearchTest, SlpOverIPv6OnlyWhenSlpFoundNothing) {
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + " && sleep 0.2", body);
+}
+
+} // namespace
+
+namespace {
+
+// The peer answers pings on 169.254.1.2 and 10.9.0.2; nobody has
+// 169.254.1.3 or 10.9.0.4.
+const std::string kPingSetup =
+    kLinkSetup + " && ip addr add 169.254.1.1/16 dev zv0 && nsenter -t $PEER -n ip addr add 169.254.1.2/16 dev zv1";
+
+bool Ping(std::u16string_view address) {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    const bool answered = PingAddress(address, data);
+    WSACleanup();
+    return answered;
+}
+
+std::string Addresses(const NetPrinterList& list) {
+    std::string out;
+    for (const NetPrinterRecord& r : list)
+        out += Utf8(r.address) + ";";
+    return out;
+}
+
+TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
+    const auto body = []() -> std::string {
+        std::string failures;
+        struct Case {
+            const char16_t* address;
+            bool answers;
+        } pings[] = {{u"169.254.1.2", true}, {u"10.9.0.2", true}, {u"169.254.1.3", false}, {u"10.9.0.4", false}};
+        for (const Case& c : pings)
+            if (Ping(c.address) != c.answers)
+                failures += Utf8(c.address) + (c.answers ? " did not answer\n" : " answered\n");
+        WSADATA old{};
+        WSAStartup(MAKEWORD(2, 0), &old);
+        if (PingAddress(u"10.9.0.2", old))
+            failures += "a ping under Windows Sockets 2.0\n";
+        WSACleanup();
+
+        const auto found = [] {
+            NetPrinterList list;
+            for (const char16_t* a : {u"169.254.1.2", u"169.254.1.3", u"10.9.0.2", u"10.9.0.4"})
+                list.push_back(MakeNetPrinterRecord(u"M7306", a, u""));
+            return list;
+        };
+        NetPrinterList list = found();
+        KeepAnsweringPrinters(list, u"10.9.0.1", false, Ping);
+        failures += Expect("ordinary host", Addresses(list), "169.254.1.2;10.9.0.2;10.9.0.4;");
+        list = found();
+        KeepAnsweringPrinters(list, u"169.254.1.1", false, Ping);
+        failures += Expect("link-local host", Addresses(list), "169.254.1.2;10.9.0.2;");
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kPingSetup, body);
 }
 
 } // namespace
