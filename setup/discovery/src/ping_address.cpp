@@ -82,3 +82,12 @@ bool PingAddress(std::u16string_view address, const WSADATA& data) {
     const auto& to = *reinterpret_cast<const sockaddr_in*>(target->ai_addr);
     return AwaitEchoReply(s.Handle(), ntohl(to.sin_addr.s_addr), identifier, sequence);
 }
+
+bool PingWithOwnStartup(std::u16string_view address) {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    const bool answered = PingAddress(address, data);
+    WSACleanup();
+    return answered;
+}

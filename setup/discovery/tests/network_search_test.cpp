@@ -286,15 +286,6 @@ namespace {
 const std::string kPingSetup =
     kLinkSetup + " && ip addr add 169.254.1.1/16 dev zv0 && nsenter -t $PEER -n ip addr add 169.254.1.2/16 dev zv1";
 
-bool Ping(std::u16string_view address) {
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
-        return false;
-    const bool answered = PingAddress(address, data);
-    WSACleanup();
-    return answered;
-}
-
 std::string Addresses(const NetPrinterList& list) {
     std::string out;
     for (const NetPrinterRecord& r : list)
@@ -310,7 +301,7 @@ TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
             bool answers;
         } pings[] = {{u"169.254.1.2", true}, {u"10.9.0.2", true}, {u"169.254.1.3", false}, {u"10.9.0.4", false}};
         for (const Case& c : pings)
-            if (Ping(c.address) != c.answers)
+            if (PingWithOwnStartup(c.address) != c.answers)
                 failures += Utf8(c.address) + (c.answers ? " did not answer\n" : " answered\n");
         WSADATA old{};
         WSAStartup(MAKEWORD(2, 0), &old);
@@ -325,10 +316,10 @@ TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
             return list;
         };
         NetPrinterList list = found();
-        KeepAnsweringPrinters(list, u"10.9.0.1", false, Ping);
+        KeepAnsweringPrinters(list, u"10.9.0.1", false, PingWithOwnStartup);
         failures += Expect("ordinary host", Addresses(list), "169.254.1.2;10.9.0.2;10.9.0.4;");
         list = found();
-        KeepAnsweringPrinters(list, u"169.254.1.1", false, Ping);
+        KeepAnsweringPrinters(list, u"169.254.1.1", false, PingWithOwnStartup);
         failures += Expect("link-local host", Addresses(list), "169.254.1.2;10.9.0.2;");
         return failures;
     };

@@ -9,3 +9,7 @@
 // came within 1,000 ms. `data` is the caller's Windows Sockets start-up,
 // which must be version 2.2.
 bool PingAddress(std::u16string_view address, const WSADATA& data);
+
+// The same after starting Windows Sockets 2.2 for it; a start-up failure
+// counts as no answer.
+bool PingWithOwnStartup(std::u16string_view address);
