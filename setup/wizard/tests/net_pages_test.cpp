@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/clock.h"
@@ -11,9 +12,11 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform/xcv.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_ids.h"
+#include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
 #include "wizard_fixture.h"
@@ -205,6 +208,42 @@ TEST_F(NetPagesTest, RefreshWithNothingFoundShowsTheFirewallHint) {
         EXPECT_TRUE(TestUser::Items(page.GetDlgItem(IDC_NET_LIST)).empty());
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
         EXPECT_FALSE(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_NEXT)));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the network pages for a person to look at: the build
+// folder's test-output/setup-network.
+std::filesystem::path PictureFolder() {
+    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-network";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST_F(NetPagesTest, PicturesOfTheNetworkPages) {
+    CDlg_MainManage frame(nullptr, u"English");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        SetChosenModel(f.m_context, u"Model Two");
+        ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
+        f.m_state = WIZ_SEARCH;
+        f.ShowSearchNetPrint();
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "search.png"));
+        for (int i = 0; i < 500 && f.m_state == WIZ_SEARCH; ++i) {
+            user.PumpUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ShowWindow(f.m_pNetPrintInfo->GetSafeHwnd(), SW_HIDE);
+        f.m_records = {MakeNetPrinterRecord(u"Model Two 0000", u"192.168.1.20", u"PRN-01"),
+                       MakeNetPrinterRecord(u"Model Two 0001", u"fe80::9", u"PRN-02")};
+        f.ShowNetPrintInfo();
+        user.PumpUntilIdle();
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-list.png"));
+        ASSERT_TRUE(user.Click(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_BY_HAND)));
+        ASSERT_TRUE(user.Type(f.m_pNetPrintInfo->GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-address.png"));
     });
 }
 
