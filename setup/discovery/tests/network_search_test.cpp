@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -20,6 +23,7 @@
 #include "setup_discovery/discovery_requests.h"
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/ping_address.h"
+#include "setup_discovery/receive_phase.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
 #include "slp_responder.h"
@@ -72,13 +76,13 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-pid_t StartSlpResponder(const std::string& answer, bool ipv6) {
+pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
     int ready[2];
     if (pipe(ready) != 0)
         return -1;
     const pid_t pid = StartInPeer([&] {
         close(ready[0]);
-        discovery_testing::RunSlpResponder(answer, ipv6, ready[1]);
+        discovery_testing::RunSlpResponder(answer, ipv6, ready[1], repeatMs);
     });
     close(ready[1]);
     char byte = 0;
@@ -254,6 +258,38 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
             }
             Stop(responder);
         }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+// A peer that answers every few milliseconds would hold a receive phase
+// open for ever; the phase ends 20 s after it began.
+TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
+    const auto body = [this]() -> std::string {
+        const pid_t responder =
+            StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.2"), false, 5);
+        // Datagrams that keep coming cost no virtual time, so time is moved
+        // on beside the search as a real clock would move.
+        std::atomic<bool> searching = true;
+        std::thread clock([&] {
+            while (searching) {
+                platform::AdvanceVirtualClock(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        NetPrinterList list;
+        const ULONGLONG start = GetTickCount64();
+        SearchPrintersIPv4(list, u"M7306", u"0");
+        const ULONGLONG took = GetTickCount64() - start;
+        searching = false;
+        clock.join();
+        Stop(responder);
+        std::string failures;
+        if (took < kPhaseCapMs)
+            failures += "the phase ended before its cap: " + std::to_string(took) + " ms\n";
+        if (list.empty())
+            failures += "the chatty device was not recorded\n";
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);

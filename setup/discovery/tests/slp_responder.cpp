@@ -10,7 +10,7 @@
 
 namespace discovery_testing {
 
-void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd) {
+void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd, int repeatMs) {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -50,6 +50,10 @@ void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd) {
         if (::recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) < 0)
             continue;
         ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        while (repeatMs > 0) {
+            ::usleep(static_cast<useconds_t>(repeatMs) * 1000);
+            ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        }
     }
 }
 
