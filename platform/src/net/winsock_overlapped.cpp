@@ -181,10 +181,7 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
     // clock the wait gives it a short real moment before the time-out counts as passed.
     platform::WaitClock wait(timeoutMs);
     const auto start = std::chrono::steady_clock::now();
-    const int budgetMs = wait.Infinite() ? -1
-                         : platform::IsVirtualClock() ? std::min<int>(static_cast<int>(std::min<DWORD>(timeoutMs, 1u << 30)),
-                                                                      kVirtualReceiveGraceMs)
-                                                      : static_cast<int>(std::min<DWORD>(timeoutMs, 1u << 30));
+    const int budgetMs = RealWaitBudgetMs(timeoutMs);
     for (;;) {
         DWORD result = satisfied();
         if (result != WSA_WAIT_TIMEOUT)

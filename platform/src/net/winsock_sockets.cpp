@@ -3,11 +3,47 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "net/winsock_state.h"
 
 namespace platform::net {
 namespace {
+
+// The sockets open in this process, which the last WSACleanup closes.
+struct OpenSockets {
+    std::mutex lock;
+    std::set<SOCKET> sockets;
+};
+
+OpenSockets& Open() {
+    static OpenSockets open;
+    return open;
+}
+
+void CloseSocketObject(SOCKET s, const std::shared_ptr<SocketObject>& object) {
+    platform::RemoveHandle(reinterpret_cast<HANDLE>(s));
+    {
+        auto& open = Open();
+        std::lock_guard guard(open.lock);
+        open.sockets.erase(s);
+    }
+    // Ends every wait on the socket: blocked receives, an overlapped receive, the notice watcher.
+    object->closed = true;
+    HostWake(object->wake);
+    std::thread overlapped, watcher;
+    {
+        std::lock_guard guard(object->lock);
+        overlapped = std::move(object->overlappedReceive);
+        watcher = std::move(object->watcher);
+        ++object->generation;
+        object->changed.notify_all();
+    }
+    if (overlapped.joinable())
+        overlapped.join();
+    if (watcher.joinable())
+        watcher.join();
+}
 
 SocketKind KindOf(int type) {
     return type == SOCK_STREAM ? SocketKind::Stream : type == SOCK_DGRAM ? SocketKind::Datagram : SocketKind::Raw;
@@ -53,6 +89,18 @@ bool HostOptionOf(const SocketObject& socket, int level, int name, HostOption& o
 SocketObject::~SocketObject() {
     HostClose(fd);
     HostClose(wake);
+}
+
+void CloseAllSockets() {
+    std::set<SOCKET> sockets;
+    {
+        auto& open = Open();
+        std::lock_guard guard(open.lock);
+        sockets = open.sockets;
+    }
+    for (SOCKET s : sockets)
+        if (auto object = LookupHandleAs<SocketObject>(reinterpret_cast<HANDLE>(s)))
+            CloseSocketObject(s, object);
 }
 
 std::shared_ptr<SocketObject> FindSocket(SOCKET s) {
@@ -164,6 +212,9 @@ SOCKET socket(int family, int type, int protocol) {
     object->icmpDatagram = icmpDatagram;
     std::lock_guard guard(object->lock); // the watcher reads the handle under the lock
     object->handle = reinterpret_cast<SOCKET>(platform::InsertHandle(object));
+    auto& open = Open();
+    std::lock_guard listed(open.lock);
+    open.sockets.insert(object->handle);
     return object->handle;
 }
 
@@ -171,22 +222,7 @@ int closesocket(SOCKET s) {
     std::shared_ptr<SocketObject> object = FindSocket(s);
     if (!object)
         return SOCKET_ERROR;
-    platform::RemoveHandle(reinterpret_cast<HANDLE>(s));
-    // Ends every wait on the socket: blocked receives, an overlapped receive, the notice watcher.
-    object->closed = true;
-    HostWake(object->wake);
-    std::thread overlapped, watcher;
-    {
-        std::lock_guard guard(object->lock);
-        overlapped = std::move(object->overlappedReceive);
-        watcher = std::move(object->watcher);
-        ++object->generation;
-        object->changed.notify_all();
-    }
-    if (overlapped.joinable())
-        overlapped.join();
-    if (watcher.joinable())
-        watcher.join();
+    CloseSocketObject(s, object);
     return 0;
 }
 

@@ -39,6 +39,8 @@ int WSACleanup() {
         WSASetLastError(WSANOTINITIALISED);
         return SOCKET_ERROR;
     }
+    if (count == 1)
+        platform::net::CloseAllSockets(); // the last clean-up takes the process's sockets with it
     return 0;
 }
 

@@ -63,6 +63,13 @@ void NoteReceive(SocketObject& socket) {
 
 } // namespace
 
+int RealWaitBudgetMs(DWORD timeoutMs) {
+    if (timeoutMs == INFINITE)
+        return -1;
+    const DWORD limit = IsVirtualClock() ? static_cast<DWORD>(kVirtualReceiveGraceMs) : 0x3FFFFFFFu;
+    return static_cast<int>(std::min(timeoutMs, limit));
+}
+
 int AwaitReadable(SocketObject& socket) {
     if (socket.nonBlocking) {
         Readiness ready = HostWaitReadable(socket.fd, -1, 0);
@@ -70,9 +77,7 @@ int AwaitReadable(SocketObject& socket) {
     }
     const DWORD timeout = socket.receiveTimeoutMs;
     WaitClock wait(timeout == 0 ? INFINITE : timeout);
-    const int realMs = wait.Infinite() ? -1 : IsVirtualClock() ? std::min<int>(static_cast<int>(timeout), kVirtualReceiveGraceMs)
-                                                              : wait.RealTimeoutMs();
-    switch (HostWaitReadable(socket.fd, socket.wake, realMs)) {
+    switch (HostWaitReadable(socket.fd, socket.wake, RealWaitBudgetMs(wait.Infinite() ? INFINITE : timeout))) {
     case Readiness::Readable: return 0;
     case Readiness::TimedOut: wait.TimedOut(); return WSAETIMEDOUT;
     case Readiness::Woken: return WSAEINTR;

@@ -3,12 +3,17 @@
 #pragma once
 
 #include "net/winsock_sockets.h"
+#include "platform/win_types.h"
 
 namespace platform::net {
 
 // Under the virtual clock a receive with a time-out gives data this long
 // (real time) to arrive before its time-out counts as passed.
 constexpr int kVirtualReceiveGraceMs = 200;
+
+// Real milliseconds a wait of `timeoutMs` on the platform clock may take
+// (−1: no limit): the time-out itself, under the virtual clock the grace.
+int RealWaitBudgetMs(DWORD timeoutMs);
 
 // Waits as the socket's mode and receive time-out say; 0 when readable,
 // else the Windows error (WSAETIMEDOUT, WSAEWOULDBLOCK, WSAEINTR when closed).

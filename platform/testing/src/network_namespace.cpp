@@ -87,6 +87,10 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
+        if (std::system("command -v ip >/dev/null && command -v nsenter >/dev/null") != 0) {
+            WriteAll(pipe[1], "Rthe tools ip and nsenter are missing");
+            ::_exit(0);
+        }
         if (int error = EnterNamespace()) {
             WriteAll(pipe[1], std::string("R") + std::strerror(error));
             ::_exit(0);

@@ -140,8 +140,10 @@ TEST(Icmp, DatagramSocketStandsInForARawOneWithoutTheRight) {
         if (syscall(SYS_socket, 2 /* the host's IPv4 */, 3 /* raw */, 1) >= 0)
             return std::string("raw sockets still allowed");
         std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "0 0";
+        if (!platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}))
+            return std::string("no virtual clock");
         Started started;
-        return PingLoopback();
+        return PingLoopback(); // on the virtual clock: the reply comes within the real grace
     });
 }
 

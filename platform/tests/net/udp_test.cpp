@@ -106,6 +106,21 @@ TEST(Winsock, StartupVersionsAndCleanup) {
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
     EXPECT_EQ(socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET) << "sockets need a start-up";
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
+
+    // The last clean-up closes the sockets left open; an earlier one does not.
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 0), &data), 0);
+    SOCKET left = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(left, INVALID_SOCKET);
+    EXPECT_EQ(WSACleanup(), 0);
+    int ttl = 0, ttlLength = sizeof ttl;
+    EXPECT_EQ(getsockopt(left, IPPROTO_IP, IP_TTL, reinterpret_cast<char*>(&ttl), &ttlLength), 0);
+    EXPECT_EQ(WSACleanup(), 0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    EXPECT_EQ(closesocket(left), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(WSACleanup(), 0);
 }
 
 TEST(Winsock, BadRequestsGetTheirWindowsErrors) {
@@ -322,11 +337,20 @@ TEST(Udp, BroadcastFromABoundAddressReachesThePeerNamespace) {
             setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), sizeof timeout);
             if (sendto(s, "ping", 4, 0, reinterpret_cast<sockaddr*>(&all), sizeof all) != 4)
                 return "broadcast failed: " + std::to_string(WSAGetLastError());
+            // As a search runs in tests: on the virtual clock, the answer arrives within the
+            // real grace, the silence after it costs the whole time-out of virtual time.
+            if (!platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}))
+                return std::string("no virtual clock");
             std::string sender;
             std::string reply = ReceiveText(s, &sender);
+            ULONGLONG before = GetTickCount64();
+            std::string silence = ReceiveText(s);
+            ULONGLONG waited = GetTickCount64() - before;
             closesocket(s);
             if (reply != "pong:ping" || sender != "10.9.0.2")
                 return "reply '" + reply + "' from " + sender;
+            if (silence != "error " + std::to_string(WSAETIMEDOUT) || waited != 5000)
+                return "after the answer: " + silence + " in " + std::to_string(waited) + " ms";
             return std::string();
         });
 }
