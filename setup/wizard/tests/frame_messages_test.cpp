@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "setup_engine/message_box.h"
 #include "setup_ids.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
@@ -185,6 +186,23 @@ TEST_F(FrameMessagesTest, PluggedPrinterSelectsItsModelOnlyOnTheMainPage) {
     }
     EXPECT_NE(platform::ReadDebugLog().find("nEventType 7"), std::string::npos);
     EXPECT_NE(platform::ReadDebugLog().find("nEventType 8000"), std::string::npos);
+}
+
+TEST_F(FrameMessagesTest, OpensTitledWithItsChoicesAndOwnsTheEnginesBoxes) {
+    CDlg_MainManage frame(nullptr, u"Hebrew");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        HWND window = f.GetSafeHwnd();
+        EXPECT_EQ(platform::ToUtf8(platform::TestUser::Text(window)), "ZE-RUV Test Series");
+        EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "brought forward, not kept on top";
+        EXPECT_EQ(platform::ToUtf8(f.m_context.suffix), "he");
+        EXPECT_EQ(platform::ToUtf8(f.m_context.programFilesFolder), "C:\\Program Files");
+        SetupMessageBox(u"from the worker", u"caption", MB_OK);
+        const auto boxes = user.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, window);
+    });
+    SetupMessageBox(u"after the wizard", u"caption", MB_OK);
+    EXPECT_EQ(user.MessageBoxes().size(), 1u) << "no window left to show it over";
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/spooler_fixture.h"
+#include "platform/dialogs.h"
 #include "setup_engine/lang_string.h"
+#include "setup_engine/message_box.h"
 #include "setup_wizard/wizard_languages.h"
 #include "wizard_fixture.h"
 
@@ -86,8 +88,9 @@ TEST_P(LanguageChoiceTest, TakenInOrderOfPrecedence) {
                        static_cast<DWORD>(value.size() * 2));
         RegCloseKey(key);
     }
-    if (c.queueOnModelDriver)
+    if (c.queueOnModelDriver) {
         ASSERT_NO_FATAL_FAILURE(AddQueueOnDriver(u"Model A"));
+    }
     platform::MachineSettings settings = platform::GetMachineSettings();
     settings.userLanguage = c.uiLanguage;
     ASSERT_TRUE(platform::SetMachineSettings(settings));
@@ -181,6 +184,7 @@ TEST(LanguageTablesTest, DisplayNames) {
 }
 
 TEST(LanguageTablesTest, RightToLeftOnlyForExactlyArabicAndHebrew) {
+    constexpr UINT kMirrored = MB_RTLREADING | MB_RIGHT;
     const struct {
         const char16_t* language;
         bool mirrored;
@@ -189,7 +193,7 @@ TEST(LanguageTablesTest, RightToLeftOnlyForExactlyArabicAndHebrew) {
         {u"hebrew", false},  {u"Arab", false},      {u"", false},        {u"English", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsRightToLeftName(c.language), c.mirrored) << platform::ToUtf8(c.language);
+        EXPECT_EQ(RightToLeftStyle(c.language), c.mirrored ? kMirrored : 0u) << platform::ToUtf8(c.language);
 }
 
 TEST_F(WizardTest, SuffixFromTheConfigurationElseTheTable) {

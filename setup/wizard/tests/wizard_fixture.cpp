@@ -16,10 +16,11 @@ namespace wizard_test {
 
 std::u16string ModelUsbId(int model) { return u"VID_2F6A&PID_000" + platform::ToUtf16(std::to_string(model)); }
 
-std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more) {
+std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more, const std::string& multiFunc) {
     std::string xml = "<?xml version='1.0' encoding='utf-8'?><SERTUP_INFO>"
                       "<Headingline><Content>ZE-RUV Test Series</Content></Headingline>"
-                      "<MultiFunc><Type>0</Type></MultiFunc><MODEL>";
+                      "<MultiFunc><Type>" +
+                      multiFunc + "</Type></MultiFunc><MODEL>";
     for (const ModelSpec& model : models)
         xml += "<Model_Info type='" + model.type + "'>" + model.name + "</Model_Info>";
     xml += "</MODEL><USB>";

@@ -19,12 +19,14 @@ namespace wizard_test {
 
 // A configuration: models (type, name) with one USB prefix each
 // ("USB\VID_2F6A&PID_000<n>" for the n-th model, from 1), the three
-// language libraries and anything given in `more` (inside SERTUP_INFO).
+// language libraries, the multifunction type and anything given in `more`
+// (inside SERTUP_INFO).
 struct ModelSpec {
     std::string type;
     std::string name;
 };
-std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more = "");
+std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more = "",
+                       const std::string& multiFunc = "0");
 
 // Writes a file anywhere in the machine, creating its folders.
 void PutMachineFile(const std::u16string& windowsPath, const std::string& bytes);

@@ -55,6 +55,8 @@ public:
     const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnInitDialog() override;
+    // The install worker's boxes show over the frame while it is open.
+    INT_PTR DoModal() override;
 
     // ---- Page switchers: called by a page after it hid itself and set m_state.
     void ShowInstallForAll();

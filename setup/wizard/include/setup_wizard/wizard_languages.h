@@ -8,5 +8,3 @@ std::u16string_view LanguageDisplayName(std::u16string_view languageName);
 // The file suffix when the configuration gives none: "enus" for any name
 // not in the table.
 std::u16string_view SuffixOfLanguage(std::u16string_view languageName);
-// Exactly "Arabic" and "Hebrew" read right to left; longer names do not.
-bool IsRightToLeftName(std::u16string_view languageName);

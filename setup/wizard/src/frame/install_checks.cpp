@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "platform/system_info.h"
 #include "setup_engine/lang_string.h"
+#include "setup_engine/message_box.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/setup_system.h"
 #include "setup_engine/system_checks.h"
@@ -51,9 +52,7 @@ int CDlg_MainManage::WizardMessageBox(UINT textId, UINT type, std::u16string_vie
     LoadLangString(IDS_CAPTION, caption);
     LoadLangString(textId, text);
     const std::u16string shown = std::u16string(before) + text;
-    if (IsRightToLeftLanguage())
-        type |= MB_RTLREADING | MB_RIGHT;
-    return MessageBoxW(m_hWnd, shown.c_str(), caption, type);
+    return MessageBoxW(m_hWnd, shown.c_str(), caption, type | RightToLeftStyle(m_context.languageName));
 }
 
 int CDlg_MainManage::CheckSystemAndRights() {

@@ -61,9 +61,14 @@ const classlib::MessageMap* CDlg_MainManage::ClassMessageMap() {
     return &map;
 }
 
+INT_PTR CDlg_MainManage::DoModal() {
+    const INT_PTR result = CSetupDialog::DoModal();
+    SetMessagePresenter(nullptr);
+    return result;
+}
+
 BOOL CDlg_MainManage::OnInitDialog() {
     CSetupDialog::OnInitDialog();
-    // The install worker's boxes show over the wizard.
     SetMessagePresenter([this](std::u16string_view text, std::u16string_view caption, UINT style) {
         return MessageBoxW(m_hWnd, std::u16string(text).c_str(), std::u16string(caption).c_str(), style);
     });

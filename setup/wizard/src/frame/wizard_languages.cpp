@@ -8,6 +8,7 @@
 #include "platform/libraries.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/lang_string.h"
+#include "setup_engine/message_box.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_checks.h"
 #include "setup_wizard/main_manage.h"
@@ -74,11 +75,7 @@ std::u16string_view SuffixOfLanguage(std::u16string_view languageName) {
     return u"enus";
 }
 
-bool IsRightToLeftName(std::u16string_view languageName) {
-    return languageName == u"Arabic" || languageName == u"Hebrew";
-}
-
-bool CDlg_MainManage::IsRightToLeftLanguage() const { return IsRightToLeftName(m_context.languageName); }
+bool CDlg_MainManage::IsRightToLeftLanguage() const { return RightToLeftStyle(m_context.languageName) != 0; }
 
 void CDlg_MainManage::BuildLanguageList() {
     m_languages.clear();
