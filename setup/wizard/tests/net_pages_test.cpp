@@ -16,6 +16,7 @@
 #include "platform/xcv.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_ids.h"
+#include "setup_wizard/pages/fresh_dialog.h"
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
@@ -207,6 +208,8 @@ TEST_F(NetPagesTest, RefreshWithNothingFoundShowsTheFirewallHint) {
         EXPECT_TRUE(frame.m_records.empty());
         EXPECT_TRUE(TestUser::Items(page.GetDlgItem(IDC_NET_LIST)).empty());
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(Utf8(user.MessageBoxes()[0].text), "A firewall may hide printers from the search.");
+        EXPECT_EQ(Utf8(user.MessageBoxes()[0].caption), Utf8(TestUser::Text(frame.GetSafeHwnd())));
         EXPECT_FALSE(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_NEXT)));
     });
 }
@@ -244,6 +247,11 @@ TEST_F(NetPagesTest, PicturesOfTheNetworkPages) {
         ASSERT_TRUE(user.Click(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_BY_HAND)));
         ASSERT_TRUE(user.Type(f.m_pNetPrintInfo->GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
         EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-address.png"));
+        // The refresh box, made modeless here so that it can be caught while it searches.
+        CDlg_Fresh box(&f);
+        ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
+        ShowWindow(box.GetSafeHwnd(), SW_SHOW);
+        EXPECT_TRUE(platform::SaveWindowPng(box.GetSafeHwnd(), PictureFolder() / "refresh.png"));
     });
 }
 
