@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/ip_helper.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -172,6 +173,24 @@ TEST_F(NetPagesTest, AddressModeReplacesTheList) {
         ASSERT_TRUE(user.Type(page.GetDlgItem(IDC_ADDRESS), u"prn-ms01"));
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_NEXT)));
         EXPECT_EQ(Entries(frame.m_context), "Model Two 0000|prn-ms01|PNET004;");
+    });
+}
+
+TEST_F(NetPagesTest, StaticsAreBlackOnWhiteButTheAddressEdit) {
+    WithList({}, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const auto ask = [&](int id) {
+            SetTextColor(dc, RGB(1, 2, 3));
+            return SendMessageW(page.GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(page.GetDlgItem(id)));
+        };
+        const LRESULT white = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        for (int id : {IDC_NET_FOUND, IDC_NET_BY_HAND, IDC_BY_HOST_NAME}) {
+            EXPECT_EQ(ask(id), white) << id;
+            EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 0)) << id;
+        }
+        EXPECT_NE(ask(IDC_ADDRESS), white) << "a disabled edit keeps the default look";
+        DeleteDC(dc);
     });
 }
 

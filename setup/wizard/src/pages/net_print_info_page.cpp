@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 #include "platform/format.h"
+#include "platform/gdi.h"
 #include "setup_discovery/device_addresses.h"
 #include "setup_discovery/net_port_names.h"
 #include "setup_discovery/search_settings.h"
@@ -45,6 +46,7 @@ const classlib::MessageMap* CDlg_NetPrintInfo::ClassMessageMap() {
         classlib::Command(BN_CLICKED, IDC_NET_NEXT, &CDlg_NetPrintInfo::OnBnClickedNext),
         classlib::Command(BN_CLICKED, IDC_NET_EXIT, &CDlg_NetPrintInfo::OnBnClickedExit),
         classlib::Command(EN_CHANGE, IDC_ADDRESS, &CDlg_NetPrintInfo::OnAddressChanged),
+        classlib::Message(WM_CTLCOLORSTATIC, &CDlg_NetPrintInfo::OnCtlColorStatic),
     };
     static const classlib::MessageMap map{CWizardPage::ClassMessageMap(), entries};
     return &map;
@@ -166,6 +168,16 @@ void CDlg_NetPrintInfo::OnEnChangeAddress() {
     WCHAR text[kAddressChars + 2] = {};
     GetWindowTextW(edit, text, static_cast<int>(std::size(text)));
     EnableControl(IDC_NET_NEXT, IsAcceptedPrinterAddress(text));
+}
+
+LRESULT CDlg_NetPrintInfo::OnCtlColorStatic(WPARAM dc, LPARAM control) {
+    // A disabled edit asks as a static does; it keeps its own colours.
+    if (reinterpret_cast<HWND>(control) == GetDlgItem(IDC_ADDRESS))
+        return Default();
+    auto* hdc = reinterpret_cast<HDC>(dc);
+    SetTextColor(hdc, RGB(0, 0, 0));
+    SetBkColor(hdc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
 void CDlg_NetPrintInfo::OnAddressChanged() {
