@@ -138,6 +138,21 @@ TEST_F(NetPagesTest, HostNameBoxFollowsTheFirstRecord) {
     }
 }
 
+TEST_F(NetPagesTest, AddressesAreLinksUnlessIPv6) {
+    WithList({MakeNetPrinterRecord(u"Q 0000", u"192.168.1.20", u"PRN-A"),
+              MakeNetPrinterRecord(u"Q 0001", u"fe80::9", u"PRN-B")},
+             [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+                 const CLinkItem* ipv4 = page.m_list.GetCellItem(0, 1);
+                 const CLinkItem* ipv6 = page.m_list.GetCellItem(1, 1);
+                 ASSERT_TRUE(ipv4 && ipv6);
+                 EXPECT_EQ(Utf8(ipv4->address), "http://192.168.1.20");
+                 EXPECT_EQ(Utf8(ipv6->address), "");
+                 const CLinkItem* name = page.m_list.GetCellItem(0, 2);
+                 ASSERT_TRUE(name);
+                 EXPECT_EQ(Utf8(name->address), "") << "printer names stay plain";
+             });
+}
+
 TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
     AddStandardPort(u"PNET003"); // PNET004 is the next free name
     WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
