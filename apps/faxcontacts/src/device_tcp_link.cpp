@@ -1,71 +1,69 @@
 #include "device_tcp_link.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#include "platform/winsock.h"
 
 namespace {
 
 constexpr int kSocketBufferSize = 65536;
+// A full send buffer is waited out this many times a millisecond apart.
+constexpr int kSendRetries = 20000;
 
-// One connection attempt that gives up after `timeoutMs`.
-int ConnectWithin(const addrinfo& ai, int timeoutMs) {
-    const int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai.ai_protocol);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, ai.ai_addr, ai.ai_addrlen) != 0) {
-        if (errno != EINPROGRESS) {
-            ::close(fd);
-            return -1;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, timeoutMs);
-        } while (ready < 0 && errno == EINTR);
-        int error = 0;
-        socklen_t len = sizeof error;
-        if (ready != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBufferSize, sizeof kSocketBufferSize);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketBufferSize, sizeof kSocketBufferSize);
-    return fd;
+void CloseSocket(SOCKET s) {
+    shutdown(s, SD_BOTH);
+    closesocket(s);
 }
 
 } // namespace
 
-bool TcpDeviceLink::Open(const std::string& address, const std::string& service, int timeoutMs) {
+bool TcpDeviceLink::Open(const std::string& address, const std::string& service, HWND window, UINT message) {
     Close();
-    addrinfo hints{};
+    ADDRINFOA hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (address.empty() || ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0)
+    PADDRINFOA found = nullptr;
+    if (address.empty() || getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0)
         return false;
-    for (const addrinfo* ai = found; ai && socket_ < 0; ai = ai->ai_next)
-        socket_ = ConnectWithin(*ai, timeoutMs);
-    ::freeaddrinfo(found);
-    if (socket_ < 0)
+    SOCKET s = INVALID_SOCKET;
+    // Every address is tried: a name may give one where nothing listens first.
+    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET; ai = ai->ai_next) {
+        s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
+        if (s != INVALID_SOCKET && connect(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) != 0) {
+            closesocket(s);
+            s = INVALID_SOCKET;
+        }
+    }
+    freeaddrinfo(found);
+    if (s == INVALID_SOCKET)
         return false;
-    reader_ = std::thread([this, fd = socket_] { ReadLoop(fd); });
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kSocketBufferSize), sizeof kSocketBufferSize);
+    setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSocketBufferSize), sizeof kSocketBufferSize);
+    if (WSAAsyncSelect(s, window, message, FD_READ) != 0) {
+        CloseSocket(s);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    socket_ = s;
     return true;
 }
 
-bool SendAllBytes(int socket, std::span<const std::uint8_t> bytes) {
+bool TcpDeviceLink::Send(std::span<const std::uint8_t> bytes) {
+    const SOCKET s = socket_;
+    if (s == INVALID_SOCKET)
+        return false;
+    int retries = 0;
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        const int sent = send(s, reinterpret_cast<const char*>(bytes.data()), size, 0);
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && ++retries < kSendRetries) {
+            // The socket does not block since the notices were asked for.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
+        }
         if (sent <= 0)
             return false;
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
@@ -73,29 +71,25 @@ bool SendAllBytes(int socket, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool TcpDeviceLink::Send(std::span<const std::uint8_t> bytes) {
-    return socket_ >= 0 && SendAllBytes(socket_, bytes);
+void TcpDeviceLink::OnNotify(UINT_PTR socket) {
+    std::lock_guard lock(mutex_);
+    if (socket_ == INVALID_SOCKET || socket != socket_)
+        return;
+    std::vector<char> buffer(kSocketReceiveSize);
+    const int got = recv(socket_, buffer.data(), static_cast<int>(buffer.size()), 0);
+    if (got > 0)
+        sink_(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)));
 }
 
 void TcpDeviceLink::Close() {
-    if (socket_ < 0)
+    std::lock_guard lock(mutex_);
+    if (socket_ == INVALID_SOCKET)
         return;
-    // Shutting down wakes the reader's receive, so the join cannot hang.
-    ::shutdown(socket_, SHUT_RDWR);
-    if (reader_.joinable())
-        reader_.join();
-    ::close(socket_);
-    socket_ = -1;
+    CloseSocket(socket_);
+    socket_ = INVALID_SOCKET;
 }
 
-void TcpDeviceLink::ReadLoop(int socket) {
-    std::vector<std::uint8_t> buffer(kSocketReceiveSize);
-    for (;;) {
-        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        sink_(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
-    }
+bool TcpDeviceLink::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return socket_ != INVALID_SOCKET;
 }

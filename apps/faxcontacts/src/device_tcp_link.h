@@ -1,19 +1,18 @@
 // The device link over TCP: a connection to port 9100 of the printer's
-// address. Chunks received are handed to a sink on the link's own reader
-// thread; Close stops and joins that thread before the socket goes.
+// address. Arriving bytes are announced to a window (WM_PHONEBOOK_SOCKET in
+// the program); on that notice the window's thread receives them and hands
+// them to the sink.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 
-inline constexpr int kDeviceConnectTimeoutMs = 5000;
+#include "platform/win_types.h"
+
 inline constexpr std::size_t kSocketReceiveSize = 50000;
-
-// Writes every byte to a connected socket, continuing short writes.
-bool SendAllBytes(int socket, std::span<const std::uint8_t> bytes);
 
 class TcpDeviceLink {
 public:
@@ -24,19 +23,20 @@ public:
     TcpDeviceLink(const TcpDeviceLink&) = delete;
     TcpDeviceLink& operator=(const TcpDeviceLink&) = delete;
 
-    // Resolves the address and tries every address it gives, each within the
-    // time-out, until one connects; an open link is closed first.
-    bool Open(const std::string& address, const std::string& service = "9100",
-              int timeoutMs = kDeviceConnectTimeoutMs);
+    // Resolves the address and tries every address it gives until one
+    // connects (an open link is closed first); then `window` gets `message`
+    // (wParam: the socket) whenever bytes wait.
+    bool Open(const std::string& address, const std::string& service, HWND window, UINT message);
     // Writes every byte, continuing short writes; false when the link fails.
     bool Send(std::span<const std::uint8_t> bytes);
+    // The notice for `socket` (the window's thread): receives what waits, at
+    // most 50,000 bytes, into the sink. A notice of a closed link is dropped.
+    void OnNotify(UINT_PTR socket);
     void Close();
-    bool IsOpen() const { return socket_ >= 0; }
+    bool IsOpen() const;
 
 private:
-    void ReadLoop(int socket);
-
     ChunkSink sink_;
-    int socket_ = -1;
-    std::thread reader_;
+    mutable std::mutex mutex_; // the window thread's receive against Close
+    UINT_PTR socket_ = ~UINT_PTR{0};
 };

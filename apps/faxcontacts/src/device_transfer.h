@@ -16,17 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "faxcontacts_resource_ids.h"
 #include "phone_book.h"
 
 // Texts and result codes of the wait dialog.
-inline constexpr int kTextWriteTimedOut = 136;
-inline constexpr int kTextReadTimedOut = 137;
-inline constexpr int kTextWriteDone = 138;
-inline constexpr int kTextWriteFailed = 139;
-inline constexpr int kTextReadDone = 140;
-inline constexpr int kTextReadFailed = 141;
-inline constexpr int kTextReadNotConnected = 142;
-inline constexpr int kTextWriteNotConnected = 143;
+inline constexpr int kTextWriteTimedOut = IDS_WRITE_TIMED_OUT;
+inline constexpr int kTextReadTimedOut = IDS_READ_TIMED_OUT;
+inline constexpr int kTextWriteDone = IDS_WRITE_DONE;
+inline constexpr int kTextWriteFailed = IDS_WRITE_FAILED;
+inline constexpr int kTextReadDone = IDS_READ_DONE;
+inline constexpr int kTextReadFailed = IDS_READ_FAILED;
+inline constexpr int kTextReadNotConnected = IDS_READ_NOT_CONNECTED;
+inline constexpr int kTextWriteNotConnected = IDS_WRITE_NOT_CONNECTED;
 inline constexpr int kResultDone = 18;
 inline constexpr int kResultFailed = 19;
 inline constexpr int kResultTimedOut = 20;

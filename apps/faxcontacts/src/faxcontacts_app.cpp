@@ -13,6 +13,12 @@
 #include "platform/files.h"
 #include "platform/libraries.h"
 #include "platform/processes.h"
+#include "platform/winsock.h"
+
+BOOL StartWindowsSockets() {
+    WSADATA data{};
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
 
 BOOL CFaxContactsApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
@@ -22,6 +28,7 @@ BOOL CFaxContactsApp::InitInstance() {
         ShowMessageTip(IDS_SOCKET_INIT_FAILED, IDS_CAPTION_SEND_FAX, FALSE);
         return FALSE;
     }
+    m_bSocketsStarted = m_startSockets == StartWindowsSockets;
     LoadLanguageLibrary(m_hLangDll);
     SetFaxResourceModule(m_hLangDll);
     std::u16string line = GetCommandLineW();
@@ -42,6 +49,9 @@ BOOL CFaxContactsApp::InitInstance() {
 }
 
 int CFaxContactsApp::ExitInstance() {
+    if (m_bSocketsStarted)
+        WSACleanup();
+    m_bSocketsStarted = false;
     FreeLibrary(m_hLangDll);
     m_hLangDll = nullptr;
     SetFaxResourceModule(nullptr);

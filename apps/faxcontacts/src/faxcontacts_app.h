@@ -8,16 +8,19 @@ inline constexpr int kExitSent = 0;
 inline constexpr int kExitCancelled = 2;
 inline constexpr int kExitFailed = -1;
 
+BOOL StartWindowsSockets();
+
 class CFaxContactsApp {
 public:
     HMODULE m_hLangDll = nullptr;
     int m_nExitCode = kExitFailed;
-    // Starts the sockets the device link uses; POSIX sockets need nothing.
-    BOOL (*m_startSockets)() = [] { return TRUE; };
+    // Starts Windows Sockets for the device link (version 2.2).
+    BOOL (*m_startSockets)() = StartWindowsSockets;
+    bool m_bSocketsStarted = false;
 
     // Parses the command line, runs the window and hands the result over;
     // always FALSE: no message loop runs after the window.
     BOOL InitInstance();
-    // Frees the language library; the process exit code.
+    // Frees the language library, ends Windows Sockets; the process exit code.
     int ExitInstance();
 };

@@ -68,6 +68,12 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
         classlib::Command(BN_CLICKED, IDC_SEND, &T::OnSend),
         classlib::Command(BN_CLICKED, IDC_CANCEL_SEND, &T::OnCancelSend),
         classlib::Command(BN_CLICKED, IDC_HELP_BUTTON, &T::OnHelpButton),
+        classlib::Command(BN_CLICKED, IDC_READ_PHONEBOOK, &T::OnReadPhoneBook),
+        classlib::Command(BN_CLICKED, IDC_WRITE_PHONEBOOK, &T::OnWritePhoneBook),
+        classlib::Command(BN_CLICKED, ID_USB_READ, &T::OnUsbReadCommand),
+        classlib::Message(WM_PHONEBOOK_FRAME, &T::OnDeviceFrame),
+        classlib::Message(WM_PHONEBOOK_LINK_FAILED, &T::OnLinkFailed),
+        classlib::Message(WM_PHONEBOOK_SOCKET, &T::OnSocketNotify),
         classlib::Message(WM_TIMER, &T::OnTimer),
         classlib::Message(WM_DESTROY, &T::OnDestroy),
     };
@@ -77,6 +83,7 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
 
 BOOL CFaxContactsDlg::OnInitDialog() {
     InitFaxFolder(m_hWnd);
+    m_link = std::make_unique<DeviceLinkWorker>(m_hWnd);
     g_strHelpFile = GetHelpFileForLanguage();
 
     m_recipients.Attach(GetDlgItem(IDC_RECIPIENTS_LIST));
@@ -188,6 +195,8 @@ void CFaxContactsDlg::TogglePhoneBookPanel() {
 }
 
 LRESULT CFaxContactsDlg::OnTimer(WPARAM id, LPARAM) {
+    if (id == kWriteTimeoutTimer || id == kReadTimeoutTimer)
+        OnTransferTimeout(id);
     if (id != kTopmostTimer)
         return 0;
     if (++m_nTopmostTicks > kTopmostTicks)
@@ -296,6 +305,8 @@ void CFaxContactsDlg::OnHelpButton() {
 
 LRESULT CFaxContactsDlg::OnDestroy(WPARAM, LPARAM) {
     KillTimer(m_hWnd, kTopmostTimer);
+    if (m_link)
+        m_link->Stop();
     for (CQvButton* control : std::initializer_list<CQvButton*>{&m_name, &m_faxNumber, &m_search, &m_fromRecipients,
                                                                 &m_toRecipients, &m_read, &m_write})
         if (HWND tip = control->GetTipWindow())

@@ -4,10 +4,14 @@
 // import and export. Send and Cancel end the job.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "device_link_worker.h"
+#include "device_transfer.h"
 #include "fax_dialog.h"
 #include "hand_over.h"
+#include "message_tip.h"
 #include "phone_book.h"
 #include "qv_controls.h"
 #include "report_list.h"
@@ -18,6 +22,12 @@ extern CoverRenderer g_renderCoverFile;
 
 inline constexpr int kMaxRecipients = 99;
 inline constexpr UINT_PTR kTopmostTimer = 6;
+// A transfer with the device that gets no answer in time ends.
+inline constexpr UINT_PTR kWriteTimeoutTimer = 4;
+inline constexpr UINT_PTR kReadTimeoutTimer = 5;
+inline constexpr UINT kTransferTimeoutMs = 20000;
+// A command no control carries: asks the USB reader for the next chunk.
+inline constexpr UINT ID_USB_READ = 1063;
 
 // Codes of UpdateControlState: the control whose enabled state they compute.
 enum ControlStateCode {
@@ -63,6 +73,12 @@ public:
     // The phone book changed: Write, Add and Import follow.
     void MarkModified();
     ReportList& PhoneList() { return m_phoneList; }
+    // ---- The device's phone book (device_transfer_window.cpp) ------------------
+    // Greys the buttons, sends the request and runs the wait dialog.
+    void StartTransfer(TransferType type);
+    void FinishTransfer(TransferType type);
+    // The running transfer's wait dialog, or null.
+    CMsgTipDlg* WaitDialog() const { return m_pWaitDlg; }
     ReportList& Recipients() { return m_recipients; }
 
     int m_nViewMode = 0;
@@ -84,6 +100,16 @@ private:
     void BindControls();
     void TogglePhoneBookPanel();
     LRESULT OnTimer(WPARAM id, LPARAM);
+
+    // The device's phone book
+    void OnReadPhoneBook();
+    void OnWritePhoneBook();
+    void OnUsbReadCommand();
+    LRESULT OnDeviceFrame(WPARAM frame, LPARAM payloadLength);
+    LRESULT OnLinkFailed(WPARAM request, LPARAM);
+    LRESULT OnSocketNotify(WPARAM socket, LPARAM);
+    void OnTransferTimeout(UINT_PTR timer);
+    void ShowResult(int textId, int code);
 
     // Recipients
     void OnAddToRecipients();
@@ -131,6 +157,11 @@ private:
     CQvEdit m_name, m_faxNumber, m_search;
     CQvButton m_fromRecipients, m_toRecipients, m_read, m_write;
     ReportList m_recipients, m_phoneList;
+    std::unique_ptr<DeviceLinkWorker> m_link;
+    PhoneBookTransfer m_transfer;
+    TransferType m_transferType = TransferType::Read;
+    std::uint64_t m_nTransferNumber = 0;
+    CMsgTipDlg* m_pWaitDlg = nullptr;
 };
 
 // Sorts a list's rows by a column, ascending, equal keys in their order;

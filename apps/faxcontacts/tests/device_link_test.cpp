@@ -2,84 +2,29 @@
 // read and written, a misbehaving device, connection failures.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
-
-#include "device_frames.h"
-#include "device_test_bytes.h"
+#include "device_link_fixture.h"
 #include "device_protocol.h"
 #include "device_receive_queue.h"
 #include "device_simulator.h"
 #include "device_tcp_link.h"
+#include "platform/winsock.h"
 
 namespace {
 
 using namespace device_test;
 
-// What the PC side collects: chunks from the link's reader thread, joined
-// into frames on the receive queue's assembly thread.
-class Receiver {
-public:
-    void OnChunk(std::span<const std::uint8_t> chunk) { queue_.Push(chunk); }
-    void Clear() { queue_.Clear(); }
-    // The first `count` frames; fails the test when they do not come.
-    std::vector<Bytes> WaitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [&] { return frames_.size() >= count; }))
-            << "only " << frames_.size() << " frames came";
-        return frames_;
-    }
-
-private:
-    void OnFrame(std::span<const std::uint8_t> frame) {
-        std::lock_guard lock(mutex_);
-        frames_.emplace_back(frame.begin(), frame.end());
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Bytes> frames_;
-    DeviceReceiveQueue queue_{[this](std::span<const std::uint8_t> f) { OnFrame(f); }}; // stopped first
-};
-
-struct Reply {
-    MsgHead head;
-    std::span<const std::uint8_t> payload;
-};
-
-Reply Read(const Bytes& frame) {
-    const auto head = ReadMsgHead(frame);
-    EXPECT_TRUE(head);
-    return {head.value_or(MsgHead{}), std::span(frame).subspan(kMsgHeadSize)};
-}
-
-bool SameEntries(const std::vector<Tag_PhoneInfo>& a, const std::vector<Tag_PhoneInfo>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.number == y.number && std::strcmp(x.name, y.name) == 0 && std::strcmp(x.fax, y.fax) == 0;
-    });
-}
-
-bool SameGroups(const std::vector<Tag_GroupInfo>& a, const std::vector<Tag_GroupInfo>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.id == y.id && std::strcmp(x.name, y.name) == 0 && x.memberCount == y.memberCount &&
-               std::memcmp(x.members, y.members, sizeof x.members) == 0;
-    });
-}
-
 class DeviceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        StartSockets();
         device_.FillBook(kMaxSpeedDials, kMaxGroups);
         ASSERT_TRUE(server_.ok());
-        ASSERT_TRUE(link_.Open("127.0.0.1", std::to_string(server_.port())));
+        ASSERT_TRUE(link_.Open("127.0.0.1", std::to_string(server_.port()), notices_.hwnd, NoticeWindow::kMessage));
+    }
+    void TearDown() override {
+        link_.Close();
+        StopSockets();
     }
     bool SendAll(const DeviceWrites& writes) {
         for (const Bytes& w : writes)
@@ -92,6 +37,7 @@ protected:
     SimulatorTcpServer server_{device_};
     Receiver receiver_;
     TcpDeviceLink link_{[this](std::span<const std::uint8_t> c) { receiver_.OnChunk(c); }};
+    NoticeWindow notices_{[this](UINT_PTR socket) { link_.OnNotify(socket); }};
 };
 
 TEST_F(DeviceLinkTest, FullBookReadAndWrittenBackUnchanged) {
@@ -172,24 +118,27 @@ TEST(DeviceReceiveQueue, ClearDropsTheLeftoverOfTheLastTransfer) {
 }
 
 TEST(DeviceLinkOpen, FailsCleanlyWhereNoDeviceListens) {
+    StartSockets();
     // A port that was just free: the connection is refused at once.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    int len = sizeof addr;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     const std::string freePort = std::to_string(ntohs(addr.sin_port));
-    ::close(probe);
+    closesocket(probe);
 
     TcpDeviceLink link([](auto) {});
-    EXPECT_FALSE(link.Open("127.0.0.1", freePort));
-    EXPECT_FALSE(link.Open("", "9100"));
-    EXPECT_FALSE(link.Open("no-such-host.invalid", "9100"));
+    NoticeWindow notices([](UINT_PTR) {});
+    EXPECT_FALSE(link.Open("127.0.0.1", freePort, notices.hwnd, NoticeWindow::kMessage));
+    EXPECT_FALSE(link.Open("", "9100", notices.hwnd, NoticeWindow::kMessage));
+    EXPECT_FALSE(link.Open("no-such-host.invalid", "9100", notices.hwnd, NoticeWindow::kMessage));
     EXPECT_FALSE(link.IsOpen());
     const Bytes one = {1};
     EXPECT_FALSE(link.Send(one));
+    StopSockets();
 }
 
 TEST(DeviceLinkOpen, TriesEveryAddressOfTheName) {
@@ -197,11 +146,14 @@ TEST(DeviceLinkOpen, TriesEveryAddressOfTheName) {
     DeviceSimulator device;
     SimulatorTcpServer server(device);
     ASSERT_TRUE(server.ok());
+    StartSockets();
     TcpDeviceLink link([](auto) {});
-    EXPECT_TRUE(link.Open("localhost", std::to_string(server.port())));
+    NoticeWindow notices([](UINT_PTR) {});
+    EXPECT_TRUE(link.Open("localhost", std::to_string(server.port()), notices.hwnd, NoticeWindow::kMessage));
     link.Close();
     link.Close();
     EXPECT_FALSE(link.IsOpen());
+    StopSockets();
 }
 
 } // namespace

@@ -11,11 +11,14 @@
 #include <mutex>
 #include <string>
 
+#include "device_link_fixture.h"
 #include "device_protocol.h"
 #include "device_receive_queue.h"
 #include "device_tcp_link.h"
 
 namespace {
+
+using namespace device_test;
 
 struct Child {
     pid_t pid = -1;
@@ -61,22 +64,19 @@ TEST(FaxbookSimCommand, ServesItsBookOnThePrintedPort) {
     char line[32] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, sim.out));
 
-    std::mutex mutex;
-    std::condition_variable changed;
     std::vector<std::vector<std::uint8_t>> frames;
+    StartSockets();
     {
-        DeviceReceiveQueue queue([&](std::span<const std::uint8_t> f) {
-            std::lock_guard lock(mutex);
-            frames.emplace_back(f.begin(), f.end());
-            changed.notify_all();
-        });
-        TcpDeviceLink link([&](std::span<const std::uint8_t> c) { queue.Push(c); });
-        ASSERT_TRUE(link.Open("127.0.0.1", std::to_string(std::atoi(line))));
+        Receiver receiver;
+        TcpDeviceLink link([&](std::span<const std::uint8_t> c) { receiver.OnChunk(c); });
+        NoticeWindow notices([&](UINT_PTR socket) { link.OnNotify(socket); });
+        ASSERT_TRUE(link.Open("127.0.0.1", std::to_string(std::atoi(line)), notices.hwnd, NoticeWindow::kMessage));
         for (const auto& w : BuildReadRequest())
             ASSERT_TRUE(link.Send(w));
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return frames.size() >= 2; }));
+        frames = receiver.WaitFor(2);
+        ASSERT_GE(frames.size(), 2u);
     }
+    StopSockets();
     const auto entries = ParseSpeedDialPayload(std::span(frames[0]).subspan(kMsgHeadSize));
     const auto groups = ParseGroupPayload(std::span(frames[1]).subspan(kMsgHeadSize));
     ASSERT_TRUE(entries && groups);

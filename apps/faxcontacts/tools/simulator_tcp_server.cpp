@@ -7,8 +7,23 @@
 #include <cerrno>
 
 #include "device_simulator.h"
-#include "device_tcp_link.h"
 
+namespace {
+
+// Writes every byte to a connected socket, continuing short writes.
+bool SendAllBytes(int socket, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+} // namespace
 
 SimulatorTcpServer::SimulatorTcpServer(DeviceSimulator& device, std::uint16_t port) : device_(device) {
     if (::pipe(wake_) != 0)

@@ -66,9 +66,30 @@
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 
-// Overlapped I/O is not supported; the parameter is accepted and must be null.
-struct OVERLAPPED;
+// Overlapped I/O works on the byte pipes of devices (platform/device_pipe.h),
+// opened with FILE_FLAG_OVERLAPPED; on files the parameter must be null.
+// Internal holds the operation's status (STATUS_PENDING while it runs),
+// InternalHigh the bytes it moved; hEvent is reset when the operation starts
+// and set when it ends.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 using LPOVERLAPPED = OVERLAPPED*;
+
+#define STATUS_PENDING 0x00000103u
+#ifndef ERROR_OPERATION_ABORTED
+#define ERROR_OPERATION_ABORTED 995L
+#endif
+#ifndef ERROR_IO_INCOMPLETE
+#define ERROR_IO_INCOMPLETE 996L
+#endif
+#ifndef ERROR_IO_PENDING
+#define ERROR_IO_PENDING 997L
+#endif
 
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
@@ -95,6 +116,13 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL FlushFileBuffers(HANDLE file);
+// The outcome of an overlapped operation: ERROR_IO_INCOMPLETE while it runs
+// (unless `wait`, which blocks until it ends), ERROR_OPERATION_ABORTED when
+// it was cancelled.
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait);
+// Cancels the handle's pending operation `overlapped` (null: all of them);
+// each ends as aborted and its event is set. ERROR_NOT_FOUND when none ran.
+BOOL CancelIoEx(HANDLE file, LPOVERLAPPED overlapped);
 BOOL SetEndOfFile(HANDLE file);
 
 BOOL DeleteFileW(LPCWSTR fileName);

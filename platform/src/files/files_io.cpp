@@ -4,6 +4,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "devices/device_pipe_internal.h"
 #include "files_internal.h"
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -80,9 +81,13 @@ HANDLE openDevice(const std::u16string& device, bool canRead, bool canWrite) {
 } // namespace platform::files
 
 using namespace platform::files;
+using namespace platform::devices;
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
+    if (auto pipe = OpenDevicePipe(fileName, (access & kReadAccess) != 0, (access & kWriteAccess) != 0,
+                                   (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0))
+        return *pipe;
     std::u16string normalized;
     std::filesystem::path host;
     DWORD error;
@@ -162,6 +167,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+    if (auto piped = ReadDevicePipe(handle, buffer, bytesToRead, bytesRead, overlapped))
+        return *piped;
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
@@ -185,6 +192,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+    if (auto piped = WriteDevicePipe(handle, buffer, bytesToWrite, bytesWritten, overlapped))
+        return *piped;
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
