@@ -191,6 +191,20 @@ TEST_F(NetPagesTest, AddressModeReplacesTheList) {
     });
 }
 
+TEST_F(NetPagesTest, BackReturnsToTheMainPageAndExitAsksTheFrame) {
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        user.AnswerMessageBox(IDCANCEL); // stay
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_EXIT)));
+        user.PumpUntilIdle();
+        ASSERT_EQ(user.MessageBoxes().size(), 1u) << "leaving is asked on this page";
+        EXPECT_TRUE(TestUser::IsVisible(page.GetSafeHwnd()));
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BACK)));
+        EXPECT_EQ(frame.m_state, WIZ_MAIN);
+        EXPECT_FALSE(TestUser::IsVisible(page.GetSafeHwnd()));
+        EXPECT_TRUE(TestUser::IsVisible(frame.m_pInstallForAll->GetSafeHwnd()));
+    });
+}
+
 TEST_F(NetPagesTest, StaticsAreBlackOnWhiteButTheAddressEdit) {
     WithList({}, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
         HDC dc = CreateCompatibleDC(nullptr);
