@@ -36,7 +36,7 @@ private:
 template <class OnDatagram>
 void ReceiveUntilSilent(SearchSocket& s, DWORD silenceMs, ReceivedDatagram& datagram, OnDatagram onDatagram) {
     const ReceivePhase phase(GetTickCount(), silenceMs);
-    DWORD timeout = silenceMs;
+    DWORD timeout = 0; // set on the first round: an earlier phase may have left a shorter one
     for (;;) {
         const DWORD next = phase.NextTimeout(GetTickCount());
         if (next == 0)
