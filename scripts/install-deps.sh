@@ -15,6 +15,7 @@ packages=(
   binutils-mingw-w64-x86-64 cpp
   liblnk-utils
   python3-vobject
+  snmpd
   clang libclang-rt-dev
 )
 

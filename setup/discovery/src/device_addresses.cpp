@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+
+#include "setup_engine/system_checks.h"
 
 namespace {
 
@@ -47,4 +50,19 @@ bool IsDeviceName(std::string_view text) {
     if (IsDeviceIPv4Address(text))
         return true;
     return IsHostNameText(text) && !std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsAcceptedPrinterAddress(std::u16string_view text) {
+    if (text.empty())
+        return false;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) {
+        const std::string narrow(text.begin(), text.end());
+        if (IsDeviceName(narrow))
+            return true;
+        if (std::all_of(narrow.begin(), narrow.end(), IsDigit))
+            return false;
+    }
+    const std::u16string terminated(text);
+    return IsIPv6Address(terminated.c_str()) == 1;
 }

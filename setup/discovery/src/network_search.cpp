@@ -1,4 +1,6 @@
-#include "setup_discovery/net_printer_record.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/ping_address.h"
 
-// The search over the sockets is not in place yet: it finds nothing.
-void SearchNetworkPrinters(std::u16string_view, std::vector<NetPrinterRecord>& records) { records.clear(); }
+void SearchNetworkPrinters(std::u16string_view chosenModel, std::vector<NetPrinterRecord>& records) {
+    SearchNetworkPrinters(chosenModel, records, PingWithOwnStartup);
+}

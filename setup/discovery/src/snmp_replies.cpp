@@ -30,7 +30,7 @@ std::string TextUpToZero(std::span<const std::uint8_t> bytes) {
 } // namespace
 
 const SnmpDeviceIds& DefaultSnmpDeviceIds() {
-    // 1.3.6.1.4.1.99999.1 and 1.3.6.1.4.1.124831.2.1.1.1: the devices this
+    // 1.3.6.1.4.1.99999.1 and 1.3.6.1.4.1.118303.2.1.1.1: the devices this
     // package is made for.
     static const SnmpDeviceIds ids = {
         {0x2B, 0x06, 0x01, 0x04, 0x01, 0x86, 0x8D, 0x1F, 0x01},

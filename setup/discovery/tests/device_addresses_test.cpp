@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/text.h"
+
 namespace {
 
 TEST(DeviceAddresses, OnlyPlainDottedAddressesAndShortHostNamesPass) {
@@ -42,3 +44,19 @@ TEST(DeviceAddresses, OnlyPlainDottedAddressesAndShortHostNamesPass) {
 }
 
 } // namespace
+
+TEST(AcceptedPrinterAddress, WhatTheAddressBoxTakes) {
+    struct Case {
+        const char16_t* text;
+        bool accepted;
+    } cases[] = {
+        {u"192.168.1.20", true}, {u"PRN-01", true},        {u"fe80::1", true},
+        {u"1.0.0.0", true},      {u"prn-ms01", true},      {u"ABCDEFGHIJKLMNO", true},
+        {u"0.1.2.3", false},     {u"255.255.255.255", false}, {u"123456", false},
+        {u"ABCDEFGHIJKLMNOP", false}, {u"", false},        {u"1234567890123456", false},
+        {u"192.168.1.256", false}, {u"192.168.01.2", false}, {u"prn 01", false},
+        {u"pr\u00e9", false},    {u"host.example", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAcceptedPrinterAddress(c.text), c.accepted) << platform::ToUtf8(c.text);
+}

@@ -120,6 +120,7 @@ TEST_F(FrameMessagesTest, TypedTextPassesTheFramesFilter) {
         f.m_state = WIZ_NETLIST;
         f.ShowNetPrintInfo();
         HWND address = f.m_pNetPrintInfo->GetDlgItem(IDC_ADDRESS);
+        ASSERT_TRUE(user.Click(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_BY_HAND))); // the edit takes text in address mode
         ASSERT_TRUE(user.Type(address, u"prn-ms01"));
         EXPECT_EQ(platform::ToUtf8(platform::TestUser::Text(address)), "prn-ms01");
     });

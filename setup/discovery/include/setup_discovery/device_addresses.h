@@ -2,6 +2,7 @@
 // dotted IPv4 addresses and short host names only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Four decimal parts 0 to 255 without leading zeros, the first not 0; the
@@ -11,3 +12,8 @@ bool IsDeviceIPv4Address(std::string_view text);
 bool IsHostNameText(std::string_view text);
 // A dotted IPv4 address as above, or a host name that is not digits only.
 bool IsDeviceName(std::string_view text);
+
+// What the user may type as a printer's address: a dotted IPv4 address
+// (not 0.x.x.x nor the broadcast address), a host name of 1 to 15 letters,
+// digits and hyphens that is not digits only, or an IPv6 address.
+bool IsAcceptedPrinterAddress(std::u16string_view text);

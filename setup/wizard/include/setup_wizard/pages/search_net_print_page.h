@@ -1,9 +1,28 @@
-// The network search page.
-// Until the page is built it is its bare template.
+// The network search page: a moving bar while a worker searches; the
+// found-printers page follows when the search is done.
 #pragma once
+
+#include <thread>
 
 #include "setup_wizard/setup_dialog.h"
 
 class CDlg_SearchNetPrint : public CWizardPage {
 public:
-    explicit CDlg_SearchNetPrint(CDlg_MainManage* frame);};
+    explicit CDlg_SearchNetPrint(CDlg_MainManage* frame);
+    ~CDlg_SearchNetPrint() override;
+
+    static const classlib::MessageMap* ClassMessageMap();
+    const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+
+    static constexpr UINT_PTR kTimerId = 1;
+    LONG m_progress = 0;
+
+private:
+    LRESULT OnShowWindow(WPARAM shown, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnSearchNotify(WPARAM code, LPARAM);
+
+    std::thread m_worker;
+};

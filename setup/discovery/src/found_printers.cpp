@@ -1,0 +1,65 @@
+#include "setup_discovery/found_printers.h"
+
+#include <algorithm>
+
+#include "platform/debug_log.h"
+#include "platform/format.h"
+#include "setup_discovery/search_settings.h"
+#include "setup_engine/printer_ports.h"
+
+namespace {
+
+constexpr std::u16string_view kLinkLocalPrefix = u"169.254";
+
+bool IsLinkLocal(std::u16string_view address) { return AddressPrefix(address) == kLinkLocalPrefix; }
+
+template <class Keep> void KeepOnly(NetPrinterList& records, Keep keep) {
+    records.erase(std::remove_if(records.begin(), records.end(), [&](const NetPrinterRecord& r) { return !keep(r); }),
+                  records.end());
+}
+
+} // namespace
+
+void RemoveDuplicateAddresses(NetPrinterList& records) {
+    for (std::size_t i = 1; i < records.size();) {
+        const std::u16string_view address = records[i].address;
+        const bool seen = std::any_of(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const NetPrinterRecord& r) { return address == r.address; });
+        if (seen)
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+std::u16string_view AddressPrefix(std::u16string_view address) {
+    const std::size_t first = address.find(u'.');
+    if (first == std::u16string_view::npos)
+        return address;
+    return address.substr(0, address.find(u'.', first + 1));
+}
+
+void KeepAnsweringPrinters(NetPrinterList& records, std::u16string_view machineAddress, bool ipv6Only,
+                           const PingFunction& ping) {
+    if (records.empty())
+        return;
+    if (IsLinkLocal(machineAddress)) {
+        KeepOnly(records, [&](const NetPrinterRecord& r) {
+            const bool answered = ping(r.address);
+            OutputDebugStringW(answered ? u"ping sucess" : u"ping error");
+            return answered;
+        });
+        return;
+    }
+    if (!ipv6Only)
+        KeepOnly(records, [&](const NetPrinterRecord& r) { return !IsLinkLocal(r.address) || ping(r.address); });
+}
+
+void AssignQueueNames(NetPrinterList& records) {
+    int counter = 0;
+    for (NetPrinterRecord& record : records) {
+        const std::u16string name = GetUniquePrinterName(ReadQueueBaseName(record.queueName), counter);
+        platform::CopyTruncated(name, record.queueName, kNetRecordChars);
+        ++counter;
+    }
+}

@@ -1,0 +1,17 @@
+#include "setup_discovery/found_printers.h"
+#include "setup_discovery/local_network.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/search_settings.h"
+
+void SearchNetworkPrinters(std::u16string_view chosenModel, NetPrinterList& records, const PingFunction& ping) {
+    records.clear();
+    const std::u16string platformType = ReadPlatformType(chosenModel);
+    SearchPrintersIPv4(records, chosenModel, platformType);
+    RemoveDuplicateAddresses(records);
+    KeepAnsweringPrinters(records, MachineAddress(), IsIPv6Only(), ping);
+    if (records.empty() && !IsSnmpPlatform(platformType)) {
+        SearchPrintersIPv6(records, chosenModel);
+        RemoveDuplicateAddresses(records);
+    }
+    AssignQueueNames(records);
+}

@@ -1,0 +1,55 @@
+// The SLP multicast search over IPv6, used when the IPv4 search found nothing.
+#include "platform/clock.h"
+#include "platform/codepages.h"
+#include "search_socket.h"
+#include "setup_discovery/discovery_requests.h"
+#include "setup_discovery/local_network.h"
+#include "setup_discovery/model_match.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/search_settings.h"
+#include "setup_discovery/slp_replies.h"
+
+namespace {
+
+// Devices need a while after the link comes up before they answer.
+constexpr DWORD kIpv6StartDelayMs = 7000;
+
+void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_protocol = IPPROTO_UDP;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("FF02::116", "427", &hints, &found) != 0)
+        return;
+    const AddrInfoPtr group(found);
+    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol);
+    if (!s.Valid())
+        return;
+    Sleep(kIpv6StartDelayMs);
+    s.SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
+    if (!s.SetReceiveTimeout(kSilenceMs))
+        return;
+    ReceivedDatagram datagram;
+    // The device's IPv4 address comes from its answer, not from the sender.
+    ReceiveUntilSilent(s, kSilenceMs, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
+        const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
+        if (device && SlpModelMatches(device->model, modelText))
+            list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
+                                                platform::AnsiToWide(device->printerName)));
+    });
+    Sleep(1);
+}
+
+} // namespace
+
+void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model) {
+    list.clear();
+    const std::u16string modelText = ReadNetModelText(model);
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return;
+    SearchOverIPv6(list, model, modelText);
+    WSACleanup();
+}

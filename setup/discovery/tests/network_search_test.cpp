@@ -1,0 +1,365 @@
+// The searches against real peers in a network namespace pair: snmpd as the
+// SNMP device, a small SLP responder over IPv4 broadcast and ff02::116.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "platform/winsock.h"
+#include "platform_testing/network_namespace.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+#include "setup_discovery/discovery_requests.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/ping_address.h"
+#include "setup_discovery/receive_phase.h"
+#include "setup_engine/engine_reset.h"
+#include "setup_engine/setup_config.h"
+#include "slp_responder.h"
+
+namespace {
+
+// Our side 10.9.0.1, the devices' side 10.9.0.2; IPv6 link-local addresses
+// usable at once.
+const std::string kLinkSetup =
+    "sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+    "nsenter -t $PEER -n sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+    "ip link add zv0 type veth peer name zv1 && ip link set zv1 netns $PEER && "
+    "ip addr add 10.9.0.1/24 dev zv0 && ip link set zv0 up && "
+    "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zv1 && nsenter -t $PEER -n ip link set zv1 up";
+// A second link to the same device, which answers on it from the same address.
+const std::string kSecondLink =
+    " && ip link add zw0 type veth peer name zw1 && ip link set zw1 netns $PEER && "
+    "ip addr add 10.9.0.3/24 dev zw0 && ip link set zw0 up && "
+    "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zw1 && nsenter -t $PEER -n ip link set zw1 up";
+
+std::string Utf8(std::u16string_view text) { return platform::ToUtf8(text); }
+
+// "queue|address|printer name" per record.
+std::string Describe(const NetPrinterList& list) {
+    std::string out;
+    for (const NetPrinterRecord& r : list)
+        out += Utf8(r.queueName) + "|" + Utf8(r.address) + "|" + Utf8(r.printerName) + ";";
+    return out;
+}
+
+std::string Expect(const std::string& what, const std::string& actual, const std::string& expected) {
+    return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"\n";
+}
+
+// Starts a process in the peer namespace; `run` never returns.
+template <class Run> pid_t StartInPeer(Run run) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!platform_testing::EnterPeerNamespace())
+            _exit(3);
+        run();
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t pid = StartInPeer([&] {
+        close(ready[0]);
+        discovery_testing::RunSlpResponder(answer, ipv6, ready[1], repeatMs);
+    });
+    close(ready[1]);
+    char byte = 0;
+    const bool listening = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return listening ? pid : -1;
+}
+
+class NetworkSearchTest : public ::testing::Test {
+protected:
+    NetworkSearchTest() {
+        ResetSetupEngine();
+        platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+        LoadConfig("1", "");
+        std::filesystem::create_directories(snmpFolder / "persistent");
+    }
+    ~NetworkSearchTest() override {
+        platform::UseRealClock();
+        ResetSetupEngine();
+    }
+
+    // The chosen model "M7306" is announced as "7306" and installed on the
+    // driver model "base".
+    static void LoadConfig(const std::string& netType, const std::string& perModel) {
+        const std::string xml = "<SERTUP_INFO><NETPLATFORM><Nettype>" + netType + "</Nettype><NetPrinter ID=\"M7306\">" +
+                                perModel +
+                                "</NetPrinter></NETPLATFORM><NETMDL><MDL ID=\"M7306\">7306</MDL></NETMDL>"
+                                "<PriName><PriModel ID=\"M7306\">base</PriModel></PriName></SERTUP_INFO>";
+        ASSERT_TRUE(LoadSetupConfigBytes(xml.data(), xml.size()));
+    }
+
+    // snmpd in the peer namespace with its own configuration and persistent
+    // folder, answering as a device of the second enterprise; returns once
+    // it answers.
+    pid_t StartSnmpd(const std::string& sysName, const std::string& sysDescr) {
+        const std::filesystem::path conf = snmpFolder / "snmpd.conf";
+        std::ofstream(conf) << "agentAddress udp:161\nrocommunity public\nsysName " << sysName << "\nsysDescr "
+                            << sysDescr << "\nsysObjectID .1.3.6.1.4.1.118303.2.1.1.1\n";
+        const std::string persistent = (snmpFolder / "persistent").string();
+        const pid_t pid = StartInPeer([&] {
+            setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
+            setenv("MIBS", "", 1); // no MIB files: quicker and quiet
+            setenv("MIBDIRS", persistent.c_str(), 1);
+            execlp("snmpd", "snmpd", "-f", "-Lf", "/dev/null", "-C", "-c", conf.c_str(), "--master=none",
+                   static_cast<char*>(nullptr));
+            _exit(4);
+        });
+        return AnswersSnmp() ? pid : (Stop(pid), -1);
+    }
+
+    // Asks the device directly until it answers (each wait 1 s virtual).
+    static bool AnswersSnmp() {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+        SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        const DWORD timeout = 1000;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        sockaddr_in device{};
+        device.sin_family = AF_INET;
+        device.sin_port = htons(161);
+        device.sin_addr.s_addr = inet_addr("10.9.0.2");
+        bool answered = false;
+        for (int i = 0; i < 50 && !answered; ++i) {
+            const auto request = BuildSnmpGetRequest(SnmpQuery::Name);
+            sendto(s, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0,
+                   reinterpret_cast<const sockaddr*>(&device), sizeof device);
+            char answer[1024];
+            answered = recv(s, answer, sizeof answer, 0) > 0;
+        }
+        closesocket(s);
+        WSACleanup();
+        return answered;
+    }
+
+    // What the whole search finds; pinged addresses are noted.
+    NetPrinterList WholeSearch() {
+        NetPrinterList records;
+        SearchNetworkPrinters(u"M7306", records, [this](std::u16string_view address) {
+            pinged += Utf8(address) + ";";
+            return true;
+        });
+        return records;
+    }
+
+    platform_testing::TempMachine machine;
+    std::filesystem::path snmpFolder = machine.root() / "snmp";
+    std::string pinged;
+};
+
+TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
+    const auto body = [this]() -> std::string {
+        struct Case {
+            const char* sysName;
+            const char* sysDescr;
+            std::string expected;
+        } cases[] = {
+            {"PRN-M7306", "Office laser", "M7306|10.9.0.2|;"},     // the name's tail names the model
+            {"office-a", "Laser 7306 series", "M7306|10.9.0.2|;"}, // the description does
+            {"office-b", "Laser 9000 series", ""},                 // neither does
+        };
+        std::string failures;
+        for (const Case& c : cases) {
+            const pid_t snmpd = StartSnmpd(c.sysName, c.sysDescr);
+            if (snmpd < 0)
+                return "snmpd did not answer";
+            NetPrinterList list = {MakeNetPrinterRecord(u"stale", u"1.2.3.4", u"")};
+            SearchPrintersIPv4(list, u"M7306", u"1");
+            failures += Expect(c.sysName, Describe(list), c.expected);
+            // An SLP search does not see the SNMP device.
+            SearchPrintersIPv4(list, u"M7306", u"0");
+            failures += Expect(std::string(c.sysName) + " over SLP", Describe(list), "");
+            Stop(snmpd);
+        }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
+    const auto body = [this]() -> std::string {
+        const pid_t snmpd = StartSnmpd("PRN-M7306", "Office laser");
+        if (snmpd < 0)
+            return "snmpd did not answer";
+        std::string failures;
+        LoadConfig("0", "1"); // the model's own entry selects SNMP
+        failures += Expect("NetPrinter 1 over Nettype 0", Describe(WholeSearch()), "base 0000|10.9.0.2|;");
+        LoadConfig("0", ""); // an empty entry leaves Nettype in force: SLP finds nothing
+        failures += Expect("empty NetPrinter", Describe(WholeSearch()), "");
+        failures += Expect("pings", pinged, "");
+        Stop(snmpd);
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
+    const auto body = [this]() -> std::string {
+        const pid_t snmpd = StartSnmpd("PRN-M7306", "Office laser");
+        if (snmpd < 0)
+            return "snmpd did not answer";
+        std::string failures;
+        NetPrinterList list;
+        SearchPrintersIPv4(list, u"M7306", u"1");
+        failures += Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;M7306|10.9.0.2|;");
+        failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|;");
+        Stop(snmpd);
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + kSecondLink, body);
+}
+
+TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
+    const auto body = [this]() -> std::string {
+        std::string failures;
+        struct Case {
+            std::string model, name, expected;
+        } cases[] = {
+            // One answer to each of the four requests; the whole search keeps one.
+            {"7306", "PRN-01", "M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;"},
+            {"7306X", "PRN-01", ""},          // another model
+            {"7306", "PRN;rm -rf", ""},       // a name that can't be a host name
+        };
+        for (const Case& c : cases) {
+            const pid_t responder =
+                StartSlpResponder(discovery_testing::SlpAttributeReply(c.model, c.name, "10.9.0.2"), false);
+            NetPrinterList list;
+            SearchPrintersIPv4(list, u"M7306", u"0");
+            failures += Expect(c.model + " " + c.name, Describe(list), c.expected);
+            if (!c.expected.empty()) {
+                LoadConfig("0", "");
+                failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|PRN-01;");
+            }
+            Stop(responder);
+        }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+// A peer that answers every few milliseconds would hold a receive phase
+// open for ever; the phase ends 20 s after it began.
+TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
+    const auto body = [this]() -> std::string {
+        const pid_t responder =
+            StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.2"), false, 5);
+        // Datagrams that keep coming cost no virtual time, so time is moved
+        // on beside the search as a real clock would move.
+        std::atomic<bool> searching = true;
+        std::thread clock([&] {
+            while (searching) {
+                platform::AdvanceVirtualClock(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        NetPrinterList list;
+        const ULONGLONG start = GetTickCount64();
+        SearchPrintersIPv4(list, u"M7306", u"0");
+        const ULONGLONG took = GetTickCount64() - start;
+        searching = false;
+        clock.join();
+        Stop(responder);
+        std::string failures;
+        if (took < kPhaseCapMs)
+            failures += "the phase ended before its cap: " + std::to_string(took) + " ms\n";
+        if (list.empty())
+            failures += "the chatty device was not recorded\n";
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+TEST_F(NetworkSearchTest, SlpOverIPv6OnlyWhenSlpFoundNothing) {
+    const auto body = [this]() -> std::string {
+        const pid_t responder =
+            StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.7"), true);
+        std::string failures;
+        NetPrinterList list;
+        SearchPrintersIPv6(list, u"M7306");
+        failures += Expect("IPv6 search", Describe(list), "M7306|10.9.0.7|PRN-01;");
+        LoadConfig("0", "");
+        failures += Expect("SLP falls back to IPv6", Describe(WholeSearch()), "base 0000|10.9.0.7|PRN-01;");
+        LoadConfig("1", "");
+        failures += Expect("SNMP finding nothing", Describe(WholeSearch()), "");
+        Stop(responder);
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + " && sleep 0.2", body);
+}
+
+} // namespace
+
+namespace {
+
+// The peer answers pings on 169.254.1.2 and 10.9.0.2; nobody has
+// 169.254.1.3 or 10.9.0.4.
+const std::string kPingSetup =
+    kLinkSetup + " && ip addr add 169.254.1.1/16 dev zv0 && nsenter -t $PEER -n ip addr add 169.254.1.2/16 dev zv1";
+
+std::string Addresses(const NetPrinterList& list) {
+    std::string out;
+    for (const NetPrinterRecord& r : list)
+        out += Utf8(r.address) + ";";
+    return out;
+}
+
+TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
+    const auto body = []() -> std::string {
+        std::string failures;
+        struct Case {
+            const char16_t* address;
+            bool answers;
+        } pings[] = {{u"169.254.1.2", true}, {u"10.9.0.2", true}, {u"169.254.1.3", false}, {u"10.9.0.4", false}};
+        for (const Case& c : pings)
+            if (PingWithOwnStartup(c.address) != c.answers)
+                failures += Utf8(c.address) + (c.answers ? " did not answer\n" : " answered\n");
+        WSADATA old{};
+        WSAStartup(MAKEWORD(2, 0), &old);
+        if (PingAddress(u"10.9.0.2", old))
+            failures += "a ping under Windows Sockets 2.0\n";
+        WSACleanup();
+
+        const auto found = [] {
+            NetPrinterList list;
+            for (const char16_t* a : {u"169.254.1.2", u"169.254.1.3", u"10.9.0.2", u"10.9.0.4"})
+                list.push_back(MakeNetPrinterRecord(u"M7306", a, u""));
+            return list;
+        };
+        NetPrinterList list = found();
+        KeepAnsweringPrinters(list, u"10.9.0.1", false, PingWithOwnStartup);
+        failures += Expect("ordinary host", Addresses(list), "169.254.1.2;10.9.0.2;10.9.0.4;");
+        list = found();
+        KeepAnsweringPrinters(list, u"169.254.1.1", false, PingWithOwnStartup);
+        failures += Expect("link-local host", Addresses(list), "169.254.1.2;10.9.0.2;");
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kPingSetup, body);
+}
+
+} // namespace

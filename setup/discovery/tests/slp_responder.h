@@ -1,0 +1,19 @@
+// A printer answering SLP attribute requests, on the host's own sockets so
+// the search is seen from outside. Lives in a test's peer namespace.
+#pragma once
+
+#include <string>
+
+namespace discovery_testing {
+
+// Answers every datagram on UDP port 427 with `answer`, for ever: over IPv4
+// (broadcasts included) or, with `ipv6`, over IPv6 after joining ff02::116
+// on every interface. Writes one byte to `readyFd` once listening. With
+// `repeatMs`, after the first request it sends the answer again and again
+// to that requester, `repeatMs` apart: a peer that never falls silent.
+[[noreturn]] void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd, int repeatMs = 0);
+
+// An attribute reply carrying the device's model, printer name and address.
+std::string SlpAttributeReply(const std::string& model, const std::string& printerName, const std::string& address);
+
+} // namespace discovery_testing

@@ -1,0 +1,98 @@
+#include "snmp_responder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace discovery_testing {
+namespace {
+
+constexpr std::size_t kQueryArcOffset = 36; // x of 1.3.6.1.2.1.1.x.0 in our requests
+
+// A GetResponse with one binding of 1.3.6.1.2.1.1.arc.0, all lengths short.
+std::string Response(std::uint8_t arc, std::uint8_t valueTag, const std::string& value) {
+    const auto n = static_cast<std::uint8_t>(value.size());
+    std::string out = {0x30, static_cast<char>(38 + n), 0x02, 0x01, 0x00, 0x04, 0x06};
+    out += "public";
+    out += {static_cast<char>(0xA2), static_cast<char>(25 + n), 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00};
+    out += {0x30, static_cast<char>(14 + n), 0x30, static_cast<char>(12 + n), 0x06, 0x08};
+    out += {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, static_cast<char>(arc), 0x00, static_cast<char>(valueTag),
+            static_cast<char>(n)};
+    return out + value;
+}
+
+// Sends `bytes` to `to` from the local address `from`.
+void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr from) {
+    char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    iovec data{const_cast<char*>(bytes.data()), bytes.size()};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&to);
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst = from;
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    ::sendmsg(fd, &message, 0);
+}
+
+} // namespace
+
+void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
+                       const std::string& sysDescr, int readyFd) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(161);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+        std::_Exit(2);
+    const std::string secondOid = {0x2B, 0x06, 0x01, 0x04, 0x01, static_cast<char>(0x87), static_cast<char>(0x9C),
+                                   0x1F, 0x02, 0x01, 0x01, 0x01};
+    const char one = 1;
+    [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
+    for (;;) {
+        char request[1024];
+        char control[256];
+        sockaddr_in from{};
+        iovec data{request, sizeof request};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(fd, &message, 0);
+        if (got <= static_cast<ssize_t>(kQueryArcOffset))
+            continue;
+        in_addr to{};
+        for (cmsghdr* h = CMSG_FIRSTHDR(&message); h; h = CMSG_NXTHDR(&message, h))
+            if (h->cmsg_level == IPPROTO_IP && h->cmsg_type == IP_PKTINFO)
+                to = reinterpret_cast<in_pktinfo*>(CMSG_DATA(h))->ipi_addr;
+        const auto arc = static_cast<std::uint8_t>(request[kQueryArcOffset]);
+        if (arc == 2) {
+            for (const std::string& address : addresses) {
+                in_addr device{};
+                ::inet_pton(AF_INET, address.c_str(), &device);
+                SendFrom(fd, Response(2, 0x06, secondOid), from, device);
+            }
+        } else if (arc == 5 || arc == 1) {
+            SendFrom(fd, Response(arc, 0x04, arc == 5 ? sysName : sysDescr), from, to);
+        }
+    }
+}
+
+} // namespace discovery_testing

@@ -1,0 +1,306 @@
+// The network pages: the search page, the found-printers list with its
+// ticks and port names, the address box and the refresh box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/ip_helper.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "platform/window_picture.h"
+#include "platform/xcv.h"
+#include "setup_engine/printer_ports.h"
+#include "setup_ids.h"
+#include "setup_wizard/pages/fresh_dialog.h"
+#include "setup_wizard/pages/install_for_all_page.h"
+#include "setup_wizard/pages/net_print_info_page.h"
+#include "setup_wizard/pages/search_net_print_page.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+using namespace wizard_test;
+using platform::TestUser;
+
+std::string Utf8(std::u16string_view text) { return platform::ToUtf8(text); }
+
+class NetPagesTest : public WizardTest {
+protected:
+    NetPagesTest() {
+        platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+        // No network: a search finds nothing and sends nothing off the machine.
+        EXPECT_TRUE(platform::SetMachineAdapters({}));
+        PutConfig(ConfigText({{"2", "Model Two"}}, "<NETPLATFORM><Nettype>1</Nettype></NETPLATFORM>"));
+        PutLanguageLibraries();
+        PutBitmapLibrary();
+    }
+    ~NetPagesTest() override { platform::UseRealClock(); }
+
+    // A standard TCP/IP port, so that the next free name is the one after it.
+    static void AddStandardPort(const std::u16string& name) {
+        PortRecord record = MakePortRecord(u"10.0.0.1", true);
+        record.portName = name;
+        std::vector<BYTE> bytes = record.Bytes();
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        HANDLE monitor = nullptr;
+        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &defaults));
+        DWORD needed = 0, status = 0;
+        ASSERT_TRUE(XcvDataW(monitor, u"AddPort", bytes.data(), 964, nullptr, 0, &needed, &status));
+        ClosePrinter(monitor);
+    }
+
+    // Shows the found-printers page for these records and runs `act` on it.
+    void WithList(const std::vector<NetPrinterRecord>& records,
+                  const std::function<void(CDlg_MainManage&, CDlg_NetPrintInfo&)>& act) {
+        CDlg_MainManage frame(nullptr, u"English");
+        RunWizard(frame, [&](CDlg_MainManage& f) {
+            SetChosenModel(f.m_context, u"Model Two");
+            f.m_records = records;
+            f.m_state = WIZ_NETLIST;
+            f.ShowNetPrintInfo();
+            user.PumpUntilIdle();
+            act(f, *f.m_pNetPrintInfo);
+        });
+    }
+
+    static std::string Entries(const InstallContext& context) {
+        std::string out;
+        for (const NetInstallEntry& e : context.netInstallList)
+            out += Utf8(e.queueName) + "|" + Utf8(e.address) + "|" + Utf8(e.portName) + ";";
+        return out;
+    }
+};
+
+std::vector<NetPrinterRecord> ThreeDevices(const char16_t* firstName = u"PRN-A") {
+    return {MakeNetPrinterRecord(u"Q 0000", u"10.0.0.1", firstName),
+            MakeNetPrinterRecord(u"Q 0001", u"10.0.0.2", u"PRN-B"),
+            MakeNetPrinterRecord(u"Q 0002", u"10.0.0.3", u"PRN-C")};
+}
+
+TEST_F(NetPagesTest, AddressBoxEnablesNextOnlyForUsableAddresses) {
+    WithList({}, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+        HWND next = page.GetDlgItem(IDC_NET_NEXT), edit = page.GetDlgItem(IDC_ADDRESS);
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BY_HAND)));
+        EXPECT_FALSE(TestUser::IsEnabled(next)) << "empty";
+        EXPECT_FALSE(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_LIST)));
+        EXPECT_FALSE(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_REFRESH)));
+        struct Case {
+            const char16_t* text;
+            bool next;
+        } cases[] = {
+            {u"192.168.1.20", true}, {u"PRN-01", true},          {u"fe80::1", true},
+            {u"0.1.2.3", false},     {u"255.255.255.255", false}, {u"123456", false},
+            {u"ABCDEFGHIJKLMNOP", false},
+        };
+        for (const Case& c : cases) {
+            ASSERT_TRUE(user.Replace(edit, c.text));
+            EXPECT_EQ(Utf8(TestUser::Text(edit)), Utf8(c.text));
+            EXPECT_EQ(TestUser::IsEnabled(next), c.next) << Utf8(c.text);
+        }
+        // Typed key by key, every character arrives.
+        ASSERT_TRUE(user.Replace(edit, u""));
+        ASSERT_TRUE(user.Type(edit, u"prn-ms01"));
+        EXPECT_EQ(TestUser::Text(edit), u"prn-ms01");
+        EXPECT_TRUE(TestUser::IsEnabled(next));
+        ASSERT_TRUE(user.Replace(edit, std::u16string(60, u'1')));
+        EXPECT_EQ(TestUser::Text(edit).size(), 48u);
+    });
+}
+
+TEST_F(NetPagesTest, HostNameBoxFollowsTheFirstRecord) {
+    struct Case {
+        const char* name;
+        std::vector<NetPrinterRecord> records;
+        bool visible;
+        UINT check;
+    } cases[] = {
+        {"no records", {}, true, BST_UNCHECKED},
+        {"first has a printer name", ThreeDevices(), true, BST_CHECKED},
+        {"first has none", ThreeDevices(u""), false, BST_UNCHECKED},
+        {"first on IPv6", {MakeNetPrinterRecord(u"Q 0000", u"fe80::9", u"PRN-A")}, true, BST_UNCHECKED},
+    };
+    for (const Case& c : cases) {
+        WithList(c.records, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+            HWND box = page.GetDlgItem(IDC_BY_HOST_NAME), list = page.GetDlgItem(IDC_NET_LIST);
+            EXPECT_EQ(TestUser::IsVisible(box), c.visible) << c.name;
+            if (c.visible) {
+                EXPECT_EQ(TestUser::CheckState(box), c.check) << c.name;
+            }
+            EXPECT_EQ(TestUser::Items(list).size(), c.records.size()) << c.name;
+            EXPECT_EQ(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_NEXT)), !c.records.empty()) << c.name;
+        });
+    }
+}
+
+TEST_F(NetPagesTest, AddressesAreLinksUnlessIPv6) {
+    WithList({MakeNetPrinterRecord(u"Q 0000", u"192.168.1.20", u"PRN-A"),
+              MakeNetPrinterRecord(u"Q 0001", u"fe80::9", u"PRN-B")},
+             [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+                 const CLinkItem* ipv4 = page.m_list.GetCellItem(0, 1);
+                 const CLinkItem* ipv6 = page.m_list.GetCellItem(1, 1);
+                 ASSERT_TRUE(ipv4 && ipv6);
+                 EXPECT_EQ(Utf8(ipv4->address), "http://192.168.1.20");
+                 EXPECT_EQ(Utf8(ipv6->address), "");
+                 const CLinkItem* name = page.m_list.GetCellItem(0, 2);
+                 ASSERT_TRUE(name);
+                 EXPECT_EQ(Utf8(name->address), "") << "printer names stay plain";
+             });
+}
+
+TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
+    AddStandardPort(u"PNET003"); // PNET004 is the next free name
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        HWND list = page.GetDlgItem(IDC_NET_LIST), next = page.GetDlgItem(IDC_NET_NEXT);
+        EXPECT_TRUE(TestUser::IsEnabled(next)) << "row 0 comes ticked";
+        ASSERT_TRUE(user.CheckItem(list, 0));
+        EXPECT_FALSE(TestUser::IsEnabled(next)) << "nothing ticked";
+        ASSERT_TRUE(user.CheckItem(list, 0));
+        ASSERT_TRUE(user.CheckItem(list, 2));
+        EXPECT_TRUE(TestUser::IsEnabled(next));
+        ASSERT_TRUE(user.Click(next));
+        // Row 1 unticked leaves a gap; the host-name box sends the names.
+        EXPECT_EQ(Entries(frame.m_context), "Q 0000|PRN-A|PNET004;Q 0002|PRN-C|PNET006;");
+        EXPECT_EQ(frame.m_state, WIZ_INSTALLING);
+    });
+}
+
+TEST_F(NetPagesTest, AddressesWithoutTheHostNameBoxAndRowsZeroAndOne) {
+    AddStandardPort(u"PNET003");
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        ASSERT_TRUE(user.SetCheck(page.GetDlgItem(IDC_BY_HOST_NAME), BST_UNCHECKED));
+        ASSERT_TRUE(user.CheckItem(page.GetDlgItem(IDC_NET_LIST), 1));
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_NEXT)));
+        EXPECT_EQ(Entries(frame.m_context), "Q 0000|10.0.0.1|PNET004;Q 0001|10.0.0.2|PNET005;");
+    });
+}
+
+TEST_F(NetPagesTest, AddressModeReplacesTheList) {
+    AddStandardPort(u"PNET003");
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        frame.m_context.netInstallList.push_back(MakeNetInstallEntry(u"earlier", u"10.9.9.9", u""));
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BY_HAND)));
+        ASSERT_TRUE(user.Type(page.GetDlgItem(IDC_ADDRESS), u"prn-ms01"));
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_NEXT)));
+        EXPECT_EQ(Entries(frame.m_context), "Model Two 0000|prn-ms01|PNET004;");
+    });
+}
+
+TEST_F(NetPagesTest, BackReturnsToTheMainPageAndExitAsksTheFrame) {
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        user.AnswerMessageBox(IDCANCEL); // stay
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_EXIT)));
+        user.PumpUntilIdle();
+        ASSERT_EQ(user.MessageBoxes().size(), 1u) << "leaving is asked on this page";
+        EXPECT_TRUE(TestUser::IsVisible(page.GetSafeHwnd()));
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BACK)));
+        EXPECT_EQ(frame.m_state, WIZ_MAIN);
+        EXPECT_FALSE(TestUser::IsVisible(page.GetSafeHwnd()));
+        EXPECT_TRUE(TestUser::IsVisible(frame.m_pInstallForAll->GetSafeHwnd()));
+    });
+}
+
+TEST_F(NetPagesTest, StaticsAreBlackOnWhiteButTheAddressEdit) {
+    WithList({}, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const auto ask = [&](int id) {
+            SetTextColor(dc, RGB(1, 2, 3));
+            return SendMessageW(page.GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(page.GetDlgItem(id)));
+        };
+        const LRESULT white = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        for (int id : {IDC_NET_FOUND, IDC_NET_BY_HAND, IDC_BY_HOST_NAME}) {
+            EXPECT_EQ(ask(id), white) << id;
+            EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 0)) << id;
+        }
+        EXPECT_NE(ask(IDC_ADDRESS), white) << "a disabled edit keeps the default look";
+        DeleteDC(dc);
+    });
+}
+
+TEST_F(NetPagesTest, SearchPageShowsItsResultNoSoonerThanSixSeconds) {
+    CDlg_MainManage frame(nullptr, u"English");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        SetChosenModel(f.m_context, u"Model Two");
+        f.m_records = ThreeDevices(); // a search clears what an earlier one found
+        const ULONGLONG start = GetTickCount64();
+        f.m_state = WIZ_SEARCH;
+        f.ShowSearchNetPrint();
+        for (int i = 0; i < 500 && f.m_state == WIZ_SEARCH; ++i) {
+            user.PumpUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(f.m_state, WIZ_NETLIST);
+        EXPECT_GE(GetTickCount64() - start, 6000u);
+        EXPECT_TRUE(f.m_records.empty());
+        EXPECT_FALSE(TestUser::IsVisible(f.m_pSearchNetPrint->GetSafeHwnd()));
+        EXPECT_TRUE(TestUser::IsVisible(f.m_pNetPrintInfo->GetSafeHwnd()));
+        EXPECT_FALSE(TestUser::IsEnabled(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_NEXT)));
+        // The bar moves by ten each second and wraps after 100.
+        const LONG before = f.m_pSearchNetPrint->m_progress;
+        for (int second = 0; second < 3; ++second)
+            user.Wait(1000);
+        EXPECT_EQ(f.m_pSearchNetPrint->m_progress, before + 30);
+    });
+}
+
+TEST_F(NetPagesTest, RefreshWithNothingFoundShowsTheFirewallHint) {
+    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+        user.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_REFRESH)));
+        EXPECT_TRUE(frame.m_records.empty());
+        EXPECT_TRUE(TestUser::Items(page.GetDlgItem(IDC_NET_LIST)).empty());
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(Utf8(user.MessageBoxes()[0].text), "A firewall may hide printers from the search.");
+        EXPECT_EQ(Utf8(user.MessageBoxes()[0].caption), Utf8(TestUser::Text(frame.GetSafeHwnd())));
+        EXPECT_FALSE(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_NEXT)));
+    });
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the network pages for a person to look at: the build
+// folder's test-output/setup-network.
+std::filesystem::path PictureFolder() {
+    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-network";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST_F(NetPagesTest, PicturesOfTheNetworkPages) {
+    CDlg_MainManage frame(nullptr, u"English");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        SetChosenModel(f.m_context, u"Model Two");
+        ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
+        f.m_state = WIZ_SEARCH;
+        f.ShowSearchNetPrint();
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "search.png"));
+        for (int i = 0; i < 500 && f.m_state == WIZ_SEARCH; ++i) {
+            user.PumpUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ShowWindow(f.m_pNetPrintInfo->GetSafeHwnd(), SW_HIDE);
+        f.m_records = {MakeNetPrinterRecord(u"Model Two 0000", u"192.168.1.20", u"PRN-01"),
+                       MakeNetPrinterRecord(u"Model Two 0001", u"fe80::9", u"PRN-02")};
+        f.ShowNetPrintInfo();
+        user.PumpUntilIdle();
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-list.png"));
+        ASSERT_TRUE(user.Click(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_BY_HAND)));
+        ASSERT_TRUE(user.Type(f.m_pNetPrintInfo->GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
+        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-address.png"));
+        // The refresh box, made modeless here so that it can be caught while it searches.
+        CDlg_Fresh box(&f);
+        ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
+        ShowWindow(box.GetSafeHwnd(), SW_SHOW);
+        EXPECT_TRUE(platform::SaveWindowPng(box.GetSafeHwnd(), PictureFolder() / "refresh.png"));
+    });
+}
+
+} // namespace
