@@ -2,6 +2,7 @@
 // the kernel objects behind process, thread and token handles.
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -100,6 +101,9 @@ struct StartRequest {
     std::u16string currentDirectory; // empty: the caller's
     ProcessIdentity identity;
     std::optional<WORD> show;
+    // Host descriptors for the program's standard input, output and error
+    // (-1: nothing); unset: the caller's own.
+    std::optional<std::array<int, 3>> standardStreams;
 };
 bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD& error);
 
