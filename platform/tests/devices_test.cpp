@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/spooler.h"
+#include "platform/window.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
@@ -258,6 +259,42 @@ TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
     ASSERT_EQ(CM_Locate_DevNodeW(&root, nullptr, CM_LOCATE_DEVNODE_NORMAL), static_cast<CONFIGRET>(CR_SUCCESS));
     EXPECT_EQ(CM_Reenumerate_DevNode(root, 0), static_cast<CONFIGRET>(CR_SUCCESS));
     EXPECT_EQ(DeviceReenumerations(), 1u);
+}
+
+// Top-level windows hear of every device that comes or goes.
+TEST_F(DevicesTest, PluggingAndUnpluggingTellTopLevelWindows) {
+    static std::vector<WPARAM> events;
+    events.clear();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpszClassName = u"DeviceListener";
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_DEVICECHANGE)
+            events.push_back(wParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    RegisterClassExW(&wc);
+    HWND listener = CreateWindowExW(0, u"DeviceListener", u"listener", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    };
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    pump();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events, std::vector<WPARAM>(events.size(), DBT_DEVNODES_CHANGED));
+    const std::size_t plugged = events.size();
+    ASSERT_EQ(UnplugDevice(platform_testing::UsbDeviceId(kPrinter)), ERROR_SUCCESS);
+    pump();
+    EXPECT_EQ(events.size(), plugged + 1);
+    SetLastError(0);
+    EXPECT_EQ(UnplugDevice(u"USB\\VID_0000&PID_0000\\NONE"), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+    pump();
+    EXPECT_EQ(events.size(), plugged + 1) << "nothing changed, nothing told";
+    DestroyWindow(listener);
 }
 
 } // namespace

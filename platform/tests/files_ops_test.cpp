@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/machine_settings.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
@@ -180,4 +181,35 @@ TEST(FileOperations, CopyAndMove) {
     ASSERT_TRUE(MoveFileExW(u"C:\\b.txt", u"C:\\B.TXT", 0));
     EXPECT_TRUE(std::filesystem::exists(machine.root() / "fs/c/B.TXT"));
     EXPECT_FALSE(std::filesystem::exists(machine.root() / "fs/c/b.txt"));
+}
+
+TEST(FileSpace, EveryDriveReportsTheMachinesFreeSpaceOrItsError) {
+    platform_testing::TempMachine machine;
+    platform::MachineSettings settings = platform::GetMachineSettings();
+    settings.freeDiskBytes = 209715199;
+    ASSERT_TRUE(platform::SetMachineSettings(settings));
+    ULARGE_INTEGER available{}, total{}, free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\", &available, &total, &free));
+    EXPECT_EQ(available.QuadPart, 209715199u);
+    EXPECT_EQ(free.QuadPart, 209715199u);
+    EXPECT_GT(total.QuadPart, free.QuadPart);
+    EXPECT_TRUE(GetDiskFreeSpaceExW(u"C:\\Windows", nullptr, nullptr, &free)) << "any output may be left out";
+
+    const struct {
+        const char16_t* directory;
+        DWORD error;
+    } failures[] = {
+        {u"C:\\No such folder", ERROR_PATH_NOT_FOUND},
+        {u"C:\\Windows\\win.ini\\x", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& f : failures) {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(GetDiskFreeSpaceExW(f.directory, &available, &total, &free));
+        EXPECT_EQ(GetLastError(), f.error);
+    }
+    settings.freeSpaceError = ERROR_NOT_READY;
+    ASSERT_TRUE(platform::SetMachineSettings(settings));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\", &available, &total, &free));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
 }

@@ -260,4 +260,28 @@ TEST_F(WindowsCore, PaintingDrawsOnTheWindowPicture) {
     DestroyWindow(top);
 }
 
+TEST_F(WindowsCore, SystemMenuHasCloseAndGoesWithItsWindow) {
+    HWND frame = CreateWindowExW(0, u"Recorder", u"frame", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    HMENU menu = GetSystemMenu(frame, FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetSystemMenu(frame, FALSE), menu) << "one menu per window";
+    EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(GetSystemMenu(frame, TRUE), nullptr);
+    HMENU fresh = GetSystemMenu(frame, FALSE);
+    EXPECT_EQ(GetMenuState(fresh, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u) << "reverted";
+    DestroyWindow(frame);
+    EXPECT_EQ(GetMenuItemCount(fresh), -1) << "destroyed with the window";
+    EXPECT_EQ(GetSystemMenu(frame, FALSE), nullptr);
+
+    // Windows have no frame: a client rectangle is its window rectangle.
+    RECT rect{0, 0, 318, 299};
+    EXPECT_TRUE(AdjustWindowRectEx(&rect, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0));
+    EXPECT_EQ(rect.right, 318);
+    EXPECT_EQ(rect.bottom, 299);
+}
+
 } // namespace

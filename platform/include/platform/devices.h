@@ -185,6 +185,10 @@ struct DeviceDefinition {
     std::vector<DeviceInterfaceDefinition> interfaces;
 };
 
+// WM_DEVICECHANGE's event when a device comes or goes; every top-level
+// window of the machine is told (posted) after PlugDevice and UnplugDevice.
+#define DBT_DEVNODES_CHANGED 0x0007
+
 // Adds the device to the tree, present. A Windows error code.
 DWORD PlugDevice(const DeviceDefinition& device);
 // The device stays in the tree, absent (as after unplugging it).

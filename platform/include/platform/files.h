@@ -151,6 +151,12 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
 DWORD GetFileAttributesW(LPCWSTR fileName);
+
+// The free and total bytes of the drive holding `directory` (an existing
+// folder; null: the current one). Every drive reports the machine's
+// settings: their free bytes, or their error.
+BOOL GetDiskFreeSpaceExW(LPCWSTR directory, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFreeBytes);
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData);

@@ -25,6 +25,10 @@ struct MachineSettings {
     // process runs elevated (else the group is there for deny only).
     bool userIsAdmin = true;
     bool elevated = true;
+    // What the free-space query reports for any drive, or the error it fails
+    // with when non-zero (a drive that is not ready).
+    ULONGLONG freeDiskBytes = 64ull << 30;
+    DWORD freeSpaceError = 0;
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };

@@ -114,6 +114,9 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_MOUSEWHEEL 0x020A
+#define WM_DEVICECHANGE 0x0219
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_CUT 0x0300
 #define WM_COPY 0x0301
 #define WM_PASTE 0x0302
@@ -125,6 +128,7 @@ using PDWORD_PTR = DWORD_PTR*;
 // WM_ACTIVATE states, WM_SYSCOMMAND commands, WM_SIZE kinds.
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
+#define SC_MOVE 0xF010
 #define SC_CLOSE 0xF060
 #define SIZE_RESTORED 0
 
@@ -389,6 +393,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// The window rectangle for a client rectangle: the same, as there is no frame.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
@@ -671,6 +677,9 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 // The previous MF_CHECKED or MF_UNCHECKED, or -1 when there is no such item.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The window's system menu (Move, Close), made on first use and destroyed
+// with the window; `revert` puts the standard one back and returns null.
+HMENU GetSystemMenu(HWND window, BOOL revert);
 // Sends `owner` WM_INITMENUPOPUP, then takes the user's choice. With
 // TPM_RETURNCMD it returns the chosen command (0: none); otherwise it posts
 // the owner WM_COMMAND with the command (unless TPM_NONOTIFY) and returns TRUE.

@@ -4,6 +4,7 @@
 
 #include "machine/machine_db.h"
 #include "platform/text.h"
+#include "platform/window_registry.h"
 
 namespace platform::devices {
 namespace {
@@ -16,6 +17,16 @@ const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS device_
                                              "CREATE TABLE IF NOT EXISTS device_counters ("
                                              " name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
                        true);
+
+constexpr UINT kDeviceChangeMessage = 0x0219; // WM_DEVICECHANGE
+
+// Every top-level window of the machine hears that the device tree changed.
+DWORD TellWindows(DWORD result) {
+    if (result == ERROR_SUCCESS)
+        for (const SharedWindow& window : SharedWindows())
+            PostToSharedWindow(window.hwnd, kDeviceChangeMessage, DBT_DEVNODES_CHANGED, 0);
+    return result;
+}
 
 std::string presenceKey(const std::u16string& id) { return ToUtf8(FoldCase(id)); }
 
@@ -155,7 +166,7 @@ DWORD PlugDevice(const DeviceDefinition& device) {
     if (std::count(device.instanceId.begin(), device.instanceId.end(), u'\\') != 2 ||
         device.instanceId.find(u'#') != std::u16string::npos)
         return ERROR_INVALID_PARAMETER;
-    return machine_db::Transact(machine_db::Access::Write, [&](Connection&) -> DWORD {
+    return TellWindows(machine_db::Transact(machine_db::Access::Write, [&](Connection&) -> DWORD {
         RegKey key;
         LONG rc = ERROR_SUCCESS;
         if (!RegKey::Create(InstanceKey(device.instanceId), key, &rc))
@@ -186,13 +197,13 @@ DWORD PlugDevice(const DeviceDefinition& device) {
                     return static_cast<DWORD>(rc);
         }
         return setPresent(device.instanceId, true);
-    });
+    }));
 }
 
 DWORD UnplugDevice(const std::u16string& instanceId) {
     if (!DeviceExists(instanceId))
         return ERROR_NO_SUCH_DEVINST;
-    return setPresent(instanceId, false);
+    return TellWindows(setPresent(instanceId, false));
 }
 
 DWORD DeviceReenumerations() {

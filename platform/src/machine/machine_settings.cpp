@@ -58,6 +58,10 @@ MachineSettings load() {
             num(s.osBuild);
         else if (key == "processors")
             num(s.processors);
+        else if (key == "freeDiskBytes")
+            s.freeDiskBytes = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "freeSpaceError")
+            num(s.freeSpaceError);
         else if (key == "x64")
             s.x64 = value == "1";
         else if (key == "server")
@@ -88,7 +92,8 @@ bool SetMachineSettings(const MachineSettings& s) {
     out << "userLanguage=0x" << std::hex << s.userLanguage << "\nsystemLanguage=0x" << s.systemLanguage << std::dec
         << "\ncountry=" << s.country << "\nansiCodePage=" << s.ansiCodePage << "\noemCodePage=" << s.oemCodePage
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
-        << "\nprocessors=" << s.processors << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
+        << "\nprocessors=" << s.processors << "\nfreeDiskBytes=" << s.freeDiskBytes
+        << "\nfreeSpaceError=" << s.freeSpaceError << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
         << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     if (!machine::ReplaceFileContents(settingsFile(), out.str()))

@@ -21,6 +21,7 @@ struct MenuItem {
 struct Menus {
     std::recursive_mutex lock;
     std::map<HMENU, std::vector<MenuItem>> byHandle;
+    std::map<HWND, HMENU> systemMenus;
     ULONG_PTR next = 0x30000;
 };
 
@@ -59,6 +60,20 @@ MenuItem* FindItem(HMENU menu, UINT item, bool byPosition) {
 UINT FlagsOf(const MenuItem& i) { return i.type | i.state | (i.submenu ? MF_POPUP : 0); }
 
 } // namespace
+
+void DropSystemMenu(HWND window) {
+    HMENU menu = nullptr;
+    {
+        std::lock_guard g(M().lock);
+        auto it = M().systemMenus.find(window);
+        if (it == M().systemMenus.end())
+            return;
+        menu = it->second;
+        M().systemMenus.erase(it);
+    }
+    DestroyMenu(menu);
+}
+
 } // namespace platform::windows
 
 using namespace platform;
@@ -69,6 +84,24 @@ HMENU CreatePopupMenu() {
     auto menu = reinterpret_cast<HMENU>(M().next);
     M().next += 4;
     M().byHandle[menu];
+    return menu;
+}
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+    if (!IsWindow(window))
+        return nullptr;
+    std::lock_guard g(M().lock);
+    if (revert) {
+        DropSystemMenu(window);
+        return nullptr;
+    }
+    HMENU& menu = M().systemMenus[window];
+    if (!menu) {
+        menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, SC_MOVE, u"Move");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SC_CLOSE, u"Close");
+    }
     return menu;
 }
 

@@ -26,6 +26,7 @@ void Release(HWND window) {
     if (!w)
         return;
     DropTimersOf(window);
+    DropSystemMenu(window);
     if (auto q = CurrentQueue()) {
         if (q->focus == window)
             q->focus = nullptr;

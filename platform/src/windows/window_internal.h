@@ -87,6 +87,8 @@ std::vector<WindowPtr> AllWindows();
 void InsertWindow(const WindowPtr& window);
 void RemoveWindow(HWND window);
 HWND AllocateHandle();
+// Destroys the window's system menu, if it has one (popup_menu.cpp).
+void DropSystemMenu(HWND window);
 
 // Classes.
 std::shared_ptr<WindowClass> FindClass(LPCWSTR nameOrAtom, HINSTANCE instance);

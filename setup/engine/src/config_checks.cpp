@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_records.h"
 #include "platform/text.h"
+#include "setup_engine/build_variant.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_checks.h"
 
@@ -68,7 +69,10 @@ int IsScannerInfPresent(std::u16string_view model) {
     XmlGetTextByAttr(u"/SERTUP_INFO/SCINF/InfPath", model, name);
     if (name[0] == 0)
         return 1;
-    return PathExists(InstallerFolder() + u"\\" + name) ? 1 : 0;
+    // The path names the processor's folder as the scanner install reads it.
+    std::u16string path = name;
+    ReplaceSystembit(path);
+    return PathExists(InstallerFolder() + u"\\" + path) ? 1 : 0;
 }
 
 int IsModelDriverInstalled() {

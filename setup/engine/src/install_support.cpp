@@ -90,10 +90,6 @@ std::u16string LangText(UINT id) {
     return text;
 }
 
-UINT RightToLeftStyle(std::u16string_view languageName) {
-    return languageName == u"Arabic" || languageName == u"Hebrew" ? MB_RTLREADING | MB_RIGHT : 0u;
-}
-
 void CreateFolderIfMissing(const std::u16string& folder) {
     if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
         return;

@@ -36,8 +36,6 @@ std::u16string FirstMatchName(const std::u16string& pattern);
 
 // The language library's text; empty when it lacks the id.
 std::u16string LangText(UINT id);
-// MB_RTLREADING | MB_RIGHT for "Arabic" and "Hebrew", else 0.
-UINT RightToLeftStyle(std::u16string_view languageName);
 
 // Creates the folder when it is missing (one level) and makes it normal.
 void CreateFolderIfMissing(const std::u16string& folder);

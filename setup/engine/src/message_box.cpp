@@ -23,3 +23,7 @@ int SetupMessageBox(std::u16string_view text, std::u16string_view caption, UINT 
 }
 
 std::u16string_view ApplicationCaption() { return HeadingText(); }
+
+UINT RightToLeftStyle(std::u16string_view languageName) {
+    return languageName == u"Arabic" || languageName == u"Hebrew" ? MB_RTLREADING | MB_RIGHT : 0u;
+}

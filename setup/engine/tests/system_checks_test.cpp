@@ -211,6 +211,12 @@ TEST_F(EngineTest, DriverPackagesBesideTheInstaller) {
     EXPECT_EQ(IsPrinterInfPresent(), 1);
     EXPECT_EQ(IsScannerInfPresent(u"MF"), 1);
 
+    // The shipped configuration names the processor's folder by its marker.
+    LoadText("<SERTUP_INFO><SCINF><InfPath ID='MF'>Scanner\\%Systembit%\\scan.inf</InfPath></SCINF></SERTUP_INFO>");
+    EXPECT_EQ(IsScannerInfPresent(u"MF"), 0);
+    PutFile(InstallerFolder() + u"Scanner\\x64\\scan.inf");
+    EXPECT_EQ(IsScannerInfPresent(u"MF"), 1);
+
     // An empty printer INF name is no package, although it names the
     // installer folder, which exists.
     LoadText("<SERTUP_INFO><INF><Infinpackage ID='PRINTER'></Infinpackage></INF></SERTUP_INFO>");

@@ -57,6 +57,8 @@ void RaiseRunningInstaller() {
     SetForegroundWindow(popup);
 }
 
+} // namespace
+
 void RegisterInstallFrameClass() {
     WNDCLASSEXW dialogClass{};
     dialogClass.cbSize = sizeof dialogClass;
@@ -67,8 +69,6 @@ void RegisterInstallFrameClass() {
     dialogClass.lpszClassName = kInstallFrameClass;
     RegisterClassExW(&dialogClass);
 }
-
-} // namespace
 
 HANDLE InstallerMutex() { return g_mutex; }
 
@@ -114,7 +114,7 @@ BOOL InstallerInitInstance() {
 
     RegisterInstallFrameClass();
     if (command.mode == SetupMode::Install) {
-        CDlg_MainManage frame(command.language);
+        CDlg_MainManage frame(nullptr, command.language);
         frame.DoModal();
     } else {
         CDlg_UnistallMainManage frame;

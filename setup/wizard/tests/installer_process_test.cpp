@@ -28,6 +28,7 @@ class InstallerProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
         platform_testing::InstallProgram("SetupX64.exe", kSetup);
+        platform_testing::InstallProgram("SetupCFG.xml", u"C:\\ZE-RUV Setup\\SetupCFG.xml");
         // A window of this test in front, which a second start must pass.
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;

@@ -18,7 +18,7 @@ CDialog::~CDialog() {
 
 INT_PTR CDialog::DoModal() {
     classlib::ModalMessageFilter filter;
-    return DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_templateId), m_parentWindow,
+    return DialogBoxParamW(TemplateModule(), MAKEINTRESOURCEW(m_templateId), m_parentWindow,
                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -27,9 +27,11 @@ BOOL CDialog::Create(UINT templateId, HWND parent) {
         return FALSE;
     m_templateId = templateId;
     m_parentWindow = parent;
-    return CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(templateId), parent, &CDialog::DialogProc,
+    return CreateDialogParamW(TemplateModule(), MAKEINTRESOURCEW(templateId), parent, &CDialog::DialogProc,
                               reinterpret_cast<LPARAM>(this)) != nullptr;
 }
+
+HINSTANCE CDialog::TemplateModule() const { return AfxGetResourceHandle(); }
 
 void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 

@@ -24,5 +24,8 @@ using MessagePresenter = std::function<int(std::u16string_view text, std::u16str
 // Null puts the default back.
 void SetMessagePresenter(MessagePresenter presenter);
 int SetupMessageBox(std::u16string_view text, std::u16string_view caption, UINT style);
+// MB_RTLREADING | MB_RIGHT for exactly "Arabic" and "Hebrew" (a longer name
+// that merely begins with one of them does not count), else 0.
+UINT RightToLeftStyle(std::u16string_view languageName);
 // The application's caption: the installer's heading text.
 std::u16string_view ApplicationCaption();

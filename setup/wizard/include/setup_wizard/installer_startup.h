@@ -14,6 +14,10 @@ inline constexpr const WCHAR* kInstallerMutexName = u"Local\\SFP_TALLOW_FLAG_INS
 // ends with its frame.
 BOOL InstallerInitInstance();
 
+// The install frame's class: the dialog class under the frame's own name,
+// so a second installer finds the running frame.
+void RegisterInstallFrameClass();
+
 // The single-instance mutex held for the frame's life.
 HANDLE InstallerMutex();
 // Releases and closes it (before a successor starts); TakeBackInstallerMutex

@@ -38,6 +38,9 @@ public:
     HWND m_parentWindow;
 
 protected:
+    // The module DoModal and Create take the template from: the current
+    // resource module unless a program keeps its own.
+    virtual HINSTANCE TemplateModule() const;
     // WM_NOTIFY before the message map; true when answered in *result.
     virtual bool OnNotify(NMHDR* header, LRESULT* result);
     // A handler calling Default() leaves the message to the dialog manager.

@@ -1,0 +1,68 @@
+// The install wizard on a test machine: an installer folder holding a
+// configuration, the language libraries and the bitmap library; USB
+// printers plugged in; the frame opened modally while the test user acts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/test_user.h"
+#include "platform/win_types.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+#include "setup_wizard/main_manage.h"
+
+namespace wizard_test {
+
+// A configuration: models (type, name) with one USB prefix each
+// ("USB\VID_2F6A&PID_000<n>" for the n-th model, from 1), the three
+// language libraries, the multifunction type and anything given in `more`
+// (inside SERTUP_INFO).
+struct ModelSpec {
+    std::string type;
+    std::string name;
+};
+std::string ConfigText(const std::vector<ModelSpec>& models, const std::string& more = "",
+                       const std::string& multiFunc = "0");
+
+// Writes a file anywhere in the machine, creating its folders.
+void PutMachineFile(const std::u16string& windowsPath, const std::string& bytes);
+
+// The vendor-product of the n-th model's USB id, from 1: "VID_2F6A&PID_000<n>".
+std::u16string ModelUsbId(int model);
+
+class WizardTest : public ::testing::Test {
+protected:
+    WizardTest();
+    ~WizardTest() override;
+
+    // Writes SetupCFG.xml into the installer folder.
+    void PutConfig(const std::string& xml);
+    // Copies a built library into the installer folder as `relativePath`.
+    void PutBuiltFile(const std::string& buildName, const std::u16string& relativePath);
+    // The English, Simplified Chinese and Hebrew libraries as the configuration
+    // names them ("Lang\x64\..."), and the bitmap library.
+    void PutLanguageLibraries();
+    void PutBitmapLibrary();
+    // Any file of the installer folder.
+    void PutInstallerFile(const std::u16string& relativePath, const std::string& bytes);
+    // Plugs a USB printer of the n-th model (from 1) on port USB00<port>.
+    void PlugModel(int model, DWORD port, const std::u16string& serial);
+    void UnplugModel(int model, DWORD port, const std::u16string& serial);
+
+    // Opens the frame modally; `act` runs once the frame waits for the user.
+    // When `act` leaves it open, the test user cancels it. The frame's result.
+    INT_PTR RunWizard(CDlg_MainManage& frame, const std::function<void(CDlg_MainManage&)>& act);
+
+    platform_testing::TempMachine machine;
+    platform::TestUser user;
+};
+
+// Handles the frame's messages until the install worker has ended and the
+// finish page shows.
+void WaitForFinishPage(platform::TestUser& user, CDlg_MainManage& frame);
+
+} // namespace wizard_test
