@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ std::optional<ProcessRecord> ReadProcessRecord(DWORD pid);
 // Every live process, this one included, ordered by id.
 std::vector<ProcessRecord> LiveProcessRecords();
 ProcessRecord OwnProcessRecord();
+// Whether the host file (device and inode) is the program file of a live
+// process of the machine.
+bool IsProgramOfLiveProcess(unsigned long long device, unsigned long long inode);
 
 // Exit codes are noted in the table so that every process holding a
 // handle reads the same code: by the parent when it reaps a child, and by
@@ -104,6 +108,9 @@ struct StartRequest {
     // Host descriptors for the program's standard input, output and error
     // (-1: nothing); unset: the caller's own.
     std::optional<std::array<int, 3>> standardStreams;
+    // Set: the machine's own program to run under the name `application`
+    // (the shell's batch interpreter), found beside the platform library.
+    std::filesystem::path hostProgram;
 };
 bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD& error);
 

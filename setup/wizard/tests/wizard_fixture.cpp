@@ -101,4 +101,19 @@ INT_PTR WizardTest::RunWizard(CDlg_MainManage& frame, const std::function<void(C
     return frame.DoModal();
 }
 
+INT_PTR RunUninstall(platform::TestUser& user, CDlg_UnistallMainManage& frame,
+                     const std::function<void(CDlg_UnistallMainManage&)>& act) {
+    user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
+    return frame.DoModal();
+}
+
+void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& frame) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frame.m_state != UNI_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
+        user.PumpUntilIdle();
+        sched_yield();
+    }
+    ASSERT_EQ(frame.m_state, UNI_COMPLETE);
+}
+
 } // namespace wizard_test
