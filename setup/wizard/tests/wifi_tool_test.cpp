@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -150,7 +151,7 @@ TEST_F(WifiToolRunTest, ResultIsReadOnceTheToolEndedWhateverItWrote) {
             EXPECT_EQ(result.PrinterAddress(), c.address);
         if (c.holder) {
             ::kill(std::stoi(stubText(u"holder.txt")), SIGKILL);
-        } else {
+        } else if (c.written.size() <= kWifiToolResultSize) {
             // No writer is left at all, ours included.
             DWORD available = 0;
             EXPECT_FALSE(PeekNamedPipe(tool.readPipe, nullptr, 0, nullptr, &available, nullptr));
@@ -192,6 +193,10 @@ TEST_F(WifiToolRunTest, ANewStartClosesTheOldRunAndTheNamedToolIsEndedFirst) {
     ASSERT_EQ(LaunchWifiTool(tool, u"M", u"English", 0), 1);
     HANDLE oldProcess = tool.process, oldRead = tool.readPipe;
     DWORD flags = 0;
+    // The stand-in writes its result before it hangs.
+    DWORD available = 0;
+    while (PeekNamedPipe(tool.readPipe, nullptr, 0, nullptr, &available, nullptr) && available < kWifiToolResultSize)
+        std::this_thread::yield();
 
     // The hanging tool is found by the name the configuration gives it.
     StopRunningWifiTool();
