@@ -125,6 +125,23 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTran
 BOOL CancelIoEx(HANDLE file, LPOVERLAPPED overlapped);
 BOOL SetEndOfFile(HANDLE file);
 
+// --- Anonymous pipes and standard handles -------------------------------------
+#define STD_INPUT_HANDLE ((DWORD)-10)
+#define STD_OUTPUT_HANDLE ((DWORD)-11)
+#define STD_ERROR_HANDLE ((DWORD)-12)
+
+using PHANDLE = HANDLE*;
+// Both ends are inheritable when `attributes` asks so. ReadFile on the read
+// end returns what is there (waiting for at least one byte) and fails with
+// ERROR_BROKEN_PIPE once every write end, ours and any started program's,
+// is closed and the pipe is empty. The size hint is not used.
+BOOL CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
+// What a read end holds, without consuming it; ERROR_BROKEN_PIPE when it is
+// empty and no writer is left. Never waits.
+BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD bytesRead, LPDWORD totalAvailable,
+                   LPDWORD bytesLeftThisMessage);
+HANDLE GetStdHandle(DWORD which);
+
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists);

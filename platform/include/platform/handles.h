@@ -16,6 +16,9 @@
 // The access right to wait on an object, shared by every kind.
 #define SYNCHRONIZE 0x00100000u
 
+// A handle with this flag passes to programs started with handle inheritance.
+#define HANDLE_FLAG_INHERIT 0x00000001u
+
 namespace platform {
 
 class KernelObject {
@@ -36,10 +39,17 @@ template <class T> std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
 }
 // Removes the handle; the object lives on while other handles or users hold it.
 bool RemoveHandle(HANDLE handle);
+// The HANDLE_FLAG_* bits of a handle; false for an unknown handle.
+bool HandleFlags(HANDLE handle, DWORD& flags);
+// Sets the bits of `mask` to those of `flags`; false for an unknown handle.
+bool ChangeHandleFlags(HANDLE handle, DWORD mask, DWORD flags);
 
 } // namespace platform
 
 BOOL CloseHandle(HANDLE handle);
+// Only HANDLE_FLAG_INHERIT is kept.
+BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags);
+BOOL GetHandleInformation(HANDLE handle, LPDWORD flags);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
                      BOOL inherit, DWORD options);

@@ -48,6 +48,7 @@
 #define SW_SHOWDEFAULT 10
 
 #define STARTF_USESHOWWINDOW 0x00000001
+#define STARTF_USESTDHANDLES 0x00000100
 
 #define PROCESS_TERMINATE 0x0001
 #define PROCESS_VM_READ 0x0010
@@ -112,6 +113,10 @@ struct PROCESSENTRY32W {
 // the command line (searched in the caller's program folder, the current
 // directory, C:\Windows\System32 and C:\Windows; ".exe" is added when the
 // name has none). Only a null environment (the caller's) is supported.
+// With STARTF_USESTDHANDLES the program's standard handles are the given
+// ones when `inheritHandles` is set and each is inheritable (file, pipe or
+// standard handles); any other slot reads and writes nothing. Other handles
+// are not passed: a started program has a handle table of its own.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,

@@ -10,25 +10,14 @@
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/win_errors.h"
+#include "stream_object.h"
 
 namespace platform::files {
 namespace {
 
-class FileObject : public KernelObject {
+class FileObject : public DescriptorObject {
 public:
-    FileObject(int fd, bool canRead, bool canWrite) : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
-    ~FileObject() override { ::close(fd_); }
-    // A file with no I/O pending is signalled, as on Windows.
-    DWORD Wait(DWORD) override { return WAIT_OBJECT_0; }
-
-    int fd() const { return fd_; }
-    bool canRead() const { return canRead_; }
-    bool canWrite() const { return canWrite_; }
-
-private:
-    int fd_;
-    bool canRead_;
-    bool canWrite_;
+    FileObject(int fd, bool canRead, bool canWrite) : DescriptorObject(fd, true, canRead, canWrite) {}
 };
 
 constexpr DWORD kReadAccess = GENERIC_READ | GENERIC_ALL | FILE_READ_DATA;
@@ -83,7 +72,7 @@ HANDLE openDevice(const std::u16string& device, bool canRead, bool canWrite) {
 using namespace platform::files;
 using namespace platform::devices;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
     if (auto pipe = OpenDevicePipe(fileName, (access & kReadAccess) != 0, (access & kWriteAccess) != 0,
                                    (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0))
@@ -154,6 +143,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         ApplyAttributes(host, attributes);
     }
     HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite));
+    if (security && security->bInheritHandle)
+        platform::ChangeHandleFlags(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     const bool opened = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(opened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
@@ -169,6 +160,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
     if (auto piped = ReadDevicePipe(handle, buffer, bytesToRead, bytesRead, overlapped))
         return *piped;
+    if (auto streamed = ReadStream(handle, buffer, bytesToRead, bytesRead, overlapped))
+        return *streamed;
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
@@ -194,6 +187,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
     if (auto piped = WriteDevicePipe(handle, buffer, bytesToWrite, bytesWritten, overlapped))
         return *piped;
+    if (auto streamed = WriteStream(handle, buffer, bytesToWrite, bytesWritten, overlapped))
+        return *streamed;
     auto file = fileOf(handle);
     if (!file)
         return FALSE;
@@ -292,3 +287,12 @@ BOOL SetEndOfFile(HANDLE handle) {
         return Fail(ErrorFromErrno(errno), FALSE);
     return TRUE;
 }
+
+namespace platform::files {
+
+int HostDescriptorOf(HANDLE handle) {
+    auto object = LookupHandleAs<DescriptorObject>(handle);
+    return object ? object->fd() : -1;
+}
+
+} // namespace platform::files

@@ -1,4 +1,6 @@
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "files/stream_object.h"
 #include "process_internal.h"
 
 extern char** environ;
@@ -168,8 +171,29 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
 
     // The child may read at once what this thread wrote.
     BeforeHandoff();
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (request.standardStreams) {
+        for (int slot = 0; slot < 3; ++slot) {
+            int fd = (*request.standardStreams)[slot];
+            if (fd >= 0)
+                ::posix_spawn_file_actions_adddup2(&actions, fd, slot); // the copy is not close-on-exec
+            else
+                ::posix_spawn_file_actions_addopen(&actions, slot, "/dev/null", O_RDWR, 0);
+        }
+    }
+    // The platform ignores SIGPIPE for its pipes; a started program gets the default back.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, host.c_str(), &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         error = rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : rc == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         return false;
@@ -195,8 +219,17 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
 
 namespace {
 
+// The descriptor a started program gets for one standard handle: only an
+// inheritable handle passes, and only with inheritance asked for.
+int inheritedDescriptor(HANDLE handle, BOOL inheritHandles) {
+    DWORD flags = 0;
+    if (!inheritHandles || !platform::HandleFlags(handle, flags) || !(flags & HANDLE_FLAG_INHERIT))
+        return -1;
+    return platform::files::HostDescriptorOf(handle);
+}
+
 BOOL createProcess(const platform::ProcessIdentity& identity, LPCWSTR applicationName, LPWSTR commandLine,
-                   LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                   BOOL inheritHandles, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                    LPPROCESS_INFORMATION processInformation) {
     if (!processInformation || (!applicationName && (!commandLine || !*commandLine)) || environment) {
         // Another environment block than the caller's is not supported.
@@ -210,6 +243,10 @@ BOOL createProcess(const platform::ProcessIdentity& identity, LPCWSTR applicatio
     request.identity = identity;
     if (startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW))
         request.show = startupInfo->wShowWindow;
+    if (startupInfo && (startupInfo->dwFlags & STARTF_USESTDHANDLES))
+        request.standardStreams = std::array<int, 3>{inheritedDescriptor(startupInfo->hStdInput, inheritHandles),
+                                                     inheritedDescriptor(startupInfo->hStdOutput, inheritHandles),
+                                                     inheritedDescriptor(startupInfo->hStdError, inheritHandles)};
     DWORD error = 0;
     PROCESS_INFORMATION info{};
     if (!platform::detail::StartProgram(request, info, error)) {
@@ -222,21 +259,21 @@ BOOL createProcess(const platform::ProcessIdentity& identity, LPCWSTR applicatio
 
 } // namespace
 
-BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL inheritHandles, DWORD, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
-    return createProcess(platform::CurrentProcessIdentity(), applicationName, commandLine, environment,
+    return createProcess(platform::CurrentProcessIdentity(), applicationName, commandLine, inheritHandles, environment,
                          currentDirectory, startupInfo, processInformation);
 }
 
 BOOL CreateProcessAsUserW(HANDLE token, LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
-                          LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCWSTR currentDirectory,
+                          LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD, LPVOID environment, LPCWSTR currentDirectory,
                           LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
     auto tokenObject = platform::LookupHandleAs<platform::detail::TokenObject>(token);
     if (!tokenObject) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return createProcess(tokenObject->identity, applicationName, commandLine, environment, currentDirectory,
+    return createProcess(tokenObject->identity, applicationName, commandLine, inheritHandles, environment, currentDirectory,
                          startupInfo, processInformation);
 }

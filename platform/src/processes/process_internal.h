@@ -2,6 +2,7 @@
 // the kernel objects behind process, thread and token handles.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -104,6 +105,9 @@ struct StartRequest {
     std::u16string currentDirectory; // empty: the caller's
     ProcessIdentity identity;
     std::optional<WORD> show;
+    // Host descriptors for the program's standard input, output and error
+    // (-1: nothing); unset: the caller's own.
+    std::optional<std::array<int, 3>> standardStreams;
     // Set: the machine's own program to run under the name `application`
     // (the shell's batch interpreter), found beside the platform library.
     std::filesystem::path hostProgram;
