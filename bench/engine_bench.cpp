@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interleaved.h"
@@ -89,9 +90,40 @@ void BM_EngStretchBltVsMemcpy(benchmark::State& state) {
     t.Report(state, scale == 100 ? "1:1; goal: ratio <= 2" : "enlarged");
 }
 
+// A dialog's line of text measured, laid out and drawn: the path every label
+// and button takes. Latin (0), which the face has, must not pay for the
+// characters it lacks; Chinese (1) comes from a linked face.
+void BM_TextLineMeasureAndDraw(benchmark::State& state) {
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    std::u16string face = u"Arial";
+    face.copy(lf.lfFaceName, face.size());
+    FONTOBJ* font = platform::engine::CreateFontObj(lf);
+    HSURF h = reinterpret_cast<HSURF>(EngCreateBitmap({600, 40}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr));
+    SURFOBJ* so = EngLockSurface(h);
+    BRUSHOBJ* black = platform::engine::CreateSolidBrushObj(0);
+    const std::u16string line = state.range(0) == 0
+                                    ? u"Choose the printer to install and the port it is connected to."
+                                    : u"\u9009\u62e9\u8981\u5b89\u88c5\u7684\u6253\u5370\u673a\u4ee5\u53ca\u5b83\u6240"
+                                      u"\u8fde\u63a5\u7684\u7aef\u53e3\u3002";
+    const ULONG count = static_cast<ULONG>(line.size());
+    for (auto _ : state) {
+        SIZE extent{};
+        platform::engine::TextExtent(font, line.data(), count, extent);
+        STROBJ* str = platform::engine::CreateStrObj(font, line.data(), count, {2, 20}, nullptr);
+        EngTextOut(so, str, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D);
+        platform::engine::DeleteStrObj(str);
+        benchmark::DoNotOptimize(extent);
+    }
+    platform::engine::DeleteBrushObj(black);
+    EngDeleteSurface(h);
+    platform::engine::DeleteFontObj(font);
+}
+
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngStretchBltVsMemcpy)->Arg(100)->Arg(200)->Arg(137)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngBitBltSourceCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngCopyBits24To8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLineMeasureAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -100,6 +100,94 @@ TEST(EngTextOut, DrawsAKnownFontAtAKnownSizeInAKnownBox) {
     DeleteBrushObj(black);
 }
 
+// Characters the selected face lacks come from an installed face that has
+// them, in drawing and in measuring alike; a character no face has keeps the
+// missing-glyph box. Bold and italic requests link too.
+TEST(EngTextOut, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    platform_testing::TempMachine machine;
+    BRUSHOBJ* black = CreateSolidBrushObj(0);
+    struct Ink {
+        std::vector<BYTE> pixels;
+        LONG count = 0;
+        RECTL box{1000, 1000, -1, -1};
+    };
+    auto draw = [&](FONTOBJ* font, const std::u16string& text, std::vector<GLYPHPOS>* pos = nullptr) {
+        Bitmap dst(120, 40);
+        STROBJ* str = CreateStrObj(font, text.data(), static_cast<ULONG>(text.size()), {10, 30}, nullptr);
+        EXPECT_TRUE(EngTextOut(dst.so, str, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D));
+        if (pos) pos->assign(str->pgp, str->pgp + str->cGlyphs);
+        DeleteStrObj(str);
+        Ink ink;
+        for (LONG y = 0; y < 40; ++y)
+            for (LONG x = 0; x < 120; ++x) {
+                ink.pixels.push_back(dst.At(x, y));
+                if (dst.At(x, y) != 0) continue;
+                ++ink.count;
+                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
+                           std::max(ink.box.bottom, y + 1)};
+            }
+        return ink;
+    };
+    for (LONG weight : {FW_NORMAL, FW_BOLD})
+        for (BYTE italic : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "weight " << weight << " italic " << int(italic));
+            LOGFONTW lf{};
+            lf.lfHeight = -20;
+            lf.lfWeight = weight;
+            lf.lfItalic = italic;
+            std::u16string face = u"Arial";
+            face.copy(lf.lfFaceName, face.size());
+            FONTOBJ* font = CreateFontObj(lf);
+            ASSERT_NE(font, nullptr);
+            // U+0378 is assigned to nothing, so no face has it.
+            const Ink box = draw(font, u"\u0378"), han = draw(font, u"\u4E2D"), other = draw(font, u"\u6587");
+            EXPECT_GT(box.count, 0);
+            EXPECT_NE(han.pixels, box.pixels);
+            EXPECT_NE(other.pixels, box.pixels);
+            EXPECT_NE(han.pixels, other.pixels);
+            EXPECT_GT(han.count, box.count); // four strokes and a box's outline: more ink than an empty box
+            // Measured as drawn: the extent ends where the next character starts.
+            SIZE one{}, three{};
+            ASSERT_TRUE(TextExtent(font, u"\u4E2D", 1, one));
+            ASSERT_TRUE(TextExtent(font, u"A\u4E2DB", 3, three));
+            EXPECT_GE(one.cx, 17);
+            EXPECT_LE(one.cx, 22);
+            EXPECT_GE(han.box.left, 10);
+            EXPECT_LE(han.box.right, 10 + one.cx + 1);
+            std::vector<GLYPHPOS> pos;
+            draw(font, u"A\u4E2DB", &pos);
+            ASSERT_EQ(pos.size(), 3u);
+            SIZE a{}, b{};
+            ASSERT_TRUE(TextExtent(font, u"A", 1, a));
+            ASSERT_TRUE(TextExtent(font, u"B", 1, b));
+            EXPECT_EQ(pos[1].ptl.x - 10, a.cx);
+            EXPECT_EQ(pos[2].ptl.x - pos[1].ptl.x, one.cx);
+            EXPECT_EQ(three.cx, a.cx + one.cx + b.cx);
+            DeleteFontObj(font);
+        }
+    // Turned text turns the linked face's glyphs too: "one" (a single
+    // horizontal stroke) a quarter turn round stands upright.
+    for (LONG escapement : {0, 900}) {
+        SCOPED_TRACE(testing::Message() << "escapement " << escapement);
+        LOGFONTW lf{};
+        lf.lfHeight = -20;
+        lf.lfEscapement = escapement;
+        std::u16string face = u"Arial";
+        face.copy(lf.lfFaceName, face.size());
+        FONTOBJ* font = CreateFontObj(lf);
+        ASSERT_NE(font, nullptr);
+        const Ink one = draw(font, u"\u4E00");
+        ASSERT_GT(one.count, 0);
+        const LONG wide = one.box.right - one.box.left, high = one.box.bottom - one.box.top;
+        if (escapement == 0)
+            EXPECT_GT(wide, 3 * high);
+        else
+            EXPECT_GT(high, 3 * wide);
+        DeleteFontObj(font);
+    }
+    DeleteBrushObj(black);
+}
+
 // Black text copied in place must equal black text masked in through the
 // general mix path (destination AND black), on any background, at every
 // alignment of the glyphs' bits to the page's bytes.

@@ -240,3 +240,32 @@ TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
 }
 
 } // namespace
+
+namespace {
+
+// The user may let time pass and wait for a control before acting; a
+// control that is there already is no reason to wait.
+TEST_F(Dialogs, ScriptWaitsBeforeActing) {
+    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
+    auto script = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\n"
+                             "wait 1500\n"
+                             "waitfor 200\n"
+                             "type 200 Fax\n"
+                             "key 13\n"
+                             "answer 1\n";
+    std::u16string line = u"C:\\Fax\\Program.exe";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 103u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+} // namespace

@@ -117,3 +117,35 @@ TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the picture's lower strip (the button row), left and right half,
+// that differ from the box's face.
+std::pair<int, int> MarkedInButtonRow(const platform::Picture& p) {
+    const std::uint32_t face = p.pixels[static_cast<std::size_t>(p.height - 10) * p.width + p.width / 2];
+    int left = 0, right = 0;
+    for (LONG y = p.height - 40; y < p.height - 8; ++y)
+        for (LONG x = 8; x < p.width - 8; ++x)
+            if (p.pixels[static_cast<std::size_t>(y) * p.width + x] != face)
+                ++(x < p.width / 2 ? left : right);
+    return {left, right};
+}
+
+TEST_F(Pictures, MessageBoxShowsItsTextAndButtonsMirroredWhenReadingFromTheRight) {
+    platform::MessageBoxRecord box{nullptr, u"Leave the wizard?", u"Setup", MB_OKCANCEL, IDOK, true};
+    platform::Picture ltr, rtl;
+    ASSERT_TRUE(platform::PictureOfMessageBox(box, ltr));
+    box.type |= MB_RTLREADING | MB_RIGHT;
+    ASSERT_TRUE(platform::PictureOfMessageBox(box, rtl));
+    ASSERT_EQ(ltr.width, rtl.width);
+    EXPECT_GT(ltr.width, 300);
+    auto [ltrLeft, ltrRight] = MarkedInButtonRow(ltr);
+    auto [rtlLeft, rtlRight] = MarkedInButtonRow(rtl);
+    EXPECT_GT(ltrRight, 0);
+    EXPECT_EQ(ltrLeft, 0) << "buttons sit at the right";
+    EXPECT_GT(rtlLeft, 0);
+    EXPECT_EQ(rtlRight, 0) << "mirrored: buttons sit at the left";
+}
+
+} // namespace

@@ -160,4 +160,82 @@ TEST(WindowsTopLevel, SendToAnotherProcessReturnsItsAnswer) {
     CloseHandle(pi.hProcess);
 }
 
+// Minimising, restoring and the last active pop-up reach a window of
+// another process as they reach one of this process.
+TEST(WindowsTopLevel, AnotherProcessWindowIsMinimisedRestoredAndItsPopupFound) {
+    platform_testing::TempMachine machine;
+    PROCESS_INFORMATION pi;
+    HWND window = StartWindowOwner(pi);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0); // its loop runs
+    EXPECT_EQ(GetLastActivePopup(window), window) << "no pop-up yet";
+    EXPECT_FALSE(IsIconic(window));
+
+    // The system menu's Minimize: still a visible window, now iconic.
+    EXPECT_EQ(SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0), 0);
+    EXPECT_TRUE(IsIconic(window));
+    EXPECT_TRUE(IsWindowVisible(window));
+    // Restored by another process: done once the owner has taken its
+    // messages, which a sent message behind it shows.
+    EXPECT_TRUE(ShowWindow(window, SW_RESTORE));
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0);
+    EXPECT_FALSE(IsIconic(window));
+    // A command that shows without restoring keeps it minimised.
+    EXPECT_EQ(SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0), 0);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0);
+    EXPECT_TRUE(IsIconic(window));
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0);
+    EXPECT_FALSE(IsIconic(window));
+
+    auto popup = reinterpret_cast<HWND>(SendMessageW(window, WM_APP + 5, 0, 0));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(GetLastActivePopup(window), popup);
+    EXPECT_EQ(GetLastActivePopup(popup), popup) << "it owns nothing";
+    // A hidden or disabled pop-up is passed over.
+    EXPECT_TRUE(ShowWindow(popup, SW_HIDE));
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0);
+    EXPECT_FALSE(IsWindowVisible(popup));
+    EXPECT_EQ(GetLastActivePopup(window), window);
+    ShowWindow(popup, SW_SHOWNORMAL);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 0);
+    EXPECT_EQ(GetLastActivePopup(window), popup);
+
+    EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    SetLastError(0);
+    EXPECT_FALSE(ShowWindow(window, SW_RESTORE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(IsIconic(window));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// In this process too, a minimised window stays visible and keeps its
+// state through commands that only show it.
+TEST(WindowsTopLevel, MinimisedWindowsStayVisibleUntilRestored) {
+    platform_testing::TempMachine machine;
+    HWND a = TopLevel(u"ZeruvIconic", u"Iconic");
+    ASSERT_NE(a, nullptr);
+    struct Case {
+        int command;
+        bool visible, iconic;
+    };
+    const Case cases[] = {{SW_SHOW, true, false},          {SW_MINIMIZE, true, true},    {SW_SHOW, true, true},
+                          {SW_SHOWNA, true, true},         {SW_RESTORE, true, false},    {SW_SHOWMINIMIZED, true, true},
+                          {SW_HIDE, false, true},          {SW_SHOWNORMAL, true, false}, {SW_SHOWMINNOACTIVE, true, true},
+                          {SW_SHOWNOACTIVATE, true, false}};
+    for (const Case& c : cases) {
+        ShowWindow(a, c.command);
+        EXPECT_EQ(IsWindowVisible(a) != FALSE, c.visible) << c.command;
+        EXPECT_EQ(IsIconic(a) != FALSE, c.iconic) << c.command;
+    }
+    EXPECT_EQ(DefWindowProcW(a, WM_SYSCOMMAND, SC_MINIMIZE, 0), 0);
+    EXPECT_TRUE(IsIconic(a));
+    EXPECT_EQ(DefWindowProcW(a, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
+    EXPECT_FALSE(IsIconic(a));
+    DestroyWindow(a);
+}
+
 } // namespace

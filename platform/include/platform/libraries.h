@@ -6,6 +6,8 @@
 // reads the file's resources and never runs code.
 #pragma once
 
+#include <string_view>
+
 #include "platform/win_errors.h"
 #include "platform/win_types.h"
 
@@ -35,3 +37,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // Null: the program's own module. Data-file loads are not found by name.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+namespace platform {
+
+// Takes one of Windows' own libraries (`proc` empty) or one call it exports
+// off the machine, as on a system without that component or with an older
+// one; `removed` false puts it back. False when the machine cannot be written.
+bool SetSystemLibraryRemoved(std::u16string_view library, std::string_view proc, bool removed);
+
+} // namespace platform

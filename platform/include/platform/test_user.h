@@ -139,6 +139,9 @@ public:
 //   type|replace <id> <text>     typing into the dialog's control <id>
 //   click <id> | check <id> <state> | choose <id> <item text> | spin <id> <steps>
 //   tab <id> <index> | key <virtual key number> | read <id>
+//   wait <ms>                    lets time pass on the virtual clock
+//   waitfor <id>                 handles messages until a control <id> shows
+//                                (of the dialog, or of a page it hosts)
 //   answer <button id>           the answer to the next message box
 //   menu <command id>            the choice in the next popup menu
 // The program writes what "read" found ("read <id> <text>"), every message

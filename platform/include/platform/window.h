@@ -133,7 +133,9 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
 #define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
 #define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
 #define SIZE_RESTORED 0
 
 // WM_NCHITTEST answers.
@@ -351,6 +353,8 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferChars);
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+#define SW_SHOWMINNOACTIVE 7
+#define SW_FORCEMINIMIZE 11
 
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002

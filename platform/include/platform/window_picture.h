@@ -25,4 +25,9 @@ bool SavePicturePng(const Picture& picture, const std::filesystem::path& file);
 bool LoadPicturePng(const std::filesystem::path& file, Picture& out);
 bool SaveWindowPng(HWND window, const std::filesystem::path& file);
 
+struct MessageBoxRecord;
+// Message boxes show no window (the test user answers them): their picture
+// is the box a person would have seen, from its record.
+bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 // The machine's directory of top-level windows, as every process of the
-// machine sees them: class, caption, window properties and owning process,
+// machine sees them: class, caption, style, owner window, window properties
+// and owning process,
 // kept as files under <MachineRoot()>/windows/ (one per window; windows of
 // ended processes are dropped when the list is read). Messages for a window
 // of another process are queued in a file of its owner, whose message loop
@@ -21,6 +22,8 @@ struct SharedWindow {
     DWORD ownerPid = 0;
     std::u16string className;
     std::u16string caption;
+    DWORD style = 0;
+    HWND ownerWindow = nullptr; // the top-level window that owns it
 };
 
 // `count` window handles unique on the machine for this process to hand
@@ -28,8 +31,11 @@ struct SharedWindow {
 ULONG_PTR ReserveWindowHandles(ULONG count);
 
 // Enters a top-level window of this process.
-bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption);
+bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption, DWORD style = 0,
+                          HWND ownerWindow = nullptr);
 bool SetSharedWindowCaption(HWND window, std::u16string_view caption);
+// The style other processes read (visible, minimised, disabled).
+bool SetSharedWindowStyle(HWND window, DWORD style);
 void UnregisterSharedWindow(HWND window);
 // Windows of live processes, most recently registered first.
 std::vector<SharedWindow> SharedWindows();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -49,24 +50,51 @@ struct Glyph {
     LONG width = 0;      // unrotated advance, pixels
 };
 
-// One logical font realised on an installed face at one size and angle; font
-// objects of equal logical fonts share it, with its glyphs.
-struct Realization {
+// An installed face file: its path and the face's index in it.
+struct FaceFile {
+    std::string path;
+    int index = 0;
+    auto operator<=>(const FaceFile&) const = default;
+};
+
+// One installed face opened at a realisation's size and angle, with the
+// glyphs drawn from it so far.
+struct SizedFace {
     FT_Face face = nullptr;
+    std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
+    ~SizedFace() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// Where a character's glyph comes from: a face of the realisation and the
+// glyph's index in it.
+struct GlyphSource {
+    SizedFace* face = nullptr;
+    FT_UInt index = 0;
+};
+
+// One logical font realised on an installed face at one size and angle; font
+// objects of equal logical fonts share it, with its glyphs. Characters the
+// face lacks come from other installed faces that have them (linked faces),
+// opened at the same size on first need.
+struct Realization {
+    SizedFace primary;
+    FaceFile file;
+    std::string requestedFamily; // as fontconfig was asked, for linked faces
+    int weight = FW_NORMAL;
+    bool italic = false;
     std::u16string family;
     FontMetrics metrics{};
     double angle = 0; // radians, counter-clockwise
     FT_UInt emPixels = 0;
-    std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
-    ~Realization() {
-        if (face) FT_Done_Face(face);
-    }
+    std::map<FaceFile, std::unique_ptr<SizedFace>> linked;
+    std::map<char32_t, GlyphSource> linkedChars; // characters the face lacks
 };
 
 struct Font {
     FONTOBJ fo{};
     std::shared_ptr<Realization> r;
-    FT_Face face = nullptr; // r's, for short
     const FontMetrics& metrics() const { return r->metrics; }
 };
 
@@ -119,8 +147,7 @@ std::u16string FamilyOf(FcPattern* p, int i = 0) {
 }
 
 // Called with FontLock held.
-const Glyph* LoadGlyph(Font& font, FT_UInt index) {
-    Realization& f = *font.r;
+const Glyph* LoadGlyph(SizedFace& f, FT_UInt index) {
     auto it = f.glyphs.find(index);
     if (it != f.glyphs.end()) return it->second.get();
     auto g = std::make_unique<Glyph>();
@@ -165,6 +192,19 @@ std::vector<char32_t> CodePoints(const WCHAR* text, ULONG count) {
 
 namespace {
 
+// Sets a face's em size in pixels and its turn (radians, counter-clockwise).
+bool SizeFace(FT_Face face, FT_UInt emPixels, double angle) {
+    if (FT_Set_Pixel_Sizes(face, 0, std::max<FT_UInt>(emPixels, 1)) != 0) return false;
+    if (angle != 0) {
+        FT_Matrix mx{static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536)),
+                     static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536))};
+        FT_Set_Transform(face, &mx, nullptr);
+    }
+    return true;
+}
+
 // Matches and opens the face of a logical font at its size. Called with FontLock held.
 std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     std::u16string face(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE));
@@ -190,13 +230,17 @@ std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     auto font = std::make_shared<Realization>();
     font->family = FamilyOf(match);
-    if (!file || FT_New_Face(lib, reinterpret_cast<char*>(file), index, &font->face) != 0) {
+    font->requestedFamily = family;
+    font->weight = weight;
+    font->italic = lf.lfItalic != 0;
+    if (!file || FT_New_Face(lib, reinterpret_cast<char*>(file), index, &font->primary.face) != 0) {
         FcPatternDestroy(match);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
+    font->file = {reinterpret_cast<char*>(file), index};
     FcPatternDestroy(match);
-    FT_Face ft = font->face;
+    FT_Face ft = font->primary.face;
     TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
     double upem = ft->units_per_EM ? ft->units_per_EM : 2048;
     double cellUnits = os2 ? os2->usWinAscent + os2->usWinDescent : ft->ascender - ft->descender;
@@ -207,7 +251,8 @@ std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
                                   : 16.0;
     em = std::clamp(em, 1.0, 8192.0);
     FT_UInt emPixels = static_cast<FT_UInt>(std::lround(em));
-    if (FT_Set_Pixel_Sizes(ft, 0, std::max<FT_UInt>(emPixels, 1)) != 0) {
+    font->angle = (lf.lfEscapement % 3600) / 10.0 * M_PI / 180.0;
+    if (!SizeFace(ft, emPixels, font->angle)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -221,15 +266,101 @@ std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     m.internalLeading = std::max<LONG>(0, m.height - static_cast<LONG>(emPixels));
     m.avgCharWidth = static_cast<LONG>(std::lround((os2 ? os2->xAvgCharWidth : upem / 2) * scale));
     m.maxCharWidth = static_cast<LONG>(std::lround(ft->max_advance_width * scale));
-    font->angle = (lf.lfEscapement % 3600) / 10.0 * M_PI / 180.0;
-    if (lf.lfEscapement % 3600 != 0) {
-        FT_Matrix mx{static_cast<FT_Fixed>(std::lround(std::cos(font->angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(-std::sin(font->angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(std::sin(font->angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(std::cos(font->angle) * 65536))};
-        FT_Set_Transform(ft, &mx, nullptr);
-    }
     return font;
+}
+
+// Linked faces found so far, per base face, weight, slant and block of 256
+// characters, kept for the process: a block's next character is first looked
+// for in them, so fontconfig is asked about a block about once, whatever the
+// sizes it is drawn at. Called with FontLock held.
+using LinkKey = std::tuple<FaceFile, int, bool, char32_t>;
+std::map<LinkKey, std::vector<FaceFile>>& LinkedFaces() {
+    static auto& faces = *new std::map<LinkKey, std::vector<FaceFile>>;
+    return faces;
+}
+// Characters no installed face has, per base face, weight and slant.
+std::set<LinkKey>& UnlinkedChars() {
+    static auto& chars = *new std::set<LinkKey>;
+    return chars;
+}
+
+// The installed face closest to the realisation's request that has `c`.
+std::optional<FaceFile> MatchLinkedFace(const Realization& r, char32_t c) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(r.requestedFamily.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(r.weight));
+    FcPatternAddInteger(pat, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!match) return std::nullopt;
+    // The best match need not have the character at all.
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    std::optional<FaceFile> found;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        found = FaceFile{reinterpret_cast<char*>(file), index};
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+// The realisation's face of `file`, opened at its size on first use; null
+// when it cannot be opened.
+SizedFace* OpenLinkedFace(Realization& r, const FaceFile& file) {
+    auto it = r.linked.find(file);
+    if (it != r.linked.end()) return it->second.get();
+    auto face = std::make_unique<SizedFace>();
+    if (FT_New_Face(Library(), file.path.c_str(), file.index, &face->face) != 0) face->face = nullptr;
+    if (face->face && !SizeFace(face->face, r.emPixels, r.angle)) {
+        FT_Done_Face(face->face);
+        face->face = nullptr;
+    }
+    SizedFace* opened = face->face ? face.get() : nullptr;
+    r.linked.emplace(file, std::move(face));
+    return opened;
+}
+
+// The glyph for `c` from the first linked face that has it, asking fontconfig
+// for one when the faces linked for its block so far all lack it.
+GlyphSource LinkedGlyph(Realization& r, char32_t c) {
+    const LinkKey block{r.file, r.weight, r.italic, c >> 8}, character{r.file, r.weight, r.italic, c};
+    auto& faces = LinkedFaces()[block];
+    for (const FaceFile& file : faces)
+        if (SizedFace* face = OpenLinkedFace(r, file))
+            if (FT_UInt index = FT_Get_Char_Index(face->face, c)) return {face, index};
+    if (UnlinkedChars().count(character)) return {};
+    std::optional<FaceFile> file = MatchLinkedFace(r, c);
+    if (file && *file != r.file && std::find(faces.begin(), faces.end(), *file) == faces.end()) {
+        faces.push_back(*file);
+        if (SizedFace* face = OpenLinkedFace(r, *file))
+            if (FT_UInt index = FT_Get_Char_Index(face->face, c)) return {face, index};
+    }
+    UnlinkedChars().insert(character);
+    return {};
+}
+
+// Where the glyph for `c` comes from: the realisation's own face when it has
+// it, else a linked face; a character no face has shows the own face's
+// missing-glyph box. Called with FontLock held.
+GlyphSource SourceOf(Realization& r, char32_t c) {
+    if (FT_UInt index = FT_Get_Char_Index(r.primary.face, c)) return {&r.primary, index};
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return {&r.primary, 0}; // control characters link nowhere
+    auto known = r.linkedChars.find(c);
+    if (known != r.linkedChars.end()) return known->second;
+    GlyphSource source = LinkedGlyph(r, c);
+    if (!source.face) source = {&r.primary, 0};
+    return r.linkedChars[c] = source;
 }
 
 } // namespace
@@ -253,7 +384,6 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
     }
     auto font = std::make_unique<Font>();
     font->r = r;
-    font->face = r->face;
     FONTOBJ& fo = font->fo;
     fo.flFontType = FO_TYPE_TRUETYPE;
     fo.cxMax = static_cast<ULONG>(r->metrics.maxCharWidth);
@@ -292,7 +422,10 @@ bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
     if (!f || (!text && count)) return false;
     std::lock_guard fl(FontLock());
     LONG w = 0;
-    for (char32_t c : CodePoints(text, count)) w += LoadGlyph(*f, FT_Get_Char_Index(f->face, c))->width;
+    for (char32_t c : CodePoints(text, count)) {
+        GlyphSource source = SourceOf(*f->r, c);
+        w += LoadGlyph(*source.face, source.index)->width;
+    }
     extent = {w, f->metrics().height};
     return true;
 }
@@ -312,10 +445,10 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         double penX = origin.x * 64.0, penY = origin.y * 64.0;
         ULONG unit = 0;
         for (char32_t cp : CodePoints(s->text.data(), count)) {
-            FT_UInt gi = FT_Get_Char_Index(f->face, cp);
-            const Glyph* g = LoadGlyph(*f, gi);
+            GlyphSource source = SourceOf(*f->r, cp);
+            const Glyph* g = LoadGlyph(*source.face, source.index);
             GLYPHPOS gp{};
-            gp.hg = gi;
+            gp.hg = source.index;
             gp.pgdf = const_cast<GLYPHDEF*>(&g->def);
             gp.ptl = {static_cast<LONG>(std::lround(penX / 64.0)), static_cast<LONG>(std::lround(penY / 64.0))};
             s->pos.push_back(gp);

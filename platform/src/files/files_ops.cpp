@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "files_internal.h"
+#include "processes/process_internal.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -57,6 +58,10 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (!resolveExisting(fileName, file))
         return FALSE;
     if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // A running program's file is in use until the program ends. Only
+    // executable files can be one, which spares the look at the process table.
+    if ((file.st.st_mode & S_IXUSR) && platform::detail::IsProgramOfLiveProcess(file.st.st_dev, file.st.st_ino))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     // The name goes at once; handles still open (all sharing delete) keep working.
     SharingGuard guard;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/libraries.h"
+#include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -101,7 +102,25 @@ Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
 // own shared object and GetProcAddress finds the calls it exports by name.
 constexpr const char16_t* kSystemLibraries[] = {u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",
                                                 u"cfgmgr32.dll", u"shell32.dll",  u"ole32.dll",    u"psapi.dll",
-                                                u"winspool.drv"};
+                                                u"winspool.drv", u"wlanapi.dll"};
+
+const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS system_library_removals ("
+                                             " library TEXT NOT NULL," // folded file name
+                                             " proc TEXT NOT NULL,"    // empty: the whole library
+                                             " PRIMARY KEY (library, proc))"),
+                       true);
+
+// Whether a test took the library (`proc` empty) or one of its calls away.
+bool isRemoved(std::u16string_view library, std::string_view proc) {
+    bool removed = false;
+    machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection& c) -> DWORD {
+        machine_db::Query q(c, "SELECT 1 FROM system_library_removals WHERE library = ? AND proc = ?",
+                            {machine_db::Text{ToUtf8(FoldCase(std::u16string(library)))}, machine_db::Text{proc}});
+        removed = q.Next();
+        return ERROR_SUCCESS;
+    });
+    return removed;
+}
 
 // The system library a bare file name, or a path in the system folder,
 // names; null for any other.
@@ -158,8 +177,13 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     std::u16string path;
     DWORD error = 0;
     if (!detail::SearchMachineFile(fileName, u".dll", path, error)) {
-        if (const char16_t* system = systemLibrary(fileName); system && !dataFile)
+        if (const char16_t* system = systemLibrary(fileName); system && !dataFile) {
+            if (isRemoved(system, "")) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
             return loadSystemLibrary(system);
+        }
         SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_MOD_NOT_FOUND : error);
         return nullptr;
     }
@@ -226,6 +250,19 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
 
 } // namespace
 
+bool SetSystemLibraryRemoved(std::u16string_view library, std::string_view proc, bool removed) {
+    std::string key = ToUtf8(FoldCase(std::u16string(library)));
+    return machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection& c) -> DWORD {
+               if (removed)
+                   c.Exec("INSERT OR IGNORE INTO system_library_removals (library, proc) VALUES (?, ?)",
+                          {machine_db::Text{key}, machine_db::Text{proc}});
+               else
+                   c.Exec("DELETE FROM system_library_removals WHERE library = ? AND proc = ?",
+                          {machine_db::Text{key}, machine_db::Text{proc}});
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
+}
+
 std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module) {
     std::lock_guard g(g_lock);
     Module* m = lookup(module);
@@ -279,6 +316,14 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (!procName || IS_INTRESOURCE(procName) || (!m->code && !m->program)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
+    }
+    if (m->code && !m->windowsPath.empty()) {
+        std::u16string_view path = m->windowsPath;
+        std::u16string_view base = path.substr(path.find_last_of(u'\\') + 1);
+        if (systemLibrary(path) && isRemoved(base, procName)) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
     }
     void* code = m->code;
     void* self = m->program ? ::dlopen(nullptr, RTLD_NOW) : nullptr;

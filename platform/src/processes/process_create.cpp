@@ -112,14 +112,16 @@ bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, 
 
 bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) {
     std::u16string program;
-    if (!request.application.empty()) {
+    std::filesystem::path host = request.hostProgram;
+    if (!host.empty()) {
+        program = request.application;
+    } else if (!request.application.empty()) {
         if (!SearchMachineFile(request.application, u"", program, error))
             return false;
     } else if (!findProgramOfCommandLine(request.commandLine, program, error)) {
         return false;
     }
-    std::filesystem::path host;
-    if (!ResolveWindowsPath(program, host, error))
+    if (host.empty() && !ResolveWindowsPath(program, host, error))
         return false;
     if (!isExecutable(host)) {
         error = ERROR_BAD_EXE_FORMAT;

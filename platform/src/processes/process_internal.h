@@ -2,6 +2,7 @@
 // the kernel objects behind process, thread and token handles.
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ std::optional<ProcessRecord> ReadProcessRecord(DWORD pid);
 // Every live process, this one included, ordered by id.
 std::vector<ProcessRecord> LiveProcessRecords();
 ProcessRecord OwnProcessRecord();
+// Whether the host file (device and inode) is the program file of a live
+// process of the machine.
+bool IsProgramOfLiveProcess(unsigned long long device, unsigned long long inode);
 
 // Exit codes are noted in the table so that every process holding a
 // handle reads the same code: by the parent when it reaps a child, and by
@@ -100,6 +104,9 @@ struct StartRequest {
     std::u16string currentDirectory; // empty: the caller's
     ProcessIdentity identity;
     std::optional<WORD> show;
+    // Set: the machine's own program to run under the name `application`
+    // (the shell's batch interpreter), found beside the platform library.
+    std::filesystem::path hostProgram;
 };
 bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD& error);
 

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -23,8 +24,19 @@ bool isWebAddress(std::u16string_view file) {
     return file.find(u"://") != std::u16string_view::npos || file.substr(0, 7) == u"mailto:";
 }
 
-bool isProgram(std::u16string_view path) {
-    return path.size() >= 4 && EqualsNoCase(path.substr(path.size() - 4), u".exe");
+bool hasExtension(std::u16string_view path, std::u16string_view extension) {
+    return path.size() >= extension.size() && EqualsNoCase(path.substr(path.size() - extension.size()), extension);
+}
+
+bool isProgram(std::u16string_view path) { return hasExtension(path, u".exe"); }
+bool isBatch(std::u16string_view path) { return hasExtension(path, u".bat") || hasExtension(path, u".cmd"); }
+
+// The machine's batch interpreter, beside the platform library.
+std::filesystem::path batchInterpreter() {
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&batchInterpreter), &info) || !info.dli_fname)
+        return {};
+    return std::filesystem::path(info.dli_fname).parent_path() / "zeruv-batch";
 }
 
 // ShellExecute results of 32 or less carry the error.
@@ -105,10 +117,16 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
         SetLastError(error);
         return detail::shellResult(detail::shellErrorOf(error));
     }
-    if (detail::isProgram(path)) {
+    if (detail::isProgram(path) || detail::isBatch(path)) {
         detail::StartRequest start;
         start.application = path;
         start.commandLine = u"\"" + path + u"\"" + (request.parameters.empty() ? u"" : u" " + request.parameters);
+        if (detail::isBatch(path)) {
+            // Run by the command interpreter, as the shell's association does.
+            start.hostProgram = detail::batchInterpreter();
+            start.application = u"C:\\Windows\\System32\\cmd.exe";
+            start.commandLine = start.application + u" /c " + start.commandLine;
+        }
         start.currentDirectory = request.directory;
         start.identity = CurrentProcessIdentity();
         start.show = static_cast<WORD>(showCommand);

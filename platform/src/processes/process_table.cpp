@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/machine.h"
@@ -156,6 +157,18 @@ ProcessRecord OwnProcessRecord() {
     r.image = CurrentProgramPath();
     r.identity = CurrentProcessIdentity();
     return r;
+}
+
+bool IsProgramOfLiveProcess(unsigned long long device, unsigned long long inode) {
+    for (const ProcessRecord& record : LiveProcessRecords()) {
+        std::filesystem::path host;
+        DWORD error = 0;
+        struct stat st {};
+        if (ResolveWindowsPath(record.image, host, error) && ::stat(host.c_str(), &st) == 0 &&
+            static_cast<unsigned long long>(st.st_dev) == device && static_cast<unsigned long long>(st.st_ino) == inode)
+            return true;
+    }
+    return false;
 }
 
 std::vector<ProcessRecord> LiveProcessRecords() {

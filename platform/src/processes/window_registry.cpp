@@ -21,6 +21,8 @@ struct WindowFile {
     unsigned long long ownerStart = 0;
     unsigned long long order = 0;
     std::u16string className, caption;
+    DWORD style = 0;
+    ULONG_PTR ownerWindow = 0;
     std::map<std::u16string, ULONG_PTR> props; // by folded name
 };
 
@@ -70,6 +72,10 @@ std::optional<WindowFile> readWindow(HWND h) {
             w.className = detail::FromHex(value);
         else if (key == "caption")
             w.caption = detail::FromHex(value);
+        else if (key == "style")
+            w.style = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "ownerwindow")
+            w.ownerWindow = std::strtoull(value.c_str(), nullptr, 10);
         else if (key.starts_with("prop."))
             w.props[detail::FromHex(key.substr(5))] = std::strtoull(value.c_str(), nullptr, 10);
     }
@@ -79,7 +85,8 @@ std::optional<WindowFile> readWindow(HWND h) {
 void writeWindow(HWND h, const WindowFile& w) {
     std::ostringstream text;
     text << "owner=" << w.owner << "\nstart=" << w.ownerStart << "\norder=" << w.order
-         << "\nclass=" << detail::HexOf(w.className) << "\ncaption=" << detail::HexOf(w.caption) << "\n";
+         << "\nclass=" << detail::HexOf(w.className) << "\ncaption=" << detail::HexOf(w.caption)
+         << "\nstyle=" << w.style << "\nownerwindow=" << w.ownerWindow << "\n";
     for (auto& [name, value] : w.props)
         text << "prop." << detail::HexOf(name) << "=" << value << "\n";
     // Rewritten in place under the machine's window lock, which every reader
@@ -128,6 +135,10 @@ unsigned long long advanceCounter(const char* name, unsigned long long step) {
     return n;
 }
 
+SharedWindow sharedOf(HWND h, const WindowFile& w) {
+    return {h, w.owner, w.className, w.caption, w.style, reinterpret_cast<HWND>(w.ownerWindow)};
+}
+
 } // namespace
 
 ULONG_PTR ReserveWindowHandles(ULONG count) {
@@ -136,7 +147,8 @@ ULONG_PTR ReserveWindowHandles(ULONG count) {
     return 0x10000 + advanceCounter("handles", count) * 4;
 }
 
-bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption) {
+bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption, DWORD style,
+                          HWND ownerWindow) {
     MachineWindowLock lock;
     WindowFile w;
     w.owner = static_cast<DWORD>(::getpid());
@@ -144,7 +156,21 @@ bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16st
     w.order = advanceCounter("order", 1) + 1;
     w.className = className;
     w.caption = caption;
+    w.style = style;
+    w.ownerWindow = reinterpret_cast<ULONG_PTR>(ownerWindow);
     writeWindow(window, w);
+    return true;
+}
+
+bool SetSharedWindowStyle(HWND window, DWORD style) {
+    MachineWindowLock lock;
+    auto w = liveWindow(window);
+    if (!w)
+        return false;
+    if (w->style != style) {
+        w->style = style;
+        writeWindow(window, *w);
+    }
     return true;
 }
 
@@ -174,7 +200,7 @@ std::vector<SharedWindow> SharedWindows() {
             continue;
         HWND h = reinterpret_cast<HWND>(std::strtoull(it->path().stem().c_str(), nullptr, 10));
         if (auto w = liveWindow(h))
-            found.push_back({w->order, {h, w->owner, w->className, w->caption}});
+            found.push_back({w->order, sharedOf(h, *w)});
     }
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
     std::vector<SharedWindow> out;
@@ -188,7 +214,7 @@ std::optional<SharedWindow> FindSharedWindow(HWND window) {
     auto w = liveWindow(window);
     if (!w)
         return std::nullopt;
-    return SharedWindow{window, w->owner, w->className, w->caption};
+    return sharedOf(window, *w);
 }
 
 bool SetSharedWindowProp(HWND window, std::u16string_view key, ULONG_PTR value) {

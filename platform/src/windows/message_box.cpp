@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/test_user.h"
+#include "platform/window_picture.h"
 #include "windows/dialog_internal.h"
 
 namespace platform::windows {
@@ -27,7 +28,67 @@ std::vector<int> MessageBoxButtons(UINT type) {
     }
 }
 
+const char16_t* ButtonText(int id) {
+    switch (id) {
+    case IDCANCEL: return u"Cancel";
+    case IDABORT: return u"Abort";
+    case IDRETRY: return u"Retry";
+    case IDIGNORE: return u"Ignore";
+    case IDYES: return u"Yes";
+    case IDNO: return u"No";
+    case IDTRYAGAIN: return u"Try Again";
+    case IDCONTINUE: return u"Continue";
+    default: return u"OK";
+    }
+}
+
 } // namespace platform::windows
+
+namespace platform {
+
+// The box is laid out as a plain dialog of the classic look: its text in
+// the upper part, the buttons in a row at the bottom right (left when it
+// reads right to left, which mirrors the whole box).
+bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
+    using windows::MessageBoxButtons;
+    constexpr LONG kWidth = 380, kMargin = 12, kLine = 16, kButtonWidth = 80, kButtonHeight = 24;
+    const bool rtl = (box.type & MB_RTLREADING) != 0;
+    LONG lines = 1;
+    LONG column = 0;
+    for (char16_t c : box.text) {
+        column = c == u'\n' ? 0 : column + 1;
+        if (c == u'\n' || column > 52) { // about 52 characters fit a line
+            ++lines;
+            column = 0;
+        }
+    }
+    const LONG textHeight = lines * kLine;
+    const LONG clientHeight = kMargin * 3 + textHeight + kButtonHeight;
+    HWND window = CreateWindowExW(rtl ? WS_EX_LAYOUTRTL : 0, u"#32770", box.caption.c_str(), WS_POPUP | WS_CAPTION,
+                                  0, 0, kWidth, clientHeight + 24, nullptr, nullptr, nullptr, nullptr);
+    if (!window)
+        return false;
+    RECT client{};
+    GetClientRect(window, &client);
+    // In the mirrored box the text's leading edge is its right one already.
+    const bool alignRight = ((box.type & MB_RIGHT) != 0) != rtl;
+    CreateWindowExW(0, u"Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | (alignRight ? SS_RIGHT : SS_LEFT),
+                    kMargin, kMargin, client.right - 2 * kMargin, textHeight, window, nullptr, nullptr, nullptr);
+    const std::vector<int> buttons = MessageBoxButtons(box.type);
+    LONG x = client.right - kMargin - static_cast<LONG>(buttons.size()) * (kButtonWidth + 6) + 6;
+    for (int id : buttons) {
+        CreateWindowExW(0, u"Button", windows::ButtonText(id), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x,
+                        client.bottom - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        x += kButtonWidth + 6;
+    }
+    ShowWindow(window, SW_SHOWNA);
+    const bool ok = PictureOfWindow(window, out);
+    DestroyWindow(window);
+    return ok;
+}
+
+} // namespace platform
 
 using namespace platform;
 using namespace platform::windows;

@@ -1,6 +1,8 @@
 // The test user of a program in its own process: a script the machine
 // holds for the program, played when the program first waits for the user.
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "platform/machine.h"
@@ -35,8 +37,40 @@ struct Command {
     std::string rest;
 };
 
+// The dialog's control, else the visible one of that id on a page the
+// dialog hosts (wizard frames show their pages as child dialogs).
+HWND FindControl(HWND dialog, int id) {
+    if (HWND control = GetDlgItem(dialog, id))
+        return control;
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (GetDlgCtrlID(child) != s->id || !IsWindowVisible(child))
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Work of other threads (a worker posting its progress) arrives in real
+// time, so the user looks again until the control shows or a minute passed.
+void WaitForControl(TestUser& user, HWND dialog, int id) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (IsWindow(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
+        user.PumpUntilIdle();
+        std::this_thread::yield();
+    }
+}
+
 void Run(TestUser& user, HWND dialog, const Command& c) {
-    HWND control = GetDlgItem(dialog, c.id);
+    HWND control = FindControl(dialog, c.id);
     std::u16string text = ToUtf16(c.rest);
     if (c.verb == "type")
         user.Type(control, text);
@@ -56,6 +90,10 @@ void Run(TestUser& user, HWND dialog, const Command& c) {
         user.PressKey(nullptr, static_cast<UINT>(c.id));
     else if (c.verb == "read")
         player->Write("read " + std::to_string(c.id) + " " + ToUtf8(TestUser::Text(control)));
+    else if (c.verb == "wait")
+        user.Wait(static_cast<ULONGLONG>(c.id));
+    else if (c.verb == "waitfor")
+        WaitForControl(user, dialog, c.id);
 }
 
 void Load(const std::filesystem::path& script) {

@@ -124,8 +124,10 @@ LONG_PTR SetLong(HWND window, int index, LONG_PTR value, std::size_t size) {
             WriteExtra(*w, index, size, value);
         }
     }
-    if (styleChanged)
+    if (styleChanged) {
+        PublishStyle(window);
         InvalidateAll(window, true);
+    }
     // Windows leaves the last error alone on success, so callers clear it
     // first to tell a zero old value from a failure.
     return old;
@@ -194,6 +196,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         else
             w->style |= WS_DISABLED;
     }
+    PublishStyle(window);
     // A window that loses its enabled state loses the focus too.
     if (!enable && (GetFocus() == window || IsChild(window, GetFocus())))
         SetFocus(nullptr);
@@ -203,25 +206,82 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND window) {
-    auto w = Find(window);
-    if (!w)
+    auto w = Find(window, false);
+    if (!w) {
+        if (auto shared = FindSharedWindow(window))
+            return (shared->style & WS_DISABLED) ? FALSE : TRUE;
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
+    }
     std::lock_guard g(TableLock());
     return (w->style & WS_DISABLED) ? FALSE : TRUE;
 }
 
-BOOL ShowWindow(HWND window, int command) {
-    auto w = Find(window);
+namespace platform::windows {
+
+void PublishStyle(HWND window) {
+    auto w = Find(window, false);
     if (!w)
-        return FALSE;
-    bool show = command != SW_HIDE && command != SW_MINIMIZE;
-    bool wasVisible;
+        return;
+    DWORD style;
+    {
+        std::lock_guard g(TableLock());
+        // Only what other processes ask about; a write costs a file.
+        constexpr DWORD kRead = WS_VISIBLE | WS_MINIMIZE | WS_DISABLED;
+        if (!w->shared || (w->style & kRead) == (w->sharedStyle & kRead))
+            return;
+        style = w->sharedStyle = w->style;
+    }
+    SetSharedWindowStyle(window, style);
+}
+
+} // namespace platform::windows
+
+namespace {
+
+bool MinimisesWindow(int command) {
+    return command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE ||
+           command == SW_FORCEMINIMIZE;
+}
+// Commands that bring a minimised window back to its size; the others keep it minimised.
+bool RestoresWindow(int command) {
+    return command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED ||
+           command == SW_SHOWNOACTIVATE || command == SW_SHOWDEFAULT;
+}
+
+} // namespace
+
+BOOL ShowWindow(HWND window, int command) {
+    auto w = Find(window, false);
+    if (!w) {
+        // A window of another process: its owner shows it when it next
+        // takes its messages, as a call to another thread's window would.
+        auto shared = FindSharedWindow(window);
+        if (!shared || !PostToSharedWindow(window, kShowWindowRequest, static_cast<WPARAM>(command), 0)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        return (shared->style & WS_VISIBLE) ? TRUE : FALSE;
+    }
+    // A minimised window stays visible, as an icon.
+    bool show = command != SW_HIDE;
+    bool wasVisible, wasMinimised;
     {
         std::lock_guard g(TableLock());
         wasVisible = (w->style & WS_VISIBLE) != 0;
+        wasMinimised = (w->style & WS_MINIMIZE) != 0;
+        if (MinimisesWindow(command))
+            w->style |= WS_MINIMIZE;
+        else if (RestoresWindow(command))
+            w->style &= ~WS_MINIMIZE;
     }
-    if (wasVisible == show)
+    if (wasVisible == show) {
+        if (wasMinimised != ((StyleOf(window) & WS_MINIMIZE) != 0)) {
+            PublishStyle(window);
+            InvalidateAll(window, true);
+        }
         return wasVisible;
+    }
     SendMessageW(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     {
         std::lock_guard g(TableLock());
@@ -230,6 +290,7 @@ BOOL ShowWindow(HWND window, int command) {
         else
             w->style &= ~WS_VISIBLE;
     }
+    PublishStyle(window);
     if (show)
         InvalidateAll(window, true);
     else if (GetFocus() == window || IsChild(window, GetFocus()))
@@ -240,6 +301,10 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL IsWindowVisible(HWND window) {
+    if (!Find(window, false)) {
+        auto shared = FindSharedWindow(window);
+        return shared && (shared->style & WS_VISIBLE) ? TRUE : FALSE;
+    }
     for (HWND at = window; at; at = ParentOf(at)) {
         auto w = Find(at, false);
         if (!w)
@@ -530,30 +595,30 @@ BOOL AnimateWindow(HWND window, DWORD timeMs, DWORD flags) {
 
 BOOL IsIconic(HWND window) {
     auto w = Find(window, false);
-    if (!w)
-        return FALSE;
+    if (!w) {
+        auto shared = FindSharedWindow(window);
+        return shared && (shared->style & WS_MINIMIZE) ? TRUE : FALSE;
+    }
     std::lock_guard g(TableLock());
     return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
+// The newest shown and enabled window the given one owns, in any process of
+// the machine; the window itself when there is none.
 HWND GetLastActivePopup(HWND window) {
-    if (!Find(window, false))
+    if (!IsWindow(window))
         return window;
-    struct Search {
-        HWND owner;
-        HWND popup;
-    } search{window, window};
-    EnumWindows(
-        [](HWND candidate, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (GetWindow(candidate, GW_OWNER) != s->owner || !IsWindowVisible(candidate) ||
-                !IsWindowEnabled(candidate))
-                return TRUE;
-            s->popup = candidate; // most recent first: the first match is the newest
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.popup;
+    for (const SharedWindow& candidate : SharedWindows()) { // most recent first
+        const bool local = Find(candidate.hwnd, false) != nullptr;
+        const HWND owner = local ? GetWindow(candidate.hwnd, GW_OWNER) : candidate.ownerWindow;
+        if (owner != window)
+            continue;
+        const bool usable = local ? IsWindowVisible(candidate.hwnd) && IsWindowEnabled(candidate.hwnd)
+                                  : (candidate.style & WS_VISIBLE) && !(candidate.style & WS_DISABLED);
+        if (usable)
+            return candidate.hwnd;
+    }
+    return window;
 }
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {

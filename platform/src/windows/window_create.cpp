@@ -134,7 +134,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!w->parent && parent != HWND_MESSAGE) {
         w->shared = true;
         w->sharedCaption = WideFrom(windowName);
-        RegisterSharedWindow(w->handle, cls->name, w->sharedCaption);
+        w->sharedStyle = w->style;
+        RegisterSharedWindow(w->handle, cls->name, w->sharedCaption, w->style, w->owner);
     }
 
     CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,

@@ -59,6 +59,7 @@ struct Window {
     bool destroying = false;
     bool shared = false; // entered in the machine's window registry
     std::u16string sharedCaption; // the caption the registry holds
+    DWORD sharedStyle = 0;        // the style the registry holds
 
     // Painting: the part still to paint, and the window's picture.
     bool updatePending = false;
@@ -137,6 +138,13 @@ struct ThreadQueue {
 };
 
 std::shared_ptr<ThreadQueue> CurrentQueue();
+// Hands a top-level window's style to the machine's window registry, where
+// other processes read whether it is shown, minimised or disabled.
+void PublishStyle(HWND window);
+// Asks the process owning a window of another process to show it (wParam:
+// the ShowWindow command). Above every real message id, so no window
+// procedure ever sees it.
+constexpr UINT kShowWindowRequest = 0x10000;
 // Held keys (shift, control) as the test user presses them.
 void SetKeyDown(int virtualKey, bool down);
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);

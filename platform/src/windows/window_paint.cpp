@@ -1,6 +1,7 @@
 // Painting: update regions (kept as rectangles), WM_PAINT and the DCs onto
 // each window's picture, system colours and the user-side drawing helpers.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/sync.h"
@@ -82,17 +83,50 @@ void FreePicture(Window& w) {
 
 void InvalidateAll(HWND window, bool erase) { InvalidateRect(window, nullptr, erase ? TRUE : FALSE); }
 
+namespace {
+
+// A child about to paint starts from what its parent painted under it, as on
+// a screen: a control that leaves its background alone (a transparent text
+// with the null brush) shows the parent's picture through it.
+void ShowParentThrough(Window& parent, HWND child) {
+    auto c = Find(child, false);
+    if (!c)
+        return;
+    std::lock_guard g(TableLock());
+    if (!c->updatePending || !parent.pictureBits || !EnsurePicture(*c) || !c->pictureBits)
+        return;
+    const RECT r = c->rect;
+    const LONG left = (parent.exStyle & WS_EX_LAYOUTRTL) ? parent.pictureSize.cx - r.right : r.left;
+    for (LONG row = 0; row < c->pictureSize.cy; ++row) {
+        const LONG y = r.top + row;
+        if (y < 0 || y >= parent.pictureSize.cy)
+            continue;
+        auto* dst = static_cast<std::uint32_t*>(c->pictureBits) + static_cast<std::size_t>(row) * c->pictureSize.cx;
+        const auto* src = static_cast<const std::uint32_t*>(parent.pictureBits) +
+                          static_cast<std::size_t>(y) * parent.pictureSize.cx;
+        for (LONG col = 0; col < c->pictureSize.cx; ++col)
+            if (const LONG x = left + col; x >= 0 && x < parent.pictureSize.cx)
+                dst[col] = src[x];
+    }
+}
+
+} // namespace
+
 void PaintTree(HWND window) {
     if (!IsWindowVisible(window))
         return;
     UpdateWindow(window);
     std::vector<HWND> children;
-    if (auto w = Find(window, false)) {
+    auto w = Find(window, false);
+    if (w) {
         std::lock_guard g(TableLock());
         children = w->children;
     }
-    for (HWND child : children)
+    for (HWND child : children) {
+        if (w && IsWindowVisible(child))
+            ShowParentThrough(*w, child);
         PaintTree(child);
+    }
 }
 
 } // namespace platform::windows

@@ -163,6 +163,9 @@ bool PictureOfWindow(HWND window, Picture& out) {
         std::lock_guard g(TableLock());
         w->style |= WS_VISIBLE;
     }
+    // Everything paints afresh, parents before their children, so that a
+    // child leaving its background alone shows what its parent painted.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     PaintTree(window);
     bool framed = !(StyleOf(window) & WS_CHILD) && (StyleOf(window) & WS_CAPTION) == WS_CAPTION;
     LONG width, height;

@@ -114,7 +114,9 @@ void TakeCrossProcessMessages() {
     if (!SharedWindowMessagesWaiting())
         return;
     for (auto& m : TakeSharedWindowMessages()) {
-        if (m.reply)
+        if (m.message == kShowWindowRequest)
+            ShowWindow(m.hwnd, static_cast<int>(m.wParam));
+        else if (m.reply)
             AnswerSharedMessage(m.reply, SendMessageW(m.hwnd, m.message, m.wParam, m.lParam));
         else
             PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);

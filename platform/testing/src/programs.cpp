@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/handles.h"
 #include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -32,6 +33,27 @@ void InstallProgram(const std::string& buildName, const std::u16string& windowsP
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)
         throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
+}
+
+bool StartMachineProgram(const std::u16string& windowsPath, PROCESS_INFORMATION& process) {
+    std::u16string line = u"\"" + windowsPath + u"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    process = {};
+    return CreateProcessW(windowsPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process) != FALSE;
+}
+
+std::vector<DWORD> RunningProcesses(const std::u16string& fileName) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (platform::EqualsNoCase(entry.szExeFile, fileName))
+            found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
 }
 
 namespace {

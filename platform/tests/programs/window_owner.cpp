@@ -2,7 +2,8 @@
 // argument) until another process sends it WM_CLOSE; ends with code 9 then.
 // Sent messages it answers: WM_APP+1 with wParam*2+lParam; WM_APP+2 with
 // one more than the window wParam answers WM_APP+3; WM_APP+4 after stalling
-// for 300 ms (a hung receiver).
+// for 300 ms (a hung receiver); WM_APP+5 with a new shown pop-up window the
+// window owns.
 #include <unistd.h>
 
 #include "platform/processes.h"
@@ -23,6 +24,9 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP + 4:
         ::usleep(300000);
         return 1;
+    case WM_APP + 5:
+        return reinterpret_cast<LRESULT>(CreateWindowExW(0, u"ZeruvTestWindow", u"Pop-up", WS_POPUP | WS_VISIBLE, 0,
+                                                         0, 40, 40, window, nullptr, nullptr, nullptr));
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -2,6 +2,8 @@
 // that it asks once, and what the keyboard and a system close do.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,9 +13,11 @@
 #include "fake_system_calls.h"
 #include "platform/clock.h"
 #include "platform/test_user.h"
+#include "platform/processes.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/gdi.h"
+#include "platform/handles.h"
 #include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
@@ -117,6 +121,45 @@ TEST_F(AutorunTest, SecondStartRaisesTheFirstSplashAndStartsNothing) {
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(GetForegroundWindow(), window);
+}
+
+// The same with a real second Autorun: a process of its own finds this
+// splash, hidden or minimised, brings it back and forward, and ends without
+// starting an installer.
+TEST_F(AutorunTest, SecondAutorunProcessRaisesTheSplashOfTheFirst) {
+    const std::u16string folder = u"C:\\ZE-RUV Setup\\";
+    platform_testing::InstallProgram("Autorun.exe", folder + u"Autorun.exe");
+    platform_testing::InstallProgram("SetupX64.exe", folder + u"SetupX64.exe");
+    platform_testing::InstallProgram("SetupX64.exe", folder + u"Setup.exe");
+    for (int away : {SW_HIDE, SW_MINIMIZE}) {
+        SCOPED_TRACE(away == SW_HIDE ? "hidden" : "minimised");
+        CAutorunDlg first;
+        HWND window = OpenUnpainted(first);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, away);
+        PROCESS_INFORMATION second{};
+        ASSERT_TRUE(platform_testing::StartMachineProgram(folder + u"Autorun.exe", second));
+        // Take what it asks of the splash, but paint nothing: a first paint
+        // would start this splash's own launch.
+        MSG msg;
+        while (WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT) {
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            sched_yield();
+        }
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeProcess(second.hProcess, &code));
+        EXPECT_EQ(code, 0u);
+        CloseHandle(second.hThread);
+        CloseHandle(second.hProcess);
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_FALSE(IsIconic(window));
+        EXPECT_EQ(GetForegroundWindow(), window);
+        EXPECT_TRUE(first.InstallerToStart().empty());
+        EXPECT_TRUE(platform_testing::RunningProcesses(u"SetupX64.exe").empty()) << "an installer started";
+        EXPECT_TRUE(platform_testing::RunningProcesses(u"Setup.exe").empty()) << "an installer started";
+        DestroyWindow(window);
+    }
 }
 
 // The splash for a person to look at: what it draws (its whole look comes

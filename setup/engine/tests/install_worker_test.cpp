@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "fixtures/test_printer_inf.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/files.h"
@@ -34,13 +35,7 @@ const std::u16string kInstallFolder = u"C:\\Program Files\\Vendor\\Product";
 const std::u16string kDriverFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64";
 const char* const kModel = "ZE-RUV 7306MF";
 
-const char* const kPrinterInf = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n"
-                                "ClassGUID={4D36E979-E325-11CE-BFC1-08002BE10318}\r\nProvider=ZE-RUV\r\n"
-                                "[Manufacturer]\r\nZE-RUV=Models,NTamd64\r\n[Models.NTamd64]\r\n"
-                                "\"ZE-RUV Test Printer\" = Install, USBPRINT\\CORVANE7306MF\r\n"
-                                "[Install]\r\nCopyFiles=@PrintRender.dll,@PrintProps.dll\r\nDriverFile=PrintRender.dll\r\n"
-                                "DataFile=PrintRender.dll\r\nConfigFile=PrintProps.dll\r\n"
-                                "[SourceDisksFiles]\r\nPrintRender.dll=1\r\nPrintProps.dll=1\r\n";
+const char* const kPrinterInf = kTestPrinterInf;
 
 // The package as the tests install it: one multifunction model with a fax
 // driver, the driver files and the own port monitor in the medium's Driver

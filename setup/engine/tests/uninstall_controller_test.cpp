@@ -246,6 +246,39 @@ TEST_F(UninstallControllerTest, SelfDeleteStartsHiddenOnAWritableProgramFile) {
     EXPECT_EQ(run.file.find(u'\\', 11), std::u16string::npos);
 }
 
+// The batch as the engine writes it, run by the machine's shell while the
+// program runs: the program file stays until the program has ended, then
+// the program file and the batch go. A "%" and blanks in the path reach the
+// interpreter intact.
+TEST_F(UninstallControllerTest, SelfDeleteBatchDeletesTheProgramOnceItHasEnded) {
+    for (const std::u16string program : {u"C:\\Windows\\System32\\ZE-RUV\\7306\\Uninstall\\Uninstaller.exe",
+                                          u"C:\\Windows\\System32\\ZE-RUV\\50% Off\\%PATH%.exe"}) {
+        SCOPED_TRACE(Utf8(program));
+        platform_testing::InstallProgram("idle_program", program);
+        PROCESS_INFORMATION running{};
+        ASSERT_TRUE(platform_testing::StartMachineProgram(program, running));
+        const std::u16string batch = CreateSelfDeleteBatch(u"C:\\Windows", program);
+        ASSERT_FALSE(batch.empty());
+        ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", batch.c_str(), nullptr, nullptr, SW_HIDE)),
+                  32);
+        const std::vector<DWORD> interpreters = platform_testing::RunningProcesses(u"cmd.exe");
+        ASSERT_EQ(interpreters.size(), 1u);
+        HANDLE interpreter = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, interpreters[0]);
+        ASSERT_NE(interpreter, nullptr);
+
+        EXPECT_EQ(WaitForSingleObject(interpreter, 0), DWORD(WAIT_TIMEOUT)) << "it waits for the program";
+        EXPECT_NE(GetFileAttributesW(program.c_str()), INVALID_FILE_ATTRIBUTES);
+        TerminateProcess(running.hProcess, 0);
+        EXPECT_EQ(WaitForSingleObject(running.hProcess, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(running.hThread);
+        CloseHandle(running.hProcess);
+        EXPECT_EQ(WaitForSingleObject(interpreter, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(interpreter);
+        EXPECT_EQ(GetFileAttributesW(program.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(batch.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 // The product folder lies strictly below the system directory by whole
 // folders; Dir texts that would climb out or name another drive give none.
 TEST_F(UninstallControllerTest, ProductFolderStaysBelowTheSystemDirectory) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/gdi.h"
 #include "platform/libraries.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -214,6 +215,37 @@ TEST_F(LanguageLibraryTest, PicturesOfEveryTemplate) {
             EXPECT_GT(client.right, 0);
             DestroyWindow(window);
         }
+        DestroyWindow(frame);
+    }
+}
+
+// The first texts of each library as a dialog draws them, for a person to
+// look at: Chinese and Hebrew letters the dialog font lacks come from the
+// installed faces that have them, never as boxes.
+TEST_F(LanguageLibraryTest, PicturesOfTheLibrariesTexts) {
+    const auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-strings";
+    std::filesystem::create_directories(folder);
+    for (const Library& library : kLibraries) {
+        SCOPED_TRACE(library.file);
+        HMODULE module = Load(library.file);
+        ASSERT_NE(module, nullptr);
+        HWND frame = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 420, 250, nullptr, nullptr,
+                                     nullptr, nullptr);
+        HFONT font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        int row = 0;
+        for (UINT id = 157; id <= 168; ++id, ++row) {
+            const WCHAR* stored = nullptr;
+            const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&stored), 0);
+            ASSERT_GT(length, 0) << id;
+            const std::u16string text(stored, static_cast<std::size_t>(length));
+            HWND label = CreateWindowExW(0, u"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 8, 4 + row * 20, 404, 18,
+                                         frame, nullptr, nullptr, nullptr);
+            SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        }
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(frame, picture));
+        const std::string file(library.file);
+        EXPECT_TRUE(platform::SavePicturePng(picture, folder / (file.substr(0, file.find('.')) + "-texts.png")));
         DestroyWindow(frame);
     }
 }

@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
-#include "platform/text.h"
 #include "platform/sync.h"
 #include "platform/win_errors.h"
 #include "platform/window.h"
@@ -45,25 +44,9 @@ protected:
     }
 
     static PROCESS_INFORMATION Start(const std::u16string& program = kSetup) {
-        std::u16string line = u"\"" + program + u"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        EXPECT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &process));
+        EXPECT_TRUE(platform_testing::StartMachineProgram(program, process));
         return process;
-    }
-    // The processes of a program file name the machine runs now.
-    static std::vector<DWORD> Running(const std::u16string& fileName) {
-        std::vector<DWORD> found;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-            if (platform::EqualsNoCase(entry.szExeFile, fileName))
-                found.push_back(entry.th32ProcessID);
-        CloseHandle(snapshot);
-        return found;
     }
     // The install frame once the process shows it; null when it ended first.
     static HWND WaitForFrame(const PROCESS_INFORMATION& process) {
@@ -114,6 +97,21 @@ TEST_F(InstallerProcesses, ASecondStartBringsTheRunningFrameForwardAndEnds) {
     CloseHandle(probe);
 }
 
+// A minimised frame of another process comes back restored.
+TEST_F(InstallerProcesses, ASecondStartRestoresAMinimisedFrame) {
+    PROCESS_INFORMATION first = Start();
+    HWND frame = WaitForFrame(first);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0), 0);
+    ASSERT_TRUE(IsIconic(frame));
+    EXPECT_EQ(ForegroundAfterAnotherStart(), frame);
+    // The restore reached the frame's process before a message sent after it.
+    SendMessageW(frame, WM_NULL, 0, 0);
+    EXPECT_FALSE(IsIconic(frame));
+    EXPECT_TRUE(IsWindowVisible(frame));
+    CloseFrame(frame, first);
+}
+
 // An uninstall frame holds the same mutex under its own class: the second
 // start finds no install frame and raises nothing.
 TEST_F(InstallerProcesses, NothingIsRaisedWhileAnUninstallFrameRuns) {
@@ -143,7 +141,7 @@ TEST_F(InstallerProcesses, AutorunStartsOneInstallerWhoseFrameOpens) {
     platform_testing::InstallProgram("Autorun.exe", kAutorun);
     PROCESS_INFORMATION autorun = Start(kAutorun);
     EXPECT_EQ(Finish(autorun), 0u);
-    const std::vector<DWORD> installers = Running(u"SetupX64.exe");
+    const std::vector<DWORD> installers = platform_testing::RunningProcesses(u"SetupX64.exe");
     ASSERT_EQ(installers.size(), 1u);
     PROCESS_INFORMATION first{};
     first.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, installers[0]);
@@ -151,7 +149,7 @@ TEST_F(InstallerProcesses, AutorunStartsOneInstallerWhoseFrameOpens) {
     HWND frame = WaitForFrame(first);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(ForegroundAfterAnotherStart(), frame);
-    EXPECT_EQ(Running(u"SetupX64.exe").size(), 1u);
+    EXPECT_EQ(platform_testing::RunningProcesses(u"SetupX64.exe").size(), 1u);
     CloseFrame(frame, first);
     platform::UseRealClock();
 }

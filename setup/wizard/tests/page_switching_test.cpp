@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/window.h"
 #include "setup_wizard/pages/install_complete_page.h"
@@ -28,13 +29,18 @@ bool CloseEnabled(HWND frame) {
     return !(GetMenuState(GetSystemMenu(frame, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+// The install page runs the install worker, which needs the printer package;
+// the finish page's timer waits for the virtual clock.
 class PageSwitchingTest : public WizardTest {
 protected:
     PageSwitchingTest() {
-        PutConfig(ConfigText({{"2", "Model Two"}}));
+        PutConfig(ConfigText({{"2", "Model Two"}}, "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>"));
+        PutInstallerFile(u"printer.inf", "[Version]\r\n");
         PutLanguageLibraries();
         PutBitmapLibrary();
+        platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0});
     }
+    ~PageSwitchingTest() override { platform::UseRealClock(); }
 };
 
 TEST_F(PageSwitchingTest, EachSwitcherFitsTheFrameToItsPage) {
@@ -50,12 +56,13 @@ TEST_F(PageSwitchingTest, EachSwitcherFitsTheFrameToItsPage) {
          [](CDlg_MainManage& f) -> CDialog* { return f.m_pNetPrintInfo.get(); }, true},
         {"Wi-Fi set-up", [](CDlg_MainManage& f) { f.ShowWificonfig(); },
          [](CDlg_MainManage& f) -> CDialog* { return f.m_pWificonfig.get(); }, false},
-        {"install", [](CDlg_MainManage& f) { f.ShowInstall(); },
-         [](CDlg_MainManage& f) -> CDialog* { return f.m_pInstall.get(); }, false},
         {"finish", [](CDlg_MainManage& f) { f.ShowInstallComplete(); },
          [](CDlg_MainManage& f) -> CDialog* { return f.m_pInstallComplete.get(); }, true},
         {"main", [](CDlg_MainManage& f) { f.ShowInstallForAll(); },
          [](CDlg_MainManage& f) -> CDialog* { return f.m_pInstallForAll.get(); }, true},
+        // Last: its worker moves the wizard on to the finish page by itself.
+        {"install", [](CDlg_MainManage& f) { f.ShowInstall(); },
+         [](CDlg_MainManage& f) -> CDialog* { return f.m_pInstall.get(); }, false},
     };
     CDlg_MainManage frame(nullptr, u"English");
     RunWizard(frame, [&](CDlg_MainManage& f) {

@@ -1,5 +1,8 @@
 #include "wizard_fixture.h"
 
+#include <sched.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -83,9 +86,34 @@ void WizardTest::UnplugModel(int model, DWORD port, const std::u16string& serial
     ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbDeviceId(printer)), 0u);
 }
 
+void WaitForFinishPage(platform::TestUser& user, CDlg_MainManage& frame) {
+    // The worker is a thread of its own: its reports arrive in real time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frame.m_state != WIZ_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
+        user.PumpUntilIdle();
+        sched_yield();
+    }
+    ASSERT_EQ(frame.m_state, WIZ_COMPLETE);
+}
+
 INT_PTR WizardTest::RunWizard(CDlg_MainManage& frame, const std::function<void(CDlg_MainManage&)>& act) {
     user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
     return frame.DoModal();
+}
+
+INT_PTR RunUninstall(platform::TestUser& user, CDlg_UnistallMainManage& frame,
+                     const std::function<void(CDlg_UnistallMainManage&)>& act) {
+    user.WhenDialogWaits([&frame, &act](HWND) { act(frame); });
+    return frame.DoModal();
+}
+
+void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& frame) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frame.m_state != UNI_COMPLETE && std::chrono::steady_clock::now() < giveUp) {
+        user.PumpUntilIdle();
+        sched_yield();
+    }
+    ASSERT_EQ(frame.m_state, UNI_COMPLETE);
 }
 
 } // namespace wizard_test

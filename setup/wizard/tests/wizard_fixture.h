@@ -14,6 +14,7 @@
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_wizard/main_manage.h"
+#include "setup_wizard/unistall_main_manage.h"
 
 namespace wizard_test {
 
@@ -60,5 +61,16 @@ protected:
     platform_testing::TempMachine machine;
     platform::TestUser user;
 };
+
+// Handles the frame's messages until the install worker has ended and the
+// finish page shows.
+void WaitForFinishPage(platform::TestUser& user, CDlg_MainManage& frame);
+
+// The uninstall frame opened modally; `act` runs once it waits for the user.
+INT_PTR RunUninstall(platform::TestUser& user, CDlg_UnistallMainManage& frame,
+                     const std::function<void(CDlg_UnistallMainManage&)>& act);
+// Handles the frame's messages until the uninstall worker has ended and the
+// finish page shows.
+void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& frame);
 
 } // namespace wizard_test

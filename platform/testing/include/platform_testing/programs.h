@@ -36,6 +36,14 @@ struct ProgramRun {
 };
 ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<std::string> args);
 
+// Starts a program of the machine by its Windows path (CreateProcessW with
+// the quoted path as command line); false when it did not start.
+bool StartMachineProgram(const std::u16string& windowsPath, PROCESS_INFORMATION& process);
+
+// The ids of the machine's live processes whose program file is named
+// `fileName` (compared without case).
+std::vector<DWORD> RunningProcesses(const std::u16string& fileName);
+
 // The logged-on user's explorer.exe, running in session 1 as the machine's
 // user for as long as the object lives (or until Stop); or the shell of
 // another user's session, as `identity` says.

@@ -146,6 +146,8 @@ private:
 class BitmapModuleScope {
 public:
     explicit BitmapModuleScope(const CDlg_MainManage& frame);
+    // Any frame: its bitmap library and flag.
+    BitmapModuleScope(HMODULE bitmapLibrary, DWORD bitmapFlag);
     ~BitmapModuleScope();
     BitmapModuleScope(const BitmapModuleScope&) = delete;
     BitmapModuleScope& operator=(const BitmapModuleScope&) = delete;

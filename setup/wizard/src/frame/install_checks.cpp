@@ -13,6 +13,7 @@
 #include "setup_engine/setup_system.h"
 #include "setup_engine/system_checks.h"
 #include "setup_ids.h"
+#include "setup_wizard/frame_pages.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/wizard_ids.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr ULONGLONG kMiB = 1024 * 1024;
 constexpr ULONGLONG kNeededMiB = 200;
-constexpr DWORD kPlatformNt = 2;
 
 // The drive ("C:") of the Windows folder.
 std::u16string WindowsDrive() {
@@ -47,31 +47,10 @@ std::u16string FileNameOf(const WCHAR* path) {
 } // namespace
 
 int CDlg_MainManage::WizardMessageBox(UINT textId, UINT type, std::u16string_view before) const {
-    WCHAR caption[kConfigTextChars] = {};
-    WCHAR text[kConfigTextChars] = {};
-    LoadLangString(IDS_CAPTION, caption);
-    LoadLangString(textId, text);
-    const std::u16string shown = std::u16string(before) + text;
-    return MessageBoxW(m_hWnd, shown.c_str(), caption, type | RightToLeftStyle(m_context.languageName));
+    return FrameMessageBox(m_hWnd, m_context.languageName, textId, type, before);
 }
 
-int CDlg_MainManage::CheckSystemAndRights() {
-    if (!IsUserAdmin()) {
-        WizardMessageBox(IDS_NEED_ADMIN, MB_OK);
-        return 0;
-    }
-    OsVersion version;
-    if (!SetupSystem().GetVersion(version) || version.platformId != kPlatformNt) {
-        // This box never reads right to left.
-        WCHAR caption[kConfigTextChars] = {};
-        WCHAR text[kConfigTextChars] = {};
-        LoadLangString(IDS_CAPTION, caption);
-        LoadLangString(IDS_SYSTEM_NOT_SUPPORTED, text);
-        MessageBoxW(m_hWnd, text, caption, MB_OK);
-        return 0;
-    }
-    return 1;
-}
+int CDlg_MainManage::CheckSystemAndRights() { return ::CheckSystemAndRights(m_hWnd, m_context.languageName, IDS_NEED_ADMIN); }
 
 int CDlg_MainManage::CheckBeforeInstall() {
     WCHAR infPath[kConfigTextChars] = {};

@@ -15,6 +15,7 @@
 #include "setup_engine/usb_printers.h"
 #include "setup_ids.h"
 #include "setup_wizard/frame_icon.h"
+#include "setup_wizard/frame_pages.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/pages/agreement_dialog.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
@@ -140,13 +141,4 @@ LRESULT CDlg_MainManage::OnExitSizeMove(WPARAM, LPARAM) {
     return 0;
 }
 
-void CDlg_MainManage::FreeLibraries() {
-    if (m_hLangDll || m_hBmpDll)
-        SetLangResourceModule(nullptr);
-    if (m_hLangDll)
-        FreeLibrary(m_hLangDll);
-    if (m_hBmpDll)
-        FreeLibrary(m_hBmpDll);
-    m_hLangDll = nullptr;
-    m_hBmpDll = nullptr;
-}
+void CDlg_MainManage::FreeLibraries() { FreeFrameLibraries(m_hLangDll, m_hBmpDll); }

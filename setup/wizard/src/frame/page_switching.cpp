@@ -7,6 +7,7 @@
 #include "setup_engine/system_checks.h"
 #include "setup_engine/usb_printers.h"
 #include "setup_ids.h"
+#include "setup_wizard/frame_pages.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
 #include "setup_wizard/pages/install_complete_page.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr std::size_t kModelTextChars = 128; // 127 characters of the configuration text
-
 template <class Page> Page& PageOnce(std::unique_ptr<Page>& slot, CDlg_MainManage* frame) {
     if (!slot) {
         slot = std::make_unique<Page>(frame);
@@ -29,21 +28,10 @@ template <class Page> Page& PageOnce(std::unique_ptr<Page>& slot, CDlg_MainManag
     return *slot;
 }
 
-bool SameSize(const RECT& a, const RECT& b) {
-    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
-}
-
 } // namespace
 
 void CDlg_MainManage::ChooseFirstPage() {
-    ConfigEntryList entries;
-    XmlGetElementList(u"/SERTUP_INFO/MODEL/Model_Info", "type", entries);
-    for (const ConfigEntry& entry : entries) {
-        ModelEntry model{};
-        platform::CopyTruncated(entry.attribute, model.type, kModelTextChars);
-        platform::CopyTruncated(entry.text, model.name, kModelTextChars);
-        m_context.models.push_back(model);
-    }
+    m_context.models = ReadConfiguredModels();
     std::vector<UsbPrinter> printers;
     EnumUsbPrinters(printers);
     if (printers.size() == 1 && IsUsbOnlyModel(printers.front().modelName, m_context.models)) {
@@ -75,36 +63,11 @@ void CDlg_MainManage::SelectConnectedModel(const std::u16string& model, const st
     SetChosenUsbPort(m_context, port);
 }
 
-void CDlg_MainManage::EnableCloseItem(bool enabled) {
-    EnableMenuItem(GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
+void CDlg_MainManage::EnableCloseItem(bool enabled) { EnableFrameCloseItem(m_hWnd, enabled); }
 
-void CDlg_MainManage::FitFrameToPage(HWND page) {
-    RECT pageRect{}, frameRect{};
-    GetClientRect(page, &pageRect);
-    GetClientRect(m_hWnd, &frameRect);
-    if (SameSize(pageRect, frameRect))
-        return;
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE));
-    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
-    AdjustWindowRectEx(&pageRect, style, FALSE, exStyle);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
-}
+void CDlg_MainManage::FitFrameToPage(HWND page) { ::FitFrameToPage(m_hWnd, page); }
 
-void CDlg_MainManage::FitAndShowPage(CDialog& page) {
-    HWND window = page.GetSafeHwnd();
-    if (!window)
-        return;
-    FitFrameToPage(window);
-    RECT pageRect{};
-    GetClientRect(window, &pageRect);
-    SetWindowPos(window, nullptr, 0, 0, pageRect.right, pageRect.bottom, SWP_NOZORDER);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
-    UpdateWindow(m_hWnd);
-    ShowWindow(window, SW_SHOW);
-    SetFocus(window);
-}
+void CDlg_MainManage::FitAndShowPage(CDialog& page) { FitAndShowPageIn(m_hWnd, page.GetSafeHwnd()); }
 
 void CDlg_MainManage::ShowInstallForAll() {
     EnableCloseItem(true);

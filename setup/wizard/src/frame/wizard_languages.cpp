@@ -152,10 +152,13 @@ void CDlg_MainManage::ResolveSuffix() {
     platform::CopyTruncated(chosen, m_context.suffix, std::size(m_context.suffix));
 }
 
-BitmapModuleScope::BitmapModuleScope(const CDlg_MainManage& frame) : m_previous(LangResourceModule()) {
+BitmapModuleScope::BitmapModuleScope(const CDlg_MainManage& frame)
+    : BitmapModuleScope(frame.m_hBmpDll, frame.m_bitmapFlag) {}
+
+BitmapModuleScope::BitmapModuleScope(HMODULE bitmapLibrary, DWORD bitmapFlag) : m_previous(LangResourceModule()) {
     // Only a library that is loaded may become the resource module.
-    if (frame.m_bitmapFlag == 1 && frame.m_hBmpDll)
-        SetLangResourceModule(frame.m_hBmpDll);
+    if (bitmapFlag == 1 && bitmapLibrary)
+        SetLangResourceModule(bitmapLibrary);
 }
 
 BitmapModuleScope::~BitmapModuleScope() { SetLangResourceModule(m_previous); }

@@ -1,5 +1,48 @@
 #include "setup_wizard/pages/install_complete_page.h"
 
+#include "setup_engine/system_checks.h"
 #include "setup_ids.h"
+#include "setup_wizard/main_manage.h"
+#include "setup_wizard/page_key_filter.h"
 
-CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame) : CWizardPage(IDD_INSTALL_COMPLETE, frame) {}
+namespace {
+
+constexpr UINT kBackgroundBitmap = 147;
+constexpr UINT_PTR kCloseTimer = 1;
+constexpr UINT kShownMs = 3000;
+
+} // namespace
+
+CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame)
+    : CPicturePage(IDD_INSTALL_COMPLETE, frame, false) {}
+
+const classlib::MessageMap* CDlg_InstallComplete::ClassMessageMap() {
+    static const classlib::MessageMapEntry entries[] = {
+        classlib::Message(WM_TIMER, &CDlg_InstallComplete::OnTimer),
+    };
+    static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
+    return &map;
+}
+
+BOOL CDlg_InstallComplete::PreTranslateMessage(MSG* msg) {
+    if (IsFilteredPageMessage(*msg, kCommonKeySet))
+        return TRUE;
+    return CPicturePage::PreTranslateMessage(msg);
+}
+
+BOOL CDlg_InstallComplete::OnInitDialog() {
+    {
+        BitmapModuleScope pictures(*m_pMainManage);
+        m_background.Load(kBackgroundBitmap);
+    }
+    m_timer = SetTimer(m_hWnd, kCloseTimer, kShownMs, nullptr);
+    return TRUE;
+}
+
+LRESULT CDlg_InstallComplete::OnTimer(WPARAM, LPARAM) {
+    Default();
+    KillTimer(m_hWnd, kCloseTimer);
+    WriteUpdateToolVersion(m_pMainManage->m_context.chosenModel);
+    m_pMainManage->EndDialog(IDOK);
+    return 0;
+}

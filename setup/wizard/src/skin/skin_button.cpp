@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "setup_engine/lang_string.h"
+#include "setup_wizard/page_pictures.h"
 #include "subclass.h"
 
 namespace {
@@ -19,26 +20,6 @@ constexpr const WCHAR* kSkinProperty = u"ZeruvSkinButton";
 constexpr UINT kNormalBitmap = 149, kDownBitmap = 150, kOverBitmap = 151, kDisabledBitmap = 152;
 
 CxSkinButton* FromWindow(HWND window) { return reinterpret_cast<CxSkinButton*>(GetPropW(window, kSkinProperty)); }
-
-// The size a bitmap resource's header gives (both 0 when it has none).
-SIZE BitmapResourceSize(HMODULE module, UINT id) {
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-    if (!found || SizeofResource(module, found) < 12)
-        return {0, 0};
-    std::span<const std::uint8_t> header(static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found))),
-                                         SizeofResource(module, found));
-    const auto height = static_cast<std::int32_t>(platform::GetU32LE(header, 8));
-    return {static_cast<LONG>(platform::GetU32LE(header, 4)), height < 0 ? -height : height};
-}
-
-void StretchBitmap(HDC dc, HBITMAP bitmap, SIZE size, const RECT& rect) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, bitmap);
-    StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0, size.cx, size.cy,
-               SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
-}
 
 } // namespace
 

@@ -1,9 +1,20 @@
-// The finish page.
-// Until the page is built it is its bare template.
+// The finish page: shown about three seconds, then it records the update
+// tool's version for the installed model and ends the wizard by itself.
 #pragma once
 
-#include "setup_wizard/setup_dialog.h"
+#include "setup_wizard/pages/picture_page.h"
 
-class CDlg_InstallComplete : public CWizardPage {
+class CDlg_InstallComplete : public CPicturePage {
 public:
-    explicit CDlg_InstallComplete(CDlg_MainManage* frame);};
+    explicit CDlg_InstallComplete(CDlg_MainManage* frame);
+
+    static const classlib::MessageMap* ClassMessageMap();
+    const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+
+private:
+    LRESULT OnTimer(WPARAM id, LPARAM);
+
+    UINT_PTR m_timer = 0;
+};

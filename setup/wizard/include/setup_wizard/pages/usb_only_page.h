@@ -1,9 +1,29 @@
-// The USB-only page: shown instead of the main page when exactly one USB printer of a USB-only model is connected.
-// Until the page is built it is its bare template.
+// The USB-only page: shown instead of the main page when exactly one USB
+// printer of a USB-only model is connected; it installs that printer.
 #pragma once
 
-#include "setup_wizard/setup_dialog.h"
+#include "setup_wizard/pages/picture_page.h"
+#include "setup_wizard/skin_button.h"
+#include "setup_wizard/static_trans.h"
 
-class COnlyUsbInsatllDlg : public CWizardPage {
+class COnlyUsbInsatllDlg : public CPicturePage {
 public:
-    explicit COnlyUsbInsatllDlg(CDlg_MainManage* frame);};
+    explicit COnlyUsbInsatllDlg(CDlg_MainManage* frame);
+
+    static const classlib::MessageMap* ClassMessageMap();
+    const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+
+    int m_languageIndex = -1;
+
+private:
+    void OnLanguageChanged();
+    void OnAgreeClicked();
+    void OnInstall();
+    void OnGuideLink();
+    void OnLicenceLink();
+
+    CxSkinButton m_install;
+    CStaticTrans m_label;
+};

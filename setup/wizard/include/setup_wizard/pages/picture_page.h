@@ -1,0 +1,34 @@
+// A wizard page with a background picture, skinned buttons and transparent
+// texts: what the install pages share.
+#pragma once
+
+#include "setup_wizard/page_pictures.h"
+#include "setup_wizard/setup_dialog.h"
+
+class CPicturePage : public CWizardPage {
+public:
+    // `whiteStatics`: plain static texts get black text on a white text
+    // background (the main and USB-only pages).
+    CPicturePage(UINT templateId, CDlg_MainManage* frame, bool whiteStatics);
+
+    static const classlib::MessageMap* ClassMessageMap();
+    const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
+
+protected:
+    LRESULT OnEraseBkgnd(WPARAM dc, LPARAM);
+    LRESULT OnCtlColorStatic(WPARAM dc, LPARAM control);
+    LRESULT OnDrawItem(WPARAM, LPARAM item);
+
+    PageBitmap m_background;
+
+private:
+    bool m_whiteStatics;
+};
+
+// The language combo of the main and USB-only pages: the display name of
+// every language, the wizard's own selected, locked when an earlier
+// installation decided the language. The selected index (-1 for none).
+int FillLanguageCombo(const CDlg_MainManage& frame, HWND combo);
+// A selection other than `remembered` is remembered and restarts the
+// installer in that language.
+void RestartIfLanguageChanged(CDlg_MainManage& frame, HWND combo, int& remembered);

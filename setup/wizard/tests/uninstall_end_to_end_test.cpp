@@ -1,0 +1,214 @@
+// The whole road of a removal as a user walks it: the product installed by
+// the installer from its medium, then the user starts the command of the
+// product's uninstall entry, deletes everything, clicks Finish and declines
+// the restart. Once the uninstaller and the batch it leaves behind have
+// ended, the machine is as before the installation but for what the
+// allow-list below names.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/handles.h"
+#include "platform/ip_helper.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/snapshot.h"
+#include "platform/system_info.h"
+#include "platform/test_user.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+#include "setup_ids.h"
+#include "fixtures/test_printer_inf.h"
+
+namespace {
+
+const std::u16string kMedium = u"C:\\ZE-RUV Setup";
+const char* const kModel = "ZE-RUV 7306MF";
+
+std::string Config() {
+    return std::string("<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
+                       "<MultiFunc><Type>0</Type></MultiFunc>"
+                       "<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
+           "<USB><USB_Info ID='" + kModel + "'>USB\\VID_2F6A&amp;PID_7306</USB_Info></USB>"
+           "<PriName><PriModel ID='" + kModel + "'>ZE-RUV Test Printer</PriModel></PriName>"
+           "<KEYTYPE><Typename ID='ZE-RUV Test Printer'>Printer</Typename></KEYTYPE>"
+           "<INF><Infinpackage ID='PRINTER'>Driver\\x64\\printer.inf</Infinpackage></INF>"
+           "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll>"
+           "<source_dll ID='UI'>PrintProps.dll</source_dll>"
+           "<source_dll ID='DIFX'>DIFx\\%Systembit%\\difxapi.dll</source_dll></DLL_NORMAL>"
+           "<DLL_SETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_SETUP>"
+           "<DLL_UNSETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_UNSETUP>"
+           "<LICENCE><source_txt ID='English'>Licence\\Licence_enus.txt</source_txt></LICENCE>"
+           "<CreateFolder><uisname>Uninstall</uisname><uisexe>Uninstaller_%Systembit%.exe</uisexe>"
+           "<iconname>\\Vendor\\Product\\Uninstall\\p.ico</iconname>"
+           "<Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"
+           "<FOLDER><sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp>"
+           "<sourcefolder2temp>DIFx</sourcefolder2temp></FOLDER>"
+           "<PONEMENT><depfiles>PrintRender.dll#</depfiles><processor>winprint</processor></PONEMENT>"
+           "<Hardware><Hardware_Info ID='" + kModel + "'>USBPRINT\\CORVANE7306MF</Hardware_Info></Hardware>"
+           "<manufacturer><Company>CORVANE HALVEST</Company><DrvPackageVer>1.0.0.1</DrvPackageVer><URL></URL></manufacturer>"
+           "<ICON><iconfile>p.ico</iconfile></ICON></SERTUP_INFO>";
+}
+
+void PutFile(const std::u16string& windowsPath, const std::string& bytes) {
+    auto host = platform::HostPath(windowsPath);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+}
+
+std::string ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts a machine program by its command line and waits for its exit code.
+DWORD RunToEnd(std::u16string line) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return static_cast<DWORD>(-1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+std::u16string UninstallCommand() {
+    HKEY key = nullptr;
+    const std::u16string path = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + platform::ToUtf16(kModel);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    WCHAR text[1024] = {};
+    DWORD size = sizeof text - sizeof(WCHAR);
+    RegQueryValueExW(key, u"UninstallString", nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
+    RegCloseKey(key);
+    return text;
+}
+
+// The batch runs in a command interpreter of its own, in real time.
+bool WaitForBatchesToEnd() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!platform_testing::RunningProcesses(u"cmd.exe").empty())
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        else
+            sched_yield();
+    return true;
+}
+
+// The diff of keys, files and folders, the user's SID as <user>.
+std::vector<std::string> WithoutValues(const std::vector<std::string>& diff) {
+    std::vector<std::string> kept;
+    for (std::string line : diff) {
+        if (line.rfind("added value", 0) == 0 || line.rfind("changed value", 0) == 0 ||
+            line.rfind("removed value", 0) == 0)
+            continue;
+        if (std::size_t at = line.find("S-1-5-21-"); at != std::string::npos)
+            line.replace(at, line.find('\\', at) - at, "<user>");
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0}));
+    ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(platform::SetMachineAdapters({}));
+    platform_testing::InstallProgram("SetupX64.exe", kMedium + u"\\SetupX64.exe");
+    platform_testing::InstallProgram("Uninstaller.exe", kMedium + u"\\Uninstaller_x64.exe");
+    platform_testing::InstallProgram("SetupEnglish.dll", kMedium + u"\\Lang\\x64\\SetupEnglish.dll");
+    platform_testing::InstallProgram("Bmprcx64.dll", kMedium + u"\\Bmprcx64.dll");
+    platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
+    PutFile(kMedium + u"\\SetupCFG.xml", Config());
+    PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kTestPrinterInf);
+    for (const char16_t* file : {u"PrintRender.dll", u"PrintProps.dll"})
+        PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
+    PutFile(kMedium + u"\\p.ico", "icon");
+    PutFile(kMedium + u"\\Licence\\Licence_enus.txt", "The software is licensed, not sold.");
+    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1}),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
+
+    // The installation: Install by USB, the finish page ends the installer.
+    const auto setupScript = platform::TestUserScriptPath(u"SetupX64.exe");
+    std::filesystem::create_directories(setupScript.parent_path());
+    std::ofstream(setupScript) << "dialog\n"
+                               << "click " << IDC_INSTALL << "\n"
+                               << "waitfor " << IDC_COMPLETE_LABEL << "\n"
+                               << "wait 3000\n";
+    ASSERT_EQ(RunToEnd(u"\"" + kMedium + u"\\SetupX64.exe\""), 0u);
+    const std::u16string command = UninstallCommand();
+    ASSERT_EQ(command, u"\"C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\Uninstaller_x64.exe\"");
+    const std::u16string program = command.substr(1, command.size() - 2);
+    ASSERT_TRUE(std::filesystem::exists(platform::HostPath(program)));
+
+    // The removal: Delete all on the list page, Finish, Cancel to the restart.
+    const auto script = platform::TestUserScriptPath(u"Uninstaller_x64.exe");
+    std::ofstream(script) << "answer " << IDCANCEL << "\n"
+                          << "dialog\n"
+                          << "read " << IDC_UNINSTALL_LABEL << "\n"
+                          << "click " << IDOK << "\n"
+                          << "waitfor " << IDC_UNINSTALL_DONE_LABEL << "\n"
+                          << "click " << IDOK << "\n";
+    EXPECT_EQ(RunToEnd(command), 0u);
+    ASSERT_TRUE(WaitForBatchesToEnd());
+    platform::UseRealClock();
+
+    EXPECT_EQ(ReadHostFile(platform::TestUserResultPath(u"Uninstaller_x64.exe")),
+              "read " + std::to_string(IDC_UNINSTALL_LABEL) + " This wizard removes ZE-RUV Test from your computer.\n" +
+                  "box " + std::to_string(IDCANCEL) + " ZE-RUV Test|Please restart the computer.\n");
+    EXPECT_TRUE(platform::ShutdownRequests().empty());
+    // The batch was started hidden through the shell.
+    bool hiddenBatch = false;
+    for (const platform::ShellRequest& request : platform::ShellRequests())
+        if (request.verb == u"open" && request.file.ends_with(u".bat"))
+            hiddenBatch = request.showCommand == SW_HIDE;
+    EXPECT_TRUE(hiddenBatch);
+    EXPECT_FALSE(std::filesystem::exists(platform::HostPath(program))) << "the batch deleted the program";
+
+    // What differs, and why:
+    // - the plugged printer's USB device node: the worker removes the
+    //   product's USB printing devices so that Plug and Play sets the printer
+    //   up afresh when it is next plugged in;
+    // - the 32-bit registry view and the update tool's key of the user: the
+    //   installation creates them, the removal takes out only the product's
+    //   entries below them;
+    // - the uninstaller's folders below the system directory: the program
+    //   was still running when the product folder was removed, and the
+    //   batch deletes the file, not its folders.
+    const std::vector<std::string> left = WithoutValues(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()));
+    const std::string devices = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    const std::string device = devices + "\\##?#USB#VID_2F6A&PID_7306#A1#{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
+    const std::vector<std::string> allowed = {
+        "removed key " + devices,
+        "removed key " + device,
+        "removed key " + device + "\\#",
+        "removed key " + device + "\\#\\Device Parameters",
+        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB",
+        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2F6A&PID_7306",
+        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2F6A&PID_7306\\A1",
+        "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
+        "added key HKEY_USERS\\<user>\\Software\\UpdateKeeper",
+        "added folder C:\\Windows\\System32\\Vendor",
+        "added folder C:\\Windows\\System32\\Vendor\\Product",
+        "added folder C:\\Windows\\System32\\Vendor\\Product\\Uninstall",
+    };
+    EXPECT_EQ(left, allowed);
+}
+
+} // namespace
