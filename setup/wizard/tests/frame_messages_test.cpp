@@ -222,8 +222,8 @@ TEST_F(FrameMessagesTest, ProgramIconIsSetDraggedAndPaintedWhileMinimised) {
         // client area, its grey body and white sheet drawn, its see-through
         // corner not.
         ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
-        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_MINIMIZE);
-        InvalidateRect(window, nullptr, TRUE);
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(window));
         RECT client;
         GetClientRect(window, &client);
         platform::Picture picture;
@@ -236,8 +236,7 @@ TEST_F(FrameMessagesTest, ProgramIconIsSetDraggedAndPaintedWhileMinimised) {
         EXPECT_EQ(px(iconLeft + 16, iconTop + 5), 0xFFFFFFu) << "the sheet on top";
 
         // Restored, the frame paints as before: no icon over the client area.
-        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~WS_MINIMIZE);
-        InvalidateRect(window, nullptr, TRUE);
+        ShowWindow(window, SW_RESTORE);
         ASSERT_TRUE(platform::PictureOfWindow(window, picture));
         EXPECT_EQ(px(iconLeft + 16, iconTop + 16), px(border, top));
     });
