@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/resources.h"
 #include "platform/win_types.h"
 
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)

@@ -6,6 +6,7 @@
 #include "platform/debug_log.h"
 #include "platform/dialogs.h"
 #include "platform/icons.h"
+#include "platform/libraries.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
