@@ -112,7 +112,9 @@ TEST_F(Icons, StockIconsAreSharedDistinctAndDrawn) {
         seen.push_back(icon);
         Canvas canvas(32);
         ASSERT_TRUE(DrawIcon(canvas.dc, 0, 0, icon));
-        EXPECT_NE(canvas.at(16, 16), kWhite) << "the middle is drawn";
+        EXPECT_GT(std::count_if(canvas.bits, canvas.bits + 32 * 32, [](std::uint32_t p) { return (p & kWhite) != kWhite; }),
+                  100)
+            << "a good part is drawn";
         EXPECT_EQ(canvas.at(0, 0), kWhite) << "the corner shows through";
     }
     EXPECT_EQ(LoadIconW(nullptr, IDI_ERROR), LoadIconW(nullptr, IDI_HAND));
@@ -130,7 +132,9 @@ std::vector<std::uint8_t> iconImage(WORD bpp, const std::vector<std::uint8_t>& p
     w.i32le(4);
     w.u16le(1);
     w.u16le(bpp);
-    w.zeros(24);
+    w.zeros(16);
+    w.u32le(static_cast<std::uint32_t>(palette.size() / 4)); // colours used
+    w.u32le(0);
     w.bytes(palette);
     w.bytes(colourRows);
     w.bytes(maskRows);

@@ -29,7 +29,14 @@ bool DecodeIconImage(std::span<const std::uint8_t> bytes, IconImage& image, DWOR
     // The mask closes the image: one bit a pixel, set where it is see-through, rows bottom first.
     std::size_t maskStride = static_cast<std::size_t>((width + 31) / 32 * 4);
     std::size_t maskSize = maskStride * static_cast<std::size_t>(height);
-    if (maskSize > bytes.size()) {
+    std::size_t headerSize = GetU32LE(bytes, 0);
+    std::size_t paletteSize = 0;
+    if (colours.bitsPerPixel <= 8) {
+        std::size_t used = core ? 0 : GetU32LE(bytes, 32);
+        paletteSize = (used ? used : std::size_t(1) << colours.bitsPerPixel) * (core ? 3 : 4);
+    }
+    std::size_t colourEnd = headerSize + paletteSize + std::size_t(colours.stride) * static_cast<std::size_t>(height);
+    if (colourEnd + maskSize > bytes.size()) {
         error = ERROR_INVALID_DATA;
         return false;
     }
