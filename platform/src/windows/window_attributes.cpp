@@ -455,6 +455,14 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
+namespace platform::windows {
+HICON SmallIconOf(HWND window) {
+    auto w = Find(window, false);
+    std::lock_guard g(TableLock());
+    return !w ? nullptr : w->smallIcon ? w->smallIcon : w->bigIcon;
+}
+} // namespace platform::windows
+
 int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
@@ -472,6 +480,12 @@ int GetSystemMetrics(int index) {
     case SM_CXEDGE:
     case SM_CYEDGE:
         return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
     default:
         return 0;
     }

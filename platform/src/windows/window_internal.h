@@ -55,6 +55,7 @@ struct Window {
     std::vector<BYTE> extra;
     std::vector<std::pair<std::u16string, HANDLE>> props;
     HFONT font = nullptr;
+    HICON bigIcon = nullptr, smallIcon = nullptr; // WM_SETICON's
     bool destroying = false;
     bool shared = false; // entered in the machine's window registry
     std::u16string sharedCaption; // the caption the registry holds
@@ -197,6 +198,8 @@ std::u16string TextOf(HWND window);
 bool SetTextOf(HWND window, std::u16string_view text);
 DWORD StyleOf(HWND window);
 DWORD ExStyleOf(HWND window);
+// The icon a caption shows: the small one set, else the big one.
+HICON SmallIconOf(HWND window);
 int IdOf(HWND window);
 HWND ParentOf(HWND window);
 bool IsRtl(HWND window);

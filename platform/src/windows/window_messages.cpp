@@ -285,6 +285,24 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         std::lock_guard g(TableLock());
         return reinterpret_cast<LRESULT>(w->font);
     }
+    case WM_SETICON: {
+        if (wParam != ICON_BIG && wParam != ICON_SMALL)
+            return 0;
+        std::lock_guard g(TableLock());
+        HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+        HICON previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON: {
+        std::lock_guard g(TableLock());
+        switch (wParam) {
+        case ICON_BIG: return reinterpret_cast<LRESULT>(w->bigIcon);
+        case ICON_SMALL: return reinterpret_cast<LRESULT>(w->smallIcon);
+        case ICON_SMALL2: return reinterpret_cast<LRESULT>(SmallIconOf(window));
+        default: return 0;
+        }
+    }
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;

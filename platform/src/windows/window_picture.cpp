@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "platform/icons.h"
 #include "platform/text.h"
 #include "windows/window_internal.h"
 
@@ -119,6 +120,18 @@ void DrawCaption(HWND window, Picture& p) {
     std::u16string title = TextOf(window);
     RECT text{4, 0, r.right - 4, kCaption};
     bool rtl = (ExStyleOf(window) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING)) != 0;
+    // The small icon (else the big one, scaled) leads the title, on the side it is read from.
+    HICON icon = (StyleOf(window) & WS_SYSMENU) ? SmallIconOf(window) : nullptr;
+    if (icon) {
+        int size = GetSystemMetrics(SM_CXSMICON);
+        int left = rtl ? width - 2 - size : 2;
+        if (DrawIconSized(hdc, left, (kCaption - size) / 2, icon, size, size)) {
+            if (rtl)
+                text.right = left - 2;
+            else
+                text.left = left + size + 2;
+        }
+    }
     DrawTextW(hdc, title.c_str(), static_cast<int>(title.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
     DeleteDC(hdc);

@@ -14,6 +14,7 @@
 #define IDD_UNINSTALL 135
 #define IDD_UNINSTALL_DOING 136
 #define IDD_UNINSTALL_COMPLETE 137
+#define IDI_SETUP_PROGRAM 128 /* the installer frames' icon */
 #define IDD_MAIN_MANAGE 138
 #define IDD_UNINSTALL_MAIN_MANAGE 141
 #define IDD_FRESH 143

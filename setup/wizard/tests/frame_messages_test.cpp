@@ -5,8 +5,11 @@
 #include "platform/controls.h"
 #include "platform/debug_log.h"
 #include "platform/dialogs.h"
+#include "platform/icons.h"
+#include "platform/libraries.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "setup_engine/message_box.h"
 #include "setup_ids.h"
 #include "setup_wizard/page_key_filter.h"
@@ -203,6 +206,42 @@ TEST_F(FrameMessagesTest, OpensTitledWithItsChoicesAndOwnsTheEnginesBoxes) {
     });
     SetupMessageBox(u"after the wizard", u"caption", MB_OK);
     EXPECT_EQ(user.MessageBoxes().size(), 1u) << "no window left to show it over";
+}
+
+// Icon 128 is the frame's big and small icon, answers the drag query and
+// is painted centred while the frame is minimised.
+TEST_F(FrameMessagesTest, ProgramIconIsSetDraggedAndPaintedWhileMinimised) {
+    CDlg_MainManage frame(nullptr, u"English");
+    ASSERT_NE(frame.m_hIcon, nullptr);
+    EXPECT_EQ(frame.m_hIcon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SETUP_PROGRAM)));
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        HWND window = f.GetSafeHwnd();
+        for (WPARAM which : {ICON_BIG, ICON_SMALL})
+            EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0)), f.m_hIcon) << which;
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_QUERYDRAGICON, 0, 0)), f.m_hIcon);
+
+        // Minimised, with the page out of the way: the icon centred in the
+        // client area, its grey body and white sheet drawn, its see-through
+        // corner not.
+        ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(window));
+        RECT client;
+        GetClientRect(window, &client);
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(window, picture));
+        const LONG border = (picture.width - client.right) / 2, top = picture.height - client.bottom - border;
+        const LONG iconLeft = border + (client.right - 32 + 1) / 2, iconTop = top + (client.bottom - 32 + 1) / 2;
+        auto px = [&](LONG x, LONG y) { return picture.pixels[std::size_t(y * picture.width + x)]; };
+        EXPECT_EQ(px(iconLeft + 16, iconTop + 16), 0xA0A0AAu);
+        EXPECT_EQ(px(iconLeft, iconTop), px(border, top)) << "the corner shows the background";
+        EXPECT_EQ(px(iconLeft + 16, iconTop + 5), 0xFFFFFFu) << "the sheet on top";
+
+        // Restored, the frame paints as before: no icon over the client area.
+        ShowWindow(window, SW_RESTORE);
+        ASSERT_TRUE(platform::PictureOfWindow(window, picture));
+        EXPECT_EQ(px(iconLeft + 16, iconTop + 16), px(border, top));
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/icons.h"
 #include "platform/libraries.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -54,6 +55,7 @@ TEST(ProgramResourcesTest, ProgramsHoldTheLibrarysTemplatesAndTextsWithTheProduc
                            IDD_UNINSTALL_COMPLETE, IDD_MAIN_MANAGE, IDD_UNINSTALL_MAIN_MANAGE, IDD_FRESH, IDD_ASK_WIFI,
                            IDD_WIFI_CONFIG})
             EXPECT_EQ(Bytes(own, dialog), Bytes(library, dialog)) << dialog;
+        EXPECT_NE(LoadIconW(own, MAKEINTRESOURCEW(IDI_SETUP_PROGRAM)), nullptr) << "the frames' icon";
         FreeLibrary(own);
     }
     FreeLibrary(library);

@@ -92,7 +92,7 @@ public:
     const WCHAR* LanguageName() const { return m_context.languageName; }
 
     // ---- Fields the pages and the install worker read and write.
-    HICON m_hIcon = nullptr;
+    HICON m_hIcon = nullptr; // icon 128, loaded at construction
     std::unique_ptr<COnlyUsbInsatllDlg> m_pOnlyUsb;
     std::unique_ptr<CDlg_InstallForAll> m_pInstallForAll;
     std::unique_ptr<CDlg_SearchNetPrint> m_pSearchNetPrint;
@@ -128,6 +128,8 @@ public:
 
 private:
     LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
     LRESULT OnExitSizeMove(WPARAM, LPARAM);
     void EnableCloseItem(bool enabled);

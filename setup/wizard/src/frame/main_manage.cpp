@@ -14,6 +14,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/usb_printers.h"
 #include "setup_ids.h"
+#include "setup_wizard/frame_icon.h"
 #include "setup_wizard/frame_pages.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/pages/agreement_dialog.h"
@@ -28,6 +29,7 @@
 
 CDlg_MainManage::CDlg_MainManage(HWND parent, const std::u16string& language)
     : CSetupDialog(IDD_MAIN_MANAGE, parent) {
+    m_hIcon = LoadFrameIcon();
     LoadSetupConfig();
     ReadHeadingText();
     ReadMultiFuncType();
@@ -57,6 +59,8 @@ const classlib::MessageMap* CDlg_MainManage::ClassMessageMap() {
         classlib::Message(WM_CLOSE, &CDlg_MainManage::OnClose),
         classlib::Message(WM_DEVICECHANGE, &CDlg_MainManage::OnDeviceChange),
         classlib::Message(WM_EXITSIZEMOVE, &CDlg_MainManage::OnExitSizeMove),
+        classlib::Message(WM_PAINT, &CDlg_MainManage::OnPaint),
+        classlib::Message(WM_QUERYDRAGICON, &CDlg_MainManage::OnQueryDragIcon),
     };
     static const classlib::MessageMap map{CSetupDialog::ClassMessageMap(), entries};
     return &map;
@@ -70,6 +74,7 @@ INT_PTR CDlg_MainManage::DoModal() {
 
 BOOL CDlg_MainManage::OnInitDialog() {
     CSetupDialog::OnInitDialog();
+    SetFrameIcons(m_hWnd, m_hIcon);
     SetMessagePresenter([this](std::u16string_view text, std::u16string_view caption, UINT style) {
         return MessageBoxW(m_hWnd, std::u16string(text).c_str(), std::u16string(caption).c_str(), style);
     });
@@ -109,6 +114,12 @@ LRESULT CDlg_MainManage::OnClose(WPARAM, LPARAM) {
         return 0;
     return Default();
 }
+
+LRESULT CDlg_MainManage::OnPaint(WPARAM, LPARAM) {
+    return PaintMinimisedFrameIcon(m_hWnd, m_hIcon) ? 0 : Default();
+}
+
+LRESULT CDlg_MainManage::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
 
 LRESULT CDlg_MainManage::OnDeviceChange(WPARAM event, LPARAM) {
     OutputDebugStringW(platform::Format(u"nEventType %x", static_cast<unsigned>(event)).c_str());
