@@ -36,7 +36,10 @@ protected:
         platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
         // No network: a search finds nothing and sends nothing off the machine.
         EXPECT_TRUE(platform::SetMachineAdapters({}));
-        PutConfig(ConfigText({{"2", "Model Two"}}, "<NETPLATFORM><Nettype>1</Nettype></NETPLATFORM>"));
+        // A printer package, so that Next's install runs instead of ending the process.
+        PutConfig(ConfigText({{"2", "Model Two"}}, "<NETPLATFORM><Nettype>1</Nettype></NETPLATFORM>"
+                                                   "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>"));
+        PutInstallerFile(u"printer.inf", "[Version]\r\n");
         PutLanguageLibraries();
         PutBitmapLibrary();
     }
@@ -166,7 +169,7 @@ TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
         ASSERT_TRUE(user.Click(next));
         // Row 1 unticked leaves a gap; the host-name box sends the names.
         EXPECT_EQ(Entries(frame.m_context), "Q 0000|PRN-A|PNET004;Q 0002|PRN-C|PNET006;");
-        EXPECT_EQ(frame.m_state, WIZ_INSTALLING);
+        EXPECT_TRUE(frame.m_pInstall != nullptr) << "Next goes on to the install page";
     });
 }
 
