@@ -2,6 +2,8 @@
 // start, closing, page switching and the product folder.
 #include "setup_wizard/unistall_main_manage.h"
 
+#include "setup_wizard/frame_icon.h"
+
 #include "platform/controls.h"
 #include "platform/debug_log.h"
 #include "platform/dialogs.h"
@@ -47,6 +49,7 @@ template <class Page> Page& PageOnce(std::unique_ptr<Page>& slot, CDlg_UnistallM
 } // namespace
 
 CDlg_UnistallMainManage::CDlg_UnistallMainManage() : CSetupDialog(IDD_UNINSTALL_MAIN_MANAGE, nullptr) {
+    m_hIcon = LoadFrameIcon();
     LoadSetupConfig();
     ReadHeadingText();
     ReadMultiFuncType();
@@ -65,6 +68,8 @@ CDlg_UnistallMainManage::~CDlg_UnistallMainManage() {
 const classlib::MessageMap* CDlg_UnistallMainManage::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
         classlib::Message(WM_CLOSE, &CDlg_UnistallMainManage::OnClose),
+        classlib::Message(WM_PAINT, &CDlg_UnistallMainManage::OnPaint),
+        classlib::Message(WM_QUERYDRAGICON, &CDlg_UnistallMainManage::OnQueryDragIcon),
     };
     static const classlib::MessageMap map{CSetupDialog::ClassMessageMap(), entries};
     return &map;
@@ -118,6 +123,7 @@ INT_PTR CDlg_UnistallMainManage::DoModal() {
 
 BOOL CDlg_UnistallMainManage::OnInitDialog() {
     CSetupDialog::OnInitDialog();
+    SetFrameIcons(m_hWnd, m_hIcon);
     if (!CheckSystemAndRights(m_hWnd, m_languageName, kNeedAdminToUninstall)) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return TRUE;
@@ -127,6 +133,12 @@ BOOL CDlg_UnistallMainManage::OnInitDialog() {
     FitAndShowPageIn(m_hWnd, PageOnce(m_pUnistall, this).GetSafeHwnd());
     return TRUE;
 }
+
+LRESULT CDlg_UnistallMainManage::OnPaint(WPARAM, LPARAM) {
+    return PaintMinimisedFrameIcon(m_hWnd, m_hIcon) ? 0 : Default();
+}
+
+LRESULT CDlg_UnistallMainManage::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
 
 BOOL CDlg_UnistallMainManage::PreTranslateMessage(MSG* msg) {
     if (IsFilteredPageMessage(*msg, kCommonKeySet))

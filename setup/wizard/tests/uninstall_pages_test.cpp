@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/icons.h"
+#include "platform/libraries.h"
 #include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -131,6 +133,21 @@ void UninstallPagesTest::ExpectList(const std::vector<Queue>& queues,
     });
     ASSERT_FALSE(user.MessageBoxes().empty());
     EXPECT_EQ(BoxTexts().back(), u"Do you want to leave the ZE-RUV Test Series uninstall wizard?");
+}
+
+// Like the install frame, icon 128 is the frame's big and small icon and its drag answer.
+TEST_F(UninstallPagesTest, ProgramIconIsTheFramesIconAndDragAnswer) {
+    ASSERT_NO_FATAL_FAILURE(LayQueues({{u"Office", u"ZE-RUV Test Printer", u"LPT1:"}}));
+    const HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SETUP_PROGRAM));
+    ASSERT_NE(icon, nullptr);
+    CDlg_UnistallMainManage frame;
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
+        for (WPARAM which : {ICON_BIG, ICON_SMALL})
+            EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(f.m_hWnd, WM_GETICON, which, 0)), icon) << which;
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(f.m_hWnd, WM_QUERYDRAGICON, 0, 0)), icon);
+        user.AnswerMessageBox(IDOK);
+        user.Click(f.m_pUnistall->GetDlgItem(IDCANCEL));
+    });
 }
 
 TEST_F(UninstallPagesTest, ListWithOnePrinterNeverOffersDeleteOne) {

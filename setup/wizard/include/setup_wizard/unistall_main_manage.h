@@ -77,10 +77,13 @@ public:
 
 private:
     LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     void BuildModelList();
     void FreeLibraries();
 
     std::u16string m_languageName;
     HMODULE m_hLangDll = nullptr;
     HMODULE m_hBmpDll = nullptr;
+    HICON m_hIcon = nullptr; // icon 128, loaded at construction
 };
