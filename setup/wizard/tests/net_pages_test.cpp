@@ -170,6 +170,8 @@ TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
         // Row 1 unticked leaves a gap; the host-name box sends the names.
         EXPECT_EQ(Entries(frame.m_context), "Q 0000|PRN-A|PNET004;Q 0002|PRN-C|PNET006;");
         EXPECT_TRUE(frame.m_pInstall != nullptr) << "Next goes on to the install page";
+        // The test's package installs at once, so the wizard may already be on its finish step.
+        EXPECT_TRUE(frame.m_state == WIZ_INSTALLING || frame.m_state == WIZ_COMPLETE) << frame.m_state;
     });
 }
 
