@@ -146,13 +146,13 @@ protected:
 };
 
 TEST_F(NetworkInstallEndToEnd, UserInstallsTheFoundPrinterFromTheList) {
-    // The address is a link to the device's own pages; the user makes sure
-    // the row is ticked.
+    // The address is a link to the device's own pages; the user unticks
+    // the row, looks again and ticks it.
     const std::string list = std::to_string(IDC_NET_LIST);
-    if (!RunSetupBeside(ToTheFoundPrinters() + "clickcell " + list + " 0 1\n" + "checkitem " + list + " 0 1\n" +
-                        NextToTheEnd()))
+    if (!RunSetupBeside(ToTheFoundPrinters() + "clickcell " + list + " 0 1\n" + "checkitem " + list + " 0 0\n" +
+                        "rows " + list + "\n" + "checkitem " + list + " 0 1\n" + NextToTheEnd()))
         GTEST_SKIP() << "network namespaces not permitted here";
-    EXPECT_EQ(UserSaw(), FoundRow());
+    EXPECT_EQ(UserSaw(), FoundRow() + "row " + list + " 0 0 ZE-RUV Test Printer 0000|" + kDevice + "|\n");
     const auto opened = platform::ShellRequests();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(Utf8(opened[0].file), std::string("http://") + kDevice);
