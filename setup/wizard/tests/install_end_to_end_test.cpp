@@ -89,7 +89,7 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
                           << "click " << IDC_LICENCE_BACK << "\n";
 
     const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
-    const DWORD code = wizard_test::RunToEnd(u"\"" + kMedium + u"\\SetupX64.exe\"");
+    const DWORD code = platform_testing::RunMachineCommand(u"\"" + kMedium + u"\\SetupX64.exe\"");
     platform::UseRealClock();
     EXPECT_EQ(code, 0u);
 

@@ -4,9 +4,7 @@
 #include <iterator>
 
 #include "fixtures/test_printer_inf.h"
-#include "platform/handles.h"
 #include "platform/paths.h"
-#include "platform/processes.h"
 #include "platform_testing/programs.h"
 #include "wizard_fixture.h"
 
@@ -45,20 +43,6 @@ void LayInstallerMedium(const std::string& config, std::initializer_list<const c
         PutMachineFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
     PutMachineFile(kMedium + u"\\p.ico", "icon");
     PutMachineFile(kMedium + u"\\Licence\\Licence_enus.txt", "The software is licensed, not sold.");
-}
-
-DWORD RunToEnd(std::u16string line) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return static_cast<DWORD>(-1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
 }
 
 } // namespace wizard_test

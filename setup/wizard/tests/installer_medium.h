@@ -1,12 +1,9 @@
-// The installer's medium as the end-to-end tests lay it in the machine, and
-// the programs they start from it.
+// The installer's medium as the end-to-end tests lay it in the machine.
 #pragma once
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-
-#include "platform/win_types.h"
 
 namespace wizard_test {
 
@@ -25,9 +22,5 @@ std::string ReadHostFile(const std::filesystem::path& path);
 // library, the configuration, the printer INF with `driverFiles` beside it
 // in Driver\x64, the icon and the English licence.
 void LayInstallerMedium(const std::string& config, std::initializer_list<const char16_t*> driverFiles);
-
-// Starts a machine program by its command line and waits for its exit
-// code; -1 when it cannot be started.
-DWORD RunToEnd(std::u16string commandLine);
 
 } // namespace wizard_test

@@ -22,6 +22,7 @@
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform_testing/network_namespace.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_ids.h"
@@ -93,7 +94,7 @@ protected:
     ~NetworkInstallEndToEnd() override { platform::UseRealClock(); }
 
     // Runs SetupX64 with this script while snmpd answers on the far side;
-    // false when namespaces are refused here.
+    // false when namespaces are refused here (why in `refused`).
     bool RunSetupBeside(const std::string& script) {
         const auto path = platform::TestUserScriptPath(u"SetupX64.exe");
         std::filesystem::create_directories(path.parent_path());
@@ -103,14 +104,16 @@ protected:
             const pid_t snmpd = discovery_testing::StartSnmpd(snmpFolder, "PRN-M7306", "Office laser");
             if (snmpd < 0)
                 return "snmpd did not answer";
-            const DWORD code = wizard_test::RunToEnd(u"\"" + kMedium + u"\\SetupX64.exe\"");
+            const DWORD code = platform_testing::RunMachineCommand(u"\"" + kMedium + u"\\SetupX64.exe\"");
             discovery_testing::StopPeerProcess(snmpd);
             return code == 0 ? "" : "SetupX64 ended with " + std::to_string(code);
         };
         const platform_testing::NamespaceOutcome outcome =
             platform_testing::RunInNetworkNamespace(discovery_testing::kPeerLinkSetup, body);
-        if (!outcome.ran)
+        if (!outcome.ran) {
+            refused = outcome.message;
             return false;
+        }
         EXPECT_EQ(outcome.message, "");
         return true;
     }
@@ -143,6 +146,7 @@ protected:
     }
 
     platform_testing::TempMachine machine;
+    std::string refused;
 };
 
 TEST_F(NetworkInstallEndToEnd, UserInstallsTheFoundPrinterFromTheList) {
@@ -151,7 +155,7 @@ TEST_F(NetworkInstallEndToEnd, UserInstallsTheFoundPrinterFromTheList) {
     const std::string list = std::to_string(IDC_NET_LIST);
     if (!RunSetupBeside(ToTheFoundPrinters() + "clickcell " + list + " 0 1\n" + "checkitem " + list + " 0 0\n" +
                         "rows " + list + "\n" + "checkitem " + list + " 0 1\n" + NextToTheEnd()))
-        GTEST_SKIP() << "network namespaces not permitted here";
+        GTEST_SKIP() << "network namespaces not permitted here: " << refused;
     EXPECT_EQ(UserSaw(), FoundRow() + "row " + list + " 0 0 ZE-RUV Test Printer 0000|" + kDevice + "|\n");
     const auto opened = platform::ShellRequests();
     ASSERT_EQ(opened.size(), 1u);
@@ -162,7 +166,7 @@ TEST_F(NetworkInstallEndToEnd, UserInstallsTheFoundPrinterFromTheList) {
 TEST_F(NetworkInstallEndToEnd, UserTypesTheDevicesAddressInstead) {
     if (!RunSetupBeside(ToTheFoundPrinters() + "click " + std::to_string(IDC_NET_BY_HAND) + "\n" + "type " +
                         std::to_string(IDC_ADDRESS) + " " + kDevice + "\n" + NextToTheEnd()))
-        GTEST_SKIP() << "network namespaces not permitted here";
+        GTEST_SKIP() << "network namespaces not permitted here: " << refused;
     EXPECT_EQ(UserSaw(), FoundRow());
     EXPECT_TRUE(platform::ShellRequests().empty());
     // A typed address is installed under the chosen model's name.

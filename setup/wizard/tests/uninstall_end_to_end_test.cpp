@@ -35,7 +35,7 @@ namespace {
 
 using wizard_test::kMedium;
 using wizard_test::ReadHostFile;
-using wizard_test::RunToEnd;
+using platform_testing::RunMachineCommand;
 const char* const kModel = "ZE-RUV 7306MF";
 
 std::string Config() {
@@ -104,7 +104,7 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
                                << "click " << IDC_INSTALL << "\n"
                                << "waitfor " << IDC_COMPLETE_LABEL << "\n"
                                << "wait 3000\n";
-    ASSERT_EQ(RunToEnd(u"\"" + kMedium + u"\\SetupX64.exe\""), 0u);
+    ASSERT_EQ(RunMachineCommand(u"\"" + kMedium + u"\\SetupX64.exe\""), 0u);
     const std::u16string command = UninstallCommand();
     ASSERT_EQ(command, u"\"C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\Uninstaller_x64.exe\"");
     const std::u16string program = command.substr(1, command.size() - 2);
@@ -118,7 +118,7 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
                           << "click " << IDOK << "\n"
                           << "waitfor " << IDC_UNINSTALL_DONE_LABEL << "\n"
                           << "click " << IDOK << "\n";
-    EXPECT_EQ(RunToEnd(command), 0u);
+    EXPECT_EQ(RunMachineCommand(command), 0u);
     ASSERT_TRUE(WaitForBatchesToEnd());
     platform::UseRealClock();
 
