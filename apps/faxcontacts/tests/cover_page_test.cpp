@@ -214,6 +214,18 @@ TEST_F(CoverPixelsTest, ArabicMirrorsTheGeometry) {
     EXPECT_EQ(Probe(probes), (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
+// The note box is closed at all four corners, mirrored or not: each side
+// takes its start pixel, whichever way it runs on the page.
+TEST_F(CoverPixelsTest, NoteBoxCornersInBothDirections) {
+    const std::vector<POINT> corners = {{60, 763}, {1668, 763}, {1668, 2238}, {60, 2238}};
+    for (int language : {5, 13}) {
+        SCOPED_TRACE(language);
+        painter_.m_nLanguage = language;
+        EXPECT_EQ(Probe(corners), std::vector<int>(corners.size(), 0));
+        EXPECT_EQ(Probe({{59, 2238}, {1669, 2238}, {60, 2239}, {1668, 762}}), std::vector<int>(4, 255));
+    }
+}
+
 // At resolution 0 the title stands 60 pixels in from the left edge, or for
 // Arabic from the right edge.
 TEST_F(CoverPixelsTest, TitleKeepsItsDistanceFromTheEdgeItStartsAt) {

@@ -68,6 +68,39 @@ void AddPath(cairo_t* cr, const Path& p, double shift) {
     }
 }
 
+// A thin solid line as GDI draws it: each segment takes its start pixel and
+// leaves its end pixel to the next one, whichever way it runs. Cairo covers
+// the pixels whose centres lie from the lower to just short of the higher
+// end of the major axis, so a segment running towards lower coordinates is
+// moved one step back along itself. Figures with curves stay whole.
+void AddThinSegments(cairo_t* cr, const Path& p) {
+    auto X = [](FIX v) { return v / 16.0 + 0.5; };
+    for (const Figure& f : p.figures) {
+        if (std::any_of(f.runs.begin(), f.runs.end(), [](const Run& r) { return r.bezier; })) {
+            Path one;
+            one.figures.push_back(f);
+            AddPath(cr, one, 0.5);
+            continue;
+        }
+        std::vector<POINTFIX> pts{f.start};
+        for (const Run& run : f.runs) pts.insert(pts.end(), run.points.begin(), run.points.end());
+        if (f.closed) pts.push_back(f.start);
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            double x0 = X(pts[i].x), y0 = X(pts[i].y), x1 = X(pts[i + 1].x), y1 = X(pts[i + 1].y);
+            double dx = x1 - x0, dy = y1 - y0, major = std::max(std::fabs(dx), std::fabs(dy));
+            if (major == 0) continue;
+            if ((std::fabs(dx) >= std::fabs(dy) ? dx : dy) < 0) {
+                x0 -= dx / major;
+                y0 -= dy / major;
+                x1 -= dx / major;
+                y1 -= dy / major;
+            }
+            cairo_move_to(cr, x0, y0);
+            cairo_line_to(cr, x1, y1);
+        }
+    }
+}
+
 enum class Mode { Fill, Stroke };
 
 // Renders the figure's coverage over `area` and paints it.
@@ -105,7 +138,10 @@ bool DrawPath(SURFOBJ* pso, const Path& path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     cairo_translate(cr, -area.left, -area.top);
     // Strokes run through pixel centres; fills cover the pixels whose centres
     // lie inside, which leaves out the right and bottom edges as GDI does.
-    AddPath(cr, path, mode == Mode::Stroke ? 0.5 : 0.0);
+    if (mode == Mode::Stroke && style.cosmetic && style.width == 1 && style.dashes.empty())
+        AddThinSegments(cr, path);
+    else
+        AddPath(cr, path, mode == Mode::Stroke ? 0.5 : 0.0);
     if (mode == Mode::Fill) {
         cairo_set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr);
