@@ -56,8 +56,11 @@ TEST_F(TextLayoutTest, ArabicLettersJoinAndLamAlefIsOneGlyph) {
     for (const GLYPHPOS& g : joined) EXPECT_NE(g.hg, isolated);
     EXPECT_LT(Width(beh3), 3 * Width(u"\u0628"));
     // Kept apart by non-joiners, each letter stands in its isolated form.
-    for (const GLYPHPOS& g : Glyphs(u"\u0628\u200C\u0628\u200C\u0628"))
-        if (g.hg != Glyphs(u"\u200C").at(0).hg) EXPECT_EQ(g.hg, isolated);
+    for (const GLYPHPOS& g : Glyphs(u"\u0628\u200C\u0628\u200C\u0628")) {
+        if (g.hg != Glyphs(u"\u200C").at(0).hg) {
+            EXPECT_EQ(g.hg, isolated);
+        }
+    }
     std::vector<GLYPHPOS> lamAlef = Glyphs(u"\u0644\u0627");
     ASSERT_EQ(lamAlef.size(), 1u);
     EXPECT_NE(lamAlef[0].hg, GlyphOf(u'\u0644'));
@@ -90,7 +93,9 @@ TEST_F(TextLayoutTest, MixedLinesComeOutInVisualOrder) {
         ASSERT_EQ(glyphs.size(), c.visual.size());
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             EXPECT_EQ(glyphs[i].hg, GlyphOf(c.visual[i])) << i;
-            if (i) EXPECT_GT(glyphs[i].ptl.x, glyphs[i - 1].ptl.x) << i;
+            if (i) {
+                EXPECT_GT(glyphs[i].ptl.x, glyphs[i - 1].ptl.x) << i;
+            }
         }
         EXPECT_EQ(glyphs[0].ptl.x, 10);
     }

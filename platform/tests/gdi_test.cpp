@@ -307,31 +307,30 @@ TEST(GdiText, NumbersInsideRightToLeftLinesAndMeasuringAsDrawn) {
     DeleteObject(font);
 }
 
-// Joined Arabic letters connect along the baseline: one row carries ink
-// across most of the word; kept apart by non-joiners they do not, and the
-// joined word is narrower than its letters on their own.
+// Joined Arabic letters connect along the baseline: every column from the
+// word's first ink to its last carries ink; kept apart by non-joiners the
+// letters leave blank columns between them, and the joined word is narrower
+// than its letters on their own.
 TEST(GdiText, ArabicLettersJoinOnThePage) {
     platform_testing::TempMachine machine;
     HFONT font = ScriptsFont(-32);
-    auto longestRun = [&](const std::u16string& text, LONG& width) {
+    auto blankColumns = [&](const std::u16string& text, LONG& width) {
         GrayCanvas c(200, 50);
         SelectObject(c.dc, font);
         SetBkMode(c.dc, TRANSPARENT);
         TextOutW(c.dc, 10, 4, text.data(), static_cast<int>(text.size()));
-        LONG best = 0;
+        std::vector<bool> inked(c.w);
         for (LONG y = 0; y < c.h; ++y)
-            for (LONG x = 0, run = 0; x < c.w; ++x) {
-                run = c.bits[y * c.w + x] == 0 ? run + 1 : 0;
-                best = std::max(best, run);
-            }
-        width = InkWidth(c);
-        return best;
+            for (LONG x = 0; x < c.w; ++x)
+                if (c.bits[y * c.w + x] == 0) inked[x] = true;
+        auto first = std::find(inked.begin(), inked.end(), true);
+        auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+        width = static_cast<LONG>(last - first);
+        return first < last ? std::count(first, last, false) : -1;
     };
     LONG joinedWidth = 0, apartWidth = 0;
-    const LONG joined = longestRun(u"\u0633\u0633\u0633", joinedWidth);
-    const LONG apart = longestRun(u"\u0633\u200C\u0633\u200C\u0633", apartWidth);
-    EXPECT_GT(joined * 10, joinedWidth * 8);
-    EXPECT_LT(apart * 2, apartWidth);
+    EXPECT_EQ(blankColumns(u"\u0633\u0633\u0633", joinedWidth), 0);
+    EXPECT_GT(blankColumns(u"\u0633\u200C\u0633\u200C\u0633", apartWidth), 2);
     EXPECT_LT(joinedWidth, apartWidth);
     SIZE word{}, letter{};
     GrayCanvas c(10, 10);

@@ -68,18 +68,24 @@ void AddPath(cairo_t* cr, const Path& p, double shift) {
     }
 }
 
-// A thin solid line as GDI draws it: each segment takes its start pixel and
-// leaves its end pixel to the next one, whichever way it runs. Cairo covers
-// the pixels whose centres lie from the lower to just short of the higher
-// end of the major axis, so a segment running towards lower coordinates is
-// moved one step back along itself. Figures with curves stay whole.
-void AddThinSegments(cairo_t* cr, const Path& p) {
+// Thin solid lines as GDI draws them: each segment takes its start pixel and
+// leaves its end pixel to the next one, whichever way it runs. Cairo would
+// decide the pixels whose centres lie on the ends by its own tie rules,
+// which differ with the slope and direction; so each segment is drawn half a
+// pixel longer at both ends, and its end pixel is then put back as it was
+// before the segment. Figures with curves are stroked whole.
+void StrokeThin(cairo_t* cr, cairo_surface_t* surface, const RECTL& area, const Path& p) {
     auto X = [](FIX v) { return v / 16.0 + 0.5; };
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     for (const Figure& f : p.figures) {
         if (std::any_of(f.runs.begin(), f.runs.end(), [](const Run& r) { return r.bezier; })) {
             Path one;
             one.figures.push_back(f);
             AddPath(cr, one, 0.5);
+            cairo_stroke(cr);
             continue;
         }
         std::vector<POINTFIX> pts{f.start};
@@ -87,16 +93,26 @@ void AddThinSegments(cairo_t* cr, const Path& p) {
         if (f.closed) pts.push_back(f.start);
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
             double x0 = X(pts[i].x), y0 = X(pts[i].y), x1 = X(pts[i + 1].x), y1 = X(pts[i + 1].y);
-            double dx = x1 - x0, dy = y1 - y0, major = std::max(std::fabs(dx), std::fabs(dy));
-            if (major == 0) continue;
-            if ((std::fabs(dx) >= std::fabs(dy) ? dx : dy) < 0) {
-                x0 -= dx / major;
-                y0 -= dy / major;
-                x1 -= dx / major;
-                y1 -= dy / major;
+            double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+            if (length == 0) continue;
+            const double ex = dx / length / 2, ey = dy / length / 2;
+            // The end pixel, in the coverage surface.
+            const int64_t endX = static_cast<int64_t>(std::floor(x1)) - area.left;
+            const int64_t endY = static_cast<int64_t>(std::floor(y1)) - area.top;
+            unsigned char* end = endX >= 0 && endY >= 0 && endX < area.right - area.left &&
+                                         endY < area.bottom - area.top
+                                     ? data + endY * stride + endX
+                                     : nullptr;
+            cairo_surface_flush(surface);
+            const unsigned char before = end ? *end : 0;
+            cairo_move_to(cr, x0 - ex, y0 - ey);
+            cairo_line_to(cr, x1 + ex, y1 + ey);
+            cairo_stroke(cr);
+            if (end) {
+                cairo_surface_flush(surface);
+                *end = before;
+                cairo_surface_mark_dirty(surface);
             }
-            cairo_move_to(cr, x0, y0);
-            cairo_line_to(cr, x1, y1);
         }
     }
 }
@@ -138,14 +154,14 @@ bool DrawPath(SURFOBJ* pso, const Path& path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     cairo_translate(cr, -area.left, -area.top);
     // Strokes run through pixel centres; fills cover the pixels whose centres
     // lie inside, which leaves out the right and bottom edges as GDI does.
-    if (mode == Mode::Stroke && style.cosmetic && style.width == 1 && style.dashes.empty())
-        AddThinSegments(cr, path);
-    else
-        AddPath(cr, path, mode == Mode::Stroke ? 0.5 : 0.0);
-    if (mode == Mode::Fill) {
+    if (mode == Mode::Stroke && style.cosmetic && style.width == 1 && style.dashes.empty()) {
+        StrokeThin(cr, surface, area, path);
+    } else if (mode == Mode::Fill) {
+        AddPath(cr, path, 0.0);
         cairo_set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr);
     } else {
+        AddPath(cr, path, 0.5);
         cairo_set_line_width(cr, style.width);
         cairo_set_line_cap(cr, style.cap);
         cairo_set_line_join(cr, style.join);
