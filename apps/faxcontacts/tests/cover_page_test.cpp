@@ -215,14 +215,22 @@ TEST_F(CoverPixelsTest, ArabicMirrorsTheGeometry) {
 }
 
 // The note box is closed at all four corners, mirrored or not: each side
-// takes its start pixel, whichever way it runs on the page.
+// takes its start pixel, whichever way it runs on the page. A mirrored page
+// puts layout pixel x at 1727 - x.
 TEST_F(CoverPixelsTest, NoteBoxCornersInBothDirections) {
     const std::vector<POINT> corners = {{60, 763}, {1668, 763}, {1668, 2238}, {60, 2238}};
+    const std::vector<POINT> outside = {{59, 2238}, {1669, 2238}, {60, 2239}, {1668, 762}};
     for (int language : {5, 13}) {
         SCOPED_TRACE(language);
         painter_.m_nLanguage = language;
-        EXPECT_EQ(Probe(corners), std::vector<int>(corners.size(), 0));
-        EXPECT_EQ(Probe({{59, 2238}, {1669, 2238}, {60, 2239}, {1668, 762}}), std::vector<int>(4, 255));
+        auto onPage = [&](std::vector<POINT> points) {
+            if (language == 13)
+                for (POINT& p : points)
+                    p.x = 1727 - p.x;
+            return points;
+        };
+        EXPECT_EQ(Probe(onPage(corners)), std::vector<int>(corners.size(), 0));
+        EXPECT_EQ(Probe(onPage(outside)), std::vector<int>(outside.size(), 255));
     }
 }
 
