@@ -68,52 +68,42 @@ void AddPath(cairo_t* cr, const Path& p, double shift) {
     }
 }
 
-// Thin solid lines as GDI draws them: each segment takes its start pixel and
-// leaves its end pixel to the next one, whichever way it runs. Cairo would
-// decide the pixels whose centres lie on the ends by its own tie rules,
-// which differ with the slope and direction; so each segment is drawn half a
-// pixel longer at both ends, and its end pixel is then put back as it was
-// before the segment. Figures with curves are stroked whole.
-void StrokeThin(cairo_t* cr, cairo_surface_t* surface, const RECTL& area, const Path& p) {
-    auto X = [](FIX v) { return v / 16.0 + 0.5; };
+// Thin solid lines as GDI draws them: an open figure takes its first pixel
+// and leaves its last one to whatever comes next, whichever way it runs.
+// Cairo decides the pixels whose centres lie on a line's ends by its own tie
+// rules, which differ with the slope and the direction; so each open figure
+// is stroked, then its end pixel put back as it was before the figure and
+// its start pixel covered.
+void StrokeThin(cairo_t* cr, cairo_surface_t* surface, const RECTL& area, const Path& p, const StrokeStyle& style) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    auto pixel = [&](POINTFIX pt) -> unsigned char* {
+        const int64_t x = static_cast<int64_t>(std::floor(pt.x / 16.0 + 0.5)) - area.left;
+        const int64_t y = static_cast<int64_t>(std::floor(pt.y / 16.0 + 0.5)) - area.top;
+        return x >= 0 && y >= 0 && x < area.right - area.left && y < area.bottom - area.top ? data + y * stride + x
+                                                                                            : nullptr;
+    };
     cairo_set_line_width(cr, 1.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, style.join);
+    cairo_set_miter_limit(cr, style.miterLimit);
     for (const Figure& f : p.figures) {
-        if (std::any_of(f.runs.begin(), f.runs.end(), [](const Run& r) { return r.bezier; })) {
-            Path one;
-            one.figures.push_back(f);
-            AddPath(cr, one, 0.5);
-            cairo_stroke(cr);
-            continue;
-        }
-        std::vector<POINTFIX> pts{f.start};
-        for (const Run& run : f.runs) pts.insert(pts.end(), run.points.begin(), run.points.end());
-        if (f.closed) pts.push_back(f.start);
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            double x0 = X(pts[i].x), y0 = X(pts[i].y), x1 = X(pts[i + 1].x), y1 = X(pts[i + 1].y);
-            double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
-            if (length == 0) continue;
-            const double ex = dx / length / 2, ey = dy / length / 2;
-            // The end pixel, in the coverage surface.
-            const int64_t endX = static_cast<int64_t>(std::floor(x1)) - area.left;
-            const int64_t endY = static_cast<int64_t>(std::floor(y1)) - area.top;
-            unsigned char* end = endX >= 0 && endY >= 0 && endX < area.right - area.left &&
-                                         endY < area.bottom - area.top
-                                     ? data + endY * stride + endX
-                                     : nullptr;
-            cairo_surface_flush(surface);
-            const unsigned char before = end ? *end : 0;
-            cairo_move_to(cr, x0 - ex, y0 - ey);
-            cairo_line_to(cr, x1 + ex, y1 + ey);
-            cairo_stroke(cr);
-            if (end) {
-                cairo_surface_flush(surface);
-                *end = before;
-                cairo_surface_mark_dirty(surface);
-            }
-        }
+        Path one;
+        one.figures.push_back(f);
+        const POINTFIX* last = &f.start;
+        for (const Run& run : f.runs)
+            if (!run.points.empty()) last = &run.points.back();
+        const bool open = !f.closed && (last->x != f.start.x || last->y != f.start.y);
+        cairo_surface_flush(surface);
+        unsigned char* end = open ? pixel(*last) : nullptr;
+        const unsigned char before = end ? *end : 0;
+        AddPath(cr, one, 0.5);
+        cairo_stroke(cr);
+        if (!open) continue;
+        cairo_surface_flush(surface);
+        if (end) *end = before;
+        if (unsigned char* start = pixel(f.start)) *start = 0xFF;
+        cairo_surface_mark_dirty(surface);
     }
 }
 
@@ -155,7 +145,7 @@ bool DrawPath(SURFOBJ* pso, const Path& path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     // Strokes run through pixel centres; fills cover the pixels whose centres
     // lie inside, which leaves out the right and bottom edges as GDI does.
     if (mode == Mode::Stroke && style.cosmetic && style.width == 1 && style.dashes.empty()) {
-        StrokeThin(cr, surface, area, path);
+        StrokeThin(cr, surface, area, path, style);
     } else if (mode == Mode::Fill) {
         AddPath(cr, path, 0.0);
         cairo_set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
