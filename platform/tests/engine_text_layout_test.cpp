@@ -14,7 +14,7 @@ using namespace platform::engine;
 namespace {
 
 class TextLayoutTest : public ::testing::Test {
-protected:
+  protected:
     TextLayoutTest() {
         LOGFONTW lf{};
         lf.lfHeight = -24;
@@ -25,8 +25,10 @@ protected:
     ~TextLayoutTest() override { DeleteFontObj(font_); }
 
     // The glyphs of a line, left to right as placed.
-    std::vector<GLYPHPOS> Glyphs(const std::u16string& text, bool rightToLeft = false, const INT* dx = nullptr) {
-        STROBJ* str = CreateStrObj(font_, text.data(), static_cast<ULONG>(text.size()), {10, 40}, dx, rightToLeft);
+    std::vector<GLYPHPOS> Glyphs(const std::u16string& text, bool rightToLeft = false,
+                                 const INT* dx = nullptr) {
+        STROBJ* str =
+            CreateStrObj(font_, text.data(), static_cast<ULONG>(text.size()), {10, 40}, dx, rightToLeft);
         EXPECT_NE(str, nullptr);
         std::vector<GLYPHPOS> out(str->pgp, str->pgp + str->cGlyphs);
         DeleteStrObj(str);
@@ -53,7 +55,8 @@ TEST_F(TextLayoutTest, ArabicLettersJoinAndLamAlefIsOneGlyph) {
     std::vector<GLYPHPOS> joined = Glyphs(beh3);
     ASSERT_EQ(joined.size(), 3u);
     const HGLYPH isolated = GlyphOf(u'\u0628');
-    for (const GLYPHPOS& g : joined) EXPECT_NE(g.hg, isolated);
+    for (const GLYPHPOS& g : joined)
+        EXPECT_NE(g.hg, isolated);
     EXPECT_LT(Width(beh3), 3 * Width(u"\u0628"));
     // Kept apart by non-joiners, each letter stands in its isolated form.
     for (const GLYPHPOS& g : Glyphs(u"\u0628\u200C\u0628\u200C\u0628")) {

@@ -21,12 +21,15 @@ bool NeedsShaping(char32_t c) {
 
 bool NeedsComplexLayout(const std::vector<char32_t>& text, bool rightToLeft) {
     for (char32_t c : text) {
-        if (NeedsShaping(c)) return true;
+        if (NeedsShaping(c))
+            return true;
         FriBidiCharType type = fribidi_get_bidi_type(c);
         // A right-to-left paragraph moves neutrals and numbers; letters that
         // read right to left reorder in any paragraph.
-        if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)) return true;
-        if (rightToLeft && !FRIBIDI_IS_LETTER(type)) return true;
+        if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type))
+            return true;
+        if (rightToLeft && !FRIBIDI_IS_LETTER(type))
+            return true;
     }
     return false;
 }
@@ -49,12 +52,15 @@ std::vector<std::uint8_t> BidiLevels(const std::vector<char32_t>& text, bool rig
 
 std::vector<std::size_t> VisualOrder(const std::vector<std::uint8_t>& runLevels) {
     std::vector<std::size_t> order(runLevels.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (runLevels.empty()) return order;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (runLevels.empty())
+        return order;
     std::uint8_t highest = *std::max_element(runLevels.begin(), runLevels.end());
     std::uint8_t lowestOdd = 255;
     for (std::uint8_t l : runLevels)
-        if (l & 1) lowestOdd = std::min(lowestOdd, l);
+        if (l & 1)
+            lowestOdd = std::min(lowestOdd, l);
     for (int level = highest; level >= lowestOdd && level > 0; --level) {
         for (std::size_t i = 0; i < order.size();) {
             if (runLevels[order[i]] < level) {
@@ -62,8 +68,10 @@ std::vector<std::size_t> VisualOrder(const std::vector<std::uint8_t>& runLevels)
                 continue;
             }
             std::size_t end = i;
-            while (end < order.size() && runLevels[order[end]] >= level) ++end;
-            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(end));
+            while (end < order.size() && runLevels[order[end]] >= level)
+                ++end;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                         order.begin() + static_cast<std::ptrdiff_t>(end));
             i = end;
         }
     }

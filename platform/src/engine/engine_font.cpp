@@ -419,7 +419,8 @@ void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& c
     const double c = std::cos(r.angle), sn = std::sin(r.angle);
     // Along the baseline and up from it, to device space (y down).
     auto turn = [&](double u, double v) {
-        return FT_Vector{static_cast<FT_Pos>(std::lround(u * c - v * sn)), static_cast<FT_Pos>(std::lround(-u * sn - v * c))};
+        return FT_Vector{static_cast<FT_Pos>(std::lround(u * c - v * sn)),
+                         static_cast<FT_Pos>(std::lround(-u * sn - v * c))};
     };
     for (unsigned i = 0; i < n; ++i) {
         const std::size_t cluster = info[i].cluster;
@@ -469,7 +470,8 @@ std::vector<PlacedGlyph> LayOutLine(Realization& r, const WCHAR* text, ULONG cou
     for (std::size_t i = 0; i < cps.size(); ++i) {
         SizedFace* face = SourceOf(r, cps[i]).face;
         bool shaped = (levels[i] & 1) || NeedsShaping(cps[i]);
-        if (spans.empty() || spanLevels.back() != levels[i] || spans.back().face != face || spans.back().shaped != shaped) {
+        if (spans.empty() || spanLevels.back() != levels[i] || spans.back().face != face ||
+            spans.back().shaped != shaped) {
             spans.push_back({i, i + 1, face, shaped});
             spanLevels.push_back(levels[i]);
         } else {

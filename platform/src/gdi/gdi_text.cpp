@@ -46,7 +46,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
     // Right-to-left reading is asked for by the call or the alignment; a
     // mirrored layout reverses what "reading order" means, as it does left
     // and right.
-    const bool rtlReading = ((options & ETO_RTLREADING) || (s.textAlign & TA_RTLREADING)) != ((s.layout & LAYOUT_RTL) != 0);
+    const bool rtlReading =
+        ((options & ETO_RTLREADING) || (s.textAlign & TA_RTLREADING)) != ((s.layout & LAYOUT_RTL) != 0);
     SIZE ext{};
     if (dx) {
         for (UINT i = 0; i < count; ++i) ext.cx += dx[i];
