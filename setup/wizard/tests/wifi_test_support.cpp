@@ -1,0 +1,91 @@
+#include "wifi_test_support.h"
+
+#include <sched.h>
+
+#include <chrono>
+
+#include "platform/text.h"
+#include "setup_engine/install_context.h"
+#include "wizard_fixture.h"
+
+namespace wizard_test {
+
+namespace {
+StatusRecorder* g_recorder = nullptr;
+} // namespace
+
+std::string WifiConfigText(const std::string& netType) {
+    return ConfigText({{"4", "Model Two"}}, "<NETPLATFORM><Nettype>" + netType +
+                                                "</Nettype></NETPLATFORM>"
+                                                "<NETMDL><MDL ID='Model Two'>7306</MDL></NETMDL>"
+                                                "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>" +
+                                                kWifiToolConfig);
+}
+
+std::vector<std::uint8_t> ToolResult(std::int32_t code, std::uint32_t addressKind, const std::string& ipv4,
+                                     const std::string& ipv6) {
+    std::vector<std::uint8_t> bytes(88, 0);
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(code) >> (8 * i));
+        bytes[4 + i] = static_cast<std::uint8_t>(addressKind >> (8 * i));
+    }
+    std::copy(ipv4.begin(), ipv4.end(), bytes.begin() + 8);
+    std::copy(ipv6.begin(), ipv6.end(), bytes.begin() + 24);
+    return bytes;
+}
+
+namespace {
+void LeaveMainPage(CDlg_MainManage& frame, LONG state) {
+    SetChosenModel(frame.m_context, u"Model Two");
+    ShowWindow(frame.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
+    frame.m_context.connectionType = CONN_NET;
+    frame.m_state = state;
+}
+} // namespace
+
+void ShowAskPage(CDlg_MainManage& frame) {
+    LeaveMainPage(frame, WIZ_ASKWIFI);
+    frame.ShowAskWifi();
+}
+
+void ShowSetUpPage(CDlg_MainManage& frame) {
+    LeaveMainPage(frame, WIZ_WIFICONFIG);
+    frame.ShowWificonfig();
+}
+
+bool PumpWhile(platform::TestUser& user, const std::function<bool()>& busy) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (busy() && std::chrono::steady_clock::now() < giveUp) {
+        user.PumpUntilIdle();
+        sched_yield();
+    }
+    return !busy();
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+StatusRecorder::StatusRecorder(HWND control) : control_(control) {
+    g_recorder = this;
+    original_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusRecorder::Record)));
+}
+
+StatusRecorder::~StatusRecorder() {
+    if (IsWindow(control_))
+        SetWindowLongPtrW(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    g_recorder = nullptr;
+}
+
+LRESULT StatusRecorder::Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    StatusRecorder* self = g_recorder;
+    if (self && message == WM_SETTEXT && lParam)
+        self->texts_ += platform::ToUtf8(reinterpret_cast<LPCWSTR>(lParam)) + "|";
+    return CallWindowProcW(self ? self->original_ : DefWindowProcW, window, message, wParam, lParam);
+}
+
+} // namespace wizard_test
