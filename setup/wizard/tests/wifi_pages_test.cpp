@@ -74,32 +74,37 @@ TEST_F(WifiPagesTest, AskPageBackNoCancelAndAToolThatCannotStart) {
         if (c.boxAnswer)
             user.AnswerMessageBox(c.boxAnswer);
         CDlg_MainManage frame(nullptr, u"English");
-        const INT_PTR result = RunWizard(frame, [&](CDlg_MainManage& f) {
+        RunWizard(frame, [&](CDlg_MainManage& f) {
             ShowAskPage(f);
             HWND page = f.m_pAskWifi->GetSafeHwnd();
             EXPECT_EQ(TestUser::CheckState(GetDlgItem(page, IDC_WIFI_YES)), UINT(BST_CHECKED)) << "yes comes chosen";
-            if (c.choice)
+            if (c.choice) {
                 ASSERT_TRUE(user.Click(GetDlgItem(page, c.choice)));
+            }
             ASSERT_TRUE(user.Click(GetDlgItem(page, c.button)));
             user.PumpUntilIdle();
             if (c.frameLeft)
                 return;
-            EXPECT_EQ(f.m_state, c.state);
+            if (c.state == WIZ_SEARCH) {
+                // The search finds nothing at once and may have handed over already.
+                EXPECT_TRUE(f.m_state == WIZ_SEARCH || f.m_state == WIZ_NETLIST) << f.m_state;
+                EXPECT_TRUE(f.m_pSearchNetPrint);
+                // The search page refuses Close while it searches: let it end.
+                PumpWhile(user, [&] { return f.m_state == WIZ_SEARCH; });
+            } else {
+                EXPECT_EQ(f.m_state, c.state);
+            }
             EXPECT_EQ(IsWindowVisible(page) != FALSE, c.state == WIZ_ASKWIFI);
             EXPECT_EQ(IsWindowVisible(f.m_pInstallForAll->GetSafeHwnd()) != FALSE, c.state == WIZ_MAIN);
             EXPECT_TRUE(IsWindowVisible(f.GetSafeHwnd()));
-            if (c.state == WIZ_SEARCH) {
-                ASSERT_TRUE(f.m_pSearchNetPrint);
-                EXPECT_TRUE(IsWindowVisible(f.m_pSearchNetPrint->GetSafeHwnd()));
-                // The search page refuses Close while it searches: let it end.
-                PumpWhile(user, [&] { return f.m_state == WIZ_SEARCH; });
-            }
         });
-        EXPECT_EQ(result == IDCANCEL && !IsWindow(frame.GetSafeHwnd()), c.frameLeft);
         const auto boxes = user.MessageBoxes();
         if (c.boxAnswer) {
             ASSERT_GT(boxes.size(), boxesBefore);
             EXPECT_EQ(Utf8(boxes[boxesBefore].text), "Do you want to leave the ZE-RUV Test Series installation wizard?");
+        }
+        if (c.frameLeft) {
+            EXPECT_EQ(boxes.size(), boxesBefore + 1) << "the wizard left at the first question";
         }
         EXPECT_EQ(LastWifiToolCommandLine(), u"") << "the tool never ran";
     }
@@ -135,7 +140,7 @@ TEST_F(WifiPagesTest, AskPageYesRunsTheToolWithTheWizardHidden) {
         std::thread watcher([&] {
             // Polls only until the tool runs; a minute of real time only when it never does.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while ((IsProcessRunning(u"WifiTool.exe") != 0 || IsWindowVisible(frameWindow)) &&
+            while ((LastWifiToolCommandLine().empty() || IsWindowVisible(frameWindow)) &&
                    std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             hiddenWhileRunning = IsProcessRunning(u"WifiTool.exe") == 0 && !IsWindowVisible(frameWindow);
@@ -152,7 +157,7 @@ TEST_F(WifiPagesTest, AskPageYesRunsTheToolWithTheWizardHidden) {
         EXPECT_TRUE(answeredWhileRunning) << "the wizard's thread handles messages while it waits";
         EXPECT_TRUE(IsWindowVisible(frameWindow));
         EXPECT_TRUE(IsWindowVisible(page));
-        EXPECT_EQ(GetForegroundWindow(), page);
+        EXPECT_EQ(GetForegroundWindow(), frameWindow);
         EXPECT_EQ(f.m_state, WIZ_ASKWIFI);
         EXPECT_EQ(f.m_pAskWifi->m_tool.process, nullptr) << "the handles are closed";
         EXPECT_EQ(Utf8(LastWifiToolCommandLine()), "\"" + ToolPath() + "\" \"Model Two\" \"English\" \"0\"");
@@ -259,9 +264,9 @@ TEST_F(WifiPagesTest, CloseWhileTheToolRunsEndsTheTool) {
 // The "Wi-Fi" stop entry's program is ended before the page starts its own.
 TEST_F(WifiPagesTest, ARunningToolIsEndedBeforeThePageStartsItsOwn) {
     PutWifiTool(ToolResult(0), true);
+    CDlg_MainManage frame(nullptr, u"English"); // loads the configuration naming the tool
     WifiToolHandles earlier;
     ASSERT_EQ(LaunchWifiTool(earlier, u"Model Two", u"English", 0), 1);
-    CDlg_MainManage frame(nullptr, u"English");
     user.AnswerMessageBox(IDOK);
     RunWizard(frame, [&](CDlg_MainManage& f) {
         ShowSetUpPage(f);

@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "setup_engine/install_context.h"
+#include "setup_wizard/pages/install_for_all_page.h"
 #include "wizard_fixture.h"
 
 namespace wizard_test {

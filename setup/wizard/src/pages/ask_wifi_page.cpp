@@ -95,7 +95,9 @@ void Dlg_AskShowWIFI::RunToolWithFrameHidden() {
     ShowWindow(frame, SW_HIDE);
     WaitForProcessDispatching(m_tool.process);
     ShowWindow(frame, SW_SHOW);
-    SetForegroundWindow(m_hWnd);
+    // A page is a child window: the wizard it belongs to comes to the front.
+    if (!SetForegroundWindow(m_hWnd))
+        SetForegroundWindow(frame);
     m_tool.Close();
 }
 
