@@ -4,10 +4,6 @@
 // Where namespaces are refused the tests are skipped.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,44 +27,10 @@ namespace {
 
 using namespace wizard_test;
 
-// Our side 10.9.0.1, the devices' side 10.9.0.2; IPv6 link-local addresses usable at once.
-const std::string kLinkSetup =
-    "sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
-    "nsenter -t $PEER -n sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
-    "ip link add zv0 type veth peer name zv1 && ip link set zv1 netns $PEER && "
-    "ip addr add 10.9.0.1/24 dev zv0 && ip link set zv0 up && "
-    "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zv1 && nsenter -t $PEER -n ip link set zv1 up && sleep 0.2";
-
 std::string Utf8(std::u16string_view text) { return platform::ToUtf8(text); }
 
 std::string Expect(const std::string& what, const std::string& actual, const std::string& expected) {
     return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"\n";
-}
-
-// Starts a device in the peer namespace; returns once it listens.
-template <class Run> pid_t StartPeer(Run run) {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ready[0]);
-        if (!platform_testing::EnterPeerNamespace())
-            _exit(3);
-        run(ready[1]);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool listening = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    return listening ? pid : -1;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
 }
 
 enum Peer { kSnmp, kSlpV4, kSlpV6 };
@@ -175,7 +137,7 @@ TEST_F(WifiSearchTest, KindAndPlatformTypeChooseTheSearchAndMakeTheEntry) {
             PutConfig(WifiConfigText(c.netType));
             PutWifiTool(ToolResult(0, c.kind, c.ipv4, c.ipv6));
             const Outcome out = RunSetUpPage(c.entries.empty() ? std::vector<int>{IDCANCEL} : std::vector<int>{});
-            Stop(device);
+            StopPeer(device);
             const std::string name = c.name;
             if (c.entries.empty()) {
                 failures += Expect(name + ": boxes", out.boxes, kAgain);
@@ -193,7 +155,7 @@ TEST_F(WifiSearchTest, KindAndPlatformTypeChooseTheSearchAndMakeTheEntry) {
         }
         return failures;
     };
-    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+    EXPECT_IN_NETWORK_NAMESPACE(kWifiLinkSetup, body);
 }
 
 // A tool that cannot start or writes nothing leaves the zeroed result: code

@@ -1,10 +1,14 @@
 #include "wifi_test_support.h"
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 
 #include "platform/text.h"
+#include "platform_testing/network_namespace.h"
 #include "setup_engine/install_context.h"
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "wizard_fixture.h"
@@ -61,6 +65,41 @@ bool PumpWhile(platform::TestUser& user, const std::function<bool()>& busy) {
         sched_yield();
     }
     return !busy();
+}
+
+const char* const kWifiLinkSetup =
+    "sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+    "nsenter -t $PEER -n sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+    "ip link add zv0 type veth peer name zv1 && ip link set zv1 netns $PEER && "
+    "ip addr add 10.9.0.1/24 dev zv0 && ip link set zv0 up && "
+    "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zv1 && nsenter -t $PEER -n ip link set zv1 up && sleep 0.2";
+
+pid_t StartPeer(const std::function<void(int readyFd)>& run) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        if (!platform_testing::EnterPeerNamespace())
+            _exit(3);
+        run(ready[1]);
+        _exit(4);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool listening = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!listening)
+        StopPeer(pid);
+    return listening ? pid : -1;
+}
+
+void StopPeer(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
 }
 
 std::size_t CountOf(const std::string& text, const std::string& what) {

@@ -3,6 +3,8 @@
 // page shows them, and watching the page's status text.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +32,16 @@ void ShowSetUpPage(CDlg_MainManage& frame);
 // Handles the thread's messages while `busy` holds, 120 s of real time at
 // most (threads of the page report in real time); false when it still holds.
 bool PumpWhile(platform::TestUser& user, const std::function<bool()>& busy);
+
+// A link from the test's network namespace (10.9.0.1) to the peer's
+// (10.9.0.2), IPv6 link-local addresses usable at once.
+extern const char* const kWifiLinkSetup;
+
+// Forks a device into the peer namespace; `run(readyFd)` never returns and
+// writes a byte to readyFd once it listens. Its process id once it listens,
+// else -1. StopPeer ends it.
+pid_t StartPeer(const std::function<void(int readyFd)>& run);
+void StopPeer(pid_t pid);
 
 // How often `what` stands in `text`.
 std::size_t CountOf(const std::string& text, const std::string& what);
