@@ -79,19 +79,16 @@ TEST_P(WifiPicturesTest, SetUpPageWithEachStatus) {
         ShowSetUpPage(f);
         user.Wait(7000); // the bar moves on
         Save(f.GetSafeHwnd(), "setup-255");
-        HWND label = f.m_pWificonfig->GetDlgItem(IDC_WIFI_LABEL);
+        // Each new text is taken as the page shows it.
         std::map<std::u16string, int> taken;
-        const std::u16string configuring = platform::TestUser::Text(label);
-        KillProcessByName(u"WifiTool.exe");
-        // Each new text is taken as soon as the page shows it.
-        PumpWhile(user, [&] {
-            const std::u16string text = platform::TestUser::Text(label);
-            if (text != configuring && !taken.count(text)) {
-                taken[text] = static_cast<int>(taken.size());
-                Save(f.GetSafeHwnd(), taken.size() == 1 ? "setup-256" : "setup-257");
-            }
-            return f.m_state == WIZ_WIFICONFIG;
+        StatusRecorder status(f.m_pWificonfig->GetDlgItem(IDC_WIFI_LABEL), [&](const std::u16string& text) {
+            if (taken.count(text))
+                return;
+            taken[text] = static_cast<int>(taken.size());
+            Save(f.GetSafeHwnd(), taken.size() == 1 ? "setup-256" : "setup-257");
         });
+        KillProcessByName(u"WifiTool.exe");
+        PumpWhile(user, [&] { return f.m_state == WIZ_WIFICONFIG; });
         EXPECT_EQ(taken.size(), 2u);
     });
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 #include "platform/text.h"
 #include "platform_testing/network_namespace.h"
@@ -109,7 +110,8 @@ std::size_t CountOf(const std::string& text, const std::string& what) {
     return count;
 }
 
-StatusRecorder::StatusRecorder(HWND control) : control_(control) {
+StatusRecorder::StatusRecorder(HWND control, std::function<void(const std::u16string&)> shown)
+    : control_(control), shown_(std::move(shown)) {
     g_recorder = this;
     original_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusRecorder::Record)));
@@ -123,9 +125,14 @@ StatusRecorder::~StatusRecorder() {
 
 LRESULT StatusRecorder::Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     StatusRecorder* self = g_recorder;
-    if (self && message == WM_SETTEXT && lParam)
-        self->texts_ += platform::ToUtf8(reinterpret_cast<LPCWSTR>(lParam)) + "|";
-    return CallWindowProcW(self ? self->original_ : DefWindowProcW, window, message, wParam, lParam);
+    const LRESULT result = CallWindowProcW(self ? self->original_ : DefWindowProcW, window, message, wParam, lParam);
+    if (self && message == WM_SETTEXT && lParam) {
+        const std::u16string text = reinterpret_cast<LPCWSTR>(lParam);
+        self->texts_ += platform::ToUtf8(text) + "|";
+        if (self->shown_)
+            self->shown_(text);
+    }
+    return result;
 }
 
 } // namespace wizard_test

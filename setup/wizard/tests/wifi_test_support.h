@@ -46,10 +46,11 @@ void StopPeer(pid_t pid);
 // How often `what` stands in `text`.
 std::size_t CountOf(const std::string& text, const std::string& what);
 
-// Notes every text a static control is given while it lives ("a|b|").
+// Notes every text a static control is given while it lives ("a|b|");
+// `shown` runs once the control shows each new text.
 class StatusRecorder {
 public:
-    explicit StatusRecorder(HWND control);
+    explicit StatusRecorder(HWND control, std::function<void(const std::u16string&)> shown = {});
     ~StatusRecorder();
     StatusRecorder(const StatusRecorder&) = delete;
     StatusRecorder& operator=(const StatusRecorder&) = delete;
@@ -60,6 +61,7 @@ private:
 
     HWND control_;
     WNDPROC original_;
+    std::function<void(const std::u16string&)> shown_;
     std::string texts_;
 };
 
