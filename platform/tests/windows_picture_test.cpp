@@ -149,3 +149,23 @@ TEST_F(Pictures, MessageBoxShowsItsTextAndButtonsMirroredWhenReadingFromTheRight
 }
 
 } // namespace
+
+namespace {
+
+// Blank lines between paragraphs stay blank lines when words are wrapped.
+TEST(DrawText, WordBreakKeepsEmptyLines) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const auto height = [dc](const char16_t* text) {
+        RECT r{0, 0, 400, 0};
+        DrawTextW(dc, text, -1, &r, DT_WORDBREAK | DT_CALCRECT);
+        return r.bottom - r.top;
+    };
+    const LONG line = height(u"a");
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(height(u"a\nb"), 2 * line);
+    EXPECT_EQ(height(u"a\n\nb"), 3 * line);
+    EXPECT_EQ(height(u"a\r\n\r\n\r\nb"), 4 * line);
+    DeleteDC(dc);
+}
+
+} // namespace

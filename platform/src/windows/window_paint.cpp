@@ -346,7 +346,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     std::vector<std::u16string> lines;
     LONG avail = rect->right - rect->left;
     auto addWrapped = [&](std::u16string line) {
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) {
+        // An empty line keeps its place, as between two new lines.
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || line.empty()) {
             lines.push_back(std::move(line));
             return;
         }

@@ -59,7 +59,9 @@ class InstallPagesTest : public WizardTest {
 protected:
     InstallPagesTest() {
         PutConfig(ConfigText({{"1", "Model One"}, {"2", "Model Two"}, {"4", "Model Four"}, {"3", "Model Odd"}},
-                             kPackage));
+                             kPackage + kWifiToolConfig));
+        // The Wi-Fi page's tool runs until the page goes: no search starts.
+        PutWifiTool({}, true);
         PutLanguageLibraries();
         PutBitmapLibrary();
         PutInstallerFile(u"printer.inf", "[Version]\r\n");

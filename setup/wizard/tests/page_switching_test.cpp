@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
@@ -34,8 +35,12 @@ bool CloseEnabled(HWND frame) {
 class PageSwitchingTest : public WizardTest {
 protected:
     PageSwitchingTest() {
-        PutConfig(ConfigText({{"2", "Model Two"}}, "<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>"));
+        PutConfig(ConfigText({{"2", "Model Two"}},
+                             std::string("<INF><Infinpackage ID='PRINTER'>printer.inf</Infinpackage></INF>") +
+                                 kWifiToolConfig));
         PutInstallerFile(u"printer.inf", "[Version]\r\n");
+        // The Wi-Fi page's tool runs until the page goes: no search starts.
+        PutWifiTool({}, true);
         PutLanguageLibraries();
         PutBitmapLibrary();
         platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0});

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform_testing/programs.h"
+#include "setup_engine/build_variant.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
 #include "setup_wizard/installer_startup.h"
@@ -84,6 +86,27 @@ void WizardTest::UnplugModel(int model, DWORD port, const std::u16string& serial
     const auto printer = Printer(model, port, serial);
     ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbPrintDeviceId(printer)), 0u);
     ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbDeviceId(printer)), 0u);
+}
+
+const char* const kWifiToolConfig = "<CreateFolder><wifiexe>WifiSetup\\%Systembit%\\WifiTool.exe</wifiexe></CreateFolder>"
+                                    "<STOPPROCESS><files ID='Wi-Fi'>WifiTool.exe</files></STOPPROCESS>";
+
+void WizardTest::PutWifiTool(const std::vector<std::uint8_t>& result, bool hang) {
+    PutBuiltFile("wifi_tool_stub", u"WifiSetup\\" + std::u16string(SystembitValue()) + u"\\WifiTool.exe");
+    // What the stand-in reads: see programs/wifi_tool_stub.cpp.
+    const auto folder = platform::HostPath(u"C:\\WifiStub");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (!result.empty())
+        std::ofstream(folder / "result.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(result.data()), static_cast<std::streamsize>(result.size()));
+    if (hang)
+        std::ofstream(folder / "hang") << "";
+}
+
+std::u16string LastWifiToolCommandLine() {
+    std::ifstream in(platform::HostPath(u"C:\\WifiStub\\command_line.txt"), std::ios::binary);
+    return platform::ToUtf16(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 void WaitForFinishPage(platform::TestUser& user, CDlg_MainManage& frame) {

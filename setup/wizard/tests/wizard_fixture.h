@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ void PutMachineFile(const std::u16string& windowsPath, const std::string& bytes)
 // The vendor-product of the n-th model's USB id, from 1: "VID_2F6A&PID_000<n>".
 std::u16string ModelUsbId(int model);
 
+// The Wi-Fi tool's configuration, for `more` of ConfigText: the tool
+// "WifiSetup\<bits>\WifiTool.exe" of the installer folder, also the program
+// the "Wi-Fi" stop entry names.
+extern const char* const kWifiToolConfig;
+
+// The stand-in tool's command line as it noted it last; empty when it has
+// not run since PutWifiTool.
+std::u16string LastWifiToolCommandLine();
+
 class WizardTest : public ::testing::Test {
 protected:
     WizardTest();
@@ -53,6 +63,10 @@ protected:
     // Plugs a USB printer of the n-th model (from 1) on port USB00<port>.
     void PlugModel(int model, DWORD port, const std::u16string& serial);
     void UnplugModel(int model, DWORD port, const std::u16string& serial);
+    // Places the stand-in Wi-Fi tool where kWifiToolConfig names it: it writes
+    // `result` (nothing when empty) to its standard output and, with `hang`,
+    // runs until it is ended.
+    void PutWifiTool(const std::vector<std::uint8_t>& result, bool hang = false);
 
     // Opens the frame modally; `act` runs once the frame waits for the user.
     // When `act` leaves it open, the test user cancels it. The frame's result.

@@ -102,6 +102,9 @@ public:
     std::unique_ptr<CDlg_Agreement> m_pAgreement;
     std::unique_ptr<Dlg_AskShowWIFI> m_pAskWifi;
     std::unique_ptr<Dlg_Wificonfig> m_pWificonfig;
+    // Never shown: it holds the Wi-Fi tool's run for the set-up page, which
+    // is made anew on every show. Lives as long as the frame.
+    std::unique_ptr<Dlg_AskShowWIFI> m_pHiddenAskWifi;
     LONG m_state = WIZ_MAIN;
     // Language name, suffix, Program Files folder, chosen model and USB
     // port, connection type, model-connected flag, model list and the

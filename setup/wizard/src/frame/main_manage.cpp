@@ -30,6 +30,7 @@
 CDlg_MainManage::CDlg_MainManage(HWND parent, const std::u16string& language)
     : CSetupDialog(IDD_MAIN_MANAGE, parent) {
     m_hIcon = LoadFrameIcon();
+    m_pHiddenAskWifi = std::make_unique<Dlg_AskShowWIFI>(nullptr);
     LoadSetupConfig();
     ReadHeadingText();
     ReadMultiFuncType();
@@ -50,6 +51,7 @@ CDlg_MainManage::~CDlg_MainManage() {
     m_pAgreement.reset();
     m_pAskWifi.reset();
     m_pWificonfig.reset();
+    m_pHiddenAskWifi.reset(); // after the set-up page, whose threads use it
     SetMessagePresenter(nullptr);
     FreeLibraries();
 }
