@@ -254,8 +254,7 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     }
     bool existed = false;
     DWORD rc = Change([&] {
-        DriverRecord old;
-        existed = LoadDriver(env, d.name, old);
+        existed = RegKey::Exists(DriverKey(env, d.name));
         return StoreDriver(env, d);
     });
     if (rc == ERROR_SUCCESS && existed)
