@@ -4,6 +4,11 @@
 // A file name without a folder is looked up in the Windows folder.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/win_types.h"
 
 // The value of `key` in `section`, else `defaultValue` (its trailing blanks
@@ -15,3 +20,34 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
                                LPCWSTR fileName);
 // The value as a number (decimal, or hexadecimal after "0x"), else `defaultValue`.
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
+
+namespace platform {
+
+// A profile file's text parsed once, for a caller that looks up many values
+// of one file it has just read: the answers the calls above give for it.
+class ProfileText {
+  public:
+    // The text of a file's bytes: UTF-16LE after a byte-order mark, else ANSI.
+    static std::u16string Decode(std::string_view bytes);
+    explicit ProfileText(std::u16string_view text);
+
+    // The value of `key` in `section` (names without case or outer blanks);
+    // nullopt when either is missing.
+    std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
+    // The sections' names in file order, or the keys of `section`.
+    std::vector<std::u16string> Sections() const;
+    std::vector<std::u16string> Keys(std::u16string_view section) const;
+
+  private:
+    struct Entry {
+        std::u16string key;
+        std::u16string value;
+    };
+    struct Section {
+        std::u16string name;
+        std::vector<Entry> entries;
+    };
+    std::vector<Section> sections_;
+};
+
+} // namespace platform

@@ -75,10 +75,23 @@ private:
 
 enum class Outcome { Ok, Invalid, Unsupported };
 
+// Every code page here keeps the ASCII range as it is: plain ASCII text needs
+// no converter.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool IsAscii(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
 Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, bool strict) {
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;
+    if (IsAscii(text)) {
+        result.assign(text.begin(), text.end());
+        return Outcome::Ok;
+    }
     Converter conv(kWideName, name);
     if (!conv.ok())
         return Outcome::Unsupported;
@@ -109,6 +122,10 @@ Outcome Encode(UINT codePage, std::u16string_view text, std::string& result, std
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;
+    if (IsAscii(text)) {
+        result.append(text.begin(), text.end());
+        return Outcome::Ok;
+    }
     Converter conv(name, kWideName);
     if (!conv.ok())
         return Outcome::Unsupported;

@@ -109,14 +109,10 @@ std::u16string OemNameFor(const std::vector<BYTE>& bytes, bool& existed) {
     return OemPath(next);
 }
 
-// Copies an INF into the INF folder unless the same text lies there already.
-DWORD CopyOemInf(const std::u16string& source, DWORD mediaType, DWORD copyStyle, std::u16string& oemPath) {
-    std::vector<BYTE> bytes;
-    InfFile inf;
-    if (DWORD rc = ReadInfBytes(source, bytes); rc || (rc = ReadInf(source, inf)))
-        return rc;
-    bool existed = false;
-    oemPath = OemNameFor(bytes, existed);
+// Writes an INF already read into the INF folder as `oemPath`, the name
+// OemNameFor gave it, unless the same text lay there already.
+DWORD WriteOemInf(const std::u16string& source, const std::vector<BYTE>& bytes, DWORD mediaType, DWORD copyStyle,
+                  const std::u16string& oemPath, bool existed) {
     if (existed)
         return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : ERROR_SUCCESS;
     if (copyStyle & SP_COPY_REPLACEONLY)
@@ -161,7 +157,7 @@ extern "C" BOOL SetupCopyOEMInfW(LPCWSTR sourceInf, LPCWSTR, DWORD mediaType, DW
     // buffer fails with nothing copied.
     std::vector<BYTE> bytes;
     InfFile inf;
-    if (DWORD rc = ReadInfBytes(source, bytes); rc || (rc = ReadInf(source, inf)))
+    if (DWORD rc = ReadInfBytes(source, bytes); rc || (rc = ParseInf(source, bytes, inf)))
         return Fail(rc);
     bool existed = false;
     std::u16string name = OemNameFor(bytes, existed);
@@ -169,7 +165,7 @@ extern "C" BOOL SetupCopyOEMInfW(LPCWSTR sourceInf, LPCWSTR, DWORD mediaType, DW
         *requiredSize = static_cast<DWORD>(name.size() + 1);
     if (destinationName && destinationSize < name.size() + 1)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
-    DWORD rc = CopyOemInf(source, mediaType, copyStyle, name);
+    DWORD rc = WriteOemInf(source, bytes, mediaType, copyStyle, name, existed);
     if (destinationName && (rc == ERROR_SUCCESS || rc == ERROR_FILE_EXISTS)) {
         std::copy(name.begin(), name.end(), destinationName);
         destinationName[name.size()] = 0;
@@ -214,7 +210,8 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
     DWORD error;
     if (!NormalizeWindowsPath(fullInfPath, infPath, error))
         return Fail(error);
-    if (DWORD rc = ReadInf(infPath, inf))
+    std::vector<BYTE> bytes;
+    if (DWORD rc = ReadInfBytes(infPath, bytes); rc || (rc = ParseInf(infPath, bytes, inf)))
         return Fail(rc);
     std::vector<std::u16string> devices;
     for (const auto& id : AllDevices()) {
@@ -228,8 +225,9 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
     const InfModel* model = ModelFor(inf, hardwareId);
     if (!model)
         return Fail(ERROR_NO_MORE_ITEMS);
-    std::u16string oem;
-    if (DWORD rc = CopyOemInf(infPath, SPOST_PATH, 0, oem))
+    bool existed = false;
+    const std::u16string oem = OemNameFor(bytes, existed);
+    if (DWORD rc = WriteOemInf(infPath, bytes, SPOST_PATH, 0, oem, existed))
         return Fail(rc);
     std::u16string oemName = oem.substr(oem.rfind(u'\\') + 1);
     DWORD rc = machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection&) -> DWORD {

@@ -1,9 +1,11 @@
-// INF files are read through the profile functions, as Windows reads them:
-// sections and keys without case, ';' comments, %name% texts from [Strings].
+// INF files are read as the profile functions read them, as Windows reads
+// them: sections and keys without case, ';' comments, %name% texts from
+// [Strings]. A file is read and parsed once for all the values it gives.
 #include "inf_file.h"
 
 #include "platform/devices.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -16,26 +18,24 @@ namespace platform::devices {
 constexpr DWORD kValueChars = 4096;
 
 std::u16string Value(const InfFile& inf, const std::u16string& section, const std::u16string& key) {
-    std::u16string buffer(kValueChars, u'\0');
-    DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), u"", buffer.data(), kValueChars, inf.path.c_str());
-    buffer.resize(n);
-    return buffer;
+    if (!inf.text)
+        return {};
+    std::u16string value = inf.text->Value(section, key).value_or(std::u16string());
+    // The longest value a profile read of kValueChars gives, its terminator left out.
+    if (value.size() >= kValueChars)
+        value.resize(kValueChars - 1);
+    return value;
 }
 
-// Keys of a section, or sections of the file with an empty section name.
+// Keys of a section, or sections of the file for a null section.
 std::vector<std::u16string> Names(const InfFile& inf, const std::u16string* section) {
-    std::u16string buffer(65536, u'\0');
-    DWORD n = GetPrivateProfileStringW(section ? section->c_str() : nullptr, nullptr, u"", buffer.data(),
-                                       static_cast<DWORD>(buffer.size()), inf.path.c_str());
-    std::vector<std::u16string> out;
-    for (std::size_t at = 0; at < n;) {
-        std::u16string name(buffer.c_str() + at);
-        if (name.empty())
-            break;
-        at += name.size() + 1;
-        out.push_back(name);
-    }
-    return out;
+    if (!inf.text)
+        return {};
+    std::vector<std::u16string> names = section ? inf.text->Keys(*section) : inf.text->Sections();
+    // An empty name ends a zero-separated list.
+    auto empty = std::find(names.begin(), names.end(), std::u16string());
+    names.erase(empty, names.end());
+    return names;
 }
 
 std::u16string Trim(std::u16string_view s) {
@@ -90,8 +90,14 @@ DWORD ReadInf(const std::u16string& path, InfFile& inf) {
     std::vector<BYTE> bytes;
     if (DWORD rc = ReadInfBytes(path, bytes))
         return rc;
+    return ParseInf(path, bytes, inf);
+}
+
+DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFile& inf) {
     inf = InfFile{};
     inf.path = path;
+    inf.text = std::make_shared<const ProfileText>(
+        ProfileText::Decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     std::u16string signature = LowerCase(Trim(Value(inf, u"Version", u"Signature")));
     if (signature != u"$windows nt$" && signature != u"$chicago$" && signature != u"$windows 95$")
         return ERROR_WRONG_INF_STYLE;

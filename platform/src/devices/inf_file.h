@@ -1,10 +1,12 @@
 // What the device family reads of a driver package's INF file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/guid.h"
+#include "platform/profile_strings.h"
 #include "platform/win_types.h"
 
 namespace platform::devices {
@@ -22,6 +24,8 @@ struct InfFile {
     std::u16string provider;
     std::vector<InfModel> models;
     std::vector<std::u16string> sourceFiles; // [SourceDisksFiles] names
+    // The file's text, parsed once when it was read: every value comes from it.
+    std::shared_ptr<const ProfileText> text;
 };
 
 // INF files larger than this are refused (ERROR_FILE_TOO_LARGE).
@@ -30,6 +34,8 @@ inline constexpr std::uintmax_t kMaxInfBytes = 1u << 20;
 // ERROR_FILE_NOT_FOUND, ERROR_FILE_TOO_LARGE, or ERROR_WRONG_INF_STYLE for a
 // file without a [Version] signature of an NT-style INF.
 DWORD ReadInf(const std::u16string& path, InfFile& inf);
+// The same for the bytes of the INF at `path`, already read.
+DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFile& inf);
 // The raw bytes of an INF (under the same size limit).
 DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes);
 

@@ -17,16 +17,6 @@ namespace {
 
 using namespace platform::files;
 
-struct Entry {
-    std::u16string key;
-    std::u16string value;
-};
-
-struct Section {
-    std::u16string name;
-    std::vector<Entry> entries;
-};
-
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 std::u16string_view trim(std::u16string_view s) {
@@ -57,37 +47,7 @@ std::optional<std::u16string> readText(LPCWSTR fileName) {
     if (!in)
         return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        platform::ByteReader reader(bytes.data(), bytes.size());
-        reader.skip(2);
-        return reader.u16string(reader.remaining() / 2);
-    }
-    return platform::AnsiToWide(bytes);
-}
-
-std::vector<Section> parse(std::u16string_view text) {
-    std::vector<Section> sections;
-    while (!text.empty()) {
-        std::size_t end = text.find_first_of(u"\r\n");
-        std::u16string_view line = trim(text.substr(0, end));
-        text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == u';')
-            continue;
-        if (line.front() == u'[') {
-            std::size_t close = line.find(u']');
-            sections.push_back({std::u16string(trim(line.substr(1, close == std::u16string_view::npos ? close : close - 1))), {}});
-            continue;
-        }
-        if (sections.empty())
-            continue; // lines before the first section belong to none
-        std::size_t eq = line.find(u'=');
-        if (eq == std::u16string_view::npos)
-            sections.back().entries.push_back({std::u16string(line), {}});
-        else
-            sections.back().entries.push_back(
-                {std::u16string(trim(line.substr(0, eq))), std::u16string(unquote(trim(line.substr(eq + 1))))});
-    }
-    return sections;
+    return platform::ProfileText::Decode(bytes);
 }
 
 DWORD copyValue(std::u16string_view value, LPWSTR out, DWORD size) {
@@ -126,27 +86,81 @@ DWORD copyList(const std::vector<std::u16string>& names, LPWSTR out, DWORD size)
     return size - 2;
 }
 
-// The value of a key; nullopt when the file, section or key is missing.
-std::optional<std::u16string> lookup(const std::vector<Section>& sections, std::u16string_view section,
-                                     std::u16string_view key) {
-    for (const auto& s : sections) {
-        if (!platform::EqualsNoCase(s.name, section))
+std::optional<std::u16string> valueOf(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
+    auto text = readText(fileName);
+    if (!text)
+        return std::nullopt;
+    return platform::ProfileText(*text).Value(Arg(section), Arg(key));
+}
+
+} // namespace
+
+namespace platform {
+
+std::u16string ProfileText::Decode(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        ByteReader reader(bytes.data(), bytes.size());
+        reader.skip(2);
+        return reader.u16string(reader.remaining() / 2);
+    }
+    return AnsiToWide(bytes);
+}
+
+ProfileText::ProfileText(std::u16string_view text) {
+    std::vector<Section>& sections = sections_;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of(u"\r\n");
+        std::u16string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == u';')
+            continue;
+        if (line.front() == u'[') {
+            std::size_t close = line.find(u']');
+            sections.push_back({std::u16string(trim(line.substr(1, close == std::u16string_view::npos ? close : close - 1))), {}});
+            continue;
+        }
+        if (sections.empty())
+            continue; // lines before the first section belong to none
+        std::size_t eq = line.find(u'=');
+        if (eq == std::u16string_view::npos)
+            sections.back().entries.push_back({std::u16string(line), {}});
+        else
+            sections.back().entries.push_back(
+                {std::u16string(trim(line.substr(0, eq))), std::u16string(unquote(trim(line.substr(eq + 1))))});
+    }
+}
+
+std::optional<std::u16string> ProfileText::Value(std::u16string_view section, std::u16string_view key) const {
+    section = trim(section);
+    key = trim(key);
+    for (const auto& s : sections_) {
+        if (!EqualsNoCase(s.name, section))
             continue;
         for (const auto& e : s.entries)
-            if (platform::EqualsNoCase(e.key, key))
+            if (EqualsNoCase(e.key, key))
                 return e.value;
     }
     return std::nullopt;
 }
 
-std::optional<std::u16string> valueOf(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
-    auto text = readText(fileName);
-    if (!text)
-        return std::nullopt;
-    return lookup(parse(*text), trim(Arg(section)), trim(Arg(key)));
+std::vector<std::u16string> ProfileText::Sections() const {
+    std::vector<std::u16string> names;
+    for (const auto& s : sections_)
+        names.push_back(s.name);
+    return names;
 }
 
-} // namespace
+std::vector<std::u16string> ProfileText::Keys(std::u16string_view section) const {
+    std::vector<std::u16string> names;
+    section = trim(section);
+    for (const auto& s : sections_)
+        if (EqualsNoCase(s.name, section))
+            for (const auto& e : s.entries)
+                names.push_back(e.key);
+    return names;
+}
+
+} // namespace platform
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
                                LPCWSTR fileName) {
@@ -154,15 +168,11 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
         return Fail(ERROR_INVALID_PARAMETER, 0u);
     if (!section || !key) {
         std::vector<std::u16string> names;
-        auto text = readText(fileName);
-        if (!text)
+        if (auto text = readText(fileName)) {
+            platform::ProfileText profile(*text);
+            names = section ? profile.Keys(Arg(section)) : profile.Sections();
+        } else {
             SetLastError(ERROR_FILE_NOT_FOUND);
-        for (const auto& s : text ? parse(*text) : std::vector<Section>{}) {
-            if (!section)
-                names.push_back(s.name);
-            else if (platform::EqualsNoCase(s.name, trim(Arg(section))))
-                for (const auto& e : s.entries)
-                    names.push_back(e.key);
         }
         return copyList(names, returned, size);
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -244,8 +245,13 @@ std::u16string CurrentProgramPath() {
     const char* image = std::getenv(detail::kImageEnv);
     if (image && *image)
         return ToUtf16(image);
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    // The program's file is the one the process started from, as the
+    // loader recorded it: read once, not at every call.
+    static const auto [exe, ec] = [] {
+        std::error_code error;
+        auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return std::pair{path, error};
+    }();
     std::u16string inside = ec ? std::u16string() : WindowsPathOf(exe);
     if (!inside.empty())
         return inside;

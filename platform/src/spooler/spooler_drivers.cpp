@@ -254,8 +254,7 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     }
     bool existed = false;
     DWORD rc = Change([&] {
-        DriverRecord old;
-        existed = LoadDriver(env, d.name, old);
+        existed = RegKey::Exists(DriverKey(env, d.name));
         return StoreDriver(env, d);
     });
     if (rc == ERROR_SUCCESS && existed)
@@ -394,13 +393,17 @@ DWORD DoEnumPrinterDrivers(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPB
 
 // The configuration file of a queue's driver, as a Windows path.
 std::u16string ConfigFileOf(const std::u16string& printer) {
-    PrinterRecord r;
+    // One value of the queue and one of its driver, not their whole records.
+    RegKey queue, driver;
+    if (!PrinterExists(printer) || !RegKey::Open(PrinterKey(printer), queue))
+        return {};
     Environment env;
     ResolveEnvironment(nullptr, env);
-    DriverRecord d;
-    if (!LoadPrinter(printer, r) || !LoadDriver(env, r.driver, d) || d.configFile.empty())
+    const std::u16string name = queue.StringOr(u"Printer Driver");
+    if (!ValidKeyName(name) || !RegKey::Open(DriverKey(env, name), driver))
         return {};
-    return InstalledPath(env, d.configFile);
+    const std::u16string configFile = driver.StringOr(u"Configuration File");
+    return configFile.empty() ? std::u16string() : InstalledPath(env, configFile);
 }
 
 } // namespace platform::spooler

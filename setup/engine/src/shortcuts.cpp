@@ -75,11 +75,12 @@ int CreateShortcuts(std::u16string_view modelName, std::u16string_view programFi
         return JoinPath(path, program);
     };
     auto make = [&](Link link) {
-        CreateFolderIfMissing(top);
-        CreateFolderIfMissing(group);
         link.file = group + link.file;
         return SaveLink(link);
     };
+    // The group's folders, made once for all its links.
+    CreateFolderIfMissing(top);
+    CreateFolderIfMissing(group);
 
     const std::u16string helpName = help.empty() ? u"" : FirstMatchName(JoinPath(installer, help));
     const std::u16string driverFolder = PrinterDriverFolder({});
