@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/icons.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
@@ -258,6 +259,61 @@ TEST_F(WindowsCore, PaintingDrawsOnTheWindowPicture) {
     EXPECT_EQ(picture.pixels[0], 0xFF0000u);        // painted red
     EXPECT_EQ(picture.pixels[15 * 20 + 15], 0xFFFFFFu); // erased with the class brush
     DestroyWindow(top);
+}
+
+// A minimised window of a class with an icon gets WM_ICONERASEBKGND where
+// others get WM_ERASEBKGND; the default fills it with what lies behind:
+// the desktop behind a top-level window, the parent's class brush behind a child.
+TEST_F(WindowsCore, MinimisedWindowWithAClassIconErasesItsIconBackground) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Recorder;
+    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = u"IconRecorder";
+    RegisterClassExW(&wc);
+    WNDCLASSEXW info{};
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"IconRecorder", &info));
+    EXPECT_EQ(info.hIcon, wc.hIcon);
+
+    HWND withIcon = CreateWindowExW(0, u"IconRecorder", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 90, nullptr,
+                                    reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND plain = Top(2);
+    const auto repaint = [&](bool minimised) {
+        for (HWND window : {withIcon, plain}) {
+            ShowWindow(window, minimised ? SW_MINIMIZE : SW_RESTORE);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        received.clear();
+        UpdateWindow(withIcon);
+        UpdateWindow(plain);
+    };
+    repaint(false);
+    EXPECT_EQ(Of(WM_ERASEBKGND), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(Of(WM_ICONERASEBKGND).empty());
+    repaint(true);
+    EXPECT_EQ(Of(WM_ICONERASEBKGND), std::vector<std::string>{"1"});
+    EXPECT_EQ(Of(WM_ERASEBKGND), std::vector<std::string>{"2"}) << "no class icon: the plain erase";
+
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(withIcon, picture));
+    EXPECT_EQ(picture.pixels[std::size_t((picture.height - 10) * picture.width + picture.width / 2)],
+              0x3A6EA5u)
+        << "the desktop's colour, not the class brush";
+    repaint(false);
+    ASSERT_TRUE(platform::PictureOfWindow(withIcon, picture));
+    EXPECT_EQ(picture.pixels[std::size_t((picture.height - 10) * picture.width + picture.width / 2)], 0xFFFFFFu);
+
+    HWND onBrush = Child(withIcon, 3), onNothing = Child(plain, 4);
+    HDC dc = GetDC(onBrush);
+    EXPECT_EQ(DefWindowProcW(onBrush, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(onBrush, dc);
+    dc = GetDC(onNothing);
+    EXPECT_EQ(DefWindowProcW(onNothing, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0)
+        << "a parent without a brush leaves it to the window";
+    ReleaseDC(onNothing, dc);
+    DestroyWindow(withIcon);
+    DestroyWindow(plain);
 }
 
 TEST_F(WindowsCore, SystemMenuHasCloseAndGoesWithItsWindow) {

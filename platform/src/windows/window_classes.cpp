@@ -116,6 +116,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     c->windowExtra = wc->cbWndExtra;
     c->instance = wc->hInstance;
     c->background = wc->hbrBackground;
+    c->icon = wc->hIcon;
     C().list.push_back(c);
     return c->atom;
 }
@@ -158,6 +159,7 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* out) {
     out->cbWndExtra = c->windowExtra;
     out->hInstance = c->instance;
     out->hbrBackground = c->background;
+    out->hIcon = c->icon;
     out->lpszClassName = className;
     return TRUE;
 }

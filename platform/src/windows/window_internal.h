@@ -27,6 +27,7 @@ struct WindowClass {
     int windowExtra = 0;
     HINSTANCE instance = nullptr;
     HBRUSH background = nullptr;
+    HICON icon = nullptr; // the class icon
     bool system = false; // a predefined class of the layer
 };
 

@@ -325,11 +325,19 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: {
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND: {
+        // The icon's background is what lies behind the window: its
+        // parent's class brush, the desktop behind a top-level window.
         HBRUSH brush;
         {
             std::lock_guard g(TableLock());
-            brush = w->cls->background;
+            if (message == WM_ERASEBKGND) {
+                brush = w->cls->background;
+            } else {
+                auto parent = w->parent ? Find(w->parent, false) : nullptr;
+                brush = parent ? parent->cls->background : reinterpret_cast<HBRUSH>(COLOR_BACKGROUND + 1);
+            }
         }
         if (!brush)
             return 0;

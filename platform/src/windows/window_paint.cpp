@@ -215,15 +215,19 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (!hdc)
         return nullptr;
     bool erase;
+    UINT eraseMessage = WM_ERASEBKGND;
     {
         std::lock_guard g(TableLock());
         paint->rcPaint = w->updatePending ? w->update : RECT{0, 0, w->Width(), w->Height()};
         erase = w->eraseNeeded;
         w->updatePending = false;
         w->eraseNeeded = false;
+        // A minimised window of a class with an icon has its icon's background erased instead.
+        if ((w->style & WS_MINIMIZE) && w->cls->icon)
+            eraseMessage = WM_ICONERASEBKGND;
     }
     paint->hdc = hdc;
-    paint->fErase = erase ? !SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) : FALSE;
+    paint->fErase = erase ? !SendMessageW(window, eraseMessage, reinterpret_cast<WPARAM>(hdc), 0) : FALSE;
     return hdc;
 }
 

@@ -220,9 +220,9 @@ TEST_F(FrameMessagesTest, ProgramIconIsSetDraggedAndPaintedWhileMinimised) {
             EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0)), f.m_hIcon) << which;
         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window, WM_QUERYDRAGICON, 0, 0)), f.m_hIcon);
 
-        // Minimised, with the page out of the way: the icon centred in the
-        // client area, its grey body and white sheet drawn, its see-through
-        // corner not.
+        // Minimised, with the page out of the way: the icon's background
+        // erased, the icon centred in the client area, its grey body and
+        // white sheet drawn, its see-through corner not.
         ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
         ShowWindow(window, SW_MINIMIZE);
         ASSERT_TRUE(IsIconic(window));
@@ -234,6 +234,7 @@ TEST_F(FrameMessagesTest, ProgramIconIsSetDraggedAndPaintedWhileMinimised) {
         const LONG iconLeft = border + (client.right - 32 + 1) / 2, iconTop = top + (client.bottom - 32 + 1) / 2;
         auto px = [&](LONG x, LONG y) { return picture.pixels[std::size_t(y * picture.width + x)]; };
         EXPECT_EQ(px(iconLeft + 16, iconTop + 16), 0xA0A0AAu);
+        EXPECT_EQ(px(border, top), 0x3A6EA5u) << "the icon's background: the desktop behind the frame";
         EXPECT_EQ(px(iconLeft, iconTop), px(border, top)) << "the corner shows the background";
         EXPECT_EQ(px(iconLeft + 16, iconTop + 5), 0xFFFFFFu) << "the sheet on top";
 

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "platform/xcv.h"
+#include "setup_engine/lang_string.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/fresh_dialog.h"
@@ -271,41 +272,127 @@ TEST_F(NetPagesTest, RefreshWithNothingFoundShowsTheFirewallHint) {
 
 namespace {
 
-// Pictures of the network pages for a person to look at: the build
-// folder's test-output/setup-network.
+// The network pages in each language: what their controls say, their
+// background pictures, and pictures for a person to look at in the build
+// folder's test-output/setup-network/<language>-<page>.png.
 std::filesystem::path PictureFolder() {
     auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-network";
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-TEST_F(NetPagesTest, PicturesOfTheNetworkPages) {
-    CDlg_MainManage frame(nullptr, u"English");
+struct NetLanguage {
+    const char16_t* name;
+    const char* file;
+    bool mirrored;
+    // Searching; found printers, by hand; Refresh; name and address columns.
+    const char* texts[6];
+};
+
+const NetLanguage kNetLanguages[] = {
+    {u"Simplified_Chinese", "zhcn", false,
+     {"正在搜索网络打印机，请稍候……", "网络上找到的打印机", "手动添加 IP 地址或主机名", "刷新", "打印机名称", "IP 地址"}},
+    {u"English", "enus", false,
+     {"Searching for network printers, please wait...", "Printers found on the network",
+      "Add an IP address or host name by hand", "Refresh", "Printer name", "IP address"}},
+    {u"Hebrew", "he", true,
+     {"מחפש מדפסות רשת, נא להמתין...", "מדפסות שנמצאו ברשת", "הוספת כתובת IP או שם מארח ידנית", "רענון", "שם המדפסת",
+      "כתובת IP"}},
+};
+
+class NetPicturesTest : public NetPagesTest, public ::testing::WithParamInterface<NetLanguage> {
+protected:
+    std::string File(const char* page) const { return std::string(GetParam().file) + "-" + page + ".png"; }
+
+    void Save(HWND window, const char* page) {
+        EXPECT_TRUE(platform::SaveWindowPng(window, PictureFolder() / File(page))) << page;
+        EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, GetParam().mirrored) << page;
+    }
+
+    // The page shows its placeholder picture stretched over it: the
+    // picture's border at the corner, its plain background low on either side.
+    static void ExpectBackground(HWND page, const char* name) {
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(page, picture)) << name;
+        auto px = [&](double x, double y) {
+            return picture.pixels[std::size_t(LONG(y * picture.height / 32) * picture.width +
+                                              LONG(x * picture.width / 32))];
+        };
+        EXPECT_EQ(px(0.5, 0.5), 0x607898u) << name;
+        EXPECT_EQ(px(3.5, 27.0), 0xD8E4F0u) << name;
+    }
+
+    static std::string ColumnHeading(HWND list, int column) {
+        WCHAR text[64] = {};
+        LVCOLUMNW info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = text;
+        info.cchTextMax = 64;
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info));
+        return Utf8(text);
+    }
+};
+
+TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
+    const auto& texts = GetParam().texts;
+    CDlg_MainManage frame(nullptr, GetParam().name);
     RunWizard(frame, [&](CDlg_MainManage& f) {
+        HMODULE resources = LangResourceModule();
         SetChosenModel(f.m_context, u"Model Two");
         ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
         f.m_state = WIZ_SEARCH;
         f.ShowSearchNetPrint();
-        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "search.png"));
+        HWND search = f.m_pSearchNetPrint->GetSafeHwnd();
+        EXPECT_EQ(LangResourceModule(), resources) << "texts come from the language library again";
+        EXPECT_EQ(Utf8(TestUser::Text(f.m_pSearchNetPrint->GetDlgItem(IDC_SEARCH_LABEL))), texts[0]);
+        ExpectBackground(search, "search");
+        Save(f.GetSafeHwnd(), "search");
         for (int i = 0; i < 500 && f.m_state == WIZ_SEARCH; ++i) {
             user.PumpUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ShowWindow(f.m_pNetPrintInfo->GetSafeHwnd(), SW_HIDE);
+        ASSERT_EQ(f.m_state, WIZ_NETLIST);
+
+        CDlg_NetPrintInfo& page = *f.m_pNetPrintInfo;
+        ShowWindow(page.GetSafeHwnd(), SW_HIDE);
         f.m_records = {MakeNetPrinterRecord(u"Model Two 0000", u"192.168.1.20", u"PRN-01"),
                        MakeNetPrinterRecord(u"Model Two 0001", u"fe80::9", u"PRN-02")};
         f.ShowNetPrintInfo();
         user.PumpUntilIdle();
-        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-list.png"));
-        ASSERT_TRUE(user.Click(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_BY_HAND)));
-        ASSERT_TRUE(user.Type(f.m_pNetPrintInfo->GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
-        EXPECT_TRUE(platform::SaveWindowPng(f.GetSafeHwnd(), PictureFolder() / "found-address.png"));
+        EXPECT_EQ(LangResourceModule(), resources);
+        EXPECT_EQ(Utf8(TestUser::Text(page.GetDlgItem(IDC_NET_FOUND))), texts[1]);
+        EXPECT_EQ(Utf8(TestUser::Text(page.GetDlgItem(IDC_NET_BY_HAND))), texts[2]);
+        EXPECT_EQ(Utf8(TestUser::Text(page.GetDlgItem(IDC_NET_REFRESH))), texts[3]);
+        EXPECT_EQ(ColumnHeading(page.GetDlgItem(IDC_NET_LIST), 0), texts[4]);
+        EXPECT_EQ(ColumnHeading(page.GetDlgItem(IDC_NET_LIST), 1), texts[5]);
+        ExpectBackground(page.GetSafeHwnd(), "found printers");
+        Save(f.GetSafeHwnd(), "found-list");
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BY_HAND)));
+        ASSERT_TRUE(user.Type(page.GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
+        Save(f.GetSafeHwnd(), "found-address");
+
         // The refresh box, made modeless here so that it can be caught while it searches.
-        CDlg_Fresh box(&f);
-        ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
-        ShowWindow(box.GetSafeHwnd(), SW_SHOW);
-        EXPECT_TRUE(platform::SaveWindowPng(box.GetSafeHwnd(), PictureFolder() / "refresh.png"));
+        {
+            CDlg_Fresh box(&f);
+            ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
+            ShowWindow(box.GetSafeHwnd(), SW_SHOW);
+            Save(box.GetSafeHwnd(), "refresh");
+        }
+
+        // Refresh finding nothing: the firewall hint, read from the right in Hebrew.
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_FOUND)));
+        user.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_REFRESH)));
     });
+    const auto boxes = user.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ((boxes[0].type & MB_RTLREADING) != 0, GetParam().mirrored);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfMessageBox(boxes[0], picture));
+    EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / File("hint-247")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NetPicturesTest, ::testing::ValuesIn(kNetLanguages),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 } // namespace

@@ -8,6 +8,6 @@
 // Icon 128 of the module the installer's resources come from now; null without one.
 HICON LoadFrameIcon();
 void SetFrameIcons(HWND frame, HICON icon);
-// Paints `icon` centred in the client area when the frame is minimised
+// Paints `icon` centred over the icon background when the frame is minimised
 // (true); false when the frame is not, and the default painting is due.
 bool PaintMinimisedFrameIcon(HWND frame, HICON icon);

@@ -18,6 +18,7 @@ bool PaintMinimisedFrameIcon(HWND frame, HICON icon) {
         return false;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(frame, &ps);
+    SendMessageW(frame, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     RECT client;
     GetClientRect(frame, &client);
     int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;

@@ -29,12 +29,13 @@ constexpr UINT IDS_NEXT = 158;
 constexpr UINT IDS_BACK = 159;
 constexpr UINT IDS_EXIT = 160;
 constexpr int kAddressChars = 48;
+constexpr UINT kBackgroundBitmap = 153;
 
 bool IsIPv6Text(const std::u16string& text) { return IsIPv6Address(text.c_str()) == 1; }
 
 } // namespace
 
-CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame) : CWizardPage(IDD_NET_PRINT_INFO, frame) {}
+CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame) : CPicturePage(IDD_NET_PRINT_INFO, frame, true) {}
 
 const classlib::MessageMap* CDlg_NetPrintInfo::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
@@ -48,7 +49,7 @@ const classlib::MessageMap* CDlg_NetPrintInfo::ClassMessageMap() {
         classlib::Command(EN_CHANGE, IDC_ADDRESS, &CDlg_NetPrintInfo::OnAddressChanged),
         classlib::Message(WM_CTLCOLORSTATIC, &CDlg_NetPrintInfo::OnCtlColorStatic),
     };
-    static const classlib::MessageMap map{CWizardPage::ClassMessageMap(), entries};
+    static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
     return &map;
 }
 
@@ -68,13 +69,14 @@ void CDlg_NetPrintInfo::DoDataExchange(CDataExchange* dx) {
 BOOL CDlg_NetPrintInfo::PreTranslateMessage(MSG* msg) {
     if (IsFilteredPageMessage(*msg, kNetListKeySet))
         return TRUE;
-    return CWizardPage::PreTranslateMessage(msg);
+    return CPicturePage::PreTranslateMessage(msg);
 }
 
 BOOL CDlg_NetPrintInfo::OnInitDialog() {
-    CWizardPage::OnInitDialog();
+    CPicturePage::OnInitDialog();
     {
         BitmapModuleScope pictures(*m_pMainManage);
+        m_background.Load(kBackgroundBitmap);
         for (auto [button, id] : {std::pair{&m_refresh, IDC_NET_REFRESH}, {&m_back, IDC_NET_BACK},
                                   {&m_next, IDC_NET_NEXT}, {&m_exit, IDC_NET_EXIT}}) {
             button->SubclassDlgItem(id, m_hWnd);
@@ -195,7 +197,7 @@ bool CDlg_NetPrintInfo::OnNotify(NMHDR* header, LRESULT* result) {
             IsDlgButtonChecked(m_hWnd, IDC_NET_BY_HAND) != BST_CHECKED)
             EnableControl(IDC_NET_NEXT, AnyRowTicked());
     }
-    return CWizardPage::OnNotify(header, result);
+    return CPicturePage::OnNotify(header, result);
 }
 
 void CDlg_NetPrintInfo::OnBnClickedNext() {

@@ -10,11 +10,12 @@
 
 namespace {
 constexpr UINT IDS_SEARCHING = 186;
+constexpr UINT kBackgroundBitmap = 147;
 // Devices that just joined the network need a moment before they answer.
 constexpr DWORD kSearchDelayMs = 6000;
 } // namespace
 
-CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CWizardPage(IDD_SEARCH_NET, frame) {}
+CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CPicturePage(IDD_SEARCH_NET, frame, false) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() {
     if (m_worker.joinable())
@@ -27,18 +28,23 @@ const classlib::MessageMap* CDlg_SearchNetPrint::ClassMessageMap() {
         classlib::Message(WM_TIMER, &CDlg_SearchNetPrint::OnTimer),
         classlib::Message(WM_INSTALL_NOTIFY, &CDlg_SearchNetPrint::OnSearchNotify),
     };
-    static const classlib::MessageMap map{CWizardPage::ClassMessageMap(), entries};
+    static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
     return &map;
 }
 
 BOOL CDlg_SearchNetPrint::PreTranslateMessage(MSG* msg) {
     if (IsFilteredPageMessage(*msg, kCommonKeySet))
         return TRUE;
-    return CWizardPage::PreTranslateMessage(msg);
+    return CPicturePage::PreTranslateMessage(msg);
 }
 
 BOOL CDlg_SearchNetPrint::OnInitDialog() {
-    CWizardPage::OnInitDialog();
+    CPicturePage::OnInitDialog();
+    {
+        BitmapModuleScope pictures(*m_pMainManage);
+        m_background.Load(kBackgroundBitmap);
+    }
+    m_label.SubclassDlgItem(IDC_SEARCH_LABEL, m_hWnd);
     const ControlText texts[] = {{GetDlgItem(IDC_SEARCH_LABEL), IDS_SEARCHING}};
     SetControlTexts(texts, std::size(texts));
     SetTimer(m_hWnd, kTimerId, 1000, nullptr);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "setup_wizard/list_ctrl_link.h"
-#include "setup_wizard/setup_dialog.h"
+#include "setup_wizard/pages/picture_page.h"
 #include "setup_wizard/skin_button.h"
 
-class CDlg_NetPrintInfo : public CWizardPage {
+class CDlg_NetPrintInfo : public CPicturePage {
 public:
     explicit CDlg_NetPrintInfo(CDlg_MainManage* frame);
 

@@ -4,9 +4,10 @@
 
 #include <thread>
 
-#include "setup_wizard/setup_dialog.h"
+#include "setup_wizard/pages/picture_page.h"
+#include "setup_wizard/static_trans.h"
 
-class CDlg_SearchNetPrint : public CWizardPage {
+class CDlg_SearchNetPrint : public CPicturePage {
 public:
     explicit CDlg_SearchNetPrint(CDlg_MainManage* frame);
     ~CDlg_SearchNetPrint() override;
@@ -24,5 +25,6 @@ private:
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnSearchNotify(WPARAM code, LPARAM);
 
+    CStaticTrans m_label;
     std::thread m_worker;
 };
