@@ -27,7 +27,8 @@ INT_PTR Recording(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG)
         return TRUE;
     if (message == WM_COMMAND) {
-        commands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            commands.push_back(LOWORD(wParam));
         return TRUE;
     }
     if (message != WM_NOTIFY)

@@ -166,14 +166,6 @@ int LinkAt(HWND control, const LinkData& d, POINT at) {
     return -1;
 }
 
-HFONT UnderlinedFont(HFONT font) {
-    LOGFONTW lf{};
-    if (!GetObjectW(font, sizeof lf, &lf))
-        return nullptr;
-    lf.lfUnderline = TRUE;
-    return CreateFontIndirectW(&lf);
-}
-
 void Paint(HWND control, HDC hdc, const LinkData& d) {
     RECT client = ClientRectOf(control);
     HBRUSH brush = ControlBrush(control, hdc, WM_CTLCOLORSTATIC); // sets the plain text's colours
@@ -181,8 +173,9 @@ void Paint(HWND control, HDC hdc, const LinkData& d) {
         FillRect(hdc, &client, brush);
     const COLORREF plainColor = SetTextColor(hdc, GetSysColor(COLOR_HOTLIGHT));
     const bool enabled = IsWindowEnabled(control);
-    HFONT font = ControlFont(control);
-    HFONT underlined = UnderlinedFont(font);
+    SelectObject(hdc, ControlFont(control));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
     SetBkMode(hdc, TRANSPARENT);
     UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
     if (ExStyleOf(control) & WS_EX_RTLREADING)
@@ -192,19 +185,22 @@ void Paint(HWND control, HDC hdc, const LinkData& d) {
     for (const Piece& p : Layout(control, d)) {
         const bool isLink = p.link >= 0;
         const bool linkEnabled = isLink && (d.links[static_cast<std::size_t>(p.link)].state & LIS_ENABLED);
-        SelectObject(hdc, isLink && underlined ? underlined : font);
+        COLORREF color = isLink ? GetSysColor(COLOR_HOTLIGHT) : plainColor;
         if (!enabled || (isLink && !linkEnabled))
-            SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-        else
-            SetTextColor(hdc, isLink ? GetSysColor(COLOR_HOTLIGHT) : plainColor);
+            color = GetSysColor(COLOR_GRAYTEXT);
+        SetTextColor(hdc, color);
         RECT r = p.rect;
         DrawTextW(hdc, p.text.c_str(), static_cast<int>(p.text.size()), &r, format);
-        if (focus && isLink && p.link == d.focused)
+        if (!isLink)
+            continue;
+        // The underline: one pixel below the baseline, under the whole word.
+        RECT line{p.rect.left, p.rect.top + tm.tmAscent + 1, p.rect.right, p.rect.top + tm.tmAscent + 2};
+        HBRUSH pen = CreateSolidBrush(color);
+        FillRect(hdc, &line, pen);
+        DeleteObject(pen);
+        if (focus && p.link == d.focused)
             UnionRect(&focusRect, &focusRect, &p.rect);
     }
-    SelectObject(hdc, font);
-    if (underlined)
-        DeleteObject(underlined);
     if (!IsRectEmpty(&focusRect))
         DrawFocusRect(hdc, &focusRect);
 }
