@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/ip_helper.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/window.h"
