@@ -7,6 +7,8 @@
 //   processors and with one, beside the bare serial encode of its 100 pages;
 //   goals: 4x faster than one processor on 8 cores (1.7x on 2), within 1.5x
 //   of (bare encode) / (processors), peak memory under 2x one processor's;
+//   beside it the bare encode shared by the processors, which shows what
+//   the machine gives several busy processors at the time;
 // - 20 A4 600 dpi gray image pages through the print command beside the bare
 //   serial encode of the same pages; goals: at most 0.6x, under 300 MB;
 // - a document without pages (the fixed cost of a job); goal: under 30 ms;
@@ -40,11 +42,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -233,6 +237,19 @@ struct DecodedJob {
     {
         for (DecodedPage& p : pages) BareEncode(p.bits.data(), p.width, p.height);
     }
+    // The same encodes shared by `threads` threads, each taking the next
+    // page: what the machine gives the bare encoder on these processors now.
+    void EncodeAllOn(unsigned threads)
+    {
+        std::atomic<size_t> next{0};
+        const auto encodeNext = [&] {
+            for (size_t i; (i = next++) < pages.size();) BareEncode(pages[i].bits.data(), pages[i].width, pages[i].height);
+        };
+        std::vector<std::thread> others;
+        for (unsigned t = 1; t < threads; ++t) others.emplace_back(encodeNext);
+        encodeNext();
+        for (std::thread& t : others) t.join();
+    }
 };
 
 // Text lines of page `page` at 10 points.
@@ -289,7 +306,7 @@ void BM_TextJob100Pages(benchmark::State& state)
         return;
     }
     bench::Interleaved t;
-    double single = 0, peak = 0, singlePeak = 0, workCpu = 0, singleCpu = 0, floorCpu = 0;
+    double single = 0, peak = 0, singlePeak = 0, workCpu = 0, singleCpu = 0, floorCpu = 0, shared = 0, sharedCpu = 0;
     for (auto _ : state) {
         UseProcessors(0);
         const auto print = [&](double& seconds) { seconds += bench::Seconds([] { PrintTextJob(kPages); }); };
@@ -302,6 +319,10 @@ void BM_TextJob100Pages(benchmark::State& state)
         }));
         const auto encodeAll = [&] { floorCpu += bench::CpuSeconds(CLOCK_THREAD_CPUTIME_ID, [&] { job.EncodeAll(); }); };
         t.floor += bench::Seconds(encodeAll) / cores;
+        const auto encodeShared = [&] {
+            sharedCpu += bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID, [&] { job.EncodeAllOn(cores); });
+        };
+        shared += bench::Seconds(encodeShared);
     }
     UseProcessors(0);
     t.Report(state, "goals: speedup >= 4 (8 cores) or 1.7 (2 cores); ratio to bare/cores <= 1.5; memory < 2x");
@@ -320,6 +341,16 @@ void BM_TextJob100Pages(benchmark::State& state)
     // processor time against the bare encode's.
     state.counters["floor_cpu_ms"] = 1000 * floorCpu / n;
     state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
+    // The bare encode spread over the same processors: on a machine that
+    // gives each processor less while several are busy (other guests of a
+    // shared host), its processor time grows as the job's does.
+    // shared_cpu_ratio near 1 with a high cpu_ratio puts the extra time on
+    // the machine; the job's own overhead is work_cpu_ms against
+    // shared_floor_cpu_ms.
+    state.counters["shared_floor_ms"] = 1000 * shared / n;
+    state.counters["shared_floor_cpu_ms"] = 1000 * sharedCpu / n;
+    state.counters["shared_cpu_ratio"] = sharedCpu > 0 ? workCpu / sharedCpu : 0;
+    state.counters["shared_ratio"] = shared > 0 ? t.work / shared : 0;
     // Above what the benchmark itself holds (the decoded pages).
     state.counters["peak_mb"] = peak;
     state.counters["one_core_peak_mb"] = singlePeak;

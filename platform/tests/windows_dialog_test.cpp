@@ -214,58 +214,65 @@ TEST_F(Dialogs, MessageBoxesAreAnsweredAndRecorded) {
 
 namespace {
 
-TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
-    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
-    auto script = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
-    std::filesystem::create_directories(script.parent_path());
-    std::ofstream(script) << "dialog\n"
-                             "type 200 Fax 1\n"
-                             "read 200\n"
-                             "key 13\n"
-                             "answer 1\n";
-    std::u16string line = u"C:\\Fax\\Program.exe";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+// The fixture program in its own process (`arguments` after its name),
+// with this script for its user: its exit code and what the user noted.
+struct ScriptedRun {
     DWORD code = 0;
-    ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
-    EXPECT_EQ(code, 105u); // the dialog's EndDialog value
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    std::string noted;
+};
+ScriptedRun RunScripted(const std::string& script, const std::u16string& arguments = u"") {
+    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
+    auto path = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << script;
+    ScriptedRun run;
+    run.code = platform_testing::RunMachineCommand(u"C:\\Fax\\Program.exe" + arguments);
     std::ifstream in(platform::TestUserResultPath(u"Program.exe"));
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "read 200 Fax 1\nbox 1 Program|Saved\n");
+    run.noted.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
 }
 
-} // namespace
-
-namespace {
+TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "type 200 Fax 1\n"
+                                        "read 200\n"
+                                        "key 13\n"
+                                        "answer 1\n");
+    EXPECT_EQ(run.code, 105u); // the dialog's EndDialog value
+    EXPECT_EQ(run.noted, "read 200 Fax 1\nbox 1 Program|Saved\n");
+}
 
 // The user may let time pass and wait for a control before acting; a
 // control that is there already is no reason to wait.
 TEST_F(Dialogs, ScriptWaitsBeforeActing) {
-    platform_testing::InstallProgram("dialog_program", u"C:\\Fax\\Program.exe");
-    auto script = platform::TestUserScriptPath(u"C:\\Fax\\Program.exe");
-    std::filesystem::create_directories(script.parent_path());
-    std::ofstream(script) << "dialog\n"
-                             "wait 1500\n"
-                             "waitfor 200\n"
-                             "type 200 Fax\n"
-                             "key 13\n"
-                             "answer 1\n";
-    std::u16string line = u"C:\\Fax\\Program.exe";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
-    DWORD code = 0;
-    ASSERT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
-    EXPECT_EQ(code, 103u);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "wait 1500\n"
+                                        "waitfor 200\n"
+                                        "type 200 Fax\n"
+                                        "key 13\n"
+                                        "answer 1\n");
+    EXPECT_EQ(run.code, 103u);
+}
+
+// The user reads a list view's rows, sets their boxes (a box already as
+// asked is left alone) and clicks a cell.
+TEST_F(Dialogs, ScriptReadsTicksAndClicksListRows) {
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "rows 216\n"
+                                        "checkitem 216 0 0\n"
+                                        "checkitem 216 1 1\n"
+                                        "checkitem 216 1 1\n"
+                                        "clickcell 216 1 1\n"
+                                        "read 200\n"
+                                        "rows 216\n"
+                                        "key 13\n",
+                                        u" rows");
+    EXPECT_EQ(run.code, 102u); // row 0 unticked, row 1 ticked
+    EXPECT_EQ(run.noted, "row 216 0 1 Office|10.0.0.5\n"
+                         "row 216 1 0 Lab|10.0.0.6\n"
+                         "read 200 activated 1 1\n"
+                         "row 216 0 0 Office|10.0.0.5\n"
+                         "row 216 1 1 Lab|10.0.0.6\n");
 }
 
 } // namespace

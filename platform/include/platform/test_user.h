@@ -145,9 +145,14 @@ public:
 //   wait <ms>                    lets time pass on the virtual clock
 //   waitfor <id>                 handles messages until a control <id> shows
 //                                (of the dialog, or of a page it hosts)
+//   rows <id>                    reads a list view's rows
+//   checkitem <id> <row> <state> clicks a list view row's box until it shows
+//                                <state> (1 ticked, 0 not)
+//   clickcell <id> <row> <column> clicks the middle of a list view's cell
 //   answer <button id>           the answer to the next message box
 //   menu <command id>            the choice in the next popup menu
-// The program writes what "read" found ("read <id> <text>"), every message
+// The program writes what "read" found ("read <id> <text>"), each row that
+// "rows" found ("row <id> <index> <ticked 0/1> <cell>|<cell>..."), every message
 // box ("box <answer> <caption>|<text>"), every popup menu ("menu <chosen>
 // <item>|<item>...") and each dialog nobody acted on
 // ("unanswered <caption>") to <...>.result beside the script.

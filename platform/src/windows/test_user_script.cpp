@@ -5,6 +5,7 @@
 #include <thread>
 #include <sstream>
 
+#include "platform/controls.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/test_user.h"
@@ -69,6 +70,38 @@ void WaitForControl(TestUser& user, HWND dialog, int id) {
     }
 }
 
+// A list view row as the user reads it: its tick and its cells.
+std::string RowLine(HWND list, int id, int row) {
+    const auto state = static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+    std::string line = "row " + std::to_string(id) + " " + std::to_string(row) + " " +
+                       ((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2) ? "1" : "0");
+    int columns = 0;
+    for (LVCOLUMNW probe{LVCF_WIDTH}; SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(columns),
+                                                    reinterpret_cast<LPARAM>(&probe));)
+        ++columns;
+    for (int column = 0; column < (columns > 0 ? columns : 1); ++column) {
+        WCHAR text[256] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        line += (column == 0 ? " " : "|") + ToUtf8(text);
+    }
+    return line;
+}
+
+// The middle of a list view's cell, in its client coordinates.
+POINT CellMiddle(HWND list, int row, int column) {
+    RECT bounds{};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    LONG left = bounds.left;
+    for (int c = 0; c < column; ++c)
+        left += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    const auto width = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    return {left + width / 2, (bounds.top + bounds.bottom) / 2};
+}
+
 void Run(TestUser& user, HWND dialog, const Command& c) {
     HWND control = FindControl(dialog, c.id);
     std::u16string text = ToUtf16(c.rest);
@@ -96,6 +129,21 @@ void Run(TestUser& user, HWND dialog, const Command& c) {
         user.Wait(static_cast<ULONGLONG>(c.id));
     else if (c.verb == "waitfor")
         WaitForControl(user, dialog, c.id);
+    else if (c.verb == "rows") {
+        const auto count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row)
+            player->Write(RowLine(control, c.id, row));
+    } else if (c.verb == "checkitem" || c.verb == "clickcell") {
+        int row = 0, value = 0;
+        std::istringstream(c.rest) >> row >> value;
+        if (c.verb == "clickcell") {
+            user.ClickAt(control, CellMiddle(control, row, value));
+            return;
+        }
+        const auto state = static_cast<UINT>(SendMessageW(control, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+        if (((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) != (value != 0))
+            user.CheckItem(control, row);
+    }
 }
 
 void Load(const std::filesystem::path& script) {

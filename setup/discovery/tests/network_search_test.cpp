@@ -2,15 +2,11 @@
 // SNMP device, a small SLP responder over IPv4 broadcast and ff02::116.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,24 +16,22 @@
 #include "platform_testing/network_namespace.h"
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
-#include "setup_discovery/discovery_requests.h"
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/ping_address.h"
 #include "setup_discovery/receive_phase.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
+#include "peer_devices.h"
 #include "slp_responder.h"
 
 namespace {
 
-// Our side 10.9.0.1, the devices' side 10.9.0.2; IPv6 link-local addresses
-// usable at once.
-const std::string kLinkSetup =
-    "sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
-    "nsenter -t $PEER -n sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
-    "ip link add zv0 type veth peer name zv1 && ip link set zv1 netns $PEER && "
-    "ip addr add 10.9.0.1/24 dev zv0 && ip link set zv0 up && "
-    "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zv1 && nsenter -t $PEER -n ip link set zv1 up";
+using discovery_testing::kPeerLinkSetup;
+using discovery_testing::StartInPeer;
+using discovery_testing::StartSnmpd;
+using discovery_testing::StopPeerProcess;
+
+const std::string kLinkSetup = kPeerLinkSetup;
 // A second link to the same device, which answers on it from the same address.
 const std::string kSecondLink =
     " && ip link add zw0 type veth peer name zw1 && ip link set zw1 netns $PEER && "
@@ -56,24 +50,6 @@ std::string Describe(const NetPrinterList& list) {
 
 std::string Expect(const std::string& what, const std::string& actual, const std::string& expected) {
     return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"\n";
-}
-
-// Starts a process in the peer namespace; `run` never returns.
-template <class Run> pid_t StartInPeer(Run run) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!platform_testing::EnterPeerNamespace())
-            _exit(3);
-        run();
-    }
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
 }
 
 pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
@@ -98,7 +74,6 @@ protected:
         platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
         EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
         LoadConfig("1", "");
-        std::filesystem::create_directories(snmpFolder / "persistent");
     }
     ~NetworkSearchTest() override {
         platform::UseRealClock();
@@ -113,49 +88,6 @@ protected:
                                 "</NetPrinter></NETPLATFORM><NETMDL><MDL ID=\"M7306\">7306</MDL></NETMDL>"
                                 "<PriName><PriModel ID=\"M7306\">base</PriModel></PriName></SERTUP_INFO>";
         ASSERT_TRUE(LoadSetupConfigBytes(xml.data(), xml.size()));
-    }
-
-    // snmpd in the peer namespace with its own configuration and persistent
-    // folder, answering as a device of the second enterprise; returns once
-    // it answers.
-    pid_t StartSnmpd(const std::string& sysName, const std::string& sysDescr) {
-        const std::filesystem::path conf = snmpFolder / "snmpd.conf";
-        std::ofstream(conf) << "agentAddress udp:161\nrocommunity public\nsysName " << sysName << "\nsysDescr "
-                            << sysDescr << "\nsysObjectID .1.3.6.1.4.1.118303.2.1.1.1\n";
-        const std::string persistent = (snmpFolder / "persistent").string();
-        const pid_t pid = StartInPeer([&] {
-            setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
-            setenv("MIBS", "", 1); // no MIB files: quicker and quiet
-            setenv("MIBDIRS", persistent.c_str(), 1);
-            execlp("snmpd", "snmpd", "-f", "-Lf", "/dev/null", "-C", "-c", conf.c_str(), "--master=none",
-                   static_cast<char*>(nullptr));
-            _exit(4);
-        });
-        return AnswersSnmp() ? pid : (Stop(pid), -1);
-    }
-
-    // Asks the device directly until it answers (each wait 1 s virtual).
-    static bool AnswersSnmp() {
-        WSADATA data{};
-        WSAStartup(MAKEWORD(2, 2), &data);
-        SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        const DWORD timeout = 1000;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-        sockaddr_in device{};
-        device.sin_family = AF_INET;
-        device.sin_port = htons(161);
-        device.sin_addr.s_addr = inet_addr("10.9.0.2");
-        bool answered = false;
-        for (int i = 0; i < 50 && !answered; ++i) {
-            const auto request = BuildSnmpGetRequest(SnmpQuery::Name);
-            sendto(s, reinterpret_cast<const char*>(request.data()), static_cast<int>(request.size()), 0,
-                   reinterpret_cast<const sockaddr*>(&device), sizeof device);
-            char answer[1024];
-            answered = recv(s, answer, sizeof answer, 0) > 0;
-        }
-        closesocket(s);
-        WSACleanup();
-        return answered;
     }
 
     // What the whole search finds; pinged addresses are noted.
@@ -186,7 +118,7 @@ TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
         };
         std::string failures;
         for (const Case& c : cases) {
-            const pid_t snmpd = StartSnmpd(c.sysName, c.sysDescr);
+            const pid_t snmpd = StartSnmpd(snmpFolder, c.sysName, c.sysDescr);
             if (snmpd < 0)
                 return "snmpd did not answer";
             NetPrinterList list = {MakeNetPrinterRecord(u"stale", u"1.2.3.4", u"")};
@@ -195,7 +127,7 @@ TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
             // An SLP search does not see the SNMP device.
             SearchPrintersIPv4(list, u"M7306", u"0");
             failures += Expect(std::string(c.sysName) + " over SLP", Describe(list), "");
-            Stop(snmpd);
+            StopPeerProcess(snmpd);
         }
         return failures;
     };
@@ -204,7 +136,7 @@ TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
 
 TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
     const auto body = [this]() -> std::string {
-        const pid_t snmpd = StartSnmpd("PRN-M7306", "Office laser");
+        const pid_t snmpd = StartSnmpd(snmpFolder, "PRN-M7306", "Office laser");
         if (snmpd < 0)
             return "snmpd did not answer";
         std::string failures;
@@ -213,7 +145,7 @@ TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
         LoadConfig("0", ""); // an empty entry leaves Nettype in force: SLP finds nothing
         failures += Expect("empty NetPrinter", Describe(WholeSearch()), "");
         failures += Expect("pings", pinged, "");
-        Stop(snmpd);
+        StopPeerProcess(snmpd);
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
@@ -221,7 +153,7 @@ TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
 
 TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
     const auto body = [this]() -> std::string {
-        const pid_t snmpd = StartSnmpd("PRN-M7306", "Office laser");
+        const pid_t snmpd = StartSnmpd(snmpFolder, "PRN-M7306", "Office laser");
         if (snmpd < 0)
             return "snmpd did not answer";
         std::string failures;
@@ -229,7 +161,7 @@ TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
         SearchPrintersIPv4(list, u"M7306", u"1");
         failures += Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;M7306|10.9.0.2|;");
         failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|;");
-        Stop(snmpd);
+        StopPeerProcess(snmpd);
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + kSecondLink, body);
@@ -256,7 +188,7 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
                 LoadConfig("0", "");
                 failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|PRN-01;");
             }
-            Stop(responder);
+            StopPeerProcess(responder);
         }
         return failures;
     };
@@ -284,7 +216,7 @@ TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
         const ULONGLONG took = GetTickCount64() - start;
         searching = false;
         clock.join();
-        Stop(responder);
+        StopPeerProcess(responder);
         std::string failures;
         if (took < kPhaseCapMs)
             failures += "the phase ended before its cap: " + std::to_string(took) + " ms\n";
@@ -307,7 +239,7 @@ TEST_F(NetworkSearchTest, SlpOverIPv6OnlyWhenSlpFoundNothing) {
         failures += Expect("SLP falls back to IPv6", Describe(WholeSearch()), "base 0000|10.9.0.7|PRN-01;");
         LoadConfig("1", "");
         failures += Expect("SNMP finding nothing", Describe(WholeSearch()), "");
-        Stop(responder);
+        StopPeerProcess(responder);
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + " && sleep 0.2", body);

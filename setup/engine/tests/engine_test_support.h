@@ -16,6 +16,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
+#include "installed_queue.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
 
@@ -78,25 +79,7 @@ inline void LoadText(const std::string& xml) {
     ReadMultiFuncType();
 }
 
-// A queue's port, driver and print processor; "<no queue>" as port when it is missing.
-struct Queue {
-    std::u16string port, driver, processor;
-    bool operator==(const Queue&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const Queue& q) {
-        return out << Utf8(q.port) << " | " << Utf8(q.driver) << " | " << Utf8(q.processor);
-    }
-};
-inline Queue QueueOf(const std::u16string& name) {
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.c_str(), &printer, nullptr))
-        return {u"<no queue>", {}, {}};
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<std::uint64_t> buffer(needed / 8 + 1);
-    GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed);
-    ClosePrinter(printer);
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    return {info->pPortName, info->pDriverName, info->pPrintProcessor};
-}
+using installer_test::Queue;
+using installer_test::QueueOf;
 
 } // namespace engine_test

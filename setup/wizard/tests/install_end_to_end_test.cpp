@@ -24,50 +24,26 @@
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_ids.h"
-#include "fixtures/test_printer_inf.h"
+#include "installer_medium.h"
 
 namespace {
 
-const std::u16string kMedium = u"C:\\ZE-RUV Setup";
+using wizard_test::kMedium;
+using wizard_test::ReadHostFile;
 const char* const kModel = "ZE-RUV 7306MF";
 
 
 // The package of the install worker's own tests, on the driver-package
 // path, with a model of USB and wireless connection and its USB id.
 std::string Config() {
-    return std::string("<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
-                       "<MultiFunc><Type>0</Type></MultiFunc>"
-                       "<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
+    return wizard_test::MediumConfig(std::string("<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
            "<USB><USB_Info ID='" + kModel + "'>USB\\VID_2F6A&amp;PID_7306</USB_Info></USB>"
            "<PriName><PriModel ID='" + kModel + "'>ZE-RUV Test Printer</PriModel></PriName>"
-           "<KEYTYPE><Typename ID='ZE-RUV Test Printer'>Printer</Typename></KEYTYPE>"
-           "<INF><Infinpackage ID='PRINTER'>Driver\\x64\\printer.inf</Infinpackage></INF>"
            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll>"
            "<source_dll ID='UI'>PrintProps.dll</source_dll>"
            "<source_dll ID='DIFX'>DIFx\\%Systembit%\\difxapi.dll</source_dll></DLL_NORMAL>"
-           "<DLL_SETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_SETUP>"
-           "<DLL_UNSETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_UNSETUP>"
-           "<LICENCE><source_txt ID='English'>Licence\\Licence_enus.txt</source_txt></LICENCE>"
-           "<CreateFolder><uisname>Uninstall</uisname><uisexe>Uninstaller_%Systembit%.exe</uisexe>"
-           "<iconname>\\Vendor\\Product\\Uninstall\\p.ico</iconname>"
-           "<Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"
-           "<FOLDER><sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp>"
-           "<sourcefolder2temp>DIFx</sourcefolder2temp></FOLDER>"
            "<PONEMENT><depfiles>PrintRender.dll#</depfiles><processor>winprint</processor></PONEMENT>"
-           "<Hardware><Hardware_Info ID='" + kModel + "'>USBPRINT\\CORVANE7306MF</Hardware_Info></Hardware>"
-           "<manufacturer><Company>CORVANE HALVEST</Company><DrvPackageVer>1.0.0.1</DrvPackageVer><URL></URL></manufacturer>"
-           "<ICON><iconfile>p.ico</iconfile></ICON></SERTUP_INFO>";
-}
-
-void PutFile(const std::u16string& windowsPath, const std::string& bytes) {
-    auto host = platform::HostPath(windowsPath);
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+           "<Hardware><Hardware_Info ID='" + kModel + "'>USBPRINT\\CORVANE7306MF</Hardware_Info></Hardware>");
 }
 
 // The diff without values: files without sizes, the user's SID as <user>.
@@ -94,16 +70,7 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
     ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0}));
     ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(platform::SetMachineAdapters({})); // no wireless adapter: USB stays preselected
-    platform_testing::InstallProgram("SetupX64.exe", kMedium + u"\\SetupX64.exe");
-    platform_testing::InstallProgram("SetupEnglish.dll", kMedium + u"\\Lang\\x64\\SetupEnglish.dll");
-    platform_testing::InstallProgram("Bmprcx64.dll", kMedium + u"\\Bmprcx64.dll");
-    platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
-    PutFile(kMedium + u"\\SetupCFG.xml", Config());
-    PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kTestPrinterInf);
-    for (const char16_t* file : {u"PrintRender.dll", u"PrintProps.dll"})
-        PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
-    PutFile(kMedium + u"\\p.ico", "icon");
-    PutFile(kMedium + u"\\Licence\\Licence_enus.txt", "The software is licensed, not sold.");
+    wizard_test::LayInstallerMedium(Config(), {u"PrintRender.dll", u"PrintProps.dll"});
     ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1}),
               static_cast<DWORD>(ERROR_SUCCESS));
 
@@ -122,16 +89,7 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
                           << "click " << IDC_LICENCE_BACK << "\n";
 
     const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
-    std::u16string line = u"\"" + kMedium + u"\\SetupX64.exe\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const DWORD code = platform_testing::RunMachineCommand(u"\"" + kMedium + u"\\SetupX64.exe\"");
     platform::UseRealClock();
     EXPECT_EQ(code, 0u);
 

@@ -29,62 +29,24 @@
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_ids.h"
-#include "fixtures/test_printer_inf.h"
+#include "installer_medium.h"
 
 namespace {
 
-const std::u16string kMedium = u"C:\\ZE-RUV Setup";
+using wizard_test::kMedium;
+using wizard_test::ReadHostFile;
+using platform_testing::RunMachineCommand;
 const char* const kModel = "ZE-RUV 7306MF";
 
 std::string Config() {
-    return std::string("<SERTUP_INFO><Headingline><Content>ZE-RUV Test</Content></Headingline>"
-                       "<MultiFunc><Type>0</Type></MultiFunc>"
-                       "<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
+    return wizard_test::MediumConfig(std::string("<MODEL><Model_Info type='4'>") + kModel + "</Model_Info></MODEL>"
            "<USB><USB_Info ID='" + kModel + "'>USB\\VID_2F6A&amp;PID_7306</USB_Info></USB>"
            "<PriName><PriModel ID='" + kModel + "'>ZE-RUV Test Printer</PriModel></PriName>"
-           "<KEYTYPE><Typename ID='ZE-RUV Test Printer'>Printer</Typename></KEYTYPE>"
-           "<INF><Infinpackage ID='PRINTER'>Driver\\x64\\printer.inf</Infinpackage></INF>"
            "<DLL_NORMAL><source_dll ID='DRV'>PrintRender.dll</source_dll>"
            "<source_dll ID='UI'>PrintProps.dll</source_dll>"
            "<source_dll ID='DIFX'>DIFx\\%Systembit%\\difxapi.dll</source_dll></DLL_NORMAL>"
-           "<DLL_SETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_SETUP>"
-           "<DLL_UNSETUP><source_dll ID='English'>Lang\\%Systembit%\\SetupEnglish.dll</source_dll></DLL_UNSETUP>"
-           "<LICENCE><source_txt ID='English'>Licence\\Licence_enus.txt</source_txt></LICENCE>"
-           "<CreateFolder><uisname>Uninstall</uisname><uisexe>Uninstaller_%Systembit%.exe</uisexe>"
-           "<iconname>\\Vendor\\Product\\Uninstall\\p.ico</iconname>"
-           "<Folder><Dir>Vendor</Dir><Dir>Product</Dir></Folder></CreateFolder>"
-           "<FOLDER><sourcefolder2temp>Driver\\%Systembit%</sourcefolder2temp>"
-           "<sourcefolder2temp>DIFx</sourcefolder2temp></FOLDER>"
            "<PONEMENT><depfiles>PrintRender.dll#</depfiles><processor>winprint</processor></PONEMENT>"
-           "<Hardware><Hardware_Info ID='" + kModel + "'>USBPRINT\\CORVANE7306MF</Hardware_Info></Hardware>"
-           "<manufacturer><Company>CORVANE HALVEST</Company><DrvPackageVer>1.0.0.1</DrvPackageVer><URL></URL></manufacturer>"
-           "<ICON><iconfile>p.ico</iconfile></ICON></SERTUP_INFO>";
-}
-
-void PutFile(const std::u16string& windowsPath, const std::string& bytes) {
-    auto host = platform::HostPath(windowsPath);
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Starts a machine program by its command line and waits for its exit code.
-DWORD RunToEnd(std::u16string line) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return static_cast<DWORD>(-1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+           "<Hardware><Hardware_Info ID='" + kModel + "'>USBPRINT\\CORVANE7306MF</Hardware_Info></Hardware>");
 }
 
 std::u16string UninstallCommand() {
@@ -129,17 +91,8 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
     ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0}));
     ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(platform::SetMachineAdapters({}));
-    platform_testing::InstallProgram("SetupX64.exe", kMedium + u"\\SetupX64.exe");
+    wizard_test::LayInstallerMedium(Config(), {u"PrintRender.dll", u"PrintProps.dll"});
     platform_testing::InstallProgram("Uninstaller.exe", kMedium + u"\\Uninstaller_x64.exe");
-    platform_testing::InstallProgram("SetupEnglish.dll", kMedium + u"\\Lang\\x64\\SetupEnglish.dll");
-    platform_testing::InstallProgram("Bmprcx64.dll", kMedium + u"\\Bmprcx64.dll");
-    platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
-    PutFile(kMedium + u"\\SetupCFG.xml", Config());
-    PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kTestPrinterInf);
-    for (const char16_t* file : {u"PrintRender.dll", u"PrintProps.dll"})
-        PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
-    PutFile(kMedium + u"\\p.ico", "icon");
-    PutFile(kMedium + u"\\Licence\\Licence_enus.txt", "The software is licensed, not sold.");
     ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1}),
               static_cast<DWORD>(ERROR_SUCCESS));
     const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
@@ -151,7 +104,7 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
                                << "click " << IDC_INSTALL << "\n"
                                << "waitfor " << IDC_COMPLETE_LABEL << "\n"
                                << "wait 3000\n";
-    ASSERT_EQ(RunToEnd(u"\"" + kMedium + u"\\SetupX64.exe\""), 0u);
+    ASSERT_EQ(RunMachineCommand(u"\"" + kMedium + u"\\SetupX64.exe\""), 0u);
     const std::u16string command = UninstallCommand();
     ASSERT_EQ(command, u"\"C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\Uninstaller_x64.exe\"");
     const std::u16string program = command.substr(1, command.size() - 2);
@@ -165,7 +118,7 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
                           << "click " << IDOK << "\n"
                           << "waitfor " << IDC_UNINSTALL_DONE_LABEL << "\n"
                           << "click " << IDOK << "\n";
-    EXPECT_EQ(RunToEnd(command), 0u);
+    EXPECT_EQ(RunMachineCommand(command), 0u);
     ASSERT_TRUE(WaitForBatchesToEnd());
     platform::UseRealClock();
 

@@ -5,10 +5,8 @@
 #include "platform/system_info.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -23,27 +21,61 @@ unsigned SheetsInFlight()
 }
 
 struct PageQueue::Entry {
+    enum class State { Waiting, Encoding, Encoded };
     ReadySheet sheet;
     std::vector<BYTE> encoded; // empty when the encode failed
-    std::atomic<bool> encodedYet{false};
-    std::thread worker;
+    State state = State::Waiting; // under the queue's lock
 
-    void Encode()
-    {
-        EncodeJbig(sheet.image.bits, sheet.image.width, sheet.image.height, encoded);
-        encodedYet.store(true, std::memory_order_release);
-    }
-    void Join()
-    {
-        if (worker.joinable()) worker.join();
-    }
+    void Encode() { EncodeJbig(sheet.image.bits, sheet.image.width, sheet.image.height, encoded); }
 };
 
 PageQueue::PageQueue(PDEV* pdev, unsigned inFlight) : pdev_(pdev), inFlight_(std::max(1u, inFlight)) {}
 
 PageQueue::~PageQueue()
 {
-    for (auto& entry : entries_) entry->Join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        waiting_.clear();
+    }
+    work_.notify_all();
+    // Each finishes the sheet in its hands; the sheets are freed after.
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void PageQueue::StartWorkers()
+{
+    if (!workers_.empty() || inFlight_ == 1) return;
+    try {
+        workers_.reserve(inFlight_);
+        for (unsigned i = 0; i < inFlight_; ++i) workers_.emplace_back([this] { EncodeWaitingSheets(); });
+    } catch (const std::exception&) {
+        // Fewer threads still encode every sheet; none, and this thread does.
+    }
+}
+
+void PageQueue::EncodeWaitingSheets()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) return;
+        Entry* entry = waiting_.front();
+        waiting_.pop_front();
+        entry->state = Entry::State::Encoding;
+        lock.unlock();
+        entry->Encode();
+        lock.lock();
+        entry->state = Entry::State::Encoded;
+        // Only the drawing thread waits for an encoded sheet.
+        encoded_.notify_one();
+    }
+}
+
+bool PageQueue::OldestEncoded()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.front()->state == Entry::State::Encoded;
 }
 
 BOOL PageQueue::Write(Entry& entry)
@@ -55,11 +87,27 @@ BOOL PageQueue::Write(Entry& entry)
 
 BOOL PageQueue::WriteOldest()
 {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        encoded_.wait(lock, [this] { return entries_.front()->state == Entry::State::Encoded; });
+    }
     std::unique_ptr<Entry> oldest = std::move(entries_.front());
     entries_.pop_front();
-    oldest->Join();
     if (!failed_ && !Write(*oldest)) failed_ = true;
     return !failed_;
+}
+
+void PageQueue::DropSheets()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiting_.clear();
+    // A sheet in a worker's hands is freed once it is done with it.
+    encoded_.wait(lock, [this] {
+        return std::none_of(entries_.begin(), entries_.end(),
+                            [](const auto& e) { return e->state == Entry::State::Encoding; });
+    });
+    lock.unlock();
+    entries_.clear();
 }
 
 BOOL PageQueue::Add(ReadySheet sheet)
@@ -68,28 +116,28 @@ BOOL PageQueue::Add(ReadySheet sheet)
     std::unique_ptr<Entry> entry(new (std::nothrow) Entry);
     if (!entry) return FALSE;
     entry->sheet = std::move(sheet);
-    if (inFlight_ == 1) {
+    StartWorkers();
+    if (workers_.empty()) {
         entry->Encode();
         if (!Write(*entry)) failed_ = true;
         return !failed_;
     }
     // Finished sheets leave first, so each written page is out as soon as
     // those before it are.
-    while (!entries_.empty() && entries_.front()->encodedYet.load(std::memory_order_acquire))
+    while (!entries_.empty() && OldestEncoded())
         if (!WriteOldest()) return FALSE;
     while (entries_.size() >= inFlight_)
         if (!WriteOldest()) return FALSE;
-    Entry& e = *entry;
+    Entry* e = entry.get();
     try {
         entries_.push_back(std::move(entry));
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(e);
     } catch (const std::bad_alloc&) {
+        if (!entries_.empty() && entries_.back().get() == e) entries_.pop_back();
         return FALSE;
     }
-    try {
-        e.worker = std::thread([&e] { e.Encode(); });
-    } catch (const std::system_error&) {
-        e.Encode(); // no thread to be had: the sheet is encoded here
-    }
+    work_.notify_one();
     return TRUE;
 }
 
@@ -98,10 +146,7 @@ BOOL PageQueue::Finish()
     while (!entries_.empty())
         if (!WriteOldest()) break;
     // The sheets behind a failed one are dropped unwritten.
-    while (!entries_.empty()) {
-        entries_.front()->Join();
-        entries_.pop_front();
-    }
+    DropSheets();
     return !failed_;
 }
 

@@ -1,17 +1,20 @@
-// Halftoned sheets on their way into the job stream: each is JBIG-encoded on
-// a thread of its own while the next page is drawn, and written, chunk by
-// chunk through the record's spool sink, in the order the sheets came. The
-// writes stay on the drawing thread, so the stream is the one a single
-// thread writes.
+// Halftoned sheets on their way into the job stream: each is JBIG-encoded by
+// one of the document's worker threads while the next page is drawn, and
+// written, chunk by chunk through the record's spool sink, in the order the
+// sheets came. The writes stay on the drawing thread, so the stream is the
+// one a single thread writes.
 #pragma once
 
 #include "core/page_output.h"
 #include "core/pdev.h"
 #include "printer/job_stream.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 struct FreeBits {
@@ -29,7 +32,9 @@ struct ReadySheet {
 
 // Sheets encoded at once, beside the drawing thread: one per processor, at
 // most a few, so that memory stays bounded (a sheet holds its bits and its
-// encoder). One means no threads at all.
+// encoder). One means no threads at all. The workers are as many, started
+// with the document's first sheet and kept until its end: a thread per
+// sheet costs a fresh stack and heap in page faults each time.
 unsigned SheetsInFlight();
 
 class PageQueue : public PageOutput {
@@ -47,13 +52,25 @@ public:
 
 private:
     struct Entry;
+    void StartWorkers();
+    void EncodeWaitingSheets();
+    bool OldestEncoded();
     BOOL WriteOldest();
     BOOL Write(Entry& entry);
+    void DropSheets();
 
     PDEV* pdev_;
     unsigned inFlight_;
     bool failed_ = false;
+    // The drawing thread's: sheets not yet written, oldest first.
     std::deque<std::unique_ptr<Entry>> entries_;
+
+    std::mutex mutex_;
+    std::condition_variable work_;    // a sheet waits, or the workers stop
+    std::condition_variable encoded_; // a worker finished a sheet
+    std::deque<Entry*> waiting_;      // sheets no worker took yet, oldest first
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 // The record's queue, made with its first sheet; null when memory runs out.

@@ -40,6 +40,10 @@ ProgramRun RunBuiltProgramCapturing(const std::string& buildName, std::vector<st
 // the quoted path as command line); false when it did not start.
 bool StartMachineProgram(const std::u16string& windowsPath, PROCESS_INFORMATION& process);
 
+// Starts a machine program by its command line (CreateProcessW) and waits
+// for its exit code; -1 when it cannot be started.
+DWORD RunMachineCommand(std::u16string commandLine);
+
 // The ids of the machine's live processes whose program file is named
 // `fileName` (compared without case).
 std::vector<DWORD> RunningProcesses(const std::u16string& fileName);

@@ -1,0 +1,44 @@
+// Devices on the far side of a test's network namespace pair: the link
+// between our side (10.9.0.1) and the devices' side (10.9.0.2), and snmpd
+// started there with its own configuration and persistent folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace discovery_testing {
+
+// The setup script of a namespace pair: our side 10.9.0.1, the devices'
+// side 10.9.0.2, IPv6 link-local addresses usable at once.
+extern const char* const kPeerLinkSetup;
+
+// Runs `run` in a process of its own in the peer namespace; `run` never
+// returns. The process's id, or -1.
+template <class Run> pid_t StartInPeer(Run run);
+
+// Ends a process started in the peer and waits for it.
+void StopPeerProcess(pid_t pid);
+
+// snmpd in the peer namespace answering as a device of the second
+// enterprise with this sysName and sysDescr; its configuration and
+// persistent state live in `folder`. Returns once it answers 10.9.0.2:161
+// (or -1 when it never does).
+pid_t StartSnmpd(const std::filesystem::path& folder, const std::string& sysName, const std::string& sysDescr);
+
+} // namespace discovery_testing
+
+#include <unistd.h>
+
+#include "platform_testing/network_namespace.h"
+
+template <class Run> pid_t discovery_testing::StartInPeer(Run run) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!platform_testing::EnterPeerNamespace())
+            _exit(3);
+        run();
+    }
+    return pid;
+}
