@@ -186,13 +186,4 @@ TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     EXPECT_EQ(LoadLibraryW(u"C:\\Installer\\newdev.dll"), nullptr);
 }
 
-TEST(SystemInfoDeathTest, ExitProcessRunsExitHandlersAndKeepsTheLow8Bits) {
-    EXPECT_EXIT(
-        {
-            std::atexit([] { std::fputs("handlers ran", stderr); });
-            ExitProcess(300);
-        },
-        ::testing::ExitedWithCode(44), "handlers ran");
-}
-
 } // namespace

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/bitmap_file.h"
+#include "platform/link_control.h"
 #include "platform/window.h"
 
 // Class names.

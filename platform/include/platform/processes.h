@@ -140,8 +140,8 @@ void GetStartupInfoW(LPSTARTUPINFOW startupInfo);
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
-// Ends this process with the code, running its exit handlers as Windows
-// detaches its libraries.
+// Ends this process with the code from any thread: the platform's exit
+// work runs (process_exit.h), static destructors and atexit handlers do not.
 [[noreturn]] void ExitProcess(UINT exitCode);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();

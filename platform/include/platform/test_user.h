@@ -93,7 +93,10 @@ public:
     // Selects all of the control's text, as tabbing into it does, then types.
     bool Replace(HWND control, std::u16string_view text);
     bool PressKey(HWND window, UINT virtualKey, bool shift = false, bool control = false);
+    // A link control is clicked on its first link.
     bool Click(HWND control);
+    // Clicks link `index` of a link control (false when it has none such).
+    bool ClickLink(HWND control, int index);
     // Clicks the control at a point of its client area (a list view's cell).
     bool ClickAt(HWND control, POINT at);
     bool DoubleClick(HWND control);
@@ -137,7 +140,7 @@ public:
 //   dialog                       the commands up to the next "dialog" act on
 //                                the next modal dialog that waits
 //   type|replace <id> <text>     typing into the dialog's control <id>
-//   click <id> | check <id> <state> | choose <id> <item text> | spin <id> <steps>
+//   click <id> [<link index>] | check <id> <state> | choose <id> <item text> | spin <id> <steps>
 //   tab <id> <index> | key <virtual key number> | read <id>
 //   wait <ms>                    lets time pass on the virtual clock
 //   waitfor <id>                 handles messages until a control <id> shows

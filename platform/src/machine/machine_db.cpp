@@ -15,6 +15,7 @@
 
 #include "platform/handoff.h"
 #include "platform/machine.h"
+#include "platform/process_exit.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
@@ -149,6 +150,19 @@ const int g_resetHook = AddMachineResetHook([] {
     dropAnswers(d);
     d.schemasApplied = 0;
 });
+
+// A process ending through ExitProcess keeps what its open batch wrote; the
+// database stays taken to the end, so no other thread starts a write that
+// the end would cut.
+const bool g_exitWork = [] {
+    AddProcessExitWork([] {
+        auto& d = processDatabase();
+        d.lock.lock();
+        if (d.connection)
+            commitBatch(d);
+    });
+    return true;
+}();
 
 void rollbackIfOpen(Connection* c) {
     if (c)

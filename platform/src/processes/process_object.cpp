@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/process_exit.h"
 #include "platform/text.h"
 #include "process_internal.h"
 
@@ -224,7 +225,13 @@ namespace {
 int HostExitStatus(UINT exitCode) { return exitCode == 0xFFFFFFFFu ? 255 : static_cast<int>(exitCode & 0xFF); }
 } // namespace
 
-void ExitProcess(UINT exitCode) { std::exit(HostExitStatus(exitCode)); }
+// Windows ends the other threads before anything else happens; here they
+// cannot be ended one by one, so nothing that they may still use is torn
+// down: only the platform's exit work runs, then the process ends at once.
+void ExitProcess(UINT exitCode) {
+    RunProcessExitWork();
+    ::_exit(HostExitStatus(exitCode));
+}
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     bool self;

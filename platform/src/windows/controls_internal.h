@@ -17,6 +17,7 @@ LRESULT TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DatePickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The user picks a date (null: "no date", DTS_SHOWNONE only).
 bool DatePickerUserPick(HWND picker, const SYSTEMTIME* date);
 
@@ -39,6 +40,9 @@ bool TrackbarUserSlide(HWND trackbar, int position);
 bool ListViewUserClick(HWND view, int item, bool doubleClick, int column = 0, POINT at = {0, 0});
 bool ListViewUserCheck(HWND view, int item);
 bool ListViewUserColumnClick(HWND view, int column);
+// The point of link `index` of a link control where the user clicks it
+// (client coordinates); false when the control has no such link.
+bool LinkClickPoint(HWND link, int index, POINT& at);
 // The user clicks a tab; false when the parent refused the change.
 bool TabUserSelect(HWND tab, int index);
 

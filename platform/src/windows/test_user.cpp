@@ -244,11 +244,20 @@ bool TestUser::PressKey(HWND window, UINT key, bool shift, bool control) {
 bool TestUser::Click(HWND control) {
     if (!CanTakeInput(control))
         return false;
+    if (IsClass(control, WC_LINKW))
+        return ClickLink(control, 0);
     LPARAM at = Center(control);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     PumpUntilIdle();
     return true;
+}
+
+bool TestUser::ClickLink(HWND control, int index) {
+    POINT at{};
+    if (!CanTakeInput(control) || !LinkClickPoint(control, index, at))
+        return false;
+    return ClickAt(control, at);
 }
 
 bool TestUser::ClickAt(HWND control, POINT at) {

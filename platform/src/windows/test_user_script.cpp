@@ -109,6 +109,8 @@ void Run(TestUser& user, HWND dialog, const Command& c) {
         user.Type(control, text);
     else if (c.verb == "replace")
         user.Replace(control, text);
+    else if (c.verb == "click" && !c.rest.empty())
+        user.ClickLink(control, std::atoi(c.rest.c_str()));
     else if (c.verb == "click")
         user.Click(control);
     else if (c.verb == "check")

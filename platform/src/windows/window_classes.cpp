@@ -64,6 +64,7 @@ void RegisterSystemClasses() {
         AddSystem(TOOLTIPS_CLASSW, TooltipProc, CS_SAVEBITS, 0, nullptr);
         AddSystem(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, nullptr);
         AddSystem(DATETIMEPICK_CLASSW, DatePickerProc, CS_DBLCLKS, 0, nullptr);
+        AddSystem(WC_LINKW, LinkProc, 0, 0, nullptr);
     });
 }
 

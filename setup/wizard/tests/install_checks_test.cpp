@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/process_exit.h"
 #include "platform/machine_settings.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -82,7 +83,7 @@ TEST_F(InstallChecksTest, DiskSpaceOf200MiBPassesOneByteLessStays) {
     }
 }
 
-// The box a process ended after, written out as the process exits.
+// The box a process ended after, written out by the work ExitProcess runs.
 platform::TestUser* g_user = nullptr;
 void PrintBoxesAtExit() {
     for (const auto& box : g_user->MessageBoxes())
@@ -98,7 +99,7 @@ TEST_F(InstallChecksTest, MissingPrinterPackageEndsTheProcessNamingIt) {
     g_user = &user;
     EXPECT_EXIT(
         {
-            std::atexit(PrintBoxesAtExit);
+            platform::AddProcessExitWork(PrintBoxesAtExit);
             frame.CheckBeforeInstall();
         },
         ::testing::ExitedWithCode(1), "box \\[ZE-RUV Test Series\\] 7306prn.inf does not exist.");
@@ -119,7 +120,7 @@ TEST_F(InstallChecksTest, MissingScannerPackageEndsTheProcessForAMultifunctionMo
     g_user = &user;
     EXPECT_EXIT(
         {
-            std::atexit(PrintBoxesAtExit);
+            platform::AddProcessExitWork(PrintBoxesAtExit);
             frame.CheckBeforeInstall();
         },
         ::testing::ExitedWithCode(1), "box \\[ZE-RUV Test Series\\] 7306scan.inf does not exist.");

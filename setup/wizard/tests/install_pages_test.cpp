@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/ip_helper.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -300,6 +301,54 @@ TEST_F(InstallPagesTest, UsbOnlyPageInstallsItsPrinter) {
         FinishInstall(f);
     });
     platform::UseRealClock();
+}
+
+// The links of both pages are link controls: the markup stays their text
+// and is not shown; a click on a link opens the licence or the user guide,
+// a click on the plain words beside it nothing.
+TEST_F(InstallPagesTest, LinksOfBothPagesOpenTheLicenceAndTheGuide) {
+    PutConfig(ConfigText({{"1", "Model One"}, {"2", "Model Two"}},
+                         kPackage + "<MANUAL><source_doc ID='English'>Manual\\Guide.pdf</source_doc></MANUAL>"
+                                    "<LICENCE><source_txt ID='English'>Licence\\Licence.txt</source_txt></LICENCE>"));
+    PutInstallerFile(u"Manual\\Guide.pdf", "guide");
+    PutInstallerFile(u"Licence\\Licence.txt", "The software is licensed, not sold.");
+    struct Case {
+        const char* page;
+        int usbPrinters; // of model one: one gives the USB-only page
+        int licenceLink;
+    };
+    for (const Case& c : {Case{"main", 0, IDC_MAIN_LICENCE_LINK}, Case{"USB-only", 1, IDC_LICENCE_LINK}}) {
+        SCOPED_TRACE(c.page);
+        if (c.usbPrinters)
+            PlugModel(1, 4, u"S1");
+        const std::size_t opened = platform::ShellRequests().size();
+        CDlg_MainManage frame(nullptr, u"English");
+        RunWizard(frame, [&](CDlg_MainManage& f) {
+            HWND page = c.usbPrinters ? f.m_pOnlyUsb->GetSafeHwnd() : f.m_pInstallForAll->GetSafeHwnd();
+            HWND licence = GetDlgItem(page, c.licenceLink);
+            EXPECT_EQ(TestUser::Text(licence), u"I agree to the <a>licence agreement</a>");
+            EXPECT_EQ(TestUser::Text(GetDlgItem(page, IDC_GUIDE_LINK)), u"<a>User guide</a>");
+
+            EXPECT_TRUE(user.ClickAt(licence, POINT{2, 6})); // "I agree to the"
+            EXPECT_FALSE(f.m_pAgreement);
+
+            std::u16string shown;
+            user.WhenDialogWaits([&](HWND dialog) {
+                shown = TestUser::Text(GetDlgItem(dialog, IDC_LICENCE_TEXT));
+                EXPECT_TRUE(user.Click(GetDlgItem(dialog, IDC_LICENCE_BACK)));
+            });
+            EXPECT_TRUE(user.Click(licence));
+            EXPECT_EQ(shown, u"The software is licensed, not sold.");
+
+            EXPECT_TRUE(user.Click(GetDlgItem(page, IDC_GUIDE_LINK)));
+            const auto requests = platform::ShellRequests();
+            ASSERT_EQ(requests.size(), opened + 1);
+            EXPECT_TRUE(requests.back().file.ends_with(u"Manual\\Guide.pdf")) << platform::ToUtf8(requests.back().file);
+            EXPECT_TRUE(user.MessageBoxes().empty());
+        });
+        if (c.usbPrinters)
+            UnplugModel(1, 4, u"S1");
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // test-output/setup_wizard/<language>-<page>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +68,16 @@ protected:
         const bool mirrored = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
         EXPECT_EQ(mirrored, GetParam().mirrored) << name;
     }
+
+    // The page's links are drawn as links: their words in the link colour
+    // (the markup around them is the controls' text, never shown).
+    static void ExpectLinksDrawn(HWND page, std::initializer_list<int> links) {
+        for (int id : links) {
+            platform::Picture picture;
+            ASSERT_TRUE(platform::PictureOfWindow(GetDlgItem(page, id), picture)) << id;
+            EXPECT_NE(std::count(picture.pixels.begin(), picture.pixels.end(), 0x0066CCu), 0) << id;
+        }
+    }
 };
 
 TEST_P(InstallPicturesTest, MainPageOfEachModelLicenceInstallAndFinish) {
@@ -79,11 +90,15 @@ TEST_P(InstallPicturesTest, MainPageOfEachModelLicenceInstallAndFinish) {
             ASSERT_TRUE(user.Choose(GetDlgItem(page, IDC_PRINTER), platform::ToUtf16(model)));
             Save(f.GetSafeHwnd(), std::string("main-type") + (model[6] == 'O' ? "1" : model[6] == 'T' ? "2" : "4"));
         }
+        ExpectLinksDrawn(page, {IDC_MAIN_LICENCE_LINK, IDC_GUIDE_LINK});
+        bool licenceShown = false;
         user.WhenDialogWaits([&](HWND licence) {
+            licenceShown = true;
             Save(licence, "licence");
             user.Click(GetDlgItem(licence, IDC_LICENCE_BACK));
         });
         user.Click(GetDlgItem(page, IDC_MAIN_LICENCE_LINK));
+        EXPECT_TRUE(licenceShown);
         // The install page as Install shows it, taken before the worker's
         // reports are handled (they may all be there by the next pump).
         ShowWindow(page, SW_HIDE);
@@ -104,6 +119,7 @@ TEST_P(InstallPicturesTest, UsbOnlyPage) {
     RunWizard(frame, [&](CDlg_MainManage& f) {
         ASSERT_EQ(f.m_state, WIZ_USBONLY);
         Save(f.GetSafeHwnd(), "usb-only");
+        ExpectLinksDrawn(f.m_pOnlyUsb->GetSafeHwnd(), {IDC_LICENCE_LINK, IDC_GUIDE_LINK});
     });
 }
 

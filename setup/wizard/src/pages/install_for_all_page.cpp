@@ -49,8 +49,10 @@ const classlib::MessageMap* CDlg_InstallForAll::ClassMessageMap() {
         classlib::Command(CBN_SELCHANGE, IDC_PRINTER, &CDlg_InstallForAll::OnModelSelChange),
         classlib::Command(BN_CLICKED, IDC_AGREE, &CDlg_InstallForAll::OnAgreeClicked),
         classlib::Command(BN_CLICKED, IDC_INSTALL, &CDlg_InstallForAll::OnInstall),
-        classlib::Command(STN_CLICKED, IDC_GUIDE_LINK, &CDlg_InstallForAll::OnGuideLink),
-        classlib::Command(STN_CLICKED, IDC_MAIN_LICENCE_LINK, &CDlg_InstallForAll::OnLicenceLink),
+        classlib::Notify(NM_CLICK, IDC_GUIDE_LINK, &CDlg_InstallForAll::OnGuideLink),
+        classlib::Notify(NM_RETURN, IDC_GUIDE_LINK, &CDlg_InstallForAll::OnGuideLink),
+        classlib::Notify(NM_CLICK, IDC_MAIN_LICENCE_LINK, &CDlg_InstallForAll::OnLicenceLink),
+        classlib::Notify(NM_RETURN, IDC_MAIN_LICENCE_LINK, &CDlg_InstallForAll::OnLicenceLink),
     };
     static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
     return &map;
@@ -157,9 +159,9 @@ void CDlg_InstallForAll::OnAgreeClicked() {
     EnableWindow(GetDlgItem(IDC_INSTALL), IsDlgButtonChecked(m_hWnd, IDC_AGREE) == BST_CHECKED);
 }
 
-void CDlg_InstallForAll::OnGuideLink() { m_pMainManage->ShowUserGuide(); }
+void CDlg_InstallForAll::OnGuideLink(NMHDR*, LRESULT*) { m_pMainManage->ShowUserGuide(); }
 
-void CDlg_InstallForAll::OnLicenceLink() { m_pMainManage->ShowLicence(); }
+void CDlg_InstallForAll::OnLicenceLink(NMHDR*, LRESULT*) { m_pMainManage->ShowLicence(); }
 
 void CDlg_InstallForAll::OnInstall() {
     UpdateData(TRUE);

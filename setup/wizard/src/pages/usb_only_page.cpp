@@ -24,8 +24,10 @@ const classlib::MessageMap* COnlyUsbInsatllDlg::ClassMessageMap() {
         classlib::Command(CBN_SELCHANGE, IDC_LANGUAGE, &COnlyUsbInsatllDlg::OnLanguageChanged),
         classlib::Command(BN_CLICKED, IDC_AGREE, &COnlyUsbInsatllDlg::OnAgreeClicked),
         classlib::Command(BN_CLICKED, IDC_INSTALL, &COnlyUsbInsatllDlg::OnInstall),
-        classlib::Command(STN_CLICKED, IDC_GUIDE_LINK, &COnlyUsbInsatllDlg::OnGuideLink),
-        classlib::Command(STN_CLICKED, IDC_LICENCE_LINK, &COnlyUsbInsatllDlg::OnLicenceLink),
+        classlib::Notify(NM_CLICK, IDC_GUIDE_LINK, &COnlyUsbInsatllDlg::OnGuideLink),
+        classlib::Notify(NM_RETURN, IDC_GUIDE_LINK, &COnlyUsbInsatllDlg::OnGuideLink),
+        classlib::Notify(NM_CLICK, IDC_LICENCE_LINK, &COnlyUsbInsatllDlg::OnLicenceLink),
+        classlib::Notify(NM_RETURN, IDC_LICENCE_LINK, &COnlyUsbInsatllDlg::OnLicenceLink),
     };
     static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
     return &map;
@@ -65,9 +67,9 @@ void COnlyUsbInsatllDlg::OnAgreeClicked() {
     EnableWindow(GetDlgItem(IDC_INSTALL), IsDlgButtonChecked(m_hWnd, IDC_AGREE) == BST_CHECKED);
 }
 
-void COnlyUsbInsatllDlg::OnGuideLink() { m_pMainManage->ShowUserGuide(); }
+void COnlyUsbInsatllDlg::OnGuideLink(NMHDR*, LRESULT*) { m_pMainManage->ShowUserGuide(); }
 
-void COnlyUsbInsatllDlg::OnLicenceLink() { m_pMainManage->ShowLicence(); }
+void COnlyUsbInsatllDlg::OnLicenceLink(NMHDR*, LRESULT*) { m_pMainManage->ShowLicence(); }
 
 void COnlyUsbInsatllDlg::OnInstall() {
     CDlg_MainManage& frame = *m_pMainManage;

@@ -32,8 +32,8 @@ private:
     void OnModelSelChange();
     void OnAgreeClicked();
     void OnInstall();
-    void OnGuideLink();
-    void OnLicenceLink();
+    void OnGuideLink(NMHDR* header, LRESULT* result);
+    void OnLicenceLink(NMHDR* header, LRESULT* result);
     void LoadPictures();
     // Sets the frame's Wi-Fi connection flag from the connected profile.
     void ReadWifiConnection();

@@ -21,8 +21,8 @@ private:
     void OnLanguageChanged();
     void OnAgreeClicked();
     void OnInstall();
-    void OnGuideLink();
-    void OnLicenceLink();
+    void OnGuideLink(NMHDR* header, LRESULT* result);
+    void OnLicenceLink(NMHDR* header, LRESULT* result);
 
     CxSkinButton m_install;
     CStaticTrans m_label;
