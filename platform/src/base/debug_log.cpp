@@ -20,9 +20,13 @@ std::filesystem::path LogPath() { return MachineRoot() / "debug.log"; }
 void AppendLine(std::string line) {
     if (line.empty() || line.back() != '\n')
         line += '\n';
-    std::error_code ec;
-    std::filesystem::create_directories(MachineRoot(), ec);
-    int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const auto path = LogPath();
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) { // a machine not made yet
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
         return; // debugger output never fails its caller
     ssize_t written;

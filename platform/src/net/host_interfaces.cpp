@@ -6,11 +6,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "net/net_host.h"
@@ -36,11 +36,18 @@ unsigned PrefixLength(const sockaddr* mask) {
     return bits;
 }
 
+// Plain system calls: these are read for every interface on every ask.
 bool Ipv6Enabled(const std::string& name) {
-    std::ifstream in("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6");
-    int disabled = 1;
-    return in >> disabled && disabled == 0;
+    int fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[8] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 && text[0] == '0';
 }
+
+bool Wireless(const std::string& name) { return ::access(("/sys/class/net/" + name + "/wireless").c_str(), F_OK) == 0; }
 
 } // namespace
 
@@ -49,8 +56,18 @@ std::vector<HostInterface> HostInterfaces() {
     if (::getifaddrs(&list) != 0)
         return {};
     std::map<unsigned, HostInterface> byIndex;
+    // Each interface has several entries (link, IPv4, IPv6); its link entry
+    // carries its index, else the index is asked once (each ask opens a socket).
+    std::map<std::string, unsigned> indexOf;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET)
+            indexOf.emplace(entry->ifa_name,
+                            static_cast<unsigned>(reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr)->sll_ifindex));
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        unsigned index = ::if_nametoindex(entry->ifa_name);
+        auto [known, added] = indexOf.try_emplace(entry->ifa_name, 0);
+        if (added)
+            known->second = ::if_nametoindex(entry->ifa_name);
+        unsigned index = known->second;
         if (index == 0)
             continue;
         HostInterface& host = byIndex[index];
@@ -59,7 +76,7 @@ std::vector<HostInterface> HostInterfaces() {
             host.name = entry->ifa_name;
             host.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
             host.up = (entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_RUNNING) != 0;
-            host.wireless = std::filesystem::exists("/sys/class/net/" + host.name + "/wireless");
+            host.wireless = Wireless(host.name);
             host.ipv6Enabled = Ipv6Enabled(host.name);
         }
         const sockaddr* at = entry->ifa_addr;
