@@ -244,8 +244,13 @@ std::u16string CurrentProgramPath() {
     const char* image = std::getenv(detail::kImageEnv);
     if (image && *image)
         return ToUtf16(image);
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    // The host file this process runs, read once: a process runs one image
+    // until it ends (exec starts another process image afresh).
+    static const auto [exe, ec] = [] {
+        std::error_code error;
+        auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return std::pair{path, error};
+    }();
     std::u16string inside = ec ? std::u16string() : WindowsPathOf(exe);
     if (!inside.empty())
         return inside;
