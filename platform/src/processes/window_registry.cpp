@@ -35,8 +35,11 @@ struct WindowFile {
 struct Known {
     std::mutex lock;
     std::filesystem::path root, dir;
+    pid_t blocksOf = 0; // the process the blocks are of: a forked child has none yet
     std::vector<std::pair<ULONG_PTR, ULONG_PTR>> ownBlocks; // [first, end)
     std::set<ULONG_PTR> ownEntered;
+    pid_t startOf = 0; // the process whose start time `start` is
+    unsigned long long start = 0;
 };
 
 Known& K() {
@@ -71,10 +74,22 @@ std::filesystem::path windowDir() {
 bool ownAndNotEntered(HWND h) {
     const auto value = reinterpret_cast<ULONG_PTR>(h);
     std::lock_guard g(K().lock);
-    if (K().ownEntered.count(value))
+    if (K().blocksOf != ::getpid() || K().ownEntered.count(value))
         return false;
     return std::any_of(K().ownBlocks.begin(), K().ownBlocks.end(),
                        [&](const auto& block) { return value >= block.first && value < block.second; });
+}
+
+// This process's start time, which marks its windows as its own; read once
+// per process (a forked child reads its own).
+unsigned long long ownStart() {
+    const pid_t self = ::getpid();
+    std::lock_guard g(K().lock);
+    if (K().startOf != self) {
+        K().start = detail::HostStartTime(self).value_or(0);
+        K().startOf = self;
+    }
+    return K().start;
 }
 
 void noteEntered(HWND h, bool entered) {
@@ -198,6 +213,11 @@ ULONG_PTR ReserveWindowHandles(ULONG count) {
     // Handles are multiples of 4 from 0x10000, as Windows hands them out.
     const ULONG_PTR first = 0x10000 + advanceCounter("handles", count) * 4;
     std::lock_guard g(K().lock);
+    if (K().blocksOf != ::getpid()) {
+        K().ownBlocks.clear();
+        K().ownEntered.clear();
+        K().blocksOf = ::getpid();
+    }
     K().ownBlocks.emplace_back(first, first + static_cast<ULONG_PTR>(count) * 4);
     return first;
 }
@@ -207,7 +227,7 @@ bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16st
     MachineWindowLock lock;
     WindowFile w;
     w.owner = static_cast<DWORD>(::getpid());
-    w.ownerStart = detail::HostStartTime(::getpid()).value_or(0);
+    w.ownerStart = ownStart();
     w.order = advanceCounter("order", 1) + 1;
     w.className = className;
     w.caption = caption;
