@@ -84,6 +84,9 @@ void BM_WizardStartToFirstPage(benchmark::State& state) {
                 DestroyWindow(page);
             });
         });
+        // Showing and destroying the bare page left the host to repaint,
+        // which the next start's message loop would otherwise do on its time.
+        ValidateRect(host, nullptr);
         if (!painted) {
             state.SkipWithError("the first page was not painted");
             break;

@@ -201,6 +201,13 @@ TEST_F(Pictures, APictureRepaintsOnlyWhatIsOutOfDate) {
     ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
     EXPECT_EQ(PaintsOf(clear), 3);
     EXPECT_EQ(at(20, 20), 0xFFFF00u);
+
+    // Moved without a redraw, the clear child lies over another part of its
+    // parent than the one it took: it is painted again.
+    SetWindowPos(clear, nullptr, 10, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(clear), 4);
+    EXPECT_EQ(PaintsOf(solid), 3);
     DestroyWindow(parent);
     UnregisterClassW(u"CountsItsPaints", nullptr);
 }

@@ -72,6 +72,7 @@ struct Window {
     // A child that painted before its parent's last paint holds an old
     // picture of what lies under it.
     unsigned long long paintedAt = 0;
+    RECT paintedRect{}; // where it lay then: a move shows another part of its parent
 
     std::shared_ptr<ControlData> control;
     std::shared_ptr<DialogData> dialog;

@@ -130,6 +130,7 @@ void BeforePaint(HWND window) {
             ShowParentThrough(*p, window);
     std::lock_guard g(TableLock());
     w->paintedAt = ++g_paintCount;
+    w->paintedRect = w->rect;
 }
 
 void PaintTree(HWND window) {
@@ -156,7 +157,7 @@ void RefreshTree(HWND window) {
     {
         std::lock_guard g(TableLock());
         auto p = (w->style & WS_CHILD) && w->parent ? Find(w->parent, false) : nullptr;
-        stale = w->updatePending || !w->paintedAt || !w->pictureBits ||
+        stale = w->updatePending || !w->paintedAt || !w->pictureBits || !EqualRect(&w->rect, &w->paintedRect) ||
                 w->pictureSize.cx != std::max<LONG>(1, w->Width()) ||
                 w->pictureSize.cy != std::max<LONG>(1, w->Height()) || (p && p->paintedAt > w->paintedAt);
         children = w->children;
