@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine_test_image.h"
 #include "platform/gdi.h"
 #include "platform/win_errors.h"
+#include "platform/window.h"
 #include "platform_testing/temp_machine.h"
 
 using engine_test::MatchesPicture;
@@ -60,6 +65,38 @@ TEST(GdiShapes, RectangleEllipseAndLinesWithPensAndBrushes) {
                                       "#######."},
                                {{'g', 128}}));
     DeleteObject(gray);
+}
+
+// A thin line takes its start pixel and leaves its end pixel, whichever way
+// it runs and whether or not the layout is mirrored.
+TEST(GdiShapes, LinesTakeTheirStartAndLeaveTheirEndEitherWay) {
+    platform_testing::TempMachine machine;
+    struct Case {
+        POINT from, to;
+        std::vector<POINT> pixels; // logical
+    };
+    const std::vector<Case> cases = {
+        {{1, 2}, {6, 2}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {{6, 2}, {1, 2}, {{6, 2}, {5, 2}, {4, 2}, {3, 2}, {2, 2}}},
+        {{2, 1}, {2, 5}, {{2, 1}, {2, 2}, {2, 3}, {2, 4}}},
+        {{2, 5}, {2, 1}, {{2, 5}, {2, 4}, {2, 3}, {2, 2}}},
+        {{1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+        {{5, 5}, {1, 1}, {{5, 5}, {4, 4}, {3, 3}, {2, 2}}},
+        {{6, 1}, {2, 5}, {{6, 1}, {5, 2}, {4, 3}, {3, 4}}},
+    };
+    for (DWORD layout : {DWORD{0}, DWORD{LAYOUT_RTL}})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " case " << (&k - cases.data()));
+            GrayCanvas c(8, 7);
+            SetLayout(c.dc, layout);
+            SelectObject(c.dc, GetStockObject(BLACK_PEN));
+            MoveToEx(c.dc, k.from.x, k.from.y, nullptr);
+            ASSERT_TRUE(LineTo(c.dc, k.to.x, k.to.y));
+            std::vector<std::string> want(7, std::string(8, '.'));
+            for (POINT p : k.pixels) want[p.y][layout ? 7 - p.x : p.x] = '#';
+            auto so = c.View();
+            EXPECT_TRUE(MatchesPicture(&so, want));
+        }
 }
 
 TEST(GdiShapes, OriginsSaveAndRestoreAndRightToLeftLayout) {
@@ -157,6 +194,152 @@ TEST(GdiText, KnownFontAtKnownSizeAndRotatedText) {
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
     DeleteObject(up);
+}
+
+// A font with Latin, Hebrew and Arabic letters of its own.
+HFONT ScriptsFont(LONG height) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    std::u16string face = u"DejaVu Sans";
+    face.copy(lf.lfFaceName, face.size());
+    return CreateFontIndirectW(&lf);
+}
+
+// The black pixels of a canvas from its leftmost inked column on, `width`
+// columns wide (all rows).
+std::vector<bool> InkFromLeft(const GrayCanvas& c, LONG width) {
+    LONG left = c.w;
+    for (LONG y = 0; y < c.h; ++y)
+        for (LONG x = 0; x < c.w; ++x)
+            if (c.bits[y * c.w + x] == 0) left = std::min(left, x);
+    std::vector<bool> ink;
+    for (LONG y = 0; y < c.h; ++y)
+        for (LONG x = left; x < left + width; ++x) ink.push_back(x < c.w && c.bits[y * c.w + x] == 0);
+    return ink;
+}
+
+LONG InkWidth(const GrayCanvas& c) {
+    LONG left = c.w, right = -1;
+    for (LONG y = 0; y < c.h; ++y)
+        for (LONG x = 0; x < c.w; ++x)
+            if (c.bits[y * c.w + x] == 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+// Which run of a Latin and Hebrew line stands left: the call's flag, the
+// alignment's flag and DrawText's flag ask for right-to-left reading, a
+// mirrored layout reverses the reading order asked for.
+TEST(GdiText, ReadingOrderDecidesWhichRunStandsLeft) {
+    platform_testing::TempMachine machine;
+    HFONT font = ScriptsFont(-20);
+    const std::u16string latin = u"abc", hebrew = u"\u05E9\u05DC\u05D5\u05DD", line = latin + u" " + hebrew;
+    auto alone = [&](const std::u16string& text) {
+        auto c = std::make_unique<GrayCanvas>(200, 30);
+        SelectObject(c->dc, font);
+        SetBkMode(c->dc, TRANSPARENT);
+        TextOutW(c->dc, 10, 2, text.data(), static_cast<int>(text.size()));
+        return c;
+    };
+    auto latinAlone = alone(latin), hebrewAlone = alone(hebrew);
+    ASSERT_GT(InkWidth(*latinAlone), 0);
+    ASSERT_GT(InkWidth(*hebrewAlone), 0);
+    struct Case {
+        DWORD layout;
+        UINT options, align;
+        bool drawText;
+        bool latinLeft;
+    };
+    for (const Case& k : {Case{0, 0, 0, false, true}, Case{0, ETO_RTLREADING, 0, false, false},
+                          Case{0, 0, TA_RTLREADING, false, false}, Case{LAYOUT_RTL, 0, 0, false, false},
+                          Case{LAYOUT_RTL, ETO_RTLREADING, 0, false, true}, Case{0, 0, 0, true, true},
+                          Case{0, DT_RTLREADING, 0, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "layout " << k.layout << " options " << k.options << " align "
+                                        << k.align << " drawText " << k.drawText);
+        GrayCanvas c(200, 30);
+        SelectObject(c.dc, font);
+        SetBkMode(c.dc, TRANSPARENT);
+        SetLayout(c.dc, k.layout);
+        SetTextAlign(c.dc, k.align);
+        if (k.drawText) {
+            RECT r{10, 2, 190, 28};
+            DrawTextW(c.dc, line.data(), static_cast<int>(line.size()), &r, k.options | DT_NOPREFIX);
+        } else {
+            ExtTextOutW(c.dc, 10, 2, k.options, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+        }
+        EXPECT_EQ(InkFromLeft(c, InkWidth(*latinAlone)) == InkFromLeft(*latinAlone, InkWidth(*latinAlone)),
+                  k.latinLeft);
+        EXPECT_EQ(InkFromLeft(c, InkWidth(*hebrewAlone)) == InkFromLeft(*hebrewAlone, InkWidth(*hebrewAlone)),
+                  !k.latinLeft);
+    }
+    DeleteObject(font);
+}
+
+// A number inside a Hebrew or an Arabic line keeps its digits in order and
+// stands left of the words read before it; measured as wide as it is drawn.
+TEST(GdiText, NumbersInsideRightToLeftLinesAndMeasuringAsDrawn) {
+    platform_testing::TempMachine machine;
+    HFONT font = ScriptsFont(-20);
+    for (const std::u16string line : {u"\u05E9\u05DC\u05D5\u05DD 123", u"\u0631\u0642\u0645 123"}) {
+        GrayCanvas c(200, 30), digits(200, 30);
+        for (GrayCanvas* k : {&c, &digits}) {
+            SelectObject(k->dc, font);
+            SetBkMode(k->dc, TRANSPARENT);
+        }
+        ExtTextOutW(c.dc, 10, 2, ETO_RTLREADING, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+        TextOutW(digits.dc, 10, 2, u"123", 3);
+        EXPECT_EQ(InkFromLeft(c, InkWidth(digits)), InkFromLeft(digits, InkWidth(digits)));
+        EXPECT_GT(InkWidth(c), InkWidth(digits) + 20);
+        // The opaque box is the pen's travel; the extent must be the same.
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc, line.data(), static_cast<int>(line.size()), &size));
+        GrayCanvas box(200, 30);
+        SelectObject(box.dc, font);
+        SetBkMode(box.dc, OPAQUE);
+        SetBkColor(box.dc, RGB(128, 128, 128));
+        ExtTextOutW(box.dc, 10, 2, ETO_RTLREADING, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+        LONG painted = 0;
+        for (LONG x = 0; x < box.w; ++x) painted += box.bits[2 * box.w + x] != 255;
+        EXPECT_EQ(painted, size.cx);
+    }
+    DeleteObject(font);
+}
+
+// Joined Arabic letters connect along the baseline: every column from the
+// word's first ink to its last carries ink; kept apart by non-joiners the
+// letters leave blank columns between them, and the joined word is narrower
+// than its letters on their own.
+TEST(GdiText, ArabicLettersJoinOnThePage) {
+    platform_testing::TempMachine machine;
+    HFONT font = ScriptsFont(-32);
+    auto blankColumns = [&](const std::u16string& text, LONG& width) {
+        GrayCanvas c(200, 50);
+        SelectObject(c.dc, font);
+        SetBkMode(c.dc, TRANSPARENT);
+        TextOutW(c.dc, 10, 4, text.data(), static_cast<int>(text.size()));
+        std::vector<bool> inked(c.w);
+        for (LONG y = 0; y < c.h; ++y)
+            for (LONG x = 0; x < c.w; ++x)
+                if (c.bits[y * c.w + x] == 0) inked[x] = true;
+        auto first = std::find(inked.begin(), inked.end(), true);
+        auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+        width = static_cast<LONG>(last - first);
+        return first < last ? std::count(first, last, false) : -1;
+    };
+    LONG joinedWidth = 0, apartWidth = 0;
+    EXPECT_EQ(blankColumns(u"\u0633\u0633\u0633", joinedWidth), 0);
+    EXPECT_GT(blankColumns(u"\u0633\u200C\u0633\u200C\u0633", apartWidth), 2);
+    EXPECT_LT(joinedWidth, apartWidth);
+    SIZE word{}, letter{};
+    GrayCanvas c(10, 10);
+    SelectObject(c.dc, font);
+    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"\u0633\u0633\u0633", 3, &word));
+    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"\u0633", 1, &letter));
+    EXPECT_LT(word.cx, 3 * letter.cx);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
 }
 
 int CountFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM lParam) {

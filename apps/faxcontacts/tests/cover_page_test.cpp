@@ -214,6 +214,26 @@ TEST_F(CoverPixelsTest, ArabicMirrorsTheGeometry) {
     EXPECT_EQ(Probe(probes), (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
+// The note box is closed at all four corners, mirrored or not: each side
+// takes its start pixel, whichever way it runs on the page. A mirrored page
+// puts layout pixel x at 1727 - x.
+TEST_F(CoverPixelsTest, NoteBoxCornersInBothDirections) {
+    const std::vector<POINT> corners = {{60, 763}, {1668, 763}, {1668, 2238}, {60, 2238}};
+    const std::vector<POINT> outside = {{59, 2238}, {1669, 2238}, {60, 2239}, {1668, 762}};
+    for (int language : {5, 13}) {
+        SCOPED_TRACE(language);
+        painter_.m_nLanguage = language;
+        auto onPage = [&](std::vector<POINT> points) {
+            if (language == 13)
+                for (POINT& p : points)
+                    p.x = 1727 - p.x;
+            return points;
+        };
+        EXPECT_EQ(Probe(onPage(corners)), std::vector<int>(corners.size(), 0));
+        EXPECT_EQ(Probe(onPage(outside)), std::vector<int>(outside.size(), 255));
+    }
+}
+
 // At resolution 0 the title stands 60 pixels in from the left edge, or for
 // Arabic from the right edge.
 TEST_F(CoverPixelsTest, TitleKeepsItsDistanceFromTheEdgeItStartsAt) {

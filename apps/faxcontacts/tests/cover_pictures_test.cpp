@@ -1,5 +1,5 @@
 // Pictures of the cover page, for a person to look at: the three styles in
-// English, Simplified Chinese and Arabic, and the settings dialog, in the
+// English, Simplified Chinese, Hebrew and Arabic, and the settings dialog, in the
 // build folder's test-output/faxcontacts.
 #include <filesystem>
 
@@ -49,6 +49,8 @@ TEST_F(CoverPicturesTest, ThreeStylesInThreeLanguages) {
         {5, "english", u"Ann Smith, Sales", u"Bob Jones", u"Quarterly figures", u"12/01/2026",
          u"Please find the figures attached.\r\nCall me when they arrive."},
         {1, "chinese", u"张伟", u"李娜", u"季度报表", u"2026/12/01", u"请查收附件中的报表。\r\n收到后请回电。"},
+        {12, "hebrew", u"דנה כהן", u"יוסי לוי", u"נתונים רבעוניים 2026", u"01/12/2026",
+         u"מצורפים הנתונים.\r\nנא להתקשר כשיגיעו."},
         {13, "arabic", u"أحمد", u"سارة", u"الأرقام الفصلية", u"01/12/2026", u"يرجى الاطلاع على الأرقام المرفقة."},
     };
     const std::pair<int, const char*> styles[] = {{15, "standard"}, {16, "concise"}, {17, "business"}};

@@ -99,11 +99,16 @@ void DeleteFontObj(FONTOBJ* pfo);
 bool GetFontMetrics(FONTOBJ* pfo, FontMetrics& metrics);
 // Family name of the file the font was realised from.
 std::u16string FontFamilyName(FONTOBJ* pfo);
-// Advance of the text along its baseline, in pixels (unrotated).
+// Advance of the text along its baseline, in pixels (unrotated), shaped as
+// it is drawn.
 bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent);
-// A string object: glyph positions with the first glyph's origin (its
-// baseline point) at `origin`; `dx`, when given, are the advances to use.
-STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx);
+// A string object: glyph positions with the leftmost glyph's origin (its
+// baseline point) at `origin`; `dx`, when given, are the advances to use,
+// one per UTF-16 unit in reading order. Complex scripts are shaped and the
+// line is put in visual order by the bidirectional algorithm, in a paragraph
+// read right to left when `rightToLeft`.
+STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx,
+                     bool rightToLeft = false);
 void DeleteStrObj(STROBJ* pstro);
 
 // Font families installed on the machine, by their own names.

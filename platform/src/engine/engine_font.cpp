@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine_bidi.h"
 #include "engine_internal.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -61,8 +64,10 @@ struct FaceFile {
 // glyphs drawn from it so far.
 struct SizedFace {
     FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr; // made on the first complex text drawn with the face
     std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
     ~SizedFace() {
+        if (shaper) hb_font_destroy(shaper);
         if (face) FT_Done_Face(face);
     }
 };
@@ -175,33 +180,27 @@ const Glyph* LoadGlyph(SizedFace& f, FT_UInt index) {
     return (f.glyphs[index] = std::move(g)).get();
 }
 
-std::vector<char32_t> CodePoints(const WCHAR* text, ULONG count) {
-    std::vector<char32_t> cps;
-    for (ULONG i = 0; i < count; ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        cps.push_back(c);
-    }
-    return cps;
-}
-
 } // namespace
 
 namespace {
 
+// Turns a face's glyphs (radians, counter-clockwise); 0 sets them upright.
+void TurnFace(FT_Face face, double angle) {
+    if (angle == 0) {
+        FT_Set_Transform(face, nullptr, nullptr);
+        return;
+    }
+    FT_Matrix mx{static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536))};
+    FT_Set_Transform(face, &mx, nullptr);
+}
+
 // Sets a face's em size in pixels and its turn (radians, counter-clockwise).
 bool SizeFace(FT_Face face, FT_UInt emPixels, double angle) {
     if (FT_Set_Pixel_Sizes(face, 0, std::max<FT_UInt>(emPixels, 1)) != 0) return false;
-    if (angle != 0) {
-        FT_Matrix mx{static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536)),
-                     static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536))};
-        FT_Set_Transform(face, &mx, nullptr);
-    }
+    if (angle != 0) TurnFace(face, angle);
     return true;
 }
 
@@ -363,6 +362,132 @@ GlyphSource SourceOf(Realization& r, char32_t c) {
     return r.linkedChars[c] = source;
 }
 
+// A glyph of a line laid out in visual order: its face and index, the pen's
+// step after it and its offset from the pen (26.6, device space, turned by
+// the font's angle), the unturned step along the baseline, and the UTF-16
+// units of the characters it stands for (a cluster's units go to the first
+// of its glyphs, the others have none).
+struct PlacedGlyph {
+    SizedFace* face = nullptr;
+    FT_UInt index = 0;
+    FT_Vector advance{}, offset{};
+    FT_Pos along = 0;
+    ULONG firstUnit = 0, units = 0;
+};
+
+// Characters as their glyphs come, one after another. Called with FontLock held.
+void PlaceSimply(Realization& r, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf, std::size_t start,
+                 std::size_t end, std::vector<PlacedGlyph>& out) {
+    for (std::size_t i = start; i < end; ++i) {
+        GlyphSource source = SourceOf(r, cps[i]);
+        const Glyph* g = LoadGlyph(*source.face, source.index);
+        out.push_back({source.face, source.index, g->advance, {}, g->width * 64, unitOf[i], 1});
+    }
+}
+
+// The shaper of a face, made upright: it measures unturned advances.
+hb_font_t* ShaperOf(SizedFace& f) {
+    if (!f.shaper) {
+        f.shaper = hb_ft_font_create(f.face, nullptr);
+        // Hinted as the glyphs drawn are, so whole-pixel advances match them.
+        hb_ft_font_set_load_flags(f.shaper, FT_LOAD_TARGET_MONO);
+    }
+    return f.shaper;
+}
+
+// A run of one face and one level shaped into glyphs in visual order: joined
+// letters, ligatures, marks placed on their bases, mirrored brackets in
+// right-to-left runs. Called with FontLock held.
+void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf,
+                 std::size_t start, std::size_t end, bool rightToLeft, std::vector<PlacedGlyph>& out) {
+    if (r.angle != 0) TurnFace(face.face, 0);
+    hb_font_t* shaper = ShaperOf(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    // The whole line goes in, so letters join across the run's ends as they should.
+    hb_buffer_add_utf32(buf, reinterpret_cast<const std::uint32_t*>(cps.data()), static_cast<int>(cps.size()),
+                        static_cast<unsigned>(start), static_cast<int>(end - start));
+    hb_buffer_set_direction(buf, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(shaper, buf, nullptr, 0);
+    if (r.angle != 0) TurnFace(face.face, r.angle);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    std::set<std::size_t> clusters;
+    for (unsigned i = 0; i < n; ++i) clusters.insert(info[i].cluster);
+    std::set<std::size_t> placed;
+    const double c = std::cos(r.angle), sn = std::sin(r.angle);
+    // Along the baseline and up from it, to device space (y down).
+    auto turn = [&](double u, double v) {
+        return FT_Vector{static_cast<FT_Pos>(std::lround(u * c - v * sn)),
+                         static_cast<FT_Pos>(std::lround(-u * sn - v * c))};
+    };
+    for (unsigned i = 0; i < n; ++i) {
+        const std::size_t cluster = info[i].cluster;
+        auto next = clusters.upper_bound(cluster);
+        const std::size_t clusterEnd = next == clusters.end() ? end : *next;
+        const bool first = placed.insert(cluster).second;
+        PlacedGlyph g{&face, info[i].codepoint, turn(pos[i].x_advance, pos[i].y_advance),
+                      turn(pos[i].x_offset, pos[i].y_offset), pos[i].x_advance, unitOf[cluster],
+                      first ? unitOf[clusterEnd] - unitOf[cluster] : 0};
+        LoadGlyph(face, g.index);
+        out.push_back(g);
+    }
+    hb_buffer_destroy(buf);
+}
+
+// A line of text laid out in visual order. Text that needs neither shaping
+// nor reordering keeps each character's own glyph and advance; other text
+// is split into runs by embedding level and face, shaped where the script
+// or direction asks for it, and the runs are put in visual order. Called with
+// FontLock held.
+std::vector<PlacedGlyph> LayOutLine(Realization& r, const WCHAR* text, ULONG count, bool rightToLeft) {
+    std::vector<char32_t> cps;
+    std::vector<ULONG> unitOf; // first UTF-16 unit of each character, and the end
+    for (ULONG i = 0; i < count; ++i) {
+        unitOf.push_back(i);
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        cps.push_back(c);
+    }
+    unitOf.push_back(count);
+    std::vector<PlacedGlyph> out;
+    if (!NeedsComplexLayout(cps, rightToLeft)) {
+        PlaceSimply(r, cps, unitOf, 0, cps.size(), out);
+        return out;
+    }
+    std::vector<std::uint8_t> levels = BidiLevels(cps, rightToLeft);
+    struct Span {
+        std::size_t start, end;
+        SizedFace* face;
+        bool shaped;
+    };
+    std::vector<Span> spans;
+    std::vector<std::uint8_t> spanLevels;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        SizedFace* face = SourceOf(r, cps[i]).face;
+        bool shaped = (levels[i] & 1) || NeedsShaping(cps[i]);
+        if (spans.empty() || spanLevels.back() != levels[i] || spans.back().face != face ||
+            spans.back().shaped != shaped) {
+            spans.push_back({i, i + 1, face, shaped});
+            spanLevels.push_back(levels[i]);
+        } else {
+            spans.back().end = i + 1;
+        }
+    }
+    for (std::size_t k : VisualOrder(spanLevels)) {
+        const Span& s = spans[k];
+        if (s.shaped)
+            PlaceShaped(r, *s.face, cps, unitOf, s.start, s.end, spanLevels[k] & 1, out);
+        else
+            PlaceSimply(r, cps, unitOf, s.start, s.end, out);
+    }
+    return out;
+}
+
 } // namespace
 
 FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
@@ -421,16 +546,13 @@ bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
     Font* f = FindFont(pfo);
     if (!f || (!text && count)) return false;
     std::lock_guard fl(FontLock());
-    LONG w = 0;
-    for (char32_t c : CodePoints(text, count)) {
-        GlyphSource source = SourceOf(*f->r, c);
-        w += LoadGlyph(*source.face, source.index)->width;
-    }
-    extent = {w, f->metrics().height};
+    FT_Pos along = 0;
+    for (const PlacedGlyph& g : LayOutLine(*f->r, text, count, false)) along += g.along;
+    extent = {static_cast<LONG>(std::lround(along / 64.0)), f->metrics().height};
     return true;
 }
 
-STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx) {
+STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx, bool rightToLeft) {
     Font* f = FindFont(pfo);
     if (!f || (!text && count)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -443,23 +565,24 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         std::lock_guard fl(FontLock());
         // Pen position in 26.6 device units.
         double penX = origin.x * 64.0, penY = origin.y * 64.0;
-        ULONG unit = 0;
-        for (char32_t cp : CodePoints(s->text.data(), count)) {
-            GlyphSource source = SourceOf(*f->r, cp);
-            const Glyph* g = LoadGlyph(*source.face, source.index);
+        for (const PlacedGlyph& placed : LayOutLine(*f->r, s->text.data(), count, rightToLeft)) {
+            const Glyph* g = LoadGlyph(*placed.face, placed.index);
             GLYPHPOS gp{};
-            gp.hg = source.index;
+            gp.hg = placed.index;
             gp.pgdf = const_cast<GLYPHDEF*>(&g->def);
-            gp.ptl = {static_cast<LONG>(std::lround(penX / 64.0)), static_cast<LONG>(std::lround(penY / 64.0))};
+            gp.ptl = {static_cast<LONG>(std::lround((penX + placed.offset.x) / 64.0)),
+                      static_cast<LONG>(std::lround((penY + placed.offset.y) / 64.0))};
             s->pos.push_back(gp);
             if (dx) {
-                penX += dx[unit] * c * 64.0;
-                penY -= dx[unit] * sn * 64.0;
+                // A cluster steps by the advances given for all its units.
+                LONG step = 0;
+                for (ULONG u = placed.firstUnit; u < placed.firstUnit + placed.units && u < count; ++u) step += dx[u];
+                penX += step * c * 64.0;
+                penY -= step * sn * 64.0;
             } else {
-                penX += g->advance.x;
-                penY += g->advance.y;
+                penX += placed.advance.x;
+                penY += placed.advance.y;
             }
-            unit += cp >= 0x10000 ? 2 : 1;
         }
         // Background: the text cell from the first origin to the last pen position.
         double len = std::hypot(penX / 64.0 - origin.x, penY / 64.0 - origin.y);

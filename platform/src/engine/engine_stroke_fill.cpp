@@ -68,6 +68,45 @@ void AddPath(cairo_t* cr, const Path& p, double shift) {
     }
 }
 
+// Thin solid lines as GDI draws them: an open figure takes its first pixel
+// and leaves its last one to whatever comes next, whichever way it runs.
+// Cairo decides the pixels whose centres lie on a line's ends by its own tie
+// rules, which differ with the slope and the direction; so each open figure
+// is stroked, then its end pixel put back as it was before the figure and
+// its start pixel covered.
+void StrokeThin(cairo_t* cr, cairo_surface_t* surface, const RECTL& area, const Path& p, const StrokeStyle& style) {
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto pixel = [&](POINTFIX pt) -> unsigned char* {
+        const int64_t x = static_cast<int64_t>(std::floor(pt.x / 16.0 + 0.5)) - area.left;
+        const int64_t y = static_cast<int64_t>(std::floor(pt.y / 16.0 + 0.5)) - area.top;
+        return x >= 0 && y >= 0 && x < area.right - area.left && y < area.bottom - area.top ? data + y * stride + x
+                                                                                            : nullptr;
+    };
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, style.join);
+    cairo_set_miter_limit(cr, style.miterLimit);
+    for (const Figure& f : p.figures) {
+        Path one;
+        one.figures.push_back(f);
+        const POINTFIX* last = &f.start;
+        for (const Run& run : f.runs)
+            if (!run.points.empty()) last = &run.points.back();
+        const bool open = !f.closed && (last->x != f.start.x || last->y != f.start.y);
+        cairo_surface_flush(surface);
+        unsigned char* end = open ? pixel(*last) : nullptr;
+        const unsigned char before = end ? *end : 0;
+        AddPath(cr, one, 0.5);
+        cairo_stroke(cr);
+        if (!open) continue;
+        cairo_surface_flush(surface);
+        if (end) *end = before;
+        if (unsigned char* start = pixel(f.start)) *start = 0xFF;
+        cairo_surface_mark_dirty(surface);
+    }
+}
+
 enum class Mode { Fill, Stroke };
 
 // Renders the figure's coverage over `area` and paints it.
@@ -105,11 +144,14 @@ bool DrawPath(SURFOBJ* pso, const Path& path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINT
     cairo_translate(cr, -area.left, -area.top);
     // Strokes run through pixel centres; fills cover the pixels whose centres
     // lie inside, which leaves out the right and bottom edges as GDI does.
-    AddPath(cr, path, mode == Mode::Stroke ? 0.5 : 0.0);
-    if (mode == Mode::Fill) {
+    if (mode == Mode::Stroke && style.cosmetic && style.width == 1 && style.dashes.empty()) {
+        StrokeThin(cr, surface, area, path, style);
+    } else if (mode == Mode::Fill) {
+        AddPath(cr, path, 0.0);
         cairo_set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr);
     } else {
+        AddPath(cr, path, 0.5);
         cairo_set_line_width(cr, style.width);
         cairo_set_line_cap(cr, style.cap);
         cairo_set_line_join(cr, style.join);

@@ -43,6 +43,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
         return FALSE;
     }
     DcState& s = dc->state;
+    // Right-to-left reading is asked for by the call or the alignment; a
+    // mirrored layout reverses what "reading order" means, as it does left
+    // and right.
+    const bool rtlReading =
+        ((options & ETO_RTLREADING) || (s.textAlign & TA_RTLREADING)) != ((s.layout & LAYOUT_RTL) != 0);
     SIZE ext{};
     if (dx) {
         for (UINT i = 0; i < count; ++i) ext.cx += dx[i];
@@ -60,7 +65,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
                   static_cast<LONG>(std::lround(p.y - along * std::sin(a) + down * std::cos(a)))};
     if (align & TA_UPDATECP) s.current.x += (align & TA_RIGHT) ? -ext.cx : ext.cx;
 
-    STROBJ* str = CreateStrObj(font, text, count, origin, dx);
+    STROBJ* str = CreateStrObj(font, text, count, origin, dx, rtlReading);
     if (!str) return FALSE;
     CallObjects objs;
     RECTL opaque{}, clipRect{};

@@ -447,8 +447,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
             x = rect->left + (avail - w) / 2;
         else if (format & DT_RIGHT)
             x = rect->right - w;
-        ExtTextOutW(hdc, x, y, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect, l.data(), static_cast<UINT>(l.size()),
-                    nullptr);
+        UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
+        ExtTextOutW(hdc, x, y, options, rect, l.data(), static_cast<UINT>(l.size()), nullptr);
         y += lineHeight;
     }
     SetTextAlign(hdc, oldAlign);
