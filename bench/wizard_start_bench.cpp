@@ -61,22 +61,32 @@ void BM_WizardStartToFirstPage(benchmark::State& state) {
     HWND host = CreateWindowExW(0, u"#32770", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
     platform::Picture picture;
     bench::Interleaved t;
+    // Processor time beside the wall clock: on a loaded machine it is the
+    // steadier measure of the two.
+    double workCpu = 0, floorCpu = 0;
     for (auto _ : state) {
         bool painted = false;
         t.work += bench::Seconds([&] {
-            CDlg_MainManage frame(nullptr, u"English");
-            user.WhenDialogWaits([&](HWND window) {
-                painted = platform::PictureOfWindow(window, picture);
-                EndDialog(window, IDOK);
+            workCpu += bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID, [&] {
+                CDlg_MainManage frame(nullptr, u"English");
+                user.WhenDialogWaits([&](HWND window) {
+                    painted = platform::PictureOfWindow(window, picture);
+                    EndDialog(window, IDOK);
+                });
+                frame.DoModal();
             });
-            frame.DoModal();
         });
         t.floor += bench::Seconds([&] {
-            HWND page = CreateDialogParamW(english, MAKEINTRESOURCEW(IDD_INSTALL_FOR_ALL), host, BarePage, 0);
-            ShowWindow(page, SW_SHOW);
-            painted = platform::PictureOfWindow(page, picture) && painted;
-            DestroyWindow(page);
+            floorCpu += bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID, [&] {
+                HWND page = CreateDialogParamW(english, MAKEINTRESOURCEW(IDD_INSTALL_FOR_ALL), host, BarePage, 0);
+                ShowWindow(page, SW_SHOW);
+                painted = platform::PictureOfWindow(page, picture) && painted;
+                DestroyWindow(page);
+            });
         });
+        // Showing and destroying the bare page left the host to repaint,
+        // which the next start's message loop would otherwise do on its time.
+        ValidateRect(host, nullptr);
         if (!painted) {
             state.SkipWithError("the first page was not painted");
             break;
@@ -85,6 +95,10 @@ void BM_WizardStartToFirstPage(benchmark::State& state) {
     DestroyWindow(host);
     FreeLibrary(english);
     t.Report(state, "goal: ratio under 3");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["work_cpu_ms"] = 1000 * workCpu / n;
+    state.counters["floor_cpu_ms"] = 1000 * floorCpu / n;
+    state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
 }
 BENCHMARK(BM_WizardStartToFirstPage)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // Pictures of dialogs, compared with stored references; on a difference the
 // actual picture is written beside the build for a person to look at.
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/controls.h"
@@ -114,6 +115,101 @@ TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
     EXPECT_EQ(pixelAt(GetDlgItem(dialog, IDC_GROUP), {group.right - 10, group.bottom - 10}), facePixel)
         << "the dialog's face inside the frame";
     DestroyWindow(dialog);
+}
+
+} // namespace
+
+namespace {
+
+// A window that erases with the colour in its user data (or, with none,
+// leaves its background alone) and counts its WM_PAINTs in a property.
+LRESULT CountsItsPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        auto color = static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (color) {
+            RECT r;
+            GetClientRect(window, &r);
+            HBRUSH brush = CreateSolidBrush(color);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+            DeleteObject(brush);
+        }
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        auto painted = reinterpret_cast<std::uintptr_t>(GetPropW(window, u"painted"));
+        SetPropW(window, u"painted", reinterpret_cast<HANDLE>(painted + 1));
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int PaintsOf(HWND window) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(GetPropW(window, u"painted"))); }
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+}
+
+// The message loop paints each window once; a picture then takes what is
+// painted, and repaints only what is out of date: a child whose parent
+// painted anew after it (its background came from the old parent).
+TEST_F(Pictures, APictureRepaintsOnlyWhatIsOutOfDate) {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = CountsItsPaints;
+    cls.lpszClassName = u"CountsItsPaints";
+    ASSERT_NE(RegisterClassExW(&cls), 0);
+    HWND parent = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND clear = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, parent, nullptr,
+                                 nullptr, nullptr);
+    HWND solid = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_CHILD | WS_VISIBLE, 50, 10, 30, 20, parent, nullptr,
+                                 nullptr, nullptr);
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 0, 0));
+    SetWindowLongPtrW(solid, GWLP_USERDATA, RGB(0, 255, 0));
+    PumpMessages();
+    EXPECT_EQ(PaintsOf(parent), 1);
+    EXPECT_EQ(PaintsOf(clear), 1);
+    EXPECT_EQ(PaintsOf(solid), 1);
+
+    platform::Picture picture;
+    auto at = [&](LONG x, LONG y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(parent) + PaintsOf(clear) + PaintsOf(solid), 3) << "all was painted already";
+    EXPECT_EQ(at(20, 20), 0xFF0000u) << "the loop's paint showed the parent through the clear child";
+    EXPECT_EQ(at(60, 20), 0x00FF00u);
+
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(0, 0, 255));
+    InvalidateRect(parent, nullptr, TRUE);
+    PumpMessages();
+    ASSERT_EQ(PaintsOf(parent), 2);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(clear), 2);
+    EXPECT_EQ(PaintsOf(solid), 2);
+    EXPECT_EQ(at(5, 5), 0x0000FFu);
+    EXPECT_EQ(at(20, 20), 0x0000FFu) << "the clear child shows its parent's new face";
+    EXPECT_EQ(at(60, 20), 0x00FF00u);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(parent) + PaintsOf(clear) + PaintsOf(solid), 6) << "a second picture paints nothing";
+
+    // A child painting in the same turn as its parent takes the parent's new
+    // face at once, as on a screen.
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 255, 0));
+    InvalidateRect(parent, nullptr, TRUE);
+    InvalidateRect(clear, nullptr, TRUE);
+    PumpMessages();
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(clear), 3);
+    EXPECT_EQ(at(20, 20), 0xFFFF00u);
+
+    // Moved without a redraw, the clear child lies over another part of its
+    // parent than the one it took: it is painted again.
+    SetWindowPos(clear, nullptr, 10, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(PaintsOf(clear), 4);
+    EXPECT_EQ(PaintsOf(solid), 3);
+    DestroyWindow(parent);
+    UnregisterClassW(u"CountsItsPaints", nullptr);
 }
 
 } // namespace

@@ -110,6 +110,7 @@ TEST(WindowsTopLevel, AnotherProcessWindowIsSeenAndClosed) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     EXPECT_EQ(pid, pi.dwProcessId);
+    EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(SetForegroundWindow(window));
     // The owner's message loop takes it; its window procedure closes the window.
     EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));

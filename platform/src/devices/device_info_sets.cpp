@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device_tree.h"
+#include "machine/machine_db.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 
@@ -104,22 +105,29 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, D
     set->interfaces = interfaces;
     if (classGuid)
         set->interfaceClass = *classGuid;
-    for (const auto& id : AllDevices()) {
-        if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
-            continue;
-        if ((flags & DIGCF_PRESENT) && !IsPresent(id))
-            continue;
-        GUID cls{};
-        ClassOf(id, cls);
-        if (interfaces && !all) {
-            auto list = InterfacesOf(id);
-            if (std::none_of(list.begin(), list.end(), [&](const DeviceInterface& i) { return i.classGuid == *classGuid; }))
+    // One read of the machine for the whole list, which sees the devices
+    // as they stand at one moment (and costs one transaction, not one per key).
+    machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
+        set->members.clear(); // a transaction may run again
+        for (const auto& id : AllDevices()) {
+            if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
                 continue;
-        } else if (!all && !(cls == *classGuid)) {
-            continue;
+            if ((flags & DIGCF_PRESENT) && !IsPresent(id))
+                continue;
+            GUID cls{};
+            ClassOf(id, cls);
+            if (interfaces && !all) {
+                auto list = InterfacesOf(id);
+                if (std::none_of(list.begin(), list.end(),
+                                 [&](const DeviceInterface& i) { return i.classGuid == *classGuid; }))
+                    continue;
+            } else if (!all && !(cls == *classGuid)) {
+                continue;
+            }
+            set->members.push_back({id, cls});
         }
-        set->members.push_back({id, cls});
-    }
+        return ERROR_SUCCESS;
+    });
     return InsertHandle(std::move(set));
 }
 

@@ -1,6 +1,8 @@
 // Reading and writing pixels of every surface format, and colour translation
 // between formats and palettes.
+#include <bit>
 #include <climits>
+#include <cstring>
 
 #include "engine_internal.h"
 
@@ -50,8 +52,14 @@ void ReadPixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, ULONG* out) {
     }
     case BMF_32BPP: {
         const BYTE* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-        for (LONG i = 0; i < count; ++i, p += 4)
-            out[i] = p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16) | (static_cast<ULONG>(p[3]) << 24);
+        // Little-endian pixels are the host's own words here: one copy.
+        if constexpr (std::endian::native == std::endian::little && sizeof(ULONG) == 4) {
+            if (count > 0)
+                std::memmove(out, p, static_cast<std::size_t>(count) * 4);
+        } else {
+            for (LONG i = 0; i < count; ++i, p += 4)
+                out[i] = p[0] | (p[1] << 8) | (static_cast<ULONG>(p[2]) << 16) | (static_cast<ULONG>(p[3]) << 24);
+        }
         break;
     }
     default:
@@ -91,11 +99,16 @@ void WritePixels(const SURFOBJ* pso, LONG x, LONG y, LONG count, const ULONG* in
     }
     case BMF_32BPP: {
         BYTE* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-        for (LONG i = 0; i < count; ++i, p += 4) {
-            p[0] = static_cast<BYTE>(in[i]);
-            p[1] = static_cast<BYTE>(in[i] >> 8);
-            p[2] = static_cast<BYTE>(in[i] >> 16);
-            p[3] = static_cast<BYTE>(in[i] >> 24);
+        if constexpr (std::endian::native == std::endian::little && sizeof(ULONG) == 4) {
+            if (count > 0)
+                std::memmove(p, in, static_cast<std::size_t>(count) * 4);
+        } else {
+            for (LONG i = 0; i < count; ++i, p += 4) {
+                p[0] = static_cast<BYTE>(in[i]);
+                p[1] = static_cast<BYTE>(in[i] >> 8);
+                p[2] = static_cast<BYTE>(in[i] >> 16);
+                p[3] = static_cast<BYTE>(in[i] >> 24);
+            }
         }
         break;
     }

@@ -6,12 +6,17 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <mutex>
 
 #include "net/net_host.h"
 
@@ -36,21 +41,37 @@ unsigned PrefixLength(const sockaddr* mask) {
     return bits;
 }
 
+// Plain system calls: these are read for every interface on every ask.
 bool Ipv6Enabled(const std::string& name) {
-    std::ifstream in("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6");
-    int disabled = 1;
-    return in >> disabled && disabled == 0;
+    int fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[8] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 && text[0] == '0';
 }
 
-} // namespace
+bool Wireless(const std::string& name) { return ::access(("/sys/class/net/" + name + "/wireless").c_str(), F_OK) == 0; }
 
-std::vector<HostInterface> HostInterfaces() {
+// The interfaces as getifaddrs lists them; false when it fails.
+bool ReadInterfaces(std::vector<HostInterface>& interfaces) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
-        return {};
+        return false;
     std::map<unsigned, HostInterface> byIndex;
+    // Each interface has several entries (link, IPv4, IPv6); its link entry
+    // carries its index, else the index is asked once (each ask opens a socket).
+    std::map<std::string, unsigned> indexOf;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET)
+            indexOf.emplace(entry->ifa_name,
+                            static_cast<unsigned>(reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr)->sll_ifindex));
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        unsigned index = ::if_nametoindex(entry->ifa_name);
+        auto [known, added] = indexOf.try_emplace(entry->ifa_name, 0);
+        if (added)
+            known->second = ::if_nametoindex(entry->ifa_name);
+        unsigned index = known->second;
         if (index == 0)
             continue;
         HostInterface& host = byIndex[index];
@@ -59,8 +80,7 @@ std::vector<HostInterface> HostInterfaces() {
             host.name = entry->ifa_name;
             host.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
             host.up = (entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_RUNNING) != 0;
-            host.wireless = std::filesystem::exists("/sys/class/net/" + host.name + "/wireless");
-            host.ipv6Enabled = Ipv6Enabled(host.name);
+            host.wireless = Wireless(host.name);
         }
         const sockaddr* at = entry->ifa_addr;
         if (!at)
@@ -86,9 +106,90 @@ std::vector<HostInterface> HostInterfaces() {
         }
     }
     ::freeifaddrs(list);
-    std::vector<HostInterface> interfaces;
+    interfaces.clear();
     for (auto& [index, host] : byIndex)
         interfaces.push_back(std::move(host));
+    return true;
+}
+
+// The interfaces read last, kept until the kernel reports a change of a
+// link or an address to a netlink socket listening since before that read.
+// The socket is of one process and one network namespace: a forked child
+// or a move to another namespace starts afresh.
+struct LastRead {
+    std::mutex lock;
+    int socket = -1;
+    pid_t process = 0;
+    ino_t netns = 0;
+    bool current = false;
+    std::vector<HostInterface> interfaces;
+};
+
+LastRead& Last() {
+    static LastRead* last = new LastRead; // the socket stays open for the process
+    return *last;
+}
+
+// Opens the listening socket when there is none for this process and
+// namespace, else reads what it was told; false when no socket can listen.
+bool Listen(LastRead& last) {
+    struct stat netns {};
+    if (::stat("/proc/self/ns/net", &netns) != 0)
+        return false;
+    if (last.socket >= 0 && (last.process != ::getpid() || last.netns != netns.st_ino)) {
+        ::close(last.socket); // this process's copy only
+        last.socket = -1;
+    }
+    if (last.socket < 0) {
+        last.current = false;
+        int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (fd < 0)
+            return false;
+        sockaddr_nl local{};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV6_IFINFO;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return false;
+        }
+        last.socket = fd;
+        last.process = ::getpid();
+        last.netns = netns.st_ino;
+        return true;
+    }
+    // Any message, or a queue that overflowed, is a change.
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::recv(last.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && (errno == EINTR || errno == ENOBUFS))) {
+            last.current = false;
+            continue;
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+std::vector<HostInterface> HostInterfaces() {
+    std::vector<HostInterface> interfaces;
+    {
+        auto& last = Last();
+        std::lock_guard g(last.lock);
+        const bool listening = Listen(last);
+        if (!listening || !last.current) {
+            if (!ReadInterfaces(interfaces))
+                return {};
+            last.interfaces = interfaces;
+            last.current = listening;
+        } else {
+            interfaces = last.interfaces;
+        }
+    }
+    // Read afresh each time: the switch changes no link or address of a
+    // link that is down.
+    for (auto& host : interfaces)
+        host.ipv6Enabled = Ipv6Enabled(host.name);
     return interfaces;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <cstdio>
 #include <sstream>
 
@@ -27,11 +29,75 @@ struct WindowFile {
     std::map<std::u16string, ULONG_PTR> props; // by folded name
 };
 
+// What this process knows without reading the machine's files: the folder
+// it made, the handle blocks it reserved and which of their handles it
+// entered in the registry. Forgotten when the machine changes.
+struct Known {
+    std::mutex lock;
+    std::filesystem::path root, dir;
+    pid_t blocksOf = 0; // the process the blocks are of: a forked child has none yet
+    std::vector<std::pair<ULONG_PTR, ULONG_PTR>> ownBlocks; // [first, end)
+    std::set<ULONG_PTR> ownEntered;
+    pid_t startOf = 0; // the process whose start time `start` is
+    unsigned long long start = 0;
+};
+
+Known& K() {
+    static Known* k = [] {
+        auto* known = new Known; // lives as long as the process, as the window table does
+        AddMachineResetHook([known] {
+            std::lock_guard g(known->lock);
+            known->root.clear();
+            known->ownBlocks.clear();
+            known->ownEntered.clear();
+        });
+        return known;
+    }();
+    return *k;
+}
+
+// The registry's folder, made once per machine: every window call asks for it.
 std::filesystem::path windowDir() {
-    auto dir = MachineRoot() / "windows";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir;
+    auto root = MachineRoot();
+    std::lock_guard g(K().lock);
+    if (K().root != root) {
+        K().dir = root / "windows";
+        std::error_code ec;
+        std::filesystem::create_directories(K().dir, ec);
+        K().root = root;
+    }
+    return K().dir;
+}
+
+// A handle of this process's blocks that it has not entered: no process has
+// a window by it, so the machine's files need not be read.
+bool ownAndNotEntered(HWND h) {
+    const auto value = reinterpret_cast<ULONG_PTR>(h);
+    std::lock_guard g(K().lock);
+    if (K().blocksOf != ::getpid() || K().ownEntered.count(value))
+        return false;
+    return std::any_of(K().ownBlocks.begin(), K().ownBlocks.end(),
+                       [&](const auto& block) { return value >= block.first && value < block.second; });
+}
+
+// This process's start time, which marks its windows as its own; read once
+// per process (a forked child reads its own).
+unsigned long long ownStart() {
+    const pid_t self = ::getpid();
+    std::lock_guard g(K().lock);
+    if (K().startOf != self) {
+        K().start = detail::HostStartTime(self).value_or(0);
+        K().startOf = self;
+    }
+    return K().start;
+}
+
+void noteEntered(HWND h, bool entered) {
+    std::lock_guard g(K().lock);
+    if (entered)
+        K().ownEntered.insert(reinterpret_cast<ULONG_PTR>(h));
+    else
+        K().ownEntered.erase(reinterpret_cast<ULONG_PTR>(h));
 }
 
 // One lock for all read-modify-write steps of every process of the machine.
@@ -145,7 +211,15 @@ SharedWindow sharedOf(HWND h, const WindowFile& w) {
 ULONG_PTR ReserveWindowHandles(ULONG count) {
     MachineWindowLock lock;
     // Handles are multiples of 4 from 0x10000, as Windows hands them out.
-    return 0x10000 + advanceCounter("handles", count) * 4;
+    const ULONG_PTR first = 0x10000 + advanceCounter("handles", count) * 4;
+    std::lock_guard g(K().lock);
+    if (K().blocksOf != ::getpid()) {
+        K().ownBlocks.clear();
+        K().ownEntered.clear();
+        K().blocksOf = ::getpid();
+    }
+    K().ownBlocks.emplace_back(first, first + static_cast<ULONG_PTR>(count) * 4);
+    return first;
 }
 
 bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16string_view caption, DWORD style,
@@ -153,12 +227,13 @@ bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16st
     MachineWindowLock lock;
     WindowFile w;
     w.owner = static_cast<DWORD>(::getpid());
-    w.ownerStart = detail::HostStartTime(::getpid()).value_or(0);
+    w.ownerStart = ownStart();
     w.order = advanceCounter("order", 1) + 1;
     w.className = className;
     w.caption = caption;
     w.style = style;
     w.ownerWindow = reinterpret_cast<ULONG_PTR>(ownerWindow);
+    noteEntered(window, true);
     writeWindow(window, w);
     return true;
 }
@@ -189,6 +264,7 @@ void UnregisterSharedWindow(HWND window) {
     MachineWindowLock lock;
     std::error_code ec;
     std::filesystem::remove(windowDir() / (hwndName(window) + ".window"), ec);
+    noteEntered(window, false);
 }
 
 std::vector<SharedWindow> SharedWindows() {
@@ -211,6 +287,8 @@ std::vector<SharedWindow> SharedWindows() {
 }
 
 std::optional<SharedWindow> FindSharedWindow(HWND window) {
+    if (!window || ownAndNotEntered(window))
+        return std::nullopt;
     MachineWindowLock lock;
     auto w = liveWindow(window);
     if (!w)
@@ -229,6 +307,8 @@ bool SetSharedWindowProp(HWND window, std::u16string_view key, ULONG_PTR value) 
 }
 
 std::optional<ULONG_PTR> GetSharedWindowProp(HWND window, std::u16string_view key) {
+    if (!window || ownAndNotEntered(window))
+        return std::nullopt;
     MachineWindowLock lock;
     auto w = liveWindow(window);
     if (!w)

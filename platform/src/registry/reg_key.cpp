@@ -1,6 +1,8 @@
 #include "reg_key.h"
 
 #include "platform/bytes.h"
+#include "registry_handles.h"
+#include "registry_store.h"
 
 namespace platform {
 
@@ -175,9 +177,22 @@ template <DWORD Chars, class Next> static std::vector<std::u16string> EnumNames(
 }
 
 std::vector<std::u16string> RegKey::SubKeys() const {
-    return EnumNames<256>([this](DWORD i, WCHAR* name, DWORD* chars) {
-        return RegEnumKeyExW(key_, i, name, chars, nullptr, nullptr, nullptr, nullptr);
+    // One read of the store rather than one per name, in the order an
+    // enumeration by index gives, which stops at a name longer than it takes.
+    std::vector<std::u16string> out;
+    registry::Guarded([&]() -> LONG {
+        return registry::WithKey(key_, KEY_ENUMERATE_SUB_KEYS, machine_db::Access::Read, false,
+                                 [&](registry::Connection& c, registry::KeyId id) -> DWORD {
+                                     out.clear(); // a transaction may run again
+                                     for (auto& row : registry::Subkeys(c, id)) {
+                                         if (row.name.size() >= 256)
+                                             break;
+                                         out.push_back(std::move(row.name));
+                                     }
+                                     return ERROR_SUCCESS;
+                                 });
     });
+    return out;
 }
 
 std::vector<std::u16string> RegKey::ValueNames() const {

@@ -69,6 +69,11 @@ struct Window {
     HBITMAP picture = nullptr;
     void* pictureBits = nullptr;
     SIZE pictureSize{0, 0};
+    // When the window last painted, on the layer's paint count (0: never).
+    // A child that painted before its parent's last paint holds an old
+    // picture of what lies under it.
+    unsigned long long paintedAt = 0;
+    RECT paintedRect{}; // where it lay then: a move shows another part of its parent
 
     std::shared_ptr<ControlData> control;
     std::shared_ptr<DialogData> dialog;
@@ -183,6 +188,13 @@ void FreePicture(Window& window);
 void InvalidateAll(HWND window, bool erase);
 // Paints every window of the tree that needs it (WM_PAINT, sent).
 void PaintTree(HWND window);
+// Paints every window of the tree whose picture is not what it would paint
+// now: pending updates, pictures never painted or of another size, and
+// children that painted before their parent last did.
+void RefreshTree(HWND window);
+// Called just before a window gets WM_PAINT: a child starts from its
+// parent's picture under it, and the paint is counted.
+void BeforePaint(HWND window);
 
 // ---- Shared helpers --------------------------------------------------------------------
 

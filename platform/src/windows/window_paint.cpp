@@ -98,6 +98,10 @@ void ShowParentThrough(Window& parent, HWND child) {
         return;
     const RECT r = c->rect;
     const LONG left = (parent.exStyle & WS_EX_LAYOUTRTL) ? parent.pictureSize.cx - r.right : r.left;
+    // The columns of the child that lie over the parent's picture.
+    const LONG first = std::max<LONG>(0, -left), last = std::min(c->pictureSize.cx, parent.pictureSize.cx - left);
+    if (first >= last)
+        return;
     for (LONG row = 0; row < c->pictureSize.cy; ++row) {
         const LONG y = r.top + row;
         if (y < 0 || y >= parent.pictureSize.cy)
@@ -105,29 +109,66 @@ void ShowParentThrough(Window& parent, HWND child) {
         auto* dst = static_cast<std::uint32_t*>(c->pictureBits) + static_cast<std::size_t>(row) * c->pictureSize.cx;
         const auto* src = static_cast<const std::uint32_t*>(parent.pictureBits) +
                           static_cast<std::size_t>(y) * parent.pictureSize.cx;
-        for (LONG col = 0; col < c->pictureSize.cx; ++col)
-            if (const LONG x = left + col; x >= 0 && x < parent.pictureSize.cx)
-                dst[col] = src[x];
+        std::copy(src + left + first, src + left + last, dst + first);
     }
 }
 
+unsigned long long g_paintCount = 0; // under the table lock
+
 } // namespace
+
+void BeforePaint(HWND window) {
+    auto w = Find(window, false);
+    if (!w)
+        return;
+    HWND parent;
+    {
+        std::lock_guard g(TableLock());
+        parent = (w->style & WS_CHILD) ? w->parent : nullptr;
+    }
+    if (parent)
+        if (auto p = Find(parent, false))
+            ShowParentThrough(*p, window);
+    std::lock_guard g(TableLock());
+    w->paintedAt = ++g_paintCount;
+    w->paintedRect = w->rect;
+}
 
 void PaintTree(HWND window) {
     if (!IsWindowVisible(window))
         return;
     UpdateWindow(window);
     std::vector<HWND> children;
-    auto w = Find(window, false);
-    if (w) {
+    if (auto w = Find(window, false)) {
         std::lock_guard g(TableLock());
         children = w->children;
     }
-    for (HWND child : children) {
-        if (w && IsWindowVisible(child))
-            ShowParentThrough(*w, child);
+    for (HWND child : children)
         PaintTree(child);
+}
+
+void RefreshTree(HWND window) {
+    if (!IsWindowVisible(window))
+        return;
+    auto w = Find(window, false);
+    if (!w)
+        return;
+    bool stale;
+    std::vector<HWND> children;
+    {
+        std::lock_guard g(TableLock());
+        auto p = (w->style & WS_CHILD) && w->parent ? Find(w->parent, false) : nullptr;
+        stale = w->updatePending || !w->paintedAt || !w->pictureBits || !EqualRect(&w->rect, &w->paintedRect) ||
+                w->pictureSize.cx != std::max<LONG>(1, w->Width()) ||
+                w->pictureSize.cy != std::max<LONG>(1, w->Height()) || (p && p->paintedAt > w->paintedAt);
+        children = w->children;
     }
+    // Whatever paints is erased first and whole, as a window newly shown.
+    if (stale)
+        InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    for (HWND child : children)
+        RefreshTree(child);
 }
 
 } // namespace platform::windows
@@ -188,6 +229,7 @@ BOOL UpdateWindow(HWND window) {
         pending = w->updatePending;
     }
     if (pending && IsWindowVisible(window)) {
+        BeforePaint(window);
         SendMessageW(window, WM_PAINT, 0, 0);
         ValidateRect(window, nullptr);
     }

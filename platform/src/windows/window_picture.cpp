@@ -61,8 +61,11 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
                             (visible.left - x);
                 auto* dst = out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
                             visible.left;
-                for (LONG col = 0; col < visible.right - visible.left; ++col)
-                    dst[col] = src[col] & 0x00FFFFFFu;
+                // Copied, then masked in place: a loop over one array the compiler makes wide.
+                const auto n = static_cast<std::size_t>(visible.right - visible.left);
+                std::copy_n(src, n, dst);
+                for (std::size_t col = 0; col < n; ++col)
+                    dst[col] &= 0x00FFFFFFu;
             }
         clip = visible;
         children = w->children;
@@ -89,10 +92,11 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
 
 void FillBox(Picture& p, RECT r, COLORREF color) {
     std::uint32_t pixel = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    const LONG left = std::max<LONG>(0, r.left), right = std::min(p.width, r.right);
+    if (left >= right)
+        return;
     for (LONG y = std::max<LONG>(0, r.top); y < std::min(p.height, r.bottom); ++y)
-        for (LONG x = std::max<LONG>(0, r.left); x < std::min(p.width, r.right); ++x)
-            p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)] =
-                pixel;
+        std::fill_n(p.pixels.begin() + y * static_cast<std::ptrdiff_t>(p.width) + left, right - left, pixel);
 }
 
 // The classic frame and title bar, drawn with GDI on a picture of their own.
@@ -163,10 +167,10 @@ bool PictureOfWindow(HWND window, Picture& out) {
         std::lock_guard g(TableLock());
         w->style |= WS_VISIBLE;
     }
-    // Everything paints afresh, parents before their children, so that a
-    // child leaving its background alone shows what its parent painted.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    PaintTree(window);
+    // What the windows would paint now, parents before their children, so
+    // that a child leaving its background alone shows what its parent
+    // painted; pictures already current are taken as they are.
+    RefreshTree(window);
     bool framed = !(StyleOf(window) & WS_CHILD) && (StyleOf(window) & WS_CAPTION) == WS_CAPTION;
     LONG width, height;
     {

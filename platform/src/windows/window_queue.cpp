@@ -318,6 +318,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
         SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
+    if (msg->message == WM_PAINT)
+        BeforePaint(msg->hwnd);
     LRESULT r = CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     // A procedure that ignores WM_PAINT would get it for ever.
     if (msg->message == WM_PAINT)

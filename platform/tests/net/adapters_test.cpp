@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform_testing/network_namespace.h"
@@ -235,6 +237,40 @@ TEST(Adapters, HostInterfacesOfANamespace) {
             size = 0;
             if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW)
                 return std::string("information size");
+            return std::string();
+        });
+}
+
+// The host's interfaces are asked often; what an earlier ask read must never
+// hide a link or an address that came or went since.
+TEST(Adapters, HostChangesShowAtTheNextAsk) {
+    platform_testing::TempMachine machine;
+    platform::UseHostAdapters();
+    EXPECT_IN_NETWORK_NAMESPACE(
+        "ip link add zv0 type veth peer name zv1 && ip addr add 10.9.1.1/24 dev zv0 && ip link set zv0 up && "
+        "ip link set zv1 up",
+        [] {
+            auto addresses = [] {
+                std::string all;
+                for (const auto& adapter : platform::MachineAdapters())
+                    for (const auto& address : adapter.addresses)
+                        all += address.address + " ";
+                return all;
+            };
+            if (addresses().find("10.9.1.1 ") == std::string::npos)
+                return "first ask: " + addresses();
+            if (std::system("ip addr add 10.9.2.1/24 dev zv0") != 0)
+                return std::string("adding an address");
+            if (addresses().find("10.9.2.1 ") == std::string::npos)
+                return "after adding: " + addresses();
+            if (std::system("ip addr del 10.9.1.1/24 dev zv0") != 0)
+                return std::string("removing an address");
+            if (addresses().find("10.9.1.1 ") != std::string::npos)
+                return "after removing: " + addresses();
+            if (std::system("ip link del zv0") != 0)
+                return std::string("removing the link");
+            if (platform::MachineAdapters().size() != 1)
+                return std::string("the link pair is still reported");
             return std::string();
         });
 }
