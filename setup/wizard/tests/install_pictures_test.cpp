@@ -21,19 +21,7 @@ namespace {
 
 using namespace wizard_test;
 
-std::filesystem::path PictureFolder() {
-    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup_wizard";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-struct Language {
-    const char16_t* name;
-    const char* file;
-    bool mirrored;
-};
-
-class InstallPicturesTest : public WizardTest, public ::testing::WithParamInterface<Language> {
+class InstallPicturesTest : public WizardTest, public ::testing::WithParamInterface<PictureLanguage> {
 protected:
     InstallPicturesTest() {
         PutConfig(ConfigText({{"1", "Model One"}, {"2", "Model Two"}, {"4", "Model Four"}},
@@ -145,8 +133,8 @@ TEST_P(InstallPicturesTest, MessageBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InstallPicturesTest,
-                         ::testing::Values(Language{u"Simplified_Chinese", "zhcn", false},
-                                           Language{u"English", "enus", false}, Language{u"Hebrew", "he", true}),
+                         ::testing::Values(PictureLanguage{u"Simplified_Chinese", "zhcn", false},
+                                           PictureLanguage{u"English", "enus", false}, PictureLanguage{u"Hebrew", "he", true}),
                          [](const auto& info) { return std::string(info.param.file); });
 
 } // namespace

@@ -275,11 +275,7 @@ namespace {
 // The network pages in each language: what their controls say, their
 // background pictures, and pictures for a person to look at in the build
 // folder's test-output/setup-network/<language>-<page>.png.
-std::filesystem::path PictureFolder() {
-    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup-network";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path NetPictureFolder() { return wizard_test::PictureFolder("setup-network"); }
 
 struct NetLanguage {
     const char16_t* name;
@@ -305,7 +301,7 @@ protected:
     std::string File(const char* page) const { return std::string(GetParam().file) + "-" + page + ".png"; }
 
     void Save(HWND window, const char* page) {
-        EXPECT_TRUE(platform::SaveWindowPng(window, PictureFolder() / File(page))) << page;
+        EXPECT_TRUE(platform::SaveWindowPng(window, NetPictureFolder() / File(page))) << page;
         EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, GetParam().mirrored) << page;
     }
 
@@ -389,7 +385,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
     EXPECT_EQ((boxes[0].type & MB_RTLREADING) != 0, GetParam().mirrored);
     platform::Picture picture;
     ASSERT_TRUE(platform::PictureOfMessageBox(boxes[0], picture));
-    EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / File("hint-247")));
+    EXPECT_TRUE(platform::SavePicturePng(picture, NetPictureFolder() / File("hint-247")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NetPicturesTest, ::testing::ValuesIn(kNetLanguages),

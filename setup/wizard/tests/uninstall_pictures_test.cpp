@@ -22,12 +22,6 @@ namespace {
 
 using namespace wizard_test;
 
-std::filesystem::path PictureFolder() {
-    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup_wizard";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 struct Language {
     const char* id;      // the DLL_UNSETUP entry's ID
     const char* library; // the built language library

@@ -24,19 +24,7 @@ namespace {
 
 using namespace wizard_test;
 
-std::filesystem::path PictureFolder() {
-    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "setup_wizard";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-struct Language {
-    const char16_t* name;
-    const char* file;
-    bool mirrored;
-};
-
-class WifiPicturesTest : public WizardTest, public ::testing::WithParamInterface<Language> {
+class WifiPicturesTest : public WizardTest, public ::testing::WithParamInterface<PictureLanguage> {
 protected:
     WifiPicturesTest() {
         platform::UseVirtualClock(SYSTEMTIME{2026, 12, 1, 14, 9, 0, 0, 0});
@@ -113,8 +101,8 @@ TEST_P(WifiPicturesTest, MessageBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WifiPicturesTest,
-                         ::testing::Values(Language{u"Simplified_Chinese", "zhcn", false},
-                                           Language{u"English", "enus", false}, Language{u"Hebrew", "he", true}),
+                         ::testing::Values(PictureLanguage{u"Simplified_Chinese", "zhcn", false},
+                                           PictureLanguage{u"English", "enus", false}, PictureLanguage{u"Hebrew", "he", true}),
                          [](const auto& info) { return std::string(info.param.file); });
 
 } // namespace

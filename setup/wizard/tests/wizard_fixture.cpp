@@ -139,4 +139,10 @@ void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& f
     ASSERT_EQ(frame.m_state, UNI_COMPLETE);
 }
 
+std::filesystem::path PictureFolder(const char* name) {
+    auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 } // namespace wizard_test

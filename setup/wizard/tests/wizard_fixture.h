@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,5 +87,17 @@ INT_PTR RunUninstall(platform::TestUser& user, CDlg_UnistallMainManage& frame,
 // Handles the frame's messages until the uninstall worker has ended and the
 // finish page shows.
 void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& frame);
+
+// Where the wizard's pictures go for a person to look at: the build folder's
+// test-output/<name>.
+std::filesystem::path PictureFolder(const char* name = "setup_wizard");
+
+// A language the pictures are taken in: its name in the configuration, the
+// pictures' file prefix, whether its pages are mirrored.
+struct PictureLanguage {
+    const char16_t* name;
+    const char* file;
+    bool mirrored;
+};
 
 } // namespace wizard_test
