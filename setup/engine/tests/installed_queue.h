@@ -1,6 +1,6 @@
 // What an installation left in the spooler, as the installer tests read it:
 // a queue's port, driver and print processor, and the address values of a
-// standard TCP/IP port.
+// standard TCP/IP port; and a standard port added as an earlier install would.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/xcv.h"
+#include "setup_engine/printer_ports.h"
 
 namespace installer_test {
 
@@ -49,6 +51,24 @@ inline std::u16string StandardPortText(const std::u16string& port, const char16_
     RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
     RegCloseKey(key);
     return text;
+}
+
+// Adds a standard TCP/IP port at 10.0.0.1 through the monitor; the
+// monitor's status, or the call's error when the monitor cannot be reached.
+inline DWORD AddStandardPort(const std::u16string& name) {
+    PortRecord record = MakePortRecord(u"10.0.0.1", true);
+    record.portName = name;
+    std::vector<BYTE> bytes = record.Bytes();
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE monitor = nullptr;
+    if (!OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &defaults))
+        return GetLastError();
+    DWORD needed = 0, status = 0;
+    const BOOL sent = XcvDataW(monitor, u"AddPort", bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0,
+                               &needed, &status);
+    const DWORD error = sent ? status : GetLastError();
+    ClosePrinter(monitor);
+    return error;
 }
 
 } // namespace installer_test

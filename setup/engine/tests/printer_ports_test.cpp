@@ -119,16 +119,7 @@ protected:
     ~PortsTest() override { platform::UseRealClock(); }
 
     static void AddStandardPort(const std::u16string& name) {
-        PortRecord record = MakePortRecord(u"10.0.0.1", true);
-        record.portName = name;
-        std::vector<BYTE> bytes = record.Bytes();
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-        HANDLE monitor = nullptr;
-        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &defaults));
-        DWORD needed = 0, status = 0;
-        ASSERT_TRUE(XcvDataW(monitor, u"AddPort", bytes.data(), 964, nullptr, 0, &needed, &status));
-        ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS)) << Utf8(name);
-        ClosePrinter(monitor);
+        ASSERT_EQ(installer_test::AddStandardPort(name), static_cast<DWORD>(ERROR_SUCCESS)) << platform::ToUtf8(name);
     }
     // A port as its monitor keeps it, laid straight into the registry for
     // tests that need many.

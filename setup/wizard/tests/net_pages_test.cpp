@@ -22,6 +22,7 @@
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
+#include "installed_queue.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -48,15 +49,7 @@ protected:
 
     // A standard TCP/IP port, so that the next free name is the one after it.
     static void AddStandardPort(const std::u16string& name) {
-        PortRecord record = MakePortRecord(u"10.0.0.1", true);
-        record.portName = name;
-        std::vector<BYTE> bytes = record.Bytes();
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-        HANDLE monitor = nullptr;
-        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &defaults));
-        DWORD needed = 0, status = 0;
-        ASSERT_TRUE(XcvDataW(monitor, u"AddPort", bytes.data(), 964, nullptr, 0, &needed, &status));
-        ClosePrinter(monitor);
+        ASSERT_EQ(installer_test::AddStandardPort(name), static_cast<DWORD>(ERROR_SUCCESS)) << platform::ToUtf8(name);
     }
 
     // Shows the found-printers page for these records and runs `act` on it.
