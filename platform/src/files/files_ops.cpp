@@ -15,9 +15,7 @@ using namespace platform::files;
 namespace {
 
 // Resolves a name and looks at what is there.
-using Target = Resolved;
-
-bool resolveTarget(LPCWSTR name, Target& target) {
+bool resolveTarget(LPCWSTR name, Resolved& target) {
     DWORD error;
     if (!Resolve(name, target, error))
         return Fail(error, false);
@@ -25,7 +23,7 @@ bool resolveTarget(LPCWSTR name, Target& target) {
 }
 
 // A target that must exist already.
-bool resolveExisting(LPCWSTR name, Target& target) {
+bool resolveExisting(LPCWSTR name, Resolved& target) {
     if (!resolveTarget(name, target))
         return false;
     if (!target.exists)
@@ -50,7 +48,7 @@ std::u16string givenLeafName(LPCWSTR name) {
 } // namespace
 
 BOOL DeleteFileW(LPCWSTR fileName) {
-    Target file;
+    Resolved file;
     if (!resolveExisting(fileName, file))
         return FALSE;
     if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
@@ -115,7 +113,7 @@ bool copyContent(int from, int to, off_t size) {
 }
 
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
-    Target from, to;
+    Resolved from, to;
     if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
         return FALSE;
     if (S_ISDIR(from.st.st_mode))
@@ -162,7 +160,7 @@ BOOL MoveFileExW(LPCWSTR existingFile, LPCWSTR newFile, DWORD flags) {
     // Moves that wait for a restart are not played.
     if (!newFile)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    Target from, to;
+    Resolved from, to;
     if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
         return FALSE;
     if (to.exists && from.st.st_dev == to.st.st_dev && from.st.st_ino == to.st.st_ino) {
@@ -215,7 +213,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
-    Target dir;
+    Resolved dir;
     if (!resolveExisting(pathName, dir))
         return FALSE;
     if (!S_ISDIR(dir.st.st_mode))
