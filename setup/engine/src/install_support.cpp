@@ -91,10 +91,9 @@ std::u16string LangText(UINT id) {
 }
 
 void CreateFolderIfMissing(const std::u16string& folder) {
-    // Making it tells whether it was there: whatever lies at the path stays
-    // as it is. A folder just made is normal already (neither read-only nor
-    // hidden), so it needs no attributes set.
-    CreateDirectoryW(folder.c_str(), nullptr);
+    // Making it tells whether it was there: whatever lies at the path stays as it is.
+    if (CreateDirectoryW(folder.c_str(), nullptr))
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
