@@ -14,6 +14,7 @@
 #include "platform/format.h"
 #include "platform/machine_settings.h"
 #include "platform/paths.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
@@ -28,8 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char16_t* const kDriverFiles[] = {u"PrintRender.dll", u"PrintProps.dll", u"FaxRender.dll",
-                                        u"FaxProps.dll"};
+struct DriverFile {
+    const char* built;
+    const char16_t* name;
+};
+const DriverFile kDriverFiles[] = {{"PrintRender.so", u"PrintRender.dll"},
+                                   {"PrintProps.so", u"PrintProps.dll"},
+                                   {"FaxRender.so", u"FaxRender.dll"},
+                                   {"FaxProps.so", u"FaxProps.dll"}};
 
 void Put(const std::u16string& windowsPath, const std::string& content) {
     const fs::path host = platform::HostPath(windowsPath);
@@ -47,9 +54,10 @@ struct InstallMachine {
         ResetSetupEngine();
         platform_testing::LayBaselineWindows();
         medium = InstallerFolder();
-        const std::string driver(256 * 1024, 'd');
-        for (const char16_t* file : kDriverFiles)
-            Put(medium + u"Driver\\x64\\" + file, driver);
+        // The package's own built drivers, so the driver and queue records
+        // are really added (placeholder bytes would fail to load).
+        for (const DriverFile& file : kDriverFiles)
+            platform_testing::InstallProgram(file.built, medium + u"Driver\\x64\\" + file.name);
         Put(medium + u"printer.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n");
         Put(medium + u"Help\\help.chm", std::string(64 * 1024, 'h'));
         platform_testing::InstallProgram("ipp_port_monitor.so", medium + u"Driver\\x64\\tcpmon.dll");
@@ -97,9 +105,9 @@ void RunInstall() {
 void RunPlainCopy(const std::u16string& medium) {
     CreateDirectoryW(u"C:\\Program Files\\Bench", nullptr);
     CreateDirectoryW(u"C:\\Program Files\\Bench\\Help", nullptr);
-    for (const char16_t* file : kDriverFiles)
-        CopyFileW((medium + u"Driver\\x64\\" + file).c_str(),
-                  (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file).c_str(), FALSE);
+    for (const DriverFile& file : kDriverFiles)
+        CopyFileW((medium + u"Driver\\x64\\" + file.name).c_str(),
+                  (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file.name).c_str(), FALSE);
     CopyFileW((medium + u"Driver\\x64\\tcpmon.dll").c_str(), u"C:\\Windows\\System32\\tcpmon.dll", FALSE);
     CopyFileW((medium + u"Help\\help.chm").c_str(), u"C:\\Program Files\\Bench\\Help\\help.chm", FALSE);
     CopyFileW((medium + u"printer.inf").c_str(), u"C:\\Program Files\\Bench\\printer.inf", FALSE);
@@ -113,9 +121,18 @@ void BM_FullInstallBesidePlainCopy(benchmark::State& state) {
     // What a process does once, at its first install (reading the program's
     // own resources, compiling the address checks), stays out of the
     // iterations; `first_install_ms` shows it.
-    {
+    try {
         InstallMachine m;
         state.counters["first_install_ms"] = 1000 * bench::Seconds(RunInstall);
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(u"Bench Printer 0000", &printer, nullptr)) {
+            state.SkipWithError("the install added no printer queue");
+            return;
+        }
+        ClosePrinter(printer);
+    } catch (const std::exception&) {
+        state.SkipWithError("the package's drivers are not built (run from the build's bin folder)");
+        return;
     }
     for (auto _ : state) {
         {
