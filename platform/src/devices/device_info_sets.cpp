@@ -2,6 +2,7 @@
 // interfaces and properties, and remove them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "device_tree.h"
 #include "machine/machine_db.h"
@@ -107,23 +108,29 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, D
         set->interfaceClass = *classGuid;
     // One read of the machine for the whole list, which sees the devices
     // as they stand at one moment (and costs one transaction, not one per key).
+    // Presence and interfaces are read once for the whole list.
+    const bool byInterface = interfaces && !all;
     machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
         set->members.clear(); // a transaction may run again
+        std::optional<PresentDevices> present;
+        if (flags & DIGCF_PRESENT)
+            present.emplace();
+        const auto interfaceClasses = byInterface ? InterfaceClassesByDevice() : decltype(InterfaceClassesByDevice()){};
         for (const auto& id : AllDevices()) {
             if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
                 continue;
-            if ((flags & DIGCF_PRESENT) && !IsPresent(id))
+            if (present && !present->Contains(id))
                 continue;
+            if (byInterface) {
+                auto found = interfaceClasses.find(FoldCase(id));
+                if (found == interfaceClasses.end() || std::find(found->second.begin(), found->second.end(),
+                                                                 *classGuid) == found->second.end())
+                    continue;
+            }
             GUID cls{};
             ClassOf(id, cls);
-            if (interfaces && !all) {
-                auto list = InterfacesOf(id);
-                if (std::none_of(list.begin(), list.end(),
-                                 [&](const DeviceInterface& i) { return i.classGuid == *classGuid; }))
-                    continue;
-            } else if (!all && !(cls == *classGuid)) {
+            if (!all && !interfaces && !(cls == *classGuid))
                 continue;
-            }
             set->members.push_back({id, cls});
         }
         return ERROR_SUCCESS;

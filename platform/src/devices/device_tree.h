@@ -2,6 +2,8 @@
 // presence in the machine database. Functions return Windows error codes.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,19 @@ bool DeviceExists(const std::u16string& instanceId);
 bool IsPresent(const std::u16string& instanceId);
 std::u16string InstanceKey(const std::u16string& instanceId);
 std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId);
+// The classes of every device's interfaces, by case-folded instance id:
+// one walk of the interface keys serves a whole device list.
+std::map<std::u16string, std::vector<GUID>> InterfaceClassesByDevice();
+
+// The devices present at one moment: one query serves a whole device list.
+class PresentDevices {
+public:
+    PresentDevices();
+    bool Contains(const std::u16string& instanceId) const;
+
+private:
+    std::set<std::string> keys_;
+};
 // Whether `enumerator` names the device: its enumerator, its whole id or
 // its first parts.
 bool EnumeratorMatches(const std::u16string& instanceId, std::u16string_view enumerator);
