@@ -115,18 +115,14 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, D
         std::optional<PresentDevices> present;
         if (flags & DIGCF_PRESENT)
             present.emplace();
-        const auto interfaceClasses = byInterface ? InterfaceClassesByDevice() : decltype(InterfaceClassesByDevice()){};
+        const auto withInterface = byInterface ? DevicesWithInterface(*classGuid) : std::set<std::u16string>{};
         for (const auto& id : AllDevices()) {
             if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
                 continue;
             if (present && !present->Contains(id))
                 continue;
-            if (byInterface) {
-                auto found = interfaceClasses.find(FoldCase(id));
-                if (found == interfaceClasses.end() || std::find(found->second.begin(), found->second.end(),
-                                                                 *classGuid) == found->second.end())
-                    continue;
-            }
+            if (byInterface && !withInterface.count(FoldCase(id)))
+                continue;
             GUID cls{};
             ClassOf(id, cls);
             if (!all && !interfaces && !(cls == *classGuid))
@@ -186,9 +182,7 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO list, PSP_DEVINFO_DATA device, const G
     for (std::size_t m = 0; m < set->members.size(); ++m) {
         if (device && device->DevInst != m + 1)
             continue;
-        for (const auto& iface : InterfacesOf(set->members[m].instanceId)) {
-            if (!(iface.classGuid == *interfaceClass))
-                continue;
+        for (const auto& iface : InterfacesOf(set->members[m].instanceId, interfaceClass)) {
             if (seen++ == index) {
                 data->InterfaceClassGuid = iface.classGuid;
                 data->Flags = IsPresent(set->members[m].instanceId) ? SPINT_ACTIVE : 0;

@@ -47,8 +47,8 @@ std::u16string interfaceKeyOf(const std::u16string& instanceId, const GUID& clas
 }
 
 // Calls `take(class, key, device instance)` for every interface key of
-// every interface class.
-template <class Take> void forEachInterface(Take take) {
+// every interface class, or of `onlyClass` alone.
+template <class Take> void forEachInterface(const GUID* onlyClass, Take take) {
     RegKey classes;
     if (!RegKey::Open(kDeviceClassesKey, classes))
         return;
@@ -56,7 +56,7 @@ template <class Take> void forEachInterface(Take take) {
         GUID guid;
         RegKey list;
         const std::u16string classKey = JoinKey(kDeviceClassesKey, cls);
-        if (!ParseGuid(cls, guid) || !RegKey::Open(classKey, list))
+        if (!ParseGuid(cls, guid) || (onlyClass && !(guid == *onlyClass)) || !RegKey::Open(classKey, list))
             continue;
         for (const auto& name : list.SubKeys()) {
             RegKey iface;
@@ -144,19 +144,19 @@ bool ClassOf(const std::u16string& instanceId, GUID& classGuid) {
     return RegKey::Open(InstanceKey(instanceId), key) && ParseGuid(key.StringOr(u"ClassGUID"), classGuid);
 }
 
-std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId) {
+std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId, const GUID* onlyClass) {
     std::vector<DeviceInterface> out;
-    forEachInterface([&](const GUID& guid, const std::u16string& key, const std::u16string& device) {
+    forEachInterface(onlyClass, [&](const GUID& guid, const std::u16string& key, const std::u16string& device) {
         if (EqualsNoCase(device, instanceId))
             out.push_back({guid, key, DeviceInterfacePath(instanceId, guid)});
     });
     return out;
 }
 
-std::map<std::u16string, std::vector<GUID>> InterfaceClassesByDevice() {
-    std::map<std::u16string, std::vector<GUID>> out;
-    forEachInterface([&](const GUID& guid, const std::u16string&, const std::u16string& device) {
-        out[FoldCase(device)].push_back(guid);
+std::set<std::u16string> DevicesWithInterface(const GUID& interfaceClass) {
+    std::set<std::u16string> out;
+    forEachInterface(&interfaceClass, [&](const GUID&, const std::u16string&, const std::u16string& device) {
+        out.insert(FoldCase(device));
     });
     return out;
 }

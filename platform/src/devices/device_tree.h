@@ -2,7 +2,6 @@
 // presence in the machine database. Functions return Windows error codes.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +26,11 @@ std::vector<std::u16string> AllDevices();
 bool DeviceExists(const std::u16string& instanceId);
 bool IsPresent(const std::u16string& instanceId);
 std::u16string InstanceKey(const std::u16string& instanceId);
-std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId);
-// The classes of every device's interfaces, by case-folded instance id:
-// one walk of the interface keys serves a whole device list.
-std::map<std::u16string, std::vector<GUID>> InterfaceClassesByDevice();
+// The device's interfaces, of every class or of `onlyClass` alone.
+std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId, const GUID* onlyClass = nullptr);
+// The case-folded instance ids of the devices with an interface of the
+// class: one walk of its interface keys serves a whole device list.
+std::set<std::u16string> DevicesWithInterface(const GUID& interfaceClass);
 
 // The devices present at one moment: one query serves a whole device list.
 class PresentDevices {
