@@ -123,6 +123,9 @@ struct OpenFiles {
     std::filesystem::path dir;
     int lockFd = -1;
     std::map<std::string, int> counters; // by file name
+    // The records of this process's windows: only it writes or removes
+    // them while it lives, so they stay open until the window goes.
+    std::map<ULONG_PTR, int> ownRecords;
 
     void closeAll() {
         if (lockFd >= 0)
@@ -131,6 +134,9 @@ struct OpenFiles {
         for (auto& [name, fd] : counters)
             ::close(fd);
         counters.clear();
+        for (auto& [window, fd] : ownRecords)
+            ::close(fd);
+        ownRecords.clear();
     }
 };
 
@@ -177,15 +183,42 @@ private:
 
 std::string hwndName(HWND h) { return std::to_string(reinterpret_cast<ULONG_PTR>(h)); }
 
+std::filesystem::path recordPath(HWND h) { return windowDir() / (hwndName(h) + ".window"); }
+
+// The record file of a window for one step under the machine's window
+// lock: this process's own stay open, others close with it.
+class RecordFile {
+public:
+    RecordFile(HWND h, int flags) {
+        auto& own = Files().ownRecords;
+        if (auto it = own.find(reinterpret_cast<ULONG_PTR>(h)); it != own.end()) {
+            fd_ = it->second;
+            kept_ = true;
+        } else {
+            fd_ = ::open(recordPath(h).c_str(), flags | O_CLOEXEC, 0644);
+        }
+    }
+    ~RecordFile() {
+        if (!kept_ && fd_ >= 0)
+            ::close(fd_);
+    }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
 std::optional<WindowFile> readWindow(HWND h) {
-    const int fd = ::open((windowDir() / (hwndName(h) + ".window")).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    RecordFile file(h, O_RDONLY);
+    if (file.fd() < 0)
         return std::nullopt;
     std::string bytes;
     char chunk[4096];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+    for (ssize_t got; (got = ::pread(file.fd(), chunk, sizeof chunk, static_cast<off_t>(bytes.size()))) > 0;)
         bytes.append(chunk, static_cast<std::size_t>(got));
-    ::close(fd);
     WindowFile w;
     w.fileSize = bytes.size();
     std::istringstream in(bytes);
@@ -243,22 +276,31 @@ void writeWindow(HWND h, const WindowFile& w, bool entering = false) {
     // is cut only when the record got shorter: even a cut to the same size
     // costs a journal entry. A new window's file is made empty (creating
     // truncates nothing; a file left behind under its handle is cut).
-    auto path = windowDir() / (hwndName(h) + ".window");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (entering ? O_TRUNC : 0), 0644);
-    if (fd < 0)
+    if (entering) {
+        int fd = ::open(recordPath(h).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        auto [it, added] = Files().ownRecords.try_emplace(reinterpret_cast<ULONG_PTR>(h), fd);
+        if (!added) {
+            ::close(it->second);
+            it->second = fd;
+        }
+    }
+    RecordFile file(h, O_RDWR | O_CREAT);
+    if (file.fd() < 0)
         return;
     const std::string bytes = text.str();
-    if (::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+    if (::pwrite(file.fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
         bytes.size() < w.fileSize) {
-        [[maybe_unused]] int cut = ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+        [[maybe_unused]] int cut = ::ftruncate(file.fd(), static_cast<off_t>(bytes.size()));
     }
-    ::close(fd);
 }
 
 // Sets the style of a window of this process whose record starts with it;
 // nothing when the record is not such (the caller then rewrites it whole).
 std::optional<bool> setOwnStyleInPlace(HWND h, DWORD style) {
-    const int fd = ::open((windowDir() / (hwndName(h) + ".window")).c_str(), O_RDWR | O_CLOEXEC);
+    RecordFile file(h, O_RDWR);
+    const int fd = file.fd();
     if (fd < 0)
         return std::nullopt;
     char head[64] = {};
@@ -271,7 +313,6 @@ std::optional<bool> setOwnStyleInPlace(HWND h, DWORD style) {
         done = std::memcmp(head, line.data(), kStyleLine) == 0 ||
                ::pwrite(fd, line.data(), kStyleLine, 0) == static_cast<ssize_t>(kStyleLine);
     }
-    ::close(fd);
     return done;
 }
 
@@ -279,7 +320,7 @@ std::optional<WindowFile> liveWindow(HWND h) {
     auto w = readWindow(h);
     if (w && w->owner != static_cast<DWORD>(::getpid()) && !detail::IsAlive(w->owner, w->ownerStart)) {
         std::error_code ec;
-        std::filesystem::remove(windowDir() / (hwndName(h) + ".window"), ec);
+        std::filesystem::remove(recordPath(h), ec);
         return std::nullopt;
     }
     return w;
@@ -375,7 +416,11 @@ bool SetSharedWindowCaption(HWND window, std::u16string_view caption) {
 void UnregisterSharedWindow(HWND window) {
     MachineWindowLock lock;
     std::error_code ec;
-    std::filesystem::remove(windowDir() / (hwndName(window) + ".window"), ec);
+    if (auto it = Files().ownRecords.find(reinterpret_cast<ULONG_PTR>(window)); it != Files().ownRecords.end()) {
+        ::close(it->second);
+        Files().ownRecords.erase(it);
+    }
+    std::filesystem::remove(recordPath(window), ec);
     noteEntered(window, false);
 }
 
