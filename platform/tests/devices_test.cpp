@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/devices.h"
@@ -9,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/snapshot.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
@@ -102,6 +104,70 @@ TEST_F(DevicesTest, UsbPrinterIsFoundWithItsPortAndRemovedWithoutTrace) {
     ASSERT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, list, &device));
     SetupDiDestroyDeviceInfoList(list);
     EXPECT_EQ(DiffMachineSnapshots(before, TakeMachineSnapshot()), std::vector<std::string>{});
+}
+
+// The device instance ids of a list, sorted.
+std::vector<std::u16string> ListedIds(const GUID* cls, DWORD flags) {
+    std::vector<std::u16string> ids;
+    HDEVINFO list = SetupDiGetClassDevsW(cls, nullptr, nullptr, flags);
+    EXPECT_NE(list, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_DATA device{sizeof device};
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR id[512] = {};
+        EXPECT_TRUE(SetupDiGetDeviceInstanceIdW(list, &device, id, 512, nullptr));
+        ids.push_back(id);
+    }
+    SetupDiDestroyDeviceInfoList(list);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A list holds the devices of a setup class or with an interface of a
+// class, the present ones only when asked; an interface names its device
+// in any case.
+TEST_F(DevicesTest, ListsByClassInterfaceAndPresence) {
+    const UsbPrinter other{u"VID_2F7A&PID_7307", u"ZR7307A0001", u"ZE-RUV", u"7307MF", 4};
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(other), ERROR_SUCCESS);
+    ASSERT_EQ(UnplugDevice(platform_testing::UsbDeviceId(other)), ERROR_SUCCESS);
+    // The interface's record names its device in other letters.
+    WCHAR guid[40];
+    StringFromGUID2(GUID_DEVINTERFACE_USBPRINT, guid, 40);
+    std::u16string iface = u"##?#" + platform_testing::UsbDeviceId(kPrinter) + u"#" + guid;
+    std::replace(iface.begin(), iface.end(), u'\\', u'#');
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            (u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + std::u16string(guid) + u"\\" + iface)
+                                .c_str(),
+                            0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const std::u16string lower = LowerCase(platform_testing::UsbDeviceId(kPrinter));
+    ASSERT_EQ(RegSetValueExW(key, u"DeviceInstance", 0, REG_SZ, reinterpret_cast<const BYTE*>(lower.c_str()),
+                             static_cast<DWORD>((lower.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    const auto usb = platform_testing::UsbDeviceId(kPrinter), otherUsb = platform_testing::UsbDeviceId(other);
+    const auto queue = platform_testing::UsbPrintDeviceId(kPrinter),
+               otherQueue = platform_testing::UsbPrintDeviceId(other);
+    const struct {
+        const char* name;
+        const GUID* cls;
+        DWORD flags;
+        std::vector<std::u16string> ids;
+    } cases[] = {
+        {"present with the interface", &GUID_DEVINTERFACE_USBPRINT, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE, {usb}},
+        {"all with the interface", &GUID_DEVINTERFACE_USBPRINT, DIGCF_DEVICEINTERFACE, {usb, otherUsb}},
+        {"present of the class", &GUID_DEVCLASS_USB, DIGCF_PRESENT, {usb}},
+        {"all of the class", &GUID_DEVCLASS_USB, 0, {usb, otherUsb}},
+        {"present printers", &GUID_DEVCLASS_PRINTER, DIGCF_PRESENT, {queue, otherQueue}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto expected = c.ids;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListedIds(c.cls, c.flags), expected);
+    }
 }
 
 TEST_F(DevicesTest, ConfigFlagsByEnumeratorAndBadPropertyData) {

@@ -4,6 +4,7 @@
 
 #include "platform/processes.h"
 #include "platform/window.h"
+#include "platform/window_registry.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 
@@ -75,6 +76,30 @@ TEST(WindowsTopLevel, ShorterCaptionsAndFewerPropertiesLeaveNothingBehind) {
     EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
     EXPECT_EQ(all, std::vector<HWND>{a});
     DestroyWindow(a);
+}
+
+// A message put in this process's machine queue (as the device tree does
+// for every top-level window) is taken at the next turn of a loop, after
+// turns that found nothing too, and so on the next machine this process
+// plays.
+TEST(WindowsTopLevel, MessageQueuedThroughTheMachineIsTakenAtTheNextTurn) {
+    for (int machineNumber = 0; machineNumber < 2; ++machineNumber) {
+        SCOPED_TRACE(machineNumber);
+        platform_testing::TempMachine machine;
+        HWND a = TopLevel(u"QueueClass", u"Queue");
+        ASSERT_TRUE(a);
+        MSG msg{};
+        for (int turn = 0; turn < 3; ++turn)
+            EXPECT_FALSE(PeekMessageW(&msg, a, WM_APP, WM_APP + 10, PM_REMOVE));
+        for (UINT n : {1u, 2u}) {
+            ASSERT_TRUE(platform::PostToSharedWindow(a, WM_APP + n, n, 0));
+            ASSERT_TRUE(PeekMessageW(&msg, a, WM_APP, WM_APP + 10, PM_REMOVE));
+            EXPECT_EQ(msg.message, WM_APP + n);
+            EXPECT_EQ(msg.wParam, WPARAM{n});
+        }
+        EXPECT_FALSE(PeekMessageW(&msg, a, WM_APP, WM_APP + 10, PM_REMOVE));
+        DestroyWindow(a);
+    }
 }
 
 // Starts window_owner as FaxWatch.exe and finds its window.

@@ -68,7 +68,9 @@ void AnswerSharedMessage(unsigned long long reply, LRESULT result);
 std::optional<LRESULT> TakeSharedAnswer(unsigned long long reply);
 // Gives up on a sent message: an answer coming later is dropped.
 void DropSharedAnswer(unsigned long long reply);
-// Whether messages wait for this process (cheap: no lock).
+// Whether messages may wait for this process: true at the first call after
+// one was queued (cheap: no lock, and the file system is asked only when
+// the machine's count of queued messages moved).
 bool SharedWindowMessagesWaiting();
 // Messages queued for this process's windows, oldest first; the queue is emptied.
 std::vector<SharedWindowMessage> TakeSharedWindowMessages();

@@ -2,6 +2,7 @@
 // interfaces and properties, and remove them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "device_tree.h"
 #include "machine/machine_db.h"
@@ -107,23 +108,25 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, D
         set->interfaceClass = *classGuid;
     // One read of the machine for the whole list, which sees the devices
     // as they stand at one moment (and costs one transaction, not one per key).
+    // Presence and interfaces are read once for the whole list.
+    const bool byInterface = interfaces && !all;
     machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
         set->members.clear(); // a transaction may run again
+        std::optional<PresentDevices> present;
+        if (flags & DIGCF_PRESENT)
+            present.emplace();
+        const auto withInterface = byInterface ? DevicesWithInterface(*classGuid) : std::set<std::u16string>{};
         for (const auto& id : AllDevices()) {
             if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
                 continue;
-            if ((flags & DIGCF_PRESENT) && !IsPresent(id))
+            if (present && !present->Contains(id))
+                continue;
+            if (byInterface && !withInterface.count(FoldCase(id)))
                 continue;
             GUID cls{};
             ClassOf(id, cls);
-            if (interfaces && !all) {
-                auto list = InterfacesOf(id);
-                if (std::none_of(list.begin(), list.end(),
-                                 [&](const DeviceInterface& i) { return i.classGuid == *classGuid; }))
-                    continue;
-            } else if (!all && !(cls == *classGuid)) {
+            if (!all && !interfaces && !(cls == *classGuid))
                 continue;
-            }
             set->members.push_back({id, cls});
         }
         return ERROR_SUCCESS;
@@ -179,9 +182,7 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO list, PSP_DEVINFO_DATA device, const G
     for (std::size_t m = 0; m < set->members.size(); ++m) {
         if (device && device->DevInst != m + 1)
             continue;
-        for (const auto& iface : InterfacesOf(set->members[m].instanceId)) {
-            if (!(iface.classGuid == *interfaceClass))
-                continue;
+        for (const auto& iface : InterfacesOf(set->members[m].instanceId, interfaceClass)) {
             if (seen++ == index) {
                 data->InterfaceClassGuid = iface.classGuid;
                 data->Flags = IsPresent(set->members[m].instanceId) ? SPINT_ACTIVE : 0;

@@ -46,6 +46,27 @@ std::u16string interfaceKeyOf(const std::u16string& instanceId, const GUID& clas
     return key;
 }
 
+// Calls `take(class, key, device instance)` for every interface key of
+// every interface class, or of `onlyClass` alone.
+template <class Take> void forEachInterface(const GUID* onlyClass, Take take) {
+    RegKey classes;
+    if (!RegKey::Open(kDeviceClassesKey, classes))
+        return;
+    for (const auto& cls : classes.SubKeys()) {
+        GUID guid;
+        RegKey list;
+        const std::u16string classKey = JoinKey(kDeviceClassesKey, cls);
+        if (!ParseGuid(cls, guid) || (onlyClass && !(guid == *onlyClass)) || !RegKey::Open(classKey, list))
+            continue;
+        for (const auto& name : list.SubKeys()) {
+            RegKey iface;
+            const std::u16string key = JoinKey(classKey, name);
+            if (RegKey::Open(key, iface))
+                take(guid, key, iface.StringOr(u"DeviceInstance"));
+        }
+    }
+}
+
 // Deletes `path` and, while they are left empty, the keys above it up to `stop`.
 void deleteUpTo(std::u16string path, const std::u16string& stop) {
     RegKey::DeleteTree(path);
@@ -86,6 +107,18 @@ bool DeviceExists(const std::u16string& instanceId) {
     return std::count(instanceId.begin(), instanceId.end(), u'\\') == 2 && RegKey::Exists(InstanceKey(instanceId));
 }
 
+PresentDevices::PresentDevices() {
+    machine_db::Transact(machine_db::Access::Read, [&](Connection& c) -> DWORD {
+        keys_.clear(); // a transaction may run again
+        Query q(c, "SELECT instance FROM device_presence");
+        while (q.Next())
+            keys_.insert(q.TextAt(0));
+        return ERROR_SUCCESS;
+    });
+}
+
+bool PresentDevices::Contains(const std::u16string& instanceId) const { return keys_.count(presenceKey(instanceId)) != 0; }
+
 bool IsPresent(const std::u16string& instanceId) {
     bool present = false;
     machine_db::Transact(machine_db::Access::Read, [&](Connection& c) -> DWORD {
@@ -111,24 +144,20 @@ bool ClassOf(const std::u16string& instanceId, GUID& classGuid) {
     return RegKey::Open(InstanceKey(instanceId), key) && ParseGuid(key.StringOr(u"ClassGUID"), classGuid);
 }
 
-std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId) {
+std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId, const GUID* onlyClass) {
     std::vector<DeviceInterface> out;
-    RegKey classes;
-    if (!RegKey::Open(kDeviceClassesKey, classes))
-        return out;
-    for (const auto& cls : classes.SubKeys()) {
-        GUID guid;
-        RegKey list;
-        if (!ParseGuid(cls, guid) || !RegKey::Open(JoinKey(kDeviceClassesKey, cls), list))
-            continue;
-        for (const auto& name : list.SubKeys()) {
-            RegKey iface;
-            if (RegKey::Open(JoinKey(JoinKey(kDeviceClassesKey, cls), name), iface) &&
-                EqualsNoCase(iface.StringOr(u"DeviceInstance"), instanceId))
-                out.push_back({guid, JoinKey(JoinKey(kDeviceClassesKey, cls), name),
-                               DeviceInterfacePath(instanceId, guid)});
-        }
-    }
+    forEachInterface(onlyClass, [&](const GUID& guid, const std::u16string& key, const std::u16string& device) {
+        if (EqualsNoCase(device, instanceId))
+            out.push_back({guid, key, DeviceInterfacePath(instanceId, guid)});
+    });
+    return out;
+}
+
+std::set<std::u16string> DevicesWithInterface(const GUID& interfaceClass) {
+    std::set<std::u16string> out;
+    forEachInterface(&interfaceClass, [&](const GUID&, const std::u16string&, const std::u16string& device) {
+        out.insert(FoldCase(device));
+    });
     return out;
 }
 

@@ -2,6 +2,7 @@
 // presence in the machine database. Functions return Windows error codes.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,21 @@ std::vector<std::u16string> AllDevices();
 bool DeviceExists(const std::u16string& instanceId);
 bool IsPresent(const std::u16string& instanceId);
 std::u16string InstanceKey(const std::u16string& instanceId);
-std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId);
+// The device's interfaces, of every class or of `onlyClass` alone.
+std::vector<DeviceInterface> InterfacesOf(const std::u16string& instanceId, const GUID* onlyClass = nullptr);
+// The case-folded instance ids of the devices with an interface of the
+// class: one walk of its interface keys serves a whole device list.
+std::set<std::u16string> DevicesWithInterface(const GUID& interfaceClass);
+
+// The devices present at one moment: one query serves a whole device list.
+class PresentDevices {
+public:
+    PresentDevices();
+    bool Contains(const std::u16string& instanceId) const;
+
+private:
+    std::set<std::string> keys_;
+};
 // Whether `enumerator` names the device: its enumerator, its whole id or
 // its first parts.
 bool EnumeratorMatches(const std::u16string& instanceId, std::u16string_view enumerator);

@@ -1,15 +1,22 @@
 #include "platform/window_registry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <cstdio>
 #include <sstream>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/handoff.h"
@@ -27,6 +34,7 @@ struct WindowFile {
     DWORD style = 0;
     ULONG_PTR ownerWindow = 0;
     std::map<std::u16string, ULONG_PTR> props; // by folded name
+    std::size_t fileSize = 0; // bytes of the file it was read from
 };
 
 // What this process knows without reading the machine's files: the folder
@@ -35,12 +43,15 @@ struct WindowFile {
 struct Known {
     std::mutex lock;
     std::filesystem::path root, dir;
+    unsigned long long generation = 0; // one more on each change of machine
     pid_t blocksOf = 0; // the process the blocks are of: a forked child has none yet
     std::vector<std::pair<ULONG_PTR, ULONG_PTR>> ownBlocks; // [first, end)
     std::set<ULONG_PTR> ownEntered;
     pid_t startOf = 0; // the process whose start time `start` is
     unsigned long long start = 0;
 };
+
+std::atomic<unsigned> g_forks{0}; // one more in each forked child: what a parent held is not the child's
 
 Known& K() {
     static Known* k = [] {
@@ -50,7 +61,9 @@ Known& K() {
             known->root.clear();
             known->ownBlocks.clear();
             known->ownEntered.clear();
+            ++known->generation;
         });
+        ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
         return known;
     }();
     return *k;
@@ -100,29 +113,115 @@ void noteEntered(HWND h, bool entered) {
         K().ownEntered.erase(reinterpret_cast<ULONG_PTR>(h));
 }
 
+// The files every registry step uses, kept open for as long as the machine
+// and the process stay the same: opening them cost more than the step.
+// Used only under the machine's window lock.
+struct OpenFiles {
+    std::mutex lock; // threads of this process: they share one open lock file
+    unsigned long long generation = ~0ull;
+    unsigned forks = 0;
+    std::filesystem::path dir;
+    int lockFd = -1;
+    std::map<std::string, int> counters; // by file name
+    // The records of this process's windows: only it writes or removes
+    // them while it lives, so they stay open until the window goes.
+    std::map<ULONG_PTR, int> ownRecords;
+
+    void closeAll() {
+        if (lockFd >= 0)
+            ::close(lockFd);
+        lockFd = -1;
+        for (auto& [name, fd] : counters)
+            ::close(fd);
+        counters.clear();
+        for (auto& [window, fd] : ownRecords)
+            ::close(fd);
+        ownRecords.clear();
+    }
+};
+
+OpenFiles& Files() {
+    static auto* files = new OpenFiles;
+    return *files;
+}
+
 // One lock for all read-modify-write steps of every process of the machine.
 class MachineWindowLock {
 public:
-    MachineWindowLock() : fd_(::open((windowDir() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
+    MachineWindowLock() : hold_(Files().lock) {
+        OpenFiles& f = Files();
+        const auto dir = windowDir();
+        unsigned long long generation;
+        {
+            std::lock_guard g(K().lock);
+            generation = K().generation;
+        }
+        const unsigned forks = g_forks.load(std::memory_order_relaxed);
+        // A forked child must not lock through its parent's open file: the
+        // two would share one lock.
+        if (f.generation != generation || f.forks != forks || f.dir != dir) {
+            f.closeAll();
+            f.generation = generation;
+            f.forks = forks;
+            f.dir = dir;
+        }
+        if (f.lockFd < 0)
+            f.lockFd = ::open((dir / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (f.lockFd >= 0)
+            ::flock(f.lockFd, LOCK_EX);
     }
     ~MachineWindowLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (Files().lockFd >= 0)
+            ::flock(Files().lockFd, LOCK_UN);
     }
+    MachineWindowLock(const MachineWindowLock&) = delete;
+    MachineWindowLock& operator=(const MachineWindowLock&) = delete;
 
 private:
-    int fd_;
+    std::unique_lock<std::mutex> hold_;
 };
 
 std::string hwndName(HWND h) { return std::to_string(reinterpret_cast<ULONG_PTR>(h)); }
 
+std::filesystem::path recordPath(HWND h) { return windowDir() / (hwndName(h) + ".window"); }
+
+// The record file of a window for one step under the machine's window
+// lock: this process's own stay open, others close with it.
+class RecordFile {
+public:
+    RecordFile(HWND h, int flags) {
+        auto& own = Files().ownRecords;
+        if (auto it = own.find(reinterpret_cast<ULONG_PTR>(h)); it != own.end()) {
+            fd_ = it->second;
+            kept_ = true;
+        } else {
+            fd_ = ::open(recordPath(h).c_str(), flags | O_CLOEXEC, 0644);
+        }
+    }
+    ~RecordFile() {
+        if (!kept_ && fd_ >= 0)
+            ::close(fd_);
+    }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
 std::optional<WindowFile> readWindow(HWND h) {
-    std::ifstream in(windowDir() / (hwndName(h) + ".window"));
-    if (!in)
+    RecordFile file(h, O_RDONLY);
+    if (file.fd() < 0)
         return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = ::pread(file.fd(), chunk, sizeof chunk, static_cast<off_t>(bytes.size()))) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(got));
     WindowFile w;
+    w.fileSize = bytes.size();
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         auto eq = line.find('=');
@@ -149,32 +248,79 @@ std::optional<WindowFile> readWindow(HWND h) {
     return w;
 }
 
-void writeWindow(HWND h, const WindowFile& w) {
+// A record starts with its style at a fixed width and then its owner, so
+// that the owner changes the style in place (windows are shown and hidden
+// often). Records of earlier builds have it further down; they are read
+// and rewritten whole.
+constexpr std::size_t kStyleDigits = 10;
+constexpr std::size_t kStyleLine = 6 + kStyleDigits + 1; // "style=" digits "\n"
+
+std::string styleLine(DWORD style) {
+    char line[kStyleLine + 1];
+    std::snprintf(line, sizeof line, "style=%010lu\n", static_cast<unsigned long>(style));
+    return line;
+}
+
+// Writes the record of `h`; `w.fileSize` is the size of the file as read
+// (0 for a window just entered, whose file is new).
+void writeWindow(HWND h, const WindowFile& w, bool entering = false) {
     std::ostringstream text;
-    text << "owner=" << w.owner << "\nstart=" << w.ownerStart << "\norder=" << w.order
+    text << styleLine(w.style) << "owner=" << w.owner << "\nstart=" << w.ownerStart << "\norder=" << w.order
          << "\nclass=" << detail::HexOf(w.className) << "\ncaption=" << detail::HexOf(w.caption)
-         << "\nstyle=" << w.style << "\nownerwindow=" << w.ownerWindow << "\n";
+         << "\nownerwindow=" << w.ownerWindow << "\n";
     for (auto& [name, value] : w.props)
         text << "prop." << detail::HexOf(name) << "=" << value << "\n";
     // Rewritten in place under the machine's window lock, which every reader
     // holds too: replacing the file by a rename (or truncating it to nothing)
-    // makes the file system flush it at once, and windows change often.
-    auto path = windowDir() / (hwndName(h) + ".window");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // makes the file system flush it at once, and windows change often. It
+    // is cut only when the record got shorter: even a cut to the same size
+    // costs a journal entry. A new window's file is made empty (creating
+    // truncates nothing; a file left behind under its handle is cut).
+    if (entering) {
+        int fd = ::open(recordPath(h).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        auto [it, added] = Files().ownRecords.try_emplace(reinterpret_cast<ULONG_PTR>(h), fd);
+        if (!added) {
+            ::close(it->second);
+            it->second = fd;
+        }
+    }
+    RecordFile file(h, O_RDWR | O_CREAT);
+    if (file.fd() < 0)
         return;
     const std::string bytes = text.str();
-    if (::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
-        [[maybe_unused]] int cut = ::ftruncate(fd, static_cast<off_t>(bytes.size()));
+    if (::pwrite(file.fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+        bytes.size() < w.fileSize) {
+        [[maybe_unused]] int cut = ::ftruncate(file.fd(), static_cast<off_t>(bytes.size()));
     }
-    ::close(fd);
+}
+
+// Sets the style of a window of this process whose record starts with it;
+// nothing when the record is not such (the caller then rewrites it whole).
+std::optional<bool> setOwnStyleInPlace(HWND h, DWORD style) {
+    RecordFile file(h, O_RDWR);
+    const int fd = file.fd();
+    if (fd < 0)
+        return std::nullopt;
+    char head[64] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head - 1, 0);
+    std::optional<bool> done;
+    if (got > static_cast<ssize_t>(kStyleLine + 6) && std::memcmp(head, "style=", 6) == 0 &&
+        head[kStyleLine - 1] == '\n' && std::memcmp(head + kStyleLine, "owner=", 6) == 0 &&
+        std::strtoul(head + kStyleLine + 6, nullptr, 10) == static_cast<unsigned long>(::getpid())) {
+        const std::string line = styleLine(style);
+        done = std::memcmp(head, line.data(), kStyleLine) == 0 ||
+               ::pwrite(fd, line.data(), kStyleLine, 0) == static_cast<ssize_t>(kStyleLine);
+    }
+    return done;
 }
 
 std::optional<WindowFile> liveWindow(HWND h) {
     auto w = readWindow(h);
     if (w && w->owner != static_cast<DWORD>(::getpid()) && !detail::IsAlive(w->owner, w->ownerStart)) {
         std::error_code ec;
-        std::filesystem::remove(windowDir() / (hwndName(h) + ".window"), ec);
+        std::filesystem::remove(recordPath(h), ec);
         return std::nullopt;
     }
     return w;
@@ -182,23 +328,28 @@ std::optional<WindowFile> liveWindow(HWND h) {
 
 std::filesystem::path queueOf(DWORD pid) { return windowDir() / (std::to_string(pid) + ".messages"); }
 
-// Adds `step` to a machine-wide counter; its value before.
+// Adds `step` to a machine-wide counter; its value before. Called under the
+// machine's window lock, whose open files it keeps.
 // Written in place at a fixed width: truncating a file that holds data makes
 // the file system flush it at once, which cost more than the rest of
 // creating a window. (Earlier files hold the number unpadded; it is never
 // longer than the padded one, so reading stays right.)
 unsigned long long advanceCounter(const char* name, unsigned long long step) {
-    auto path = windowDir() / name;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return 0;
+    auto& fds = Files().counters;
+    auto it = fds.find(name);
+    if (it == fds.end()) {
+        int opened = ::open((windowDir() / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (opened < 0)
+            return 0;
+        it = fds.emplace(name, opened).first;
+    }
+    const int fd = it->second;
     char text[32] = {};
     ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
     unsigned long long n = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
     char next[24];
     int len = std::snprintf(next, sizeof next, "%020llu", n + step);
     [[maybe_unused]] ssize_t put = ::pwrite(fd, next, static_cast<size_t>(len), 0);
-    ::close(fd);
     return n;
 }
 
@@ -234,12 +385,14 @@ bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16st
     w.style = style;
     w.ownerWindow = reinterpret_cast<ULONG_PTR>(ownerWindow);
     noteEntered(window, true);
-    writeWindow(window, w);
+    writeWindow(window, w, true);
     return true;
 }
 
 bool SetSharedWindowStyle(HWND window, DWORD style) {
     MachineWindowLock lock;
+    if (auto done = setOwnStyleInPlace(window, style))
+        return *done;
     auto w = liveWindow(window);
     if (!w)
         return false;
@@ -263,7 +416,11 @@ bool SetSharedWindowCaption(HWND window, std::u16string_view caption) {
 void UnregisterSharedWindow(HWND window) {
     MachineWindowLock lock;
     std::error_code ec;
-    std::filesystem::remove(windowDir() / (hwndName(window) + ".window"), ec);
+    if (auto it = Files().ownRecords.find(reinterpret_cast<ULONG_PTR>(window)); it != Files().ownRecords.end()) {
+        ::close(it->second);
+        Files().ownRecords.erase(it);
+    }
+    std::filesystem::remove(recordPath(window), ec);
     noteEntered(window, false);
 }
 
@@ -301,8 +458,11 @@ bool SetSharedWindowProp(HWND window, std::u16string_view key, ULONG_PTR value) 
     auto w = liveWindow(window);
     if (!w)
         return false;
-    w->props[std::u16string(key)] = value;
-    writeWindow(window, *w);
+    auto [it, added] = w->props.try_emplace(std::u16string(key), value);
+    if (added || it->second != value) {
+        it->second = value;
+        writeWindow(window, *w);
+    }
     return true;
 }
 
@@ -356,6 +516,59 @@ std::filesystem::path answerOf(unsigned long long reply) {
     return windowDir() / ("answer-" + std::to_string(reply));
 }
 
+// A machine-wide count of the messages queued to any process, in a small
+// file every process maps: a message loop reads it each turn, which costs
+// far less than asking the file system for its queue, and looks at its
+// queue only when the count moved. The mapping is this process's own for
+// one machine; a forked child maps it again.
+struct MessageSignal {
+    unsigned long long generation = ~0ull;
+    unsigned forks = 0;
+    std::uint64_t* word = nullptr; // null: the file could not be mapped
+    std::optional<std::uint64_t> seen; // the count when this process last looked
+    unsigned turnsSinceLook = 0;
+};
+
+MessageSignal& Signal() {
+    static auto* signal = new MessageSignal;
+    return *signal;
+}
+
+std::uint64_t* mapSignal(const std::filesystem::path& dir) {
+    int fd = ::open((dir / "signal").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && (st.st_size >= 8 || ::ftruncate(fd, 8) == 0))
+        at = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return at == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(at);
+}
+
+// The count of this machine, mapped on first use; null when the file cannot
+// be mapped. Called with K().lock held; `dir` is the machine's window folder.
+std::uint64_t* signalWord(const std::filesystem::path& dir) {
+    MessageSignal& s = Signal();
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (s.generation != K().generation || s.forks != forks) {
+        if (s.word)
+            ::munmap(s.word, 8);
+        s = MessageSignal{};
+        s.generation = K().generation;
+        s.forks = forks;
+        s.word = mapSignal(dir);
+    }
+    return s.word;
+}
+
+void raiseSignal() {
+    const auto dir = windowDir();
+    std::lock_guard g(K().lock);
+    if (std::uint64_t* word = signalWord(dir))
+        __atomic_fetch_add(word, 1, __ATOMIC_RELEASE);
+}
+
 // One line per message: window, message, parameters, reply id (0: posted).
 bool queueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned long long reply) {
     auto w = liveWindow(window);
@@ -363,6 +576,8 @@ bool queueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsig
         return false;
     std::ofstream(queueOf(w->owner), std::ios::app) << reinterpret_cast<ULONG_PTR>(window) << " " << message << " "
                                                     << wParam << " " << lParam << " " << reply << "\n";
+    // After the line is written: whoever sees the count move finds it.
+    raiseSignal();
     return true;
 }
 
@@ -419,8 +634,31 @@ void DropSharedAnswer(unsigned long long reply) {
 }
 
 bool SharedWindowMessagesWaiting() {
+    // The queue itself is looked at when the count moved, on the first turn
+    // of a process or machine (a queue may be there already) and now and
+    // then besides, should a sender have failed to map the count.
+    constexpr unsigned kTurnsBetweenLooks = 64;
+    {
+        std::lock_guard g(K().lock);
+        MessageSignal& s = Signal();
+        if (s.generation == K().generation && s.forks == g_forks.load(std::memory_order_relaxed) && s.word) {
+            const std::uint64_t now = __atomic_load_n(s.word, __ATOMIC_ACQUIRE);
+            if (s.seen == now && ++s.turnsSinceLook < kTurnsBetweenLooks)
+                return false;
+            s.seen = now;
+            s.turnsSinceLook = 0;
+        }
+    }
+    const auto dir = windowDir();
+    {
+        std::lock_guard g(K().lock);
+        MessageSignal& s = Signal();
+        const bool fresh = s.generation != K().generation || s.forks != g_forks.load(std::memory_order_relaxed);
+        if (std::uint64_t* word = signalWord(dir); word && fresh)
+            s.seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    }
     std::error_code ec;
-    return std::filesystem::exists(queueOf(static_cast<DWORD>(::getpid())), ec);
+    return std::filesystem::exists(dir / (std::to_string(::getpid()) + ".messages"), ec);
 }
 
 std::vector<SharedWindowMessage> TakeSharedWindowMessages() {

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/debug_log.h"
 #include "platform/ip_helper.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -110,6 +111,34 @@ TEST_F(InstallPagesTest, MethodGroupsFollowModelTypeAndWirelessAdapter) {
                 EXPECT_EQ(TestUser::CheckState(Item(f, id)), id == c.checked ? BST_CHECKED : BST_UNCHECKED) << id;
         });
     }
+}
+
+// The start asks once whether the computer has a wireless adapter, also
+// when it then selects a connected printer's model; a printer plugged in
+// later asks again, as the adapter may have gone meanwhile. Each question
+// writes the adapters it walked to the debug output.
+TEST_F(InstallPagesTest, AdapterAskedOnceAtTheStartAndAgainWhenAPrinterIsPlugged) {
+    auto questions = [] {
+        const std::string log = platform::ReadDebugLog();
+        int n = 0;
+        for (auto at = log.find("Gigabit Ethernet"); at != std::string::npos; at = log.find("Gigabit Ethernet", at + 1))
+            ++n;
+        return n;
+    };
+    SetWirelessAdapter(true);
+    PlugModel(3, 1, u"S1"); // Model Four: the adapter decides its method
+    CDlg_MainManage frame(nullptr, u"English");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        EXPECT_EQ(TestUser::Text(Item(f, IDC_PRINTER)), u"Model Four");
+        EXPECT_EQ(TestUser::CheckState(Item(f, IDC_METHOD_ONE_KEY)), UINT(BST_CHECKED));
+        EXPECT_EQ(questions(), 1);
+        SetWirelessAdapter(false);
+        PlugModel(3, 2, u"S2"); // each device node plugged tells the frame
+        user.PumpUntilIdle();
+        EXPECT_GT(questions(), 1);
+        EXPECT_EQ(TestUser::CheckState(Item(f, IDC_METHOD_USB)), UINT(BST_CHECKED));
+        EXPECT_EQ(TestUser::CheckState(Item(f, IDC_METHOD_ONE_KEY)), UINT(BST_UNCHECKED));
+    });
 }
 
 TEST_F(InstallPagesTest, AgreeBoxEnablesInstallAndTheTextsAreSet) {

@@ -139,8 +139,9 @@ private:
     // Resizes the frame (no move) so that its client area is the page's.
     void FitFrameToPage(HWND page);
     // Selects the connected printers' model on the main page, as at the
-    // start and when a printer is plugged in.
-    void SelectConnectedModel(const std::u16string& model, const std::u16string& port);
+    // start and when a printer is plugged in. `atStart`: the page was just
+    // made and its answer on the wireless adapter still holds.
+    void SelectConnectedModel(const std::u16string& model, const std::u16string& port, bool atStart = false);
     void FreeLibraries();
 };
 

@@ -49,16 +49,16 @@ void CDlg_MainManage::ChooseFirstPage() {
     for (const UsbPrinter& printer : printers)
         if (std::u16string_view(printer.modelName) != printers.front().modelName)
             return;
-    SelectConnectedModel(printers.front().modelName, printers.front().portName);
+    SelectConnectedModel(printers.front().modelName, printers.front().portName, true);
 }
 
-void CDlg_MainManage::SelectConnectedModel(const std::u16string& model, const std::u16string& port) {
+void CDlg_MainManage::SelectConnectedModel(const std::u16string& model, const std::u16string& port, bool atStart) {
     HWND combo = m_pInstallForAll->GetDlgItem(IDC_PRINTER);
     const LRESULT item = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(model.c_str()));
     if (item != CB_ERR) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-        m_pInstallForAll->OnModelChanged();
+        m_pInstallForAll->OnModelChanged(!atStart);
     }
     SetChosenUsbPort(m_context, port);
 }

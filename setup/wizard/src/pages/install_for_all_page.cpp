@@ -127,11 +127,12 @@ void CDlg_InstallForAll::ReadWifiConnection() {
     m_pMainManage->m_wifiConnected = GetConnectedWlanProfile().empty() ? 0 : 1;
 }
 
-void CDlg_InstallForAll::OnModelChanged() {
+void CDlg_InstallForAll::OnModelChanged(bool askAdapter) {
     m_installMethod = METHOD_USB;
     const std::u16string model = ComboText(GetDlgItem(IDC_PRINTER));
-    const MethodGroups groups =
-        DecideMethodGroups(m_pMainManage->m_context.models, model, HasWirelessAdapter() != 0);
+    if (askAdapter)
+        m_wirelessAdapter = HasWirelessAdapter() != 0;
+    const MethodGroups groups = DecideMethodGroups(m_pMainManage->m_context.models, model, m_wirelessAdapter);
     auto show = [this](const auto& ids, bool visible) {
         for (int id : ids)
             ShowWindow(GetDlgItem(id), visible ? SW_SHOW : SW_HIDE);

@@ -20,8 +20,10 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
     // Shows the install methods of the model the model combo shows and
-    // preselects one (also after the frame selected a model).
-    void OnModelChanged();
+    // preselects one (also after the frame selected a model). Asks whether
+    // the computer has a wireless adapter, unless `askAdapter` is false: the
+    // answer read last still holds (the page has just asked, at its start).
+    void OnModelChanged(bool askAdapter = true);
 
     int m_installMethod = 0; // the radio group: 0 USB, 1 one-step wireless, 2 wired, 3 wireless
     int m_languageIndex = -1;
@@ -38,6 +40,7 @@ private:
     // Sets the frame's Wi-Fi connection flag from the connected profile.
     void ReadWifiConnection();
 
+    bool m_wirelessAdapter = false; // the last answer of HasWirelessAdapter
     PageBitmap m_methodPictures[4];
     CxSkinButton m_install;
     std::vector<std::unique_ptr<CStaticTrans>> m_texts;
