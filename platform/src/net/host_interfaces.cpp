@@ -41,14 +41,15 @@ unsigned PrefixLength(const sockaddr* mask) {
     return bits;
 }
 
-// Plain system calls: these are read for every interface on every ask.
-bool Ipv6Enabled(const std::string& name) {
-    int fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
+// An interface's IPv6 switch, read through `fd` (opened on the first read,
+// then read again from its start): these are read on every ask.
+bool Ipv6Enabled(const std::string& name, int& fd) {
+    if (fd < 0)
+        fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char text[8] = {};
-    ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     return n > 0 && text[0] == '0';
 }
 
@@ -123,6 +124,15 @@ struct LastRead {
     ino_t netns = 0;
     bool current = false;
     std::vector<HostInterface> interfaces;
+    // The IPv6 switches of those interfaces, open while they are current:
+    // a link that goes or comes is a change, and a new namespace reads anew.
+    std::map<std::string, int> ipv6Switches;
+    void closeSwitches() {
+        for (auto& [name, fd] : ipv6Switches)
+            if (fd >= 0)
+                ::close(fd);
+        ipv6Switches.clear();
+    }
 };
 
 LastRead& Last() {
@@ -178,6 +188,7 @@ std::vector<HostInterface> HostInterfaces() {
         std::lock_guard g(last.lock);
         const bool listening = Listen(last);
         if (!listening || !last.current) {
+            last.closeSwitches();
             if (!ReadInterfaces(interfaces))
                 return {};
             last.interfaces = interfaces;
@@ -185,11 +196,13 @@ std::vector<HostInterface> HostInterfaces() {
         } else {
             interfaces = last.interfaces;
         }
+        // Read afresh each time: the switch changes no link or address of a
+        // link that is down.
+        for (auto& host : interfaces)
+            host.ipv6Enabled = Ipv6Enabled(host.name, last.ipv6Switches.try_emplace(host.name, -1).first->second);
+        if (!last.current)
+            last.closeSwitches();
     }
-    // Read afresh each time: the switch changes no link or address of a
-    // link that is down.
-    for (auto& host : interfaces)
-        host.ipv6Enabled = Ipv6Enabled(host.name);
     return interfaces;
 }
 
