@@ -149,6 +149,32 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
 }
 
+TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
+    platform_testing::TempMachine machine;
+    platform::MachineWriteBatch batch;
+    EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setDword(kKey, u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(kKey, u"v"), 1);
+    ASSERT_EQ(setDword(kKey, u"V", 2), ERROR_SUCCESS); // names match without case
+    EXPECT_EQ(readDword(kKey, u"v"), 2);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection&) -> DWORD {
+                           BYTE data[4] = {3, 0, 0, 0};
+                           EXPECT_EQ(RegSetValueExW(key, u"v", 0, REG_DWORD, data, 4), ERROR_SUCCESS);
+                           EXPECT_EQ(readDword(kKey, u"v"), 3);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(readDword(kKey, u"v"), 2);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
 TEST(MachineWriteBatch, SwitchingMachinesKeepsWhatTheBatchWrote) {
     platform_testing::TempMachine machine;
     platform::MachineWriteBatch batch;

@@ -10,9 +10,11 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -135,6 +137,21 @@ struct LastRead {
     }
 };
 
+// This process's id, asked once: a forked child learns its own at the fork.
+std::atomic<pid_t> g_processId{0};
+
+pid_t ProcessId() {
+    static const bool forksReset = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_processId = 0; });
+        return true;
+    }();
+    (void)forksReset;
+    pid_t id = g_processId;
+    if (id == 0)
+        g_processId = id = ::getpid();
+    return id;
+}
+
 LastRead& Last() {
     static LastRead* last = new LastRead; // the socket stays open for the process
     return *last;
@@ -146,7 +163,7 @@ bool Listen(LastRead& last) {
     struct stat netns {};
     if (::stat("/proc/self/ns/net", &netns) != 0)
         return false;
-    if (last.socket >= 0 && (last.process != ::getpid() || last.netns != netns.st_ino)) {
+    if (last.socket >= 0 && (last.process != ProcessId() || last.netns != netns.st_ino)) {
         ::close(last.socket); // this process's copy only
         last.socket = -1;
     }
@@ -163,7 +180,7 @@ bool Listen(LastRead& last) {
             return false;
         }
         last.socket = fd;
-        last.process = ::getpid();
+        last.process = ProcessId();
         last.netns = netns.st_ino;
         return true;
     }

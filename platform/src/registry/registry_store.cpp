@@ -63,16 +63,21 @@ auto& keptKeys = *new machine_db::KeptAnswers<KeyId, bool>;
 auto& keptSubkeys = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, KeyId>;
 auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueRow>>;
 
-// The keys a write batch looked up or made, while its transaction lasts
-// (machine_db::BatchMark): installs walk the same paths between their
-// writes. Kept up to date with the batch's own new and deleted keys.
+// The keys and values a write batch looked up or made, while its
+// transaction lasts (machine_db::BatchMark): installs walk the same paths
+// and read the same values between their writes. Kept up to date with the
+// batch's own new and deleted keys and written values.
 struct BatchKeys {
     std::uint64_t mark = 0;
     std::map<std::pair<KeyId, std::string>, KeyId, std::less<>> subkeys;
     std::map<KeyId, bool> exists;
+    // Values read; a value the batch writes is read again.
+    std::map<std::pair<KeyId, std::string>, std::optional<ValueRow>, std::less<>> values;
+    std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
         subkeys.clear();
         exists.clear();
+        values.clear();
     }
 };
 
@@ -82,7 +87,7 @@ BatchKeys* batchKeys() {
     if (mark == 0)
         return nullptr;
     constexpr std::size_t kMaxKept = 4096;
-    if (mark != keys.mark || keys.subkeys.size() + keys.exists.size() > kMaxKept) {
+    if (mark != keys.mark || keys.size() > kMaxKept) {
         keys.clear();
         keys.mark = mark;
     }
@@ -195,10 +200,16 @@ std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view 
     if (kept)
         if (auto it = kept->find(std::pair{key, f}); it != kept->end())
             return it->second;
+    auto* batch = batchKeys();
+    if (batch)
+        if (auto it = batch->values.find(std::pair{key, f}); it != batch->values.end())
+            return it->second;
     Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
     std::optional<ValueRow> row;
     if (q.Next())
         row = valueRow(q);
+    if (batch)
+        batch->values.emplace(std::pair{key, f}, row);
     if (kept)
         kept->emplace(std::pair{key, std::move(f)}, row);
     return row;
@@ -228,11 +239,15 @@ void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, st
            "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
            {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
     Touch(c, key);
+    if (auto* batch = batchKeys())
+        batch->values.erase(std::pair{key, std::move(f)});
 }
 
 bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
     auto f = folded(name);
     c.Exec("DELETE FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
+    if (auto* batch = batchKeys())
+        batch->values.erase(std::pair{key, f});
     if (c.Changes() == 0)
         return false;
     Touch(c, key);
