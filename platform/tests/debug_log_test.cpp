@@ -1,6 +1,8 @@
 #include "platform/debug_log.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -51,6 +53,30 @@ TEST(DebugLog, ThreadsAndProcessesNeverInterleaveLines) {
     for (const char* tag : {"A", "B", "T", "M"})
         for (int i = 0; i < kLines; ++i)
             EXPECT_TRUE(lines.count(std::string(tag) + " line " + std::to_string(i) + " of a process")) << tag << i;
+}
+
+// The log stays open between lines; a log deleted or replaced meanwhile
+// takes the next lines, and another machine has its own log.
+TEST(DebugLog, LinesGoToTheLogThatIsThereNow) {
+    platform_testing::TempMachine machine;
+    const auto log = machine.root() / "debug.log";
+    OutputDebugStringA("first");
+    std::filesystem::remove(log);
+    OutputDebugStringA("after delete");
+    EXPECT_EQ(platform::ReadDebugLog(), "after delete\n");
+    {
+        std::ofstream(machine.root() / "fresh.log", std::ios::binary) << "kept\n";
+    }
+    std::filesystem::rename(machine.root() / "fresh.log", log);
+    OutputDebugStringA("after replace");
+    ASSERT_EQ(probe::Run({"log", "P", "1"}), 0);
+    OutputDebugStringA("last");
+    EXPECT_EQ(platform::ReadDebugLog(), "kept\nafter replace\nP line 0 of a process\nlast\n");
+    {
+        platform_testing::TempMachine other;
+        OutputDebugStringA("elsewhere");
+        EXPECT_EQ(platform::ReadDebugLog(), "elsewhere\n");
+    }
 }
 
 } // namespace

@@ -103,6 +103,78 @@ TEST(MachineWriteBatch, CommitsBeforeAnotherThreadUsesTheDatabaseOrItsThreadWait
     EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
+// Keys looked up in a batch are kept while it lasts: keys it makes or
+// deletes, and keys a failed write made, must show at the next look-up.
+TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
+    platform_testing::TempMachine machine;
+    const auto opens = [](const char16_t* path) {
+        HKEY key = nullptr;
+        LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+        if (key)
+            RegCloseKey(key);
+        return rc;
+    };
+    platform::MachineWriteBatch batch;
+    EXPECT_EQ(opens(u"SOFTWARE\\Batch\\Sub"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setDword(u"SOFTWARE\\Batch\\Sub", u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Batch\\Sub", u"v"), 1);
+
+    HKEY sub = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Sub", 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch"), ERROR_SUCCESS);
+    EXPECT_EQ(opens(u"SOFTWARE\\Batch\\Sub"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens(u"SOFTWARE\\Batch"), ERROR_FILE_NOT_FOUND);
+    BYTE data[4] = {};
+    EXPECT_EQ(RegSetValueExW(sub, u"w", 0, REG_DWORD, data, 4), ERROR_KEY_DELETED);
+    RegCloseKey(sub);
+
+    // A write that fails takes the keys it made with it.
+    HKEY undone = nullptr;
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection&) -> DWORD {
+                           EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Undone\\Deep", 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, &undone, nullptr),
+                                     ERROR_SUCCESS);
+                           EXPECT_EQ(opens(u"SOFTWARE\\Undone\\Deep"), ERROR_SUCCESS);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(opens(u"SOFTWARE\\Undone"), ERROR_FILE_NOT_FOUND);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(RegSetValueExW(undone, u"w", 0, REG_DWORD, data, 4), ERROR_KEY_DELETED);
+    RegCloseKey(undone);
+    ASSERT_EQ(setDword(u"SOFTWARE\\Undone\\Deep", u"v", 2), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
+}
+
+TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
+    platform_testing::TempMachine machine;
+    platform::MachineWriteBatch batch;
+    EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setDword(kKey, u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(kKey, u"v"), 1);
+    ASSERT_EQ(setDword(kKey, u"V", 2), ERROR_SUCCESS); // names match without case
+    EXPECT_EQ(readDword(kKey, u"v"), 2);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection&) -> DWORD {
+                           BYTE data[4] = {3, 0, 0, 0};
+                           EXPECT_EQ(RegSetValueExW(key, u"v", 0, REG_DWORD, data, 4), ERROR_SUCCESS);
+                           EXPECT_EQ(readDword(kKey, u"v"), 3);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(readDword(kKey, u"v"), 2);
+    EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
 TEST(MachineWriteBatch, SwitchingMachinesKeepsWhatTheBatchWrote) {
     platform_testing::TempMachine machine;
     platform::MachineWriteBatch batch;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "machine_probe.h"
 #include "platform/libraries.h"
+#include "platform/machine_batch.h"
 #include "platform/machine_settings.h"
 #include "platform/processes.h"
 #include "platform/security.h"
@@ -184,6 +186,47 @@ TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     }
     // A library of that name in any other folder is not Windows' own.
     EXPECT_EQ(LoadLibraryW(u"C:\\Installer\\newdev.dll"), nullptr);
+}
+
+// Programs look calls up one by one, so what was taken away is kept between
+// look-ups; a change by any process, or by this thread's open write batch,
+// shows at the next one. A library already loaded is not searched for again
+// and still refused once taken away.
+TEST(SystemInfo, TakenAwayCallsShowAtTheNextLookUpWhoeverTookThem) {
+    platform_testing::TempMachine machine;
+    const auto lookUp = [](const char* call) {
+        HMODULE library = LoadLibraryW(u"wlanapi.dll");
+        FARPROC proc = library ? GetProcAddress(library, call) : nullptr;
+        if (library)
+            FreeLibrary(library);
+        return proc != nullptr;
+    };
+    EXPECT_TRUE(lookUp("WlanQueryInterface"));
+    EXPECT_TRUE(lookUp("WlanQueryInterface"));
+    ASSERT_EQ(probe::Run({"remove", "WLANAPI.dll", "WlanQueryInterface", "1"}), 0);
+    EXPECT_FALSE(lookUp("WlanQueryInterface"));
+    EXPECT_TRUE(lookUp("WlanEnumInterfaces"));
+    ASSERT_EQ(probe::Run({"remove", "wlanapi.dll", "WlanQueryInterface", "0"}), 0);
+    EXPECT_TRUE(lookUp("WlanQueryInterface"));
+
+    HMODULE held = LoadLibraryW(u"wlanapi.dll");
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(probe::Run({"remove", "wlanapi.dll", "-", "1"}), 0);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\wlanapi.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    ASSERT_EQ(probe::Run({"remove", "wlanapi.dll", "-", "0"}), 0);
+    EXPECT_EQ(LoadLibraryW(u"WLANAPI"), held);
+    FreeLibrary(held);
+
+    {
+        platform::MachineWriteBatch batch;
+        ASSERT_TRUE(SetSystemLibraryRemoved(u"wlanapi.dll", "WlanEnumInterfaces", true));
+        EXPECT_FALSE(lookUp("WlanEnumInterfaces"));
+        ASSERT_TRUE(SetSystemLibraryRemoved(u"wlanapi.dll", "WlanEnumInterfaces", false));
+        EXPECT_TRUE(lookUp("WlanEnumInterfaces"));
+    }
+    FreeLibrary(held);
 }
 
 } // namespace

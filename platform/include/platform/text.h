@@ -19,6 +19,8 @@ std::size_t WideLength(const WCHAR* text, std::size_t max = static_cast<std::siz
 // mapping, so folded names also sort as Windows orders them.
 char16_t FoldCase(char16_t c);
 std::u16string FoldCase(std::u16string_view text);
+// FoldCase then ToUtf8, in one pass for the ASCII texts that names nearly always are.
+std::string FoldedUtf8(std::u16string_view text);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // Text in lower case by the same simple mappings, for what Windows writes in
 // lower case (GUIDs in device paths); not for comparing names.

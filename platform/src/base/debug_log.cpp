@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/codepages.h"
@@ -15,26 +17,63 @@ namespace {
 
 std::filesystem::path LogPath() { return MachineRoot() / "debug.log"; }
 
+int openLog(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        // A machine root not made yet: made on the first line only.
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+    return fd;
+}
+
+// The log stays open between lines while it is still the machine's log: a
+// log some process deleted or replaced (no name is left on the file) is
+// opened again by name.
+struct OpenLog {
+    std::mutex lock;
+    std::filesystem::path path;
+    int fd = -1;
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+OpenLog& openLogOf() {
+    static OpenLog* log = new OpenLog; // outlives the process's last lines
+    return *log;
+}
+
+const int g_resetHook = AddMachineResetHook([] {
+    auto& log = openLogOf();
+    std::lock_guard g(log.lock);
+    log.close();
+});
+
 // One write on an O_APPEND descriptor per line, so lines of several threads
 // and processes never interleave.
 void AppendLine(std::string line) {
     if (line.empty() || line.back() != '\n')
         line += '\n';
     const std::filesystem::path path = LogPath();
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ENOENT) {
-        // A machine root not made yet: made on the first line only.
-        std::error_code ec;
-        std::filesystem::create_directories(MachineRoot(), ec);
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    auto& log = openLogOf();
+    std::lock_guard g(log.lock);
+    struct stat st {};
+    if (log.fd >= 0 && (log.path != path || ::fstat(log.fd, &st) != 0 || st.st_nlink == 0))
+        log.close();
+    if (log.fd < 0) {
+        log.fd = openLog(path);
+        log.path = path;
     }
-    if (fd < 0)
+    if (log.fd < 0)
         return; // debugger output never fails its caller
     ssize_t written;
     do
-        written = ::write(fd, line.data(), line.size());
+        written = ::write(log.fd, line.data(), line.size());
     while (written < 0 && errno == EINTR);
-    ::close(fd);
 }
 
 } // namespace

@@ -153,6 +153,17 @@ std::u16string FoldCase(std::u16string_view text) {
     return out;
 }
 
+std::string FoldedUtf8(std::u16string_view text) {
+    std::string out(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0x80)
+            return ToUtf8(FoldCase(text));
+        out[i] = static_cast<char>(FoldCase(c));
+    }
+    return out;
+}
+
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;

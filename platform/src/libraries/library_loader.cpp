@@ -3,6 +3,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "platform/libraries.h"
 #include "machine/machine_db.h"
@@ -23,6 +26,9 @@ struct Module {
     bool dataFile = false;
     bool program = false;
     int references = 1;
+    // One of Windows' own libraries, played by the platform: its known name.
+    // It stays loaded once loaded, as those do on Windows.
+    const char16_t* systemName = nullptr;
     std::shared_ptr<const ResourceTable> resources; // read on first use
 };
 
@@ -110,16 +116,30 @@ const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS system_
                                              " PRIMARY KEY (library, proc))"),
                        true);
 
+// The removals, kept between reads while the machine's database stays
+// unchanged: programs look up calls one by one.
+using Removals = std::set<std::pair<std::string, std::string>>;
+auto& g_removals = *new machine_db::StampedAnswer<std::shared_ptr<const Removals>>;
+
 // Whether a test took the library (`proc` empty) or one of its calls away.
 bool isRemoved(std::u16string_view library, std::string_view proc) {
-    bool removed = false;
-    machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection& c) -> DWORD {
-        machine_db::Query q(c, "SELECT 1 FROM system_library_removals WHERE library = ? AND proc = ?",
-                            {machine_db::Text{ToUtf8(FoldCase(std::u16string(library)))}, machine_db::Text{proc}});
-        removed = q.Next();
-        return ERROR_SUCCESS;
-    });
-    return removed;
+    std::shared_ptr<const Removals> removals = g_removals.Get().value_or(nullptr);
+    if (!removals) {
+        machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+        auto read = std::make_shared<Removals>();
+        DWORD error = machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection& c) -> DWORD {
+            read->clear(); // a transaction may run again
+            machine_db::Query q(c, "SELECT library, proc FROM system_library_removals");
+            while (q.Next())
+                read->emplace(q.TextAt(0), q.TextAt(1));
+            return ERROR_SUCCESS;
+        });
+        if (error != ERROR_SUCCESS)
+            return false;
+        g_removals.Set(stamp, read);
+        removals = std::move(read);
+    }
+    return removals->count({FoldedUtf8(library), std::string(proc)}) > 0;
 }
 
 // The system library a bare file name, or a path in the system folder,
@@ -141,7 +161,27 @@ const char16_t* systemLibrary(std::u16string_view fileName) {
 
 std::u16string systemLibraryPath(const char16_t* name) { return std::u16string(u"C:\\Windows\\System32\\") + name; }
 
+// The system libraries loaded so far, by their known names.
+std::map<const char16_t*, Module*> g_systemModules;
+
+bool systemLoaded(const char16_t* name) {
+    std::lock_guard g(g_lock);
+    return g_systemModules.count(name) > 0;
+}
+
+// A system library already loaded: a reference more, no search.
+HMODULE loadedSystemLibrary(const char16_t* name) {
+    std::lock_guard g(g_lock);
+    auto it = g_systemModules.find(name);
+    if (it == g_systemModules.end())
+        return nullptr;
+    ++it->second->references;
+    return handleOf(it->second);
+}
+
 HMODULE loadSystemLibrary(const char16_t* name) {
+    if (HMODULE loaded = loadedSystemLibrary(name))
+        return loaded;
     std::u16string windowsPath = systemLibraryPath(name);
     std::lock_guard g(g_lock);
     for (auto& [key, m] : g_modules)
@@ -157,6 +197,7 @@ HMODULE loadSystemLibrary(const char16_t* name) {
     auto m = std::make_unique<Module>();
     m->windowsPath = windowsPath;
     m->host = info.dli_fname;
+    m->systemName = name;
     m->code = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_LOCAL);
     if (!m->code) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -164,6 +205,7 @@ HMODULE loadSystemLibrary(const char16_t* name) {
     }
     Module* raw = m.get();
     g_modules.emplace(reinterpret_cast<ULONG_PTR>(raw), std::move(m));
+    g_systemModules.emplace(name, raw);
     return handleOf(raw);
 }
 
@@ -174,6 +216,15 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     }
     bool dataFile = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
                               LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+    // A library already loaded under that name is the one a load gets, as
+    // on Windows: Windows' own are not searched for again.
+    if (const char16_t* system = dataFile ? nullptr : systemLibrary(fileName); system && systemLoaded(system)) {
+        if (isRemoved(system, "")) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        return loadedSystemLibrary(system);
+    }
     std::u16string path;
     DWORD error = 0;
     if (!detail::SearchMachineFile(fileName, u".dll", path, error)) {
@@ -251,7 +302,7 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
 } // namespace
 
 bool SetSystemLibraryRemoved(std::u16string_view library, std::string_view proc, bool removed) {
-    std::string key = ToUtf8(FoldCase(std::u16string(library)));
+    std::string key = FoldedUtf8(library);
     return machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection& c) -> DWORD {
                if (removed)
                    c.Exec("INSERT OR IGNORE INTO system_library_removals (library, proc) VALUES (?, ?)",
@@ -294,7 +345,9 @@ BOOL FreeLibrary(HMODULE module) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (m->program || --m->references > 0)
+    if (m->program || (m->systemName && m->references == 0))
+        return TRUE;
+    if (--m->references > 0 || m->systemName)
         return TRUE;
     if (m->code) {
         if (DllEntryProc entry = entryOf(m->code))
@@ -317,7 +370,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    if (m->code && !m->windowsPath.empty()) {
+    if (m->systemName) {
+        if (isRemoved(m->systemName, procName)) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+    } else if (m->code && !m->windowsPath.empty()) {
         std::u16string_view path = m->windowsPath;
         std::u16string_view base = path.substr(path.find_last_of(u'\\') + 1);
         if (systemLibrary(path) && isRemoved(base, procName)) {

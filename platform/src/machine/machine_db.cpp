@@ -88,6 +88,7 @@ public:
         word_ = nullptr;
     }
     // Without the file, every read looks like one a write disturbs.
+    bool Mapped() const { return word_ != nullptr; }
     std::uint64_t Load() const {
         return word_ ? std::atomic_ref<std::uint64_t>(*word_).load(std::memory_order_acquire) : kWriteUnderWay;
     }
@@ -109,8 +110,13 @@ struct ProcessDatabase {
     ChangeCounter changes;
     // Answers kept by the families belong to this epoch, read while the
     // counter stood at `cachedAt`.
-    std::uint64_t cacheEpoch = 1;
+    std::atomic<std::uint64_t> cacheEpoch{1};
     std::uint64_t cachedAt = kWriteUnderWay;
+    // Writes this process has announced on the counter and not yet ended.
+    std::atomic<std::uint64_t> ownUnderWay{0};
+    // Moves whenever the batch transaction begins or ends and whenever a
+    // savepoint is rolled back: see BatchMark.
+    std::uint64_t batchMark = 1;
     // The batch transaction open on the connection, and the thread it is for.
     bool batchOpen = false;
     std::thread::id batchOwner;
@@ -257,8 +263,22 @@ sqlite3_stmt* Connection::Prepare(std::string_view sql) {
 
 // ---- Query ------------------------------------------------------------------
 
+Connection::Statements::iterator Connection::find(std::string_view sql) {
+    // A text at a known place is checked: texts built at run time may come
+    // and go at one address.
+    if (auto at = byAddress_.find(sql.data()); at != byAddress_.end() && at->second->first == sql)
+        return at->second;
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        if (byAddress_.size() >= kMaxAddresses)
+            byAddress_.clear();
+        byAddress_[sql.data()] = it;
+    }
+    return it;
+}
+
 Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params) {
-    auto it = connection.statements_.find(sql);
+    auto it = connection.find(sql);
     if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
         statement_ = it->second;
         owned_ = false;
@@ -354,6 +374,7 @@ namespace {
 
 // Announces a write on the machine's counter; it ends with the outermost transaction.
 void announceWrite(ProcessDatabase& d) {
+    d.ownUnderWay.fetch_add(1);
     d.changes.Add(kWriteUnderWay);
     ++t_writes;
     t_cacheable = false;
@@ -364,6 +385,7 @@ void endWrites(ProcessDatabase& d) {
     if (t_writes == 0)
         return;
     d.changes.Add(t_writes - t_writes * kWriteUnderWay);
+    d.ownUnderWay.fetch_sub(t_writes);
     t_writes = 0;
     dropAnswers(d);
 }
@@ -374,12 +396,15 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
     try {
         result = work(c);
     } catch (...) {
+        ++processDatabase().batchMark;
         c.Exec("ROLLBACK TO nested");
         c.Exec("RELEASE nested");
         throw;
     }
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS) {
+        ++processDatabase().batchMark;
         c.Exec("ROLLBACK TO nested");
+    }
     c.Exec("RELEASE nested");
     return result;
 }
@@ -423,6 +448,7 @@ void commitBatch(ProcessDatabase& d) {
     if (!d.batchOpen)
         return;
     d.batchOpen = false;
+    ++d.batchMark;
     DWORD fault = ERROR_SUCCESS;
     try {
         d.connection->Exec("COMMIT");
@@ -437,6 +463,7 @@ void commitBatch(ProcessDatabase& d) {
     }
     // The batch announced one write on the counter; it counts as one change.
     d.changes.Add(1 - kWriteUnderWay);
+    d.ownUnderWay.fetch_sub(1);
     dropAnswers(d);
 }
 
@@ -466,8 +493,10 @@ DWORD batched(ProcessDatabase& d, Access access, const std::function<DWORD(Conne
                 if (error != ERROR_SUCCESS)
                     return error;
                 d.connection->Exec("BEGIN IMMEDIATE");
+                d.ownUnderWay.fetch_add(1);
                 d.changes.Add(kWriteUnderWay);
                 d.batchOpen = true;
+                ++d.batchMark;
                 d.batchOwner = std::this_thread::get_id();
             }
             // Writes of joined transactions are covered by the batch's announcement.
@@ -483,13 +512,23 @@ DWORD batched(ProcessDatabase& d, Access access, const std::function<DWORD(Conne
                 }
             } joined;
             Connection& c = *d.connection;
-            return access == Access::Read ? work(c) : nested(c, work);
+            if (access == Access::Read)
+                return work(c);
+            // The batch's counter stays put while it writes: its writes move
+            // the epoch, for the answers kept between transactions.
+            struct Moved {
+                ProcessDatabase& d;
+                ~Moved() { dropAnswers(d); }
+            } moved{d};
+            return nested(c, work);
         } catch (const DbFault& f) {
             // A fault that ended the whole transaction took the batch's
             // earlier writes with it: the batch's end reports it.
             if (d.batchOpen && !d.connection->InTransaction()) {
                 d.batchOpen = false;
+                ++d.batchMark;
                 d.changes.Add(0 - kWriteUnderWay);
+                d.ownUnderWay.fetch_sub(1);
                 dropAnswers(d);
                 auto it = d.batchFaults.find(std::this_thread::get_id());
                 if (it != d.batchFaults.end() && it->second == ERROR_SUCCESS)
@@ -534,7 +573,28 @@ DWORD EndThreadBatch() {
 
 bool ReadsMayBeCached() { return t_depth > 0 && t_cacheable; }
 
-std::uint64_t CacheEpoch() { return processDatabase().cacheEpoch; }
+std::uint64_t BatchMark() {
+    auto& d = processDatabase();
+    if (t_depth == 0 || t_batchDepth == 0 || !d.batchOpen || d.batchOwner != std::this_thread::get_id())
+        return 0;
+    return d.batchMark;
+}
+
+std::uint64_t CacheEpoch() { return processDatabase().cacheEpoch.load(); }
+
+StateStamp CurrentStateStamp() {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    StateStamp stamp;
+    stamp.epoch = d.cacheEpoch.load();
+    if (!d.changes.Mapped())
+        return stamp;
+    stamp.shared = d.changes.Load();
+    // Writes under way are this process's own only: their work is in what
+    // this process reads.
+    stamp.valid = stamp.shared / kWriteUnderWay == d.ownUnderWay.load();
+    return stamp;
+}
 
 DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {
     auto& d = processDatabase();

@@ -17,9 +17,12 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -71,8 +74,15 @@ private:
     explicit Connection(sqlite3* db) : db_(db) {}
     sqlite3_stmt* Prepare(std::string_view sql);
 
+    using Statements = std::map<std::string, sqlite3_stmt*, std::less<>>;
+    // The statement prepared for a text; none when it is not prepared yet.
+    Statements::iterator find(std::string_view sql);
+    static constexpr std::size_t kMaxAddresses = 1024;
+
     sqlite3* db_;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    Statements statements_;
+    // The same, by where the text lies: statements are nearly always literals.
+    std::unordered_map<const char*, Statements::iterator> byAddress_;
 };
 
 // One statement with its parameters bound; step through the rows with Next.
@@ -122,6 +132,54 @@ void AddSchema(std::string sql);
 // CacheEpoch and are dropped when it moves. Both are called inside Transact.
 bool ReadsMayBeCached();
 std::uint64_t CacheEpoch();
+
+// A mark of the database's state for answers a process keeps between
+// transactions: while StateStamp() stays equal to the mark taken before the
+// answers were read, no process of the machine has written since (finished
+// writes move the shared counter, this process's own writes, batched ones
+// included, move the epoch). Invalid while another process writes, or before
+// this process has opened the database: keep nothing then.
+struct StateStamp {
+    std::uint64_t shared = 0;
+    std::uint64_t epoch = 0;
+    bool valid = false;
+    bool operator==(const StateStamp&) const = default;
+};
+StateStamp CurrentStateStamp();
+
+// One answer kept between transactions, with the stamp it was read under.
+// Get() gives it while the database is unchanged since; Set() keeps a fresh
+// answer read after `stamp` was taken. Thread-safe.
+template <class Value> class StampedAnswer {
+public:
+    std::optional<Value> Get() {
+        StateStamp now = CurrentStateStamp();
+        std::lock_guard g(lock_);
+        if (!now.valid || !value_ || !(now == stamp_))
+            return std::nullopt;
+        return value_;
+    }
+    void Set(const StateStamp& stamp, Value value) {
+        std::lock_guard g(lock_);
+        if (!stamp.valid)
+            return;
+        stamp_ = stamp;
+        value_ = std::move(value);
+    }
+
+private:
+    std::mutex lock_;
+    StateStamp stamp_;
+    std::optional<Value> value_;
+};
+
+// A mark of the batch transaction this thread holds open, inside Transact:
+// while it stays the same, only this thread's own writes have changed the
+// database (the batch holds the machine's write lock, other threads commit
+// it before they go on, and a rolled back savepoint moves the mark). Zero
+// outside such a batch. For answers a family keeps and brings up to date
+// with its own writes.
+std::uint64_t BatchMark();
 
 // One kind of kept answers, by key. Current() is null when the running read
 // may not use them; else the answers of this epoch (at most kMaxKept, then

@@ -10,9 +10,11 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -41,14 +43,15 @@ unsigned PrefixLength(const sockaddr* mask) {
     return bits;
 }
 
-// Plain system calls: these are read for every interface on every ask.
-bool Ipv6Enabled(const std::string& name) {
-    int fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
+// An interface's IPv6 switch, read through `fd` (opened on the first read,
+// then read again from its start): these are read on every ask.
+bool Ipv6Enabled(const std::string& name, int& fd) {
+    if (fd < 0)
+        fd = ::open(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char text[8] = {};
-    ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     return n > 0 && text[0] == '0';
 }
 
@@ -123,7 +126,31 @@ struct LastRead {
     ino_t netns = 0;
     bool current = false;
     std::vector<HostInterface> interfaces;
+    // The IPv6 switches of those interfaces, open while they are current:
+    // a link that goes or comes is a change, and a new namespace reads anew.
+    std::map<std::string, int> ipv6Switches;
+    void closeSwitches() {
+        for (auto& [name, fd] : ipv6Switches)
+            if (fd >= 0)
+                ::close(fd);
+        ipv6Switches.clear();
+    }
 };
+
+// This process's id, asked once: a forked child learns its own at the fork.
+std::atomic<pid_t> g_processId{0};
+
+pid_t ProcessId() {
+    static const bool forksReset = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_processId = 0; });
+        return true;
+    }();
+    (void)forksReset;
+    pid_t id = g_processId;
+    if (id == 0)
+        g_processId = id = ::getpid();
+    return id;
+}
 
 LastRead& Last() {
     static LastRead* last = new LastRead; // the socket stays open for the process
@@ -136,7 +163,7 @@ bool Listen(LastRead& last) {
     struct stat netns {};
     if (::stat("/proc/self/ns/net", &netns) != 0)
         return false;
-    if (last.socket >= 0 && (last.process != ::getpid() || last.netns != netns.st_ino)) {
+    if (last.socket >= 0 && (last.process != ProcessId() || last.netns != netns.st_ino)) {
         ::close(last.socket); // this process's copy only
         last.socket = -1;
     }
@@ -153,7 +180,7 @@ bool Listen(LastRead& last) {
             return false;
         }
         last.socket = fd;
-        last.process = ::getpid();
+        last.process = ProcessId();
         last.netns = netns.st_ino;
         return true;
     }
@@ -178,6 +205,7 @@ std::vector<HostInterface> HostInterfaces() {
         std::lock_guard g(last.lock);
         const bool listening = Listen(last);
         if (!listening || !last.current) {
+            last.closeSwitches();
             if (!ReadInterfaces(interfaces))
                 return {};
             last.interfaces = interfaces;
@@ -185,11 +213,13 @@ std::vector<HostInterface> HostInterfaces() {
         } else {
             interfaces = last.interfaces;
         }
+        // Read afresh each time: the switch changes no link or address of a
+        // link that is down.
+        for (auto& host : interfaces)
+            host.ipv6Enabled = Ipv6Enabled(host.name, last.ipv6Switches.try_emplace(host.name, -1).first->second);
+        if (!last.current)
+            last.closeSwitches();
     }
-    // Read afresh each time: the switch changes no link or address of a
-    // link that is down.
-    for (auto& host : interfaces)
-        host.ipv6Enabled = Ipv6Enabled(host.name);
     return interfaces;
 }
 

@@ -59,13 +59,20 @@ LONG RegKey::DeleteTree(const std::u16string& path) {
 }
 
 bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
-    DWORD size = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    // One read of the store, rather than one for the size and one for the data.
+    std::optional<registry::ValueRow> value;
+    LONG rc = registry::Guarded([&]() -> LONG {
+        return registry::WithKey(key_, KEY_QUERY_VALUE, machine_db::Access::Read, false,
+                                 [&](registry::Connection& c, registry::KeyId id) -> DWORD {
+                                     value = registry::FindValue(c, id, name ? std::u16string_view(name)
+                                                                             : std::u16string_view());
+                                     return value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                                 });
+    });
+    if (rc != ERROR_SUCCESS)
         return false;
-    data.resize(size);
-    if (RegQueryValueExW(key_, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-        return false;
-    data.resize(size);
+    type = value->type;
+    data = std::move(value->data);
     return true;
 }
 

@@ -43,7 +43,7 @@ INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_fo
 )"),
                            true);
 
-std::string folded(std::u16string_view name) { return ToUtf8(FoldCase(name)); }
+std::string folded(std::u16string_view name) { return FoldedUtf8(name); }
 
 // Last-write times in FILETIME units (100 ns since 1601).
 std::int64_t now() {
@@ -63,6 +63,37 @@ auto& keptKeys = *new machine_db::KeptAnswers<KeyId, bool>;
 auto& keptSubkeys = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, KeyId>;
 auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueRow>>;
 
+// The keys and values a write batch looked up or made, while its
+// transaction lasts (machine_db::BatchMark): installs walk the same paths
+// and read the same values between their writes. Kept up to date with the
+// batch's own new and deleted keys and written values.
+struct BatchKeys {
+    std::uint64_t mark = 0;
+    std::map<std::pair<KeyId, std::string>, KeyId, std::less<>> subkeys;
+    std::map<KeyId, bool> exists;
+    // Values read; a value the batch writes is read again.
+    std::map<std::pair<KeyId, std::string>, std::optional<ValueRow>, std::less<>> values;
+    std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
+    void clear() {
+        subkeys.clear();
+        exists.clear();
+        values.clear();
+    }
+};
+
+BatchKeys* batchKeys() {
+    static auto& keys = *new BatchKeys;
+    std::uint64_t mark = machine_db::BatchMark();
+    if (mark == 0)
+        return nullptr;
+    constexpr std::size_t kMaxKept = 4096;
+    if (mark != keys.mark || keys.size() > kMaxKept) {
+        keys.clear();
+        keys.mark = mark;
+    }
+    return &keys;
+}
+
 } // namespace
 
 bool KeyExists(Connection& c, KeyId key) {
@@ -70,10 +101,16 @@ bool KeyExists(Connection& c, KeyId key) {
     if (kept)
         if (auto it = kept->find(key); it != kept->end())
             return it->second;
+    auto* batch = batchKeys();
+    if (batch)
+        if (auto it = batch->exists.find(key); it != batch->exists.end())
+            return it->second;
     Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1", {key});
     bool exists = q.Next();
     if (kept)
         kept->emplace(key, exists);
+    if (batch)
+        batch->exists.emplace(key, exists);
     return exists;
 }
 
@@ -83,8 +120,14 @@ KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
     if (kept)
         if (auto it = kept->find(std::pair{parent, f}); it != kept->end())
             return it->second;
+    auto* batch = batchKeys();
+    if (batch)
+        if (auto it = batch->subkeys.find(std::pair{parent, f}); it != batch->subkeys.end())
+            return it->second;
     Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{f}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
+    if (batch)
+        batch->subkeys.emplace(std::pair{parent, f}, id);
     if (kept)
         kept->emplace(std::pair{parent, std::move(f)}, id);
     return id;
@@ -97,6 +140,10 @@ KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
     c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)", {parent, Text{n}, Text{f}, t});
     KeyId id = c.LastInsertId();
     Touch(c, parent);
+    if (auto* batch = batchKeys()) {
+        batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
+        batch->exists.insert_or_assign(id, true);
+    }
     return id;
 }
 
@@ -117,6 +164,8 @@ std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
 }
 
 void DeleteTree(Connection& c, KeyId key, bool keepKey) {
+    if (auto* batch = batchKeys())
+        batch->clear();
     std::vector<KeyId> doomed;
     KeyId parent = kAbsent;
     if (!keepKey) {
@@ -151,10 +200,16 @@ std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view 
     if (kept)
         if (auto it = kept->find(std::pair{key, f}); it != kept->end())
             return it->second;
+    auto* batch = batchKeys();
+    if (batch)
+        if (auto it = batch->values.find(std::pair{key, f}); it != batch->values.end())
+            return it->second;
     Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
     std::optional<ValueRow> row;
     if (q.Next())
         row = valueRow(q);
+    if (batch)
+        batch->values.emplace(std::pair{key, f}, row);
     if (kept)
         kept->emplace(std::pair{key, std::move(f)}, row);
     return row;
@@ -184,11 +239,15 @@ void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, st
            "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
            {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
     Touch(c, key);
+    if (auto* batch = batchKeys())
+        batch->values.erase(std::pair{key, std::move(f)});
 }
 
 bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
     auto f = folded(name);
     c.Exec("DELETE FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
+    if (auto* batch = batchKeys())
+        batch->values.erase(std::pair{key, f});
     if (c.Changes() == 0)
         return false;
     Touch(c, key);

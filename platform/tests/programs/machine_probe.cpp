@@ -3,12 +3,16 @@
 //   machine_probe mutex <name>      exit code: 1 = it existed, + 2 = could own it within 10 s
 //   machine_probe clock             logs the local time and tick count it sees
 //   machine_probe log <tag> <count> logs <count> numbered lines
+//   machine_probe remove <library> <call or -> <0|1>
+//                                   takes a system library's call (or, for -, the
+//                                   whole library) away or gives it back
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/format.h"
+#include "platform/libraries.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -29,6 +33,13 @@ int main(int argc, char** argv) {
         OutputDebugStringA(platform::Format("mutex waited %llu ms", GetTickCount64() - before).c_str());
         CloseHandle(mutex);
         return result;
+    }
+    if (mode == "remove" && argc == 5) {
+        std::string call = argv[3];
+        return platform::SetSystemLibraryRemoved(platform::ToUtf16(argv[2]), call == "-" ? "" : call,
+                                                 std::string(argv[4]) == "1")
+                   ? 0
+                   : 1;
     }
     if (mode == "clock") {
         SYSTEMTIME now;
