@@ -65,13 +65,15 @@ std::u16string OwnName() {
     return found;
 }
 
+// The port's key, under the name the monitor has now: found once per
+// command, as finding it lists every monitor.
 std::u16string PortKey(const std::u16string& port) {
     return std::u16string(kMonitorsKey) + u"\\" + OwnName() + u"\\Ports\\" + port;
 }
 
-bool PortExists(const std::u16string& port) {
+bool KeyExists(const std::u16string& path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -90,10 +92,11 @@ bool Text(std::span<const BYTE> bytes, std::size_t offset, std::size_t units, st
 }
 
 DWORD StoreRecord(const std::u16string& port, const char16_t* value, std::span<const BYTE> record) {
-    if (!PortExists(port))
+    const std::u16string path = PortKey(port);
+    if (!KeyExists(path))
         return ERROR_UNKNOWN_PORT;
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_SET_VALUE, &key);
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
     if (rc == ERROR_SUCCESS) {
         rc = RegSetValueExW(key, value, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
         RegCloseKey(key);
@@ -102,10 +105,11 @@ DWORD StoreRecord(const std::u16string& port, const char16_t* value, std::span<c
 }
 
 DWORD AddPort(const std::u16string& port) {
-    if (PortExists(port))
+    const std::u16string path = PortKey(port);
+    if (KeyExists(path))
         return ERROR_ALREADY_EXISTS;
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr);
     if (rc == ERROR_SUCCESS)
         RegCloseKey(key);

@@ -220,11 +220,22 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devmode) {
     return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
 }
 
+namespace {
+// Guards nest (a call's Change inside its own Guard); the service is asked
+// once per call, by the outermost.
+thread_local int guardDepth = 0;
+} // namespace
+
 DWORD Guard(const std::function<DWORD()>& work) noexcept {
+    struct Depth {
+        Depth() { ++guardDepth; }
+        ~Depth() { --guardDepth; }
+    } depth;
     try {
         // A stopped spooler service answers no call.
-        if (DWORD down = SpoolerReachable())
-            return down;
+        if (guardDepth == 1)
+            if (DWORD down = SpoolerReachable())
+                return down;
         return work();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
