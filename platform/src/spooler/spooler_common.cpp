@@ -121,11 +121,24 @@ std::u16string SpoolDirectory() {
     return u"C:\\Windows\\System32\\spool\\PRINTERS";
 }
 
-bool PrinterExists(const std::u16string& name) {
+bool OpenPrinterKey(const std::u16string& name, RegKey& key) {
     // Names with separators would reach other keys.
     if (name.empty() || name.find(u'\\') != std::u16string::npos)
         return false;
-    return RegKey::Exists(PrinterKey(name));
+    return RegKey::Open(PrinterKey(name), key);
+}
+
+bool PrinterExists(const std::u16string& name) {
+    RegKey key;
+    return OpenPrinterKey(name, key);
+}
+
+bool FindStoredPrinterName(const std::u16string& name, std::u16string& stored) {
+    RegKey key;
+    if (!OpenPrinterKey(name, key))
+        return false;
+    stored = key.StringOr(u"Name", name);
+    return true;
 }
 
 std::u16string StoredPrinterName(const std::u16string& name) {

@@ -1,11 +1,11 @@
 // Printer drivers, their directories and print processors.
 #include <set>
 
+#include "files/listed_folder.h"
 #include "platform/codepages.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
-#include "spooler_listed_folder.h"
 #include "spooler_plugin.h"
 
 namespace platform::spooler {
@@ -400,7 +400,7 @@ DWORD DoEnumPrinterDrivers(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPB
 std::u16string ConfigFileOf(const std::u16string& printer) {
     // One value of the queue and one of its driver, not their whole records.
     RegKey queue, driver;
-    if (!PrinterExists(printer) || !RegKey::Open(PrinterKey(printer), queue))
+    if (!OpenPrinterKey(printer, queue))
         return {};
     Environment env;
     ResolveEnvironment(nullptr, env);

@@ -1,13 +1,14 @@
 // A folder of the machine resolved and listed once, for a call that looks
-// up several names in it (the files of one driver): resolving each whole
-// path again would walk every folder from the machine's root per name.
+// up several names in it (the files of one driver, an INF and its companion):
+// resolving each whole path again would walk every folder from the
+// machine's root per name.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace platform::spooler {
+namespace platform {
 
 class ListedFolder {
   public:
@@ -22,6 +23,8 @@ class ListedFolder {
     bool Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const;
     // A file this call put in the folder under `hostName`.
     void Added(const std::string& hostName);
+    // The names listed, as on the host ("." and ".." among them).
+    std::vector<std::string> Names() const;
 
   private:
     struct Entry {
@@ -35,4 +38,4 @@ class ListedFolder {
     std::vector<Entry> entries_;
 };
 
-} // namespace platform::spooler
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "spooler_listed_folder.h"
+#include "files/listed_folder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-namespace platform::spooler {
+namespace platform {
 
 ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(windowsPath)) {
     DWORD error = 0;
@@ -67,6 +67,13 @@ bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& hos
     return true;
 }
 
+std::vector<std::string> ListedFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : entries_)
+        names.push_back(e.name);
+    return names;
+}
+
 void ListedFolder::Added(const std::string& hostName) {
     for (auto& e : entries_)
         if (e.name == hostName) {
@@ -77,4 +84,4 @@ void ListedFolder::Added(const std::string& hostName) {
     entries_.push_back({hostName, true, false});
 }
 
-} // namespace platform::spooler
+} // namespace platform
