@@ -30,6 +30,7 @@ constexpr std::size_t kConfigExVersion = 128, kConfigExSizeField = 132;
 
 struct Session {
     std::u16string object;
+    std::u16string monitor; // the name the monitor had when the handle opened
 };
 
 // The name the monitor was added under: the monitor key whose library is this file.
@@ -65,13 +66,13 @@ std::u16string OwnName() {
     return found;
 }
 
-std::u16string PortKey(const std::u16string& port) {
-    return std::u16string(kMonitorsKey) + u"\\" + OwnName() + u"\\Ports\\" + port;
+std::u16string PortKey(const Session& session, const std::u16string& port) {
+    return std::u16string(kMonitorsKey) + u"\\" + session.monitor + u"\\Ports\\" + port;
 }
 
-bool PortExists(const std::u16string& port) {
+bool KeyExists(const std::u16string& path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -89,11 +90,12 @@ bool Text(std::span<const BYTE> bytes, std::size_t offset, std::size_t units, st
     return false;
 }
 
-DWORD StoreRecord(const std::u16string& port, const char16_t* value, std::span<const BYTE> record) {
-    if (!PortExists(port))
+DWORD StoreRecord(const Session& session, const std::u16string& port, const char16_t* value, std::span<const BYTE> record) {
+    const std::u16string path = PortKey(session, port);
+    if (!KeyExists(path))
         return ERROR_UNKNOWN_PORT;
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, KEY_SET_VALUE, &key);
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
     if (rc == ERROR_SUCCESS) {
         rc = RegSetValueExW(key, value, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
         RegCloseKey(key);
@@ -101,11 +103,12 @@ DWORD StoreRecord(const std::u16string& port, const char16_t* value, std::span<c
     return static_cast<DWORD>(rc);
 }
 
-DWORD AddPort(const std::u16string& port) {
-    if (PortExists(port))
+DWORD AddPort(const Session& session, const std::u16string& port) {
+    const std::u16string path = PortKey(session, port);
+    if (KeyExists(path))
         return ERROR_ALREADY_EXISTS;
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr);
     if (rc == ERROR_SUCCESS)
         RegCloseKey(key);
@@ -119,34 +122,38 @@ DWORD AddPort(const std::u16string& port) {
 EXPORT BOOL XcvOpenPort(LPCWSTR object, ACCESS_MASK, HANDLE* xcv) {
     if (!xcv)
         return FALSE;
-    *xcv = reinterpret_cast<HANDLE>(new Session{object ? object : u""});
+    // Finding its own name lists every monitor: once per handle, not per command.
+    *xcv = reinterpret_cast<HANDLE>(new Session{object ? object : u"", OwnName()});
     return TRUE;
 }
 
-EXPORT DWORD XcvDataPort(HANDLE, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE, DWORD, PDWORD outputNeeded) {
+EXPORT DWORD XcvDataPort(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE, DWORD, PDWORD outputNeeded) {
     if (outputNeeded)
         *outputNeeded = 0;
     const std::u16string command = dataName ? dataName : u"";
     std::span<const BYTE> in(input, input ? inputSize : 0);
+    if (!xcv)
+        return ERROR_INVALID_HANDLE;
+    const Session& session = *reinterpret_cast<const Session*>(xcv);
     std::u16string port;
     if (command == u"AddPort" || command == u"DeletePort") {
         if (in.size() % 2 != 0 || !Text(in, 0, in.size() / 2, port) || 2 * (port.size() + 1) != in.size())
             return ERROR_INVALID_PARAMETER;
         if (command == u"AddPort")
-            return AddPort(port);
-        return static_cast<DWORD>(RegDeleteKeyW(HKEY_LOCAL_MACHINE, PortKey(port).c_str()));
+            return AddPort(session, port);
+        return static_cast<DWORD>(RegDeleteKeyW(HKEY_LOCAL_MACHINE, PortKey(session, port).c_str()));
     }
     if (command == u"ConfigurePort") {
         if (in.size() != xcv_layout::kPortDataSize || platform::GetU32LE(in, xcv_layout::kVersion) != 1 ||
             !Text(in, xcv_layout::kPortName, MAX_PORTNAME_LEN, port))
             return ERROR_INVALID_PARAMETER;
-        return StoreRecord(port, u"PortData", in);
+        return StoreRecord(session, port, u"PortData", in);
     }
     if (command == u"SetConfigExData") {
         if (in.size() != kConfigExSize || platform::GetU32LE(in, kConfigExVersion) != 1 ||
             platform::GetU32LE(in, kConfigExSizeField) != kConfigExSize || !Text(in, 0, MAX_PORTNAME_LEN, port))
             return ERROR_INVALID_PARAMETER;
-        return StoreRecord(port, u"ConfigEx", in);
+        return StoreRecord(session, port, u"ConfigEx", in);
     }
     return ERROR_NOT_SUPPORTED;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "platform_testing/spooler_fixture.h"
 #include "spooler_test_support.h"
 
 using namespace spooler_test;
@@ -196,4 +197,57 @@ TEST(SpoolerDrivers, APrintProcessorInUseStays) {
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(DeletePrintProcessorW(nullptr, nullptr, u"ZE-RUV Processor"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTPROCESSOR));
+}
+
+// Each file is found as resolving its path finds it: without case, less
+// trailing dots, never through a link, and it replaces an installed copy
+// whose name differs only in case.
+TEST(SpoolerDrivers, DriverFilesAreFoundAsTheirPathsResolve) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::u16string onDisk; // in the driver directory, as the host names it
+        std::u16string given;  // as the caller names it
+        bool link;             // the name on disk is a link to a real file
+        bool installedCopy;    // "3\testprops.DLL" holds an older copy
+        const char* installed; // what the version folder's copy holds after, or null for a refusal
+    } cases[] = {{"other case", u"TESTPROPS.DLL", u"TestProps.dll", false, true, "new"},
+                 {"trailing dot", u"TestProps.dll", u"TestProps.dll.", false, true, "new"},
+                 {"link, the installed copy serves", u"TestProps.dll", u"TestProps.dll", true, true, "old"},
+                 {"link and nothing installed", u"TestProps.dll", u"TestProps.dll", true, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform_testing::TempMachine machine;
+        PutFile(kDriverDir + u"\\TestRender.dll");
+        const fs::path dir = platform::HostPath(kDriverDir);
+        if (c.link) {
+            PutFile(u"C:\\Elsewhere\\Real.dll", "linked");
+            fs::create_symlink(platform::HostPath(u"C:\\Elsewhere\\Real.dll"), dir / platform::ToUtf8(c.onDisk));
+        } else {
+            PutFile(kDriverDir + u"\\" + c.onDisk, "new");
+        }
+        if (c.installedCopy)
+            PutFile(kDriverDir + u"\\3\\testprops.DLL", "old");
+        SetLastError(0xdeadbeef);
+        const BOOL added =
+            platform_testing::AddLevel3Driver(u"Resolved", u"", u"TestRender.dll", u"TestRender.dll", c.given, {});
+        if (c.link)
+            EXPECT_TRUE(fs::is_symlink(dir / platform::ToUtf8(c.onDisk))) << "the link stays where it was";
+        if (!c.installed) {
+            EXPECT_FALSE(added);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            EXPECT_TRUE(InDriverDir(u"TestRender.dll")) << "nothing moved";
+            continue;
+        }
+        ASSERT_TRUE(added) << GetLastError();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "3"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"TestRender.dll", "testprops.DLL"}));
+        std::ifstream in(dir / "3" / "testprops.DLL");
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, c.installed);
+    }
 }

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "platform/bytes.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/xcv.h"
 #include "platform_testing/spooler_fixture.h"
 #include "spooler_test_support.h"
@@ -167,6 +169,44 @@ TEST_F(SpoolerPorts, EnumPortsSizeProtocolAndUsbPorts) {
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &count));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+// A queue names its port in any case and gets the name as the port has it;
+// where two sources hold one name, the order of EnumPorts decides (local
+// ports first, then the monitors' ports, then USB).
+TEST_F(SpoolerPorts, QueuesFindTheirPortByNameInAnyCase) {
+    PORT_DATA_1 tcp = PortData(u"IP_10.0.0.9", u"10.0.0.9");
+    ASSERT_EQ(Xcv(monitor_, u"AddPort", &tcp, sizeof tcp), static_cast<DWORD>(ERROR_SUCCESS));
+    PORT_DATA_1 twice = PortData(u"Shared:", u"10.0.0.8");
+    ASSERT_EQ(Xcv(monitor_, u"AddPort", &twice, sizeof twice), static_cast<DWORD>(ERROR_SUCCESS));
+    HKEY local = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", 0,
+                            KEY_SET_VALUE, &local),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(local, u"SHARED:", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2), ERROR_SUCCESS);
+    RegCloseKey(local);
+    ASSERT_EQ(platform_testing::AddUsbPrinterPort(u"USB001"), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(AddDriver(u"Port Driver"));
+
+    const std::pair<const char16_t*, const char16_t*> cases[] = {{u"com1:", u"COM1:"},
+                                                                  {u"ip_10.0.0.9", u"IP_10.0.0.9"},
+                                                                  {u"shared:", u"SHARED:"},
+                                                                  {u"usb001", u"USB001"}};
+    for (auto [given, stored] : cases) {
+        SCOPED_TRACE(platform::ToUtf8(given));
+        HANDLE queue = AddQueue(std::u16string(u"Q ") + stored, u"Port Driver", given);
+        ASSERT_NE(queue, nullptr) << GetLastError();
+        auto buffer = CheckSizeProtocol(
+            [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(queue, 2, b, cb, needed); });
+        EXPECT_EQ(std::u16string(As<PRINTER_INFO_2W>(buffer).pPortName), stored);
+        ClosePrinter(queue);
+    }
+    for (const char16_t* unknown : {u"IP_10.0.0", u"Nowhere\\USB001", u""}) {
+        SCOPED_TRACE(platform::ToUtf8(unknown));
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(AddQueue(u"Lost", u"Port Driver", unknown), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+    }
 }
 
 TEST_F(SpoolerPorts, MonitorsAreAddedOnceAndRefusedWhileInUse) {

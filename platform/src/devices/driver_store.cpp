@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "device_tree.h"
+#include "files/listed_folder.h"
 #include "inf_file.h"
 #include "machine/machine_db.h"
 #include "platform/bytes.h"
@@ -25,12 +26,10 @@ BOOL Fail(DWORD error) {
 std::u16string OemPath(unsigned n) { return std::u16string(kInfFolder) + u"\\oem" + ToUtf16(std::to_string(n)) + u".inf"; }
 
 // The numbers of the oemN.inf files there are.
-std::vector<unsigned> OemNumbers() {
+std::vector<unsigned> OemNumbers(const ListedFolder& infs) {
     std::vector<unsigned> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(HostPath(kInfFolder), ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::u16string name = LowerCase(ToUtf16(it->path().filename().string()));
+    for (const auto& entry : infs.Names()) {
+        std::u16string name = LowerCase(ToUtf16(entry));
         if (name.size() < 8 || name.compare(0, 3, u"oem") != 0 || name.compare(name.size() - 4, 4, u".inf") != 0)
             continue;
         std::u16string digits = name.substr(3, name.size() - 7);
@@ -43,8 +42,12 @@ std::vector<unsigned> OemNumbers() {
     return out;
 }
 
-bool WriteHostFile(const std::u16string& path, const std::vector<BYTE>& bytes) {
-    auto host = HostPath(path);
+// Writes a file of the INF folder.
+bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path, const std::vector<BYTE>& bytes) {
+    std::filesystem::path host;
+    bool regularFile = false;
+    if (!infs.Locate(path.substr(path.rfind(u'\\') + 1), host, regularFile))
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(host.parent_path(), ec);
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
@@ -93,8 +96,8 @@ bool HasId(const std::vector<std::u16string>& ids, std::u16string_view id) {
 
 // The oem name an INF with these bytes gets: the copy already there, or
 // the next free number.
-std::u16string OemNameFor(const std::vector<BYTE>& bytes, bool& existed) {
-    auto numbers = OemNumbers();
+std::u16string OemNameFor(const ListedFolder& infs, const std::vector<BYTE>& bytes, bool& existed) {
+    auto numbers = OemNumbers(infs);
     for (unsigned n : numbers) {
         std::vector<BYTE> other;
         if (ReadInfBytes(OemPath(n), other) == ERROR_SUCCESS && other == bytes) {
@@ -111,14 +114,15 @@ std::u16string OemNameFor(const std::vector<BYTE>& bytes, bool& existed) {
 
 // Writes an INF already read into the INF folder as `oemPath`, the name
 // OemNameFor gave it, unless the same text lay there already.
-DWORD WriteOemInf(const std::u16string& source, const std::vector<BYTE>& bytes, DWORD mediaType, DWORD copyStyle,
+DWORD WriteOemInf(const ListedFolder& infs, const std::u16string& source, const std::vector<BYTE>& bytes, DWORD mediaType, DWORD copyStyle,
                   const std::u16string& oemPath, bool existed) {
     if (existed)
         return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : ERROR_SUCCESS;
     if (copyStyle & SP_COPY_REPLACEONLY)
         return ERROR_FILE_NOT_FOUND;
     std::u16string pnf = oemPath.substr(0, oemPath.size() - 4) + u".pnf";
-    if (!WriteHostFile(oemPath, bytes) || !WriteHostFile(pnf, PnfBytes(source, mediaType, bytes))) {
+    if (!WriteInfFolderFile(infs, oemPath, bytes) ||
+        !WriteInfFolderFile(infs, pnf, PnfBytes(source, mediaType, bytes))) {
         DeleteFileW(oemPath.c_str());
         DeleteFileW(pnf.c_str());
         return ERROR_WRITE_FAULT;
@@ -160,12 +164,13 @@ extern "C" BOOL SetupCopyOEMInfW(LPCWSTR sourceInf, LPCWSTR, DWORD mediaType, DW
     if (DWORD rc = ReadInfBytes(source, bytes); rc || (rc = ParseInf(source, bytes, inf)))
         return Fail(rc);
     bool existed = false;
-    std::u16string name = OemNameFor(bytes, existed);
+    const ListedFolder infs(kInfFolder);
+    std::u16string name = OemNameFor(infs, bytes, existed);
     if (requiredSize)
         *requiredSize = static_cast<DWORD>(name.size() + 1);
     if (destinationName && destinationSize < name.size() + 1)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
-    DWORD rc = WriteOemInf(source, bytes, mediaType, copyStyle, name, existed);
+    DWORD rc = WriteOemInf(infs, source, bytes, mediaType, copyStyle, name, existed);
     if (destinationName && (rc == ERROR_SUCCESS || rc == ERROR_FILE_EXISTS)) {
         std::copy(name.begin(), name.end(), destinationName);
         destinationName[name.size()] = 0;
@@ -226,8 +231,9 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
     if (!model)
         return Fail(ERROR_NO_MORE_ITEMS);
     bool existed = false;
-    const std::u16string oem = OemNameFor(bytes, existed);
-    if (DWORD rc = WriteOemInf(infPath, bytes, SPOST_PATH, 0, oem, existed))
+    const ListedFolder infs(kInfFolder);
+    const std::u16string oem = OemNameFor(infs, bytes, existed);
+    if (DWORD rc = WriteOemInf(infs, infPath, bytes, SPOST_PATH, 0, oem, existed))
         return Fail(rc);
     std::u16string oemName = oem.substr(oem.rfind(u'\\') + 1);
     DWORD rc = machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection&) -> DWORD {

@@ -121,11 +121,24 @@ std::u16string SpoolDirectory() {
     return u"C:\\Windows\\System32\\spool\\PRINTERS";
 }
 
-bool PrinterExists(const std::u16string& name) {
+bool OpenPrinterKey(const std::u16string& name, RegKey& key) {
     // Names with separators would reach other keys.
     if (name.empty() || name.find(u'\\') != std::u16string::npos)
         return false;
-    return RegKey::Exists(PrinterKey(name));
+    return RegKey::Open(PrinterKey(name), key);
+}
+
+bool PrinterExists(const std::u16string& name) {
+    RegKey key;
+    return OpenPrinterKey(name, key);
+}
+
+bool FindStoredPrinterName(const std::u16string& name, std::u16string& stored) {
+    RegKey key;
+    if (!OpenPrinterKey(name, key))
+        return false;
+    stored = key.StringOr(u"Name", name);
+    return true;
 }
 
 std::u16string StoredPrinterName(const std::u16string& name) {
@@ -220,11 +233,22 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devmode) {
     return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
 }
 
+namespace {
+// Guards nest (a call's Change inside its own Guard); the service is asked
+// once per call, by the outermost.
+thread_local int guardDepth = 0;
+} // namespace
+
 DWORD Guard(const std::function<DWORD()>& work) noexcept {
+    struct Depth {
+        Depth() { ++guardDepth; }
+        ~Depth() { --guardDepth; }
+    } depth;
     try {
         // A stopped spooler service answers no call.
-        if (DWORD down = SpoolerReachable())
-            return down;
+        if (guardDepth == 1)
+            if (DWORD down = SpoolerReachable())
+                return down;
         return work();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;

@@ -1,6 +1,7 @@
 // Printer drivers, their directories and print processors.
 #include <set>
 
+#include "files/listed_folder.h"
 #include "platform/codepages.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -75,20 +76,18 @@ DWORD StoreDriver(const Environment& env, const DriverRecord& d) {
 
 // Where a driver file given to AddPrinterDriverW lies now: the driver
 // directory itself, or its "3" folder when it was installed before.
-bool LocateDriverFile(const Environment& env, const std::u16string& file, std::filesystem::path& host,
-                      bool& installed) {
+bool LocateDriverFile(const ListedFolder& directory, const ListedFolder& installedFolder,
+                      const std::u16string& file, std::filesystem::path& host, bool& installed) {
     std::u16string base = BaseName(file);
     if (base.empty() || base == u"." || base == u"..")
         return false;
-    std::error_code ec;
-    host = HostPath(DriverDirectory(env) + u"\\" + base);
-    if (!host.empty() && std::filesystem::is_regular_file(host, ec)) {
+    bool regularFile = false;
+    if (directory.Locate(base, host, regularFile) && regularFile) {
         installed = false;
         return true;
     }
-    host = HostPath(DriverDirectory(env) + u"\\3\\" + base);
     installed = true;
-    return !host.empty() && std::filesystem::is_regular_file(host, ec);
+    return installedFolder.Locate(base, host, regularFile) && regularFile;
 }
 
 std::u16string InstalledPath(const Environment& env, const std::u16string& file) {
@@ -232,6 +231,7 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         return ERROR_INVALID_PARAMETER;
     EnsureSpoolerState();
     // Every file must be at hand before anything moves.
+    const ListedFolder directory(DriverDirectory(env)), installedFolder(DriverDirectory(env) + u"\\3");
     std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
     std::set<std::u16string> seen;
     for (const auto& file : d.Files()) {
@@ -240,17 +240,22 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
             continue;
         std::filesystem::path host;
         bool installed = false;
-        if (!LocateDriverFile(env, file, host, installed))
+        if (!LocateDriverFile(directory, installedFolder, file, host, installed))
             return ERROR_FILE_NOT_FOUND;
         if (!installed)
             moves.emplace_back(host, file);
     }
+    ListedFolder target = installedFolder;
     for (const auto& [from, file] : moves) {
         std::error_code ec;
-        std::filesystem::path to = HostPath(DriverDirectory(env) + u"\\3\\" + file);
+        std::filesystem::path to;
+        bool regularFile = false;
+        if (!target.Locate(file, to, regularFile))
+            return ERROR_ACCESS_DENIED;
         std::filesystem::rename(from, to, ec);
         if (ec)
             return ERROR_ACCESS_DENIED;
+        target.Added(to.filename().string());
     }
     bool existed = false;
     DWORD rc = Change([&] {
@@ -395,7 +400,7 @@ DWORD DoEnumPrinterDrivers(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPB
 std::u16string ConfigFileOf(const std::u16string& printer) {
     // One value of the queue and one of its driver, not their whole records.
     RegKey queue, driver;
-    if (!PrinterExists(printer) || !RegKey::Open(PrinterKey(printer), queue))
+    if (!OpenPrinterKey(printer, queue))
         return {};
     Environment env;
     ResolveEnvironment(nullptr, env);

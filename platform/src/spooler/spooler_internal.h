@@ -65,8 +65,12 @@ std::u16string PrintProcessorDirectory(const Environment& env);
 std::u16string SpoolDirectory();
 
 bool PrinterExists(const std::u16string& name);
+// The key of the queue `name` names; false when there is no such queue.
+bool OpenPrinterKey(const std::u16string& name, RegKey& key);
 // The stored name of a printer (the case it was added with).
 std::u16string StoredPrinterName(const std::u16string& name);
+// The stored name of the queue `name` names; false when there is none.
+bool FindStoredPrinterName(const std::u16string& name, std::u16string& stored);
 std::vector<std::u16string> PrinterNames();
 
 // ---- the machine's built-in monitors and ports ------------------------

@@ -84,24 +84,28 @@ void EnsureSpoolerState() {
     seededGeneration.store(generation);
 }
 
-std::vector<PortEntry> AllPorts() {
-    EnsureSpoolerState();
+namespace {
+
+// The ports of each source, in the order AllPorts lists the sources.
+std::vector<PortEntry> LocalPorts(const RegKey& localPorts) {
+    std::vector<PortEntry> ports;
+    for (const auto& name : localPorts.ValueNames())
+        ports.push_back({name, kLocalMonitor, kLocalMonitor, kLocalMonitor});
+    return ports;
+}
+
+std::vector<PortEntry> MonitorPorts(const std::u16string& monitor, const RegKey& portsKey) {
+    std::vector<PortEntry> ports;
+    bool tcp = EqualsNoCase(monitor, kTcpMonitor);
+    // The standard TCP/IP monitor reports its library, not its name.
+    for (const auto& port : portsKey.SubKeys())
+        ports.push_back({port, monitor, tcp ? u"TCPMON.DLL" : monitor, monitor});
+    return ports;
+}
+
+std::vector<PortEntry> UsbPorts() {
     std::vector<PortEntry> ports;
     RegKey key;
-    if (RegKey::Open(kLocalPortsKey, key))
-        for (const auto& name : key.ValueNames())
-            ports.push_back({name, kLocalMonitor, kLocalMonitor, kLocalMonitor});
-    if (RegKey::Open(kMonitorsKey, key)) {
-        for (const auto& monitor : key.SubKeys()) {
-            RegKey portsKey;
-            if (!RegKey::Open(JoinKey(MonitorKey(monitor), u"Ports"), portsKey))
-                continue;
-            bool tcp = EqualsNoCase(monitor, kTcpMonitor);
-            // The standard TCP/IP monitor reports its library, not its name.
-            for (const auto& port : portsKey.SubKeys())
-                ports.push_back({port, monitor, tcp ? u"TCPMON.DLL" : monitor, monitor});
-        }
-    }
     if (RegKey::Open(kUsbPortClass, key)) {
         for (const auto& device : key.SubKeys()) {
             RegKey params;
@@ -117,13 +121,61 @@ std::vector<PortEntry> AllPorts() {
     return ports;
 }
 
-bool FindPort(const std::u16string& name, PortEntry& port) {
-    for (auto& p : AllPorts())
+std::u16string PortsKeyOf(const std::u16string& monitor) { return JoinKey(MonitorKey(monitor), u"Ports"); }
+
+// The first entry named `name` (without case) in `ports`.
+bool Pick(std::vector<PortEntry>&& ports, const std::u16string& name, PortEntry& port) {
+    for (auto& p : ports)
         if (EqualsNoCase(p.name, name)) {
-            port = p;
+            port = std::move(p);
             return true;
         }
     return false;
+}
+
+} // namespace
+
+std::vector<PortEntry> AllPorts() {
+    EnsureSpoolerState();
+    std::vector<PortEntry> ports;
+    RegKey key;
+    if (RegKey::Open(kLocalPortsKey, key))
+        ports = LocalPorts(key);
+    if (RegKey::Open(kMonitorsKey, key)) {
+        for (const auto& monitor : key.SubKeys()) {
+            RegKey portsKey;
+            if (!RegKey::Open(PortsKeyOf(monitor), portsKey))
+                continue;
+            auto more = MonitorPorts(monitor, portsKey);
+            ports.insert(ports.end(), more.begin(), more.end());
+        }
+    }
+    auto usb = UsbPorts();
+    ports.insert(ports.end(), usb.begin(), usb.end());
+    return ports;
+}
+
+// The port AllPorts would give first under this name, found without listing
+// every source: a source is listed only when it holds the name (a value or
+// key of that name), for the case the name is stored in.
+bool FindPort(const std::u16string& name, PortEntry& port) {
+    EnsureSpoolerState();
+    RegKey key;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (RegKey::Open(kLocalPortsKey, key) && key.Raw(name.c_str(), type, data) &&
+        Pick(LocalPorts(key), name, port))
+        return true;
+    // A name with a separator is no key of a monitor's ports.
+    if (!name.empty() && name.find(u'\\') == std::u16string::npos && RegKey::Open(kMonitorsKey, key)) {
+        for (const auto& monitor : key.SubKeys()) {
+            RegKey portsKey;
+            if (RegKey::Exists(JoinKey(PortsKeyOf(monitor), name)) && RegKey::Open(PortsKeyOf(monitor), portsKey) &&
+                Pick(MonitorPorts(monitor, portsKey), name, port))
+                return true;
+        }
+    }
+    return Pick(UsbPorts(), name, port);
 }
 
 bool PortInUse(const std::u16string& port) {

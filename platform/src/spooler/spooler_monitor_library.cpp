@@ -1,8 +1,8 @@
 // Loading a package monitor's library and forwarding Xcv calls to it.
 #include "spooler_monitor_library.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/machine.h"
 
@@ -24,23 +24,43 @@ template <class F> F ExportOf(HMODULE module, const char* name) {
 
 // The spooler keeps a monitor's library loaded once it has loaded it, as
 // Windows' spooler does, instead of loading and unloading it around every
-// Xcv handle (which cost more than the rest of adding a port). The kept
-// reference is dropped, not freed, when the process moves to another machine.
-void KeepLoaded(const std::u16string& path) {
-    static std::mutex lock;
-    static std::set<std::u16string>& kept = *new std::set<std::u16string>;
+// Xcv handle (which cost more than the rest of adding a port); later handles
+// use the kept library without looking for its file again, as a loaded
+// library's file stays in place. The kept reference is dropped, not freed,
+// when the process moves to another machine.
+struct KeptLibraries {
+    std::mutex lock;
+    std::map<std::u16string, HMODULE> modules; // by folded Windows path
+};
+
+KeptLibraries& Kept() {
+    static KeptLibraries& kept = *new KeptLibraries;
     static int hook = AddMachineResetHook([] {
-        std::lock_guard g(lock);
-        kept.clear();
+        std::lock_guard g(kept.lock);
+        kept.modules.clear();
     });
     (void)hook;
-    {
-        std::lock_guard g(lock);
-        if (!kept.insert(FoldCase(path)).second)
-            return;
-    }
+    return kept;
+}
+
+HMODULE KeptLibrary(const std::u16string& path) {
+    auto& kept = Kept();
+    std::lock_guard g(kept.lock);
+    auto it = kept.modules.find(FoldCase(path));
+    return it == kept.modules.end() ? nullptr : it->second;
+}
+
+// Loads the library and keeps it; null with the last error when it cannot load.
+HMODULE LoadAndKeep(const std::u16string& path) {
     // Outside the lock: loading runs the library's entry point.
-    LoadLibraryW(path.c_str());
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        return nullptr;
+    auto& kept = Kept();
+    std::lock_guard g(kept.lock);
+    if (!kept.modules.emplace(FoldCase(path), module).second)
+        FreeLibrary(module); // another thread kept it meanwhile: one reference is enough
+    return module;
 }
 
 } // namespace
@@ -62,13 +82,12 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
     // Monitors load from System32, as Windows loads them.
     std::u16string path = u"C:\\Windows\\System32\\" + dll;
     std::shared_ptr<MonitorXcv> xcv(new MonitorXcv);
-    xcv->module_ = LoadLibraryW(path.c_str());
-    if (!xcv->module_)
+    HMODULE module = KeptLibrary(path);
+    if (!module && !(module = LoadAndKeep(path)))
         return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
-    KeepLoaded(path);
-    auto open = ExportOf<PFN_XcvOpenPort>(xcv->module_, "XcvOpenPort");
-    xcv->data_ = ExportOf<PFN_XcvDataPort>(xcv->module_, "XcvDataPort");
-    xcv->close_ = ExportOf<PFN_XcvClosePort>(xcv->module_, "XcvClosePort");
+    auto open = ExportOf<PFN_XcvOpenPort>(module, "XcvOpenPort");
+    xcv->data_ = ExportOf<PFN_XcvDataPort>(module, "XcvDataPort");
+    xcv->close_ = ExportOf<PFN_XcvClosePort>(module, "XcvClosePort");
     if (!open || !xcv->data_ || !xcv->close_)
         return ERROR_INVALID_PRINT_MONITOR;
     std::u16string name = object;
@@ -86,8 +105,6 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
 MonitorXcv::~MonitorXcv() {
     if (xcv_)
         close_(xcv_);
-    if (module_)
-        FreeLibrary(module_);
 }
 
 DWORD MonitorXcv::Data(const std::u16string& command, PBYTE input, DWORD inputSize, PBYTE output,

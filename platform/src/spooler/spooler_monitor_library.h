@@ -1,6 +1,7 @@
 // A port monitor of the package: a code library in System32 exporting the
 // Xcv calls of xcv.h. Each ",XcvMonitor"/",XcvPort" handle on such a monitor
-// holds one open Xcv handle of the library, closed when the handle goes.
+// holds one open Xcv handle of the library, closed when the handle goes; the
+// library itself stays loaded in the spooler.
 #pragma once
 
 #include <memory>
@@ -27,7 +28,6 @@ class MonitorXcv {
 
   private:
     MonitorXcv() = default;
-    HMODULE module_ = nullptr;
     HANDLE xcv_ = nullptr;
     PFN_XcvDataPort data_ = nullptr;
     PFN_XcvClosePort close_ = nullptr;

@@ -57,7 +57,8 @@ std::u16string DefaultPrinterName() {
         return {};
     std::u16string device(text, WideLength(text, size / 2));
     std::u16string name = device.substr(0, device.find(u','));
-    return PrinterExists(name) ? StoredPrinterName(name) : std::u16string();
+    std::u16string stored;
+    return FindStoredPrinterName(name, stored) ? stored : std::u16string();
 }
 
 DWORD WriteDefaultPrinter(const std::u16string& name) {
@@ -215,9 +216,8 @@ DWORD DoOpenPrinter(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW
             return ERROR_INVALID_PRINTER_NAME;
         handle->name = port.name;
     } else {
-        if (!PrinterExists(name))
+        if (!FindStoredPrinterName(name, handle->name))
             return ERROR_INVALID_PRINTER_NAME;
-        handle->name = StoredPrinterName(name);
     }
     handle->access = MapAccess(pDefault ? pDefault->DesiredAccess : 0, handle->kind != HandleKind::Printer);
     if (pDefault && pDefault->pDevMode) {
@@ -297,7 +297,7 @@ DWORD DoAddPrinter(LPCWSTR pName, DWORD Level, LPBYTE pPrinter, HANDLE& out) {
 
 bool LoadPrinter(const std::u16string& name, PrinterRecord& r) {
     RegKey key;
-    if (!PrinterExists(name) || !RegKey::Open(PrinterKey(name), key))
+    if (!OpenPrinterKey(name, key))
         return false;
     r.name = key.StringOr(u"Name", name);
     r.share = key.StringOr(u"Share Name");

@@ -41,7 +41,9 @@ int IsIPv6Address(const WCHAR* text) {
         return 0;
     const std::string address(wide.begin(), wide.end());
     const auto colons = std::count(address.begin(), address.end(), ':');
-    if (colons > 8)
+    // Every form has two colons at least ("::", "a::b", "::1.2.3.4"), so a
+    // host name or IPv4 address needs no matcher.
+    if (colons < 2 || colons > 8)
         return 0;
     if (std::regex_match(address, Form(0)))
         return 1;

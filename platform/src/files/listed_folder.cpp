@@ -1,0 +1,87 @@
+#include "files/listed_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace platform {
+
+ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(windowsPath)) {
+    DWORD error = 0;
+    resolved_ = ResolveWindowsPath(windows_, host_, error);
+    if (!resolved_)
+        return;
+    DIR* dir = ::opendir(host_.c_str());
+    if (!dir)
+        return; // a folder not made yet holds nothing
+    while (const dirent* entry = ::readdir(dir)) {
+        Entry e{entry->d_name, entry->d_type == DT_REG, entry->d_type == DT_LNK};
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::lstat((host_ / e.name).c_str(), &st) == 0) {
+                e.regularFile = S_ISREG(st.st_mode);
+                e.link = S_ISLNK(st.st_mode);
+            }
+        }
+        entries_.push_back(std::move(e));
+    }
+    ::closedir(dir);
+}
+
+bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const {
+    regularFile = false;
+    if (!resolved_)
+        return false;
+    // The name as the path resolver takes it (trailing dots and blanks go,
+    // bad characters and lengths are refused); it must stay in the folder.
+    std::u16string normal;
+    DWORD error = 0;
+    const std::u16string prefix = windows_ + u"\\";
+    if (!NormalizeWindowsPath(prefix + name, normal, error) || normal.size() <= prefix.size() ||
+        normal.compare(0, prefix.size(), prefix) != 0 || normal.find(u'\\', prefix.size()) != std::u16string::npos)
+        return false;
+    const std::u16string leaf = normal.substr(prefix.size());
+    const std::string written = ToUtf8(leaf);
+    const Entry* found = nullptr;
+    for (const auto& e : entries_)
+        if (e.name == written) {
+            found = &e;
+            break;
+        }
+    if (!found)
+        for (const auto& e : entries_)
+            if (EqualsNoCase(ToUtf16(e.name), leaf)) {
+                found = &e;
+                break;
+            }
+    if (!found) {
+        host = host_ / written;
+        return true;
+    }
+    if (found->link)
+        return false;
+    host = host_ / found->name;
+    regularFile = found->regularFile;
+    return true;
+}
+
+std::vector<std::string> ListedFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : entries_)
+        names.push_back(e.name);
+    return names;
+}
+
+void ListedFolder::Added(const std::string& hostName) {
+    for (auto& e : entries_)
+        if (e.name == hostName) {
+            e.regularFile = true;
+            e.link = false;
+            return;
+        }
+    entries_.push_back({hostName, true, false});
+}
+
+} // namespace platform
