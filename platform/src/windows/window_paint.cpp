@@ -447,12 +447,11 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         y = rect->bottom - lineHeight;
     UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
     for (auto& l : lines) {
-        LONG w = width(l);
         LONG x = rect->left;
         if (format & DT_CENTER)
-            x = rect->left + (avail - w) / 2;
+            x = rect->left + (avail - width(l)) / 2;
         else if (format & DT_RIGHT)
-            x = rect->right - w;
+            x = rect->right - width(l);
         UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
         ExtTextOutW(hdc, x, y, options, rect, l.data(), static_cast<UINT>(l.size()), nullptr);
         y += lineHeight;
