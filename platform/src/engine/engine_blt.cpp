@@ -349,6 +349,15 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                 std::memset(ScanLine(psoTrg, y) + r.left, brush.color & 0xFF, w);
                 continue;
             }
+            if (!needMask && fg == 0xCC) {
+                // A plain copy: what lies under it is never read.
+                s.resize(w);
+                ReadPixels(psoSrc, sx, sy, w, s.data());
+                conv.Row(s.data(), w, s.data());
+                for (LONG i = 0; i < w; ++i) s[i] &= pm;
+                WritePixels(psoTrg, r.left, y, w, s.data());
+                continue;
+            }
             d.resize(w);
             ReadPixels(psoTrg, r.left, y, w, d.data());
             if (needSrc) {

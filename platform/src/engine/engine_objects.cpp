@@ -210,12 +210,13 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
     ULONG cj = static_cast<ULONG>(delta) * static_cast<ULONG>(sizl.cy);
     if (!pvBits) {
         try {
-            s->ownBits.assign(cj, 0);
+            // Zero-filled unless the caller writes every byte before reading any.
+            s->ownBits.reset((fl & BMF_NOZEROINIT) ? new BYTE[cj] : new BYTE[cj]());
         } catch (...) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        pvBits = s->ownBits.data();
+        pvBits = s->ownBits.get();
     }
     SURFOBJ& so = s->so;
     so.sizlBitmap = sizl;
