@@ -217,6 +217,39 @@ TEST_F(Pictures, APictureRepaintsOnlyWhatIsOutOfDate) {
     UnregisterClassW(u"CountsItsPaints", nullptr);
 }
 
+// A child leaving its background alone starts from what its parent painted
+// under it; where it sticks out of its parent, from black.
+TEST_F(Pictures, AClearChildShowsItsParentAndBlackBeyondIt) {
+    ASSERT_TRUE(RegisterCountsItsPaints());
+    HWND parent = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                                  nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 0, 0));
+    struct Case {
+        RECT at;           // the clear child, in its parent
+        POINT inside;      // a point of the child over its parent
+        POINT beyond;      // one beyond the parent's edge, or {-1, -1}
+    } cases[] = {
+        {{10, 10, 90, 50}, {5, 5}, {-1, -1}},
+        {{0, 0, 100, 60}, {99, 59}, {-1, -1}},
+        {{80, 40, 120, 70}, {5, 5}, {35, 25}},
+        {{-20, -10, 30, 20}, {25, 15}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        HWND child = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_CHILD | WS_VISIBLE, c.at.left, c.at.top,
+                                     c.at.right - c.at.left, c.at.bottom - c.at.top, parent, nullptr, nullptr, nullptr);
+        PumpMessages();
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(child, picture));
+        auto at = [&](POINT p) { return picture.pixels[static_cast<std::size_t>(p.y * picture.width + p.x)]; };
+        EXPECT_EQ(at(c.inside), 0xFF0000u) << c.at.left << "," << c.at.top;
+        if (c.beyond.x >= 0)
+            EXPECT_EQ(at(c.beyond), 0u) << c.at.left << "," << c.at.top;
+        DestroyWindow(child);
+    }
+    DestroyWindow(parent);
+    UnregisterClassW(u"CountsItsPaints", nullptr);
+}
+
 // A child covering all of its parent hides it and the children under it, but
 // not those above it; where nothing covers it the parent shows.
 TEST_F(Pictures, ACoveringChildHidesOnlyWhatLiesUnderIt) {
