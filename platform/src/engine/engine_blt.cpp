@@ -208,8 +208,20 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
             const BYTE* mask = cov.data + static_cast<std::ptrdiff_t>(y - cov.top) * cov.stride;
             if (direct32) {
                 BYTE* line = ScanLine(pso, y) + static_cast<std::ptrdiff_t>(r.left) * 4;
-                for (LONG i = 0; i < w; ++i)
-                    if (cov.Covered(mask, from + i)) std::memcpy(line + static_cast<std::ptrdiff_t>(i) * 4, pixelBytes, 4);
+                auto set = [&](LONG i) { std::memcpy(line + static_cast<std::ptrdiff_t>(i) * 4, pixelBytes, 4); };
+                for (LONG i = 0; i < w;) {
+                    const LONG x = from + i;
+                    // Whole glyph mask bytes at a time where they line up; empty ones skipped.
+                    if (!cov.bits || (x & 7) != 0 || i + 8 > w) {
+                        if (cov.Covered(mask, x)) set(i);
+                        ++i;
+                        continue;
+                    }
+                    if (const BYTE b = mask[x >> 3])
+                        for (int k = 0; k < 8; ++k)
+                            if (b & (0x80 >> k)) set(i + k);
+                    i += 8;
+                }
                 continue;
             }
             if (direct) {

@@ -214,9 +214,7 @@ bool PictureOfWindow(HWND window, Picture& out) {
     out.height = std::max<LONG>(1, height + top + border);
     // Every pixel is written below: the client area by the window's own
     // picture when it covers it, all else by the frame or black.
-    const auto count = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
-    if (out.pixels.size() != count)
-        out.pixels.assign(count, 0);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     const RECT client{border, top, border + width, top + height};
     bool covered;
     {
@@ -279,9 +277,7 @@ bool LoadPicturePng(const std::filesystem::path& file, Picture& out) {
     out.height = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     auto* data = cairo_image_surface_get_data(surface);
-    const auto count = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
-    if (out.pixels.size() != count)
-        out.pixels.assign(count, 0);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (LONG y = 0; y < out.height; ++y)
         for (LONG x = 0; x < out.width; ++x) {
             std::uint32_t v;
