@@ -105,9 +105,9 @@ FONTOBJ* FontObject::Realize() {
 namespace {
 
 // A bitmap object over bits described by a DIB header (and its colour table);
-// `create` adds the engine's bitmap creation flags.
+// bits of its own start zero-filled when `cleared`.
 std::shared_ptr<BitmapObject> MakeDibWith(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits,
-                                          FLONG create) {
+                                          bool cleared) {
     if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || bmi->bmiHeader.biWidth <= 0 ||
         bmi->bmiHeader.biHeight == 0 || bmi->bmiHeader.biHeight == INT32_MIN || bmi->bmiHeader.biPlanes != 1 ||
         bmi->bmiHeader.biCompression != BI_RGB || !FormatOf(bmi->bmiHeader.biBitCount)) {
@@ -119,8 +119,8 @@ std::shared_ptr<BitmapObject> MakeDibWith(const BITMAPINFO* bmi, void* bits, boo
     bool topDown = h.biHeight < 0;
     SIZEL size{h.biWidth, topDown ? -h.biHeight : h.biHeight};
     auto obj = std::make_shared<BitmapObject>();
-    HBITMAP hb = EngCreateBitmap(size, engine::ScanlineBytes(size.cx, format), format,
-                                 (topDown ? BMF_TOPDOWN : 0) | create, copyBits ? nullptr : bits);
+    HBITMAP hb = engine::CreateBitmapSurface(size, engine::ScanlineBytes(size.cx, format), format,
+                                             topDown ? BMF_TOPDOWN : 0, copyBits ? nullptr : bits, cleared);
     if (!hb) return nullptr;
     obj->surface = reinterpret_cast<HSURF>(hb);
     if (h.biBitCount <= 8) {
@@ -139,11 +139,11 @@ std::shared_ptr<BitmapObject> MakeDibWith(const BITMAPINFO* bmi, void* bits, boo
 } // namespace
 
 std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits) {
-    return MakeDibWith(bmi, bits, copyBits, outBits, 0);
+    return MakeDibWith(bmi, bits, copyBits, outBits, true);
 }
 
 HBITMAP CreateUnclearedDibSection(const BITMAPINFO* bmi, void** bits) {
-    auto obj = MakeDibWith(bmi, nullptr, true, bits, BMF_NOZEROINIT);
+    auto obj = MakeDibWith(bmi, nullptr, true, bits, false);
     return obj ? static_cast<HBITMAP>(InsertObject(obj)) : nullptr;
 }
 
