@@ -88,6 +88,9 @@ TEST(Files, OpenErrors) {
     const Case cases[] = {
         {u"C:\\Missing\\f.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {u"C:\\Missing\\f.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        // A file where a folder should be is a missing folder too.
+        {u"C:\\Dir\\file\\f.txt", GENERIC_WRITE, CREATE_NEW, ERROR_PATH_NOT_FOUND},
+        {u"C:\\Dir\\file\\f.txt", GENERIC_WRITE, OPEN_ALWAYS, ERROR_PATH_NOT_FOUND},
         {u"C:\\Dir", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {u"C:\\Dir", GENERIC_READ, CREATE_NEW, ERROR_FILE_EXISTS},
         {u"C:\\Dir\\file", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/machine_settings.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
@@ -181,6 +184,113 @@ TEST(FileOperations, CopyAndMove) {
     ASSERT_TRUE(MoveFileExW(u"C:\\b.txt", u"C:\\B.TXT", 0));
     EXPECT_TRUE(std::filesystem::exists(machine.root() / "fs/c/B.TXT"));
     EXPECT_FALSE(std::filesystem::exists(machine.root() / "fs/c/b.txt"));
+}
+
+// A copy holds the whole source (more than one buffer's worth), cuts a
+// longer file it replaces to the source's length and keeps the source's mode
+// (read-only, executable); a missing target folder, or a file in its place,
+// is a missing path, and nothing is left behind by a refused copy.
+TEST(FileOperations, CopyWritesTheWholeSourceAndKeepsItsMode) {
+    platform_testing::TempMachine machine;
+    const auto c = machine.root() / "fs/c";
+    std::string content(300000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 251);
+    std::ofstream(c / "Big.bin", std::ios::binary) << content;
+    std::ofstream(c / "Old.bin", std::ios::binary) << std::string(400000, 'z');
+    auto read = [](const std::filesystem::path& host) {
+        std::ifstream in(host, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    // The target written in another case is the file that is there.
+    ASSERT_TRUE(CopyFileW(u"C:\\big.BIN", u"C:\\OLD.bin", FALSE));
+    EXPECT_EQ(read(c / "Old.bin"), content);
+    EXPECT_FALSE(std::filesystem::exists(c / "OLD.bin"));
+
+    std::filesystem::permissions(c / "Big.bin", std::filesystem::perms(0555));
+    ASSERT_TRUE(CopyFileW(u"C:\\Big.bin", u"C:\\Run.bin", TRUE));
+    EXPECT_EQ(modeOf(c / "Run.bin") & 07777, 0555u);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Run.bin"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(read(c / "Run.bin"), content);
+
+    struct Case {
+        const char16_t* from;
+        const char16_t* to;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"C:\\Big.bin", u"C:\\Missing\\x.bin", ERROR_PATH_NOT_FOUND},
+        {u"C:\\Big.bin", u"C:\\Old.bin\\x.bin", ERROR_PATH_NOT_FOUND},
+        {u"C:\\Windows", u"C:\\x.bin", ERROR_ACCESS_DENIED},
+        {u"C:\\Big.bin", u"C:\\Windows", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& e : cases) {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(CopyFileW(e.from, e.to, FALSE));
+        EXPECT_EQ(GetLastError(), e.error) << platform::ToUtf8(e.to);
+    }
+    EXPECT_FALSE(std::filesystem::exists(c / "x.bin"));
+    EXPECT_FALSE(std::filesystem::exists(c / "Missing"));
+}
+
+// A folder is made only where a folder is: a file on the way is a missing
+// path, and a file or folder at the name, in any case, already exists.
+TEST(FileOperations, CreateDirectoryNamesWhatIsInTheWay) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(makeFile(u"C:\\File"));
+    struct Case {
+        const char16_t* name;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"C:\\File\\Sub", ERROR_PATH_NOT_FOUND},
+        {u"C:\\FILE", ERROR_ALREADY_EXISTS},
+        {u"C:\\windows", ERROR_ALREADY_EXISTS},
+        {u"C:\\", ERROR_ALREADY_EXISTS},
+        {u"C:\\No\\Sub", ERROR_PATH_NOT_FOUND},
+        {u"C:\\Sub\\CON", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& e : cases) {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(CreateDirectoryW(e.name, nullptr));
+        EXPECT_EQ(GetLastError(), e.error) << platform::ToUtf8(e.name);
+    }
+    EXPECT_EQ(GetFileAttributesW(u"C:\\File"), FILE_ATTRIBUTE_ARCHIVE);
+}
+
+// Links are no part of the machine: refused under any spelling of their
+// name, by every file call, also when they point inside the machine.
+TEST(FileOperations, LinksAreRefusedUnderAnySpelling) {
+    platform_testing::TempMachine machine;
+    const auto c = machine.root() / "fs/c";
+    std::ofstream(c / "Real.txt") << "r";
+    std::filesystem::create_symlink("Real.txt", c / "Link.txt");
+    std::filesystem::create_directory_symlink("Windows", c / "LinkDir");
+
+    for (const char16_t* name : {u"C:\\Link.txt", u"C:\\LINK.TXT"}) {
+        const std::string label = platform::ToUtf8(name);
+        SetLastError(0xdeadbeef);
+        EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        EXPECT_FALSE(CopyFileW(u"C:\\Real.txt", name, FALSE)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        EXPECT_FALSE(CreateDirectoryW(name, nullptr)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        WIN32_FIND_DATAW data;
+        EXPECT_EQ(FindFirstFileW(name, &data), INVALID_HANDLE_VALUE) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << label;
+    }
+    for (const char16_t* name : {u"C:\\LinkDir\\x", u"C:\\linkdir\\x"}) {
+        const std::string label = platform::ToUtf8(name);
+        EXPECT_FALSE(CreateDirectoryW(name, nullptr)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        EXPECT_FALSE(CopyFileW(u"C:\\Real.txt", name, FALSE)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+    }
+    EXPECT_FALSE(std::filesystem::exists(c / "Windows" / "x"));
+    std::ifstream in(c / "Real.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "r");
 }
 
 TEST(FileSpace, EveryDriveReportsTheMachinesFreeSpaceOrItsError) {

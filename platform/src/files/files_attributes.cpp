@@ -34,7 +34,20 @@ bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error) {
         error = ERROR_ACCESS_DENIED; // a device is never a file or folder
         return false;
     }
-    return ResolveWindowsPath(normalized, host, error);
+    return ResolveNormalized(normalized, host, error, nullptr, nullptr);
+}
+
+bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error) {
+    if (!ReservedDeviceName(normalized).empty()) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    return ResolveNormalized(normalized, target.host, error, &target.st, &target.exists);
+}
+
+bool Resolve(LPCWSTR name, Resolved& target, DWORD& error) {
+    std::u16string normalized;
+    return Normalize(name, normalized, error) && ResolveNormalizedName(normalized, target, error);
 }
 
 bool Stat(const std::filesystem::path& host, struct stat& st) { return ::lstat(host.c_str(), &st) == 0; }
@@ -73,6 +86,12 @@ DWORD ErrorFromErrno(int err) {
     }
 }
 
+DWORD CreateError(int err, bool existed) {
+    if (!existed && (err == ENOENT || err == ENOTDIR))
+        return ERROR_PATH_NOT_FOUND;
+    return ErrorFromErrno(err);
+}
+
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 DWORD AttributesOf(const struct stat& st) {
@@ -90,8 +109,10 @@ DWORD AttributesOf(const struct stat& st) {
 
 bool ApplyAttributes(const std::filesystem::path& host, DWORD attributes) {
     struct stat st;
-    if (!Stat(host, st))
-        return false;
+    return Stat(host, st) && ApplyAttributes(host, st, attributes);
+}
+
+mode_t ModeWithAttributes(const struct stat& st, DWORD attributes) {
     mode_t mode = st.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)
         mode &= ~static_cast<mode_t>(0222);
@@ -107,7 +128,20 @@ bool ApplyAttributes(const std::filesystem::path& host, DWORD attributes) {
         else
             mode |= S_ISGID;
     }
+    return mode;
+}
+
+bool ApplyAttributes(const std::filesystem::path& host, const struct stat& st, DWORD attributes) {
+    const mode_t mode = ModeWithAttributes(st, attributes);
     return mode == (st.st_mode & 07777) || ::chmod(host.c_str(), mode) == 0;
+}
+
+bool ApplyAttributes(int fd, DWORD attributes) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const mode_t mode = ModeWithAttributes(st, attributes);
+    return mode == (st.st_mode & 07777) || ::fchmod(fd, mode) == 0;
 }
 
 DWORD CopyOut(std::u16string_view text, LPWSTR buffer, DWORD size) {
@@ -134,33 +168,31 @@ std::u16string Arg(LPCSTR text) { return text ? AnsiToWide(text) : std::u16strin
 using namespace platform::files;
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-    std::filesystem::path host;
+    Resolved file;
     DWORD error;
-    if (!Resolve(fileName, host, error)) {
+    if (!Resolve(fileName, file, error)) {
         SetLastError(error);
         return INVALID_FILE_ATTRIBUTES;
     }
-    struct stat st;
-    if (!Stat(host, st)) {
-        SetLastError(MissingError(host));
+    if (!file.exists) {
+        SetLastError(MissingError(file.host));
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(st);
+    return AttributesOf(file.st);
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
-    std::filesystem::path host;
+    Resolved file;
     DWORD error;
-    if (!Resolve(fileName, host, error)) {
+    if (!Resolve(fileName, file, error)) {
         SetLastError(error);
         return FALSE;
     }
-    struct stat st;
-    if (!Stat(host, st)) {
-        SetLastError(MissingError(host));
+    if (!file.exists) {
+        SetLastError(MissingError(file.host));
         return FALSE;
     }
-    if (!ApplyAttributes(host, attributes)) {
+    if (!ApplyAttributes(file.host, file.st, attributes)) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }

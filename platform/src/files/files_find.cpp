@@ -2,6 +2,7 @@
 // entries of one folder, sorted by name, and hands them out one by one.
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,28 @@ bool badPatternChar(char16_t c) {
     return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u':';
 }
 
+// A name without wildcards that the path rules keep as written (no trailing
+// dot or blank, not "." or ".."): it can match one entry only.
+bool isPlainName(std::u16string_view leaf) {
+    return leaf.find_first_of(u"*?") == std::u16string_view::npos && leaf.back() != u'.' && leaf.back() != u' ';
+}
+
+// The one entry a plain name matches, found by resolving it in the folder
+// rather than by listing the folder; false when there is none (the full
+// search then tells why).
+bool findPlainName(const std::u16string& folder, std::u16string_view leaf, WIN32_FIND_DATAW& entry) {
+    std::u16string path = folder;
+    if (path.back() != u'\\')
+        path += u'\\';
+    path += leaf;
+    Resolved found;
+    DWORD error;
+    if (!ResolveNormalized(path, found.host, error, &found.st, &found.exists) || !found.exists)
+        return false;
+    entry = findDataOf(platform::ToUtf16(found.host.filename().native()), found.st);
+    return true;
+}
+
 } // namespace
 } // namespace platform::files
 
@@ -85,7 +108,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
     while (cut > 0 && !isSep(text[cut - 1]) && !(cut == 2 && text[1] == u':'))
         --cut;
     std::u16string folder = cut ? text.substr(0, cut) : u".";
-    std::u16string leaf = platform::FoldCase(std::u16string_view(text).substr(cut));
+    const std::u16string_view given = std::u16string_view(text).substr(cut);
+    std::u16string leaf = platform::FoldCase(given);
     if (leaf.empty())
         return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (std::any_of(leaf.begin(), leaf.end(), badPatternChar))
@@ -94,16 +118,26 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
         leaf = u"*"; // every name, with or without an extension
 
     std::u16string normalized;
-    std::filesystem::path host;
     DWORD error;
-    if (!platform::NormalizeWindowsPath(folder, normalized, error) ||
-        !platform::ResolveWindowsPath(normalized, host, error))
+    if (!platform::NormalizeWindowsPath(folder, normalized, error))
         return Fail(error, INVALID_HANDLE_VALUE);
-    struct stat st;
-    if (!Stat(host, st) || !S_ISDIR(st.st_mode))
+    auto search = std::make_shared<FindObject>();
+    if (isPlainName(leaf)) {
+        WIN32_FIND_DATAW entry;
+        if (findPlainName(normalized, given, entry)) {
+            search->entries.push_back(entry);
+            *findData = search->entries[search->next++];
+            return platform::InsertHandle(std::move(search));
+        }
+    }
+    Resolved dirFound;
+    if (!ResolveNormalized(normalized, dirFound.host, error, &dirFound.st, &dirFound.exists))
+        return Fail(error, INVALID_HANDLE_VALUE);
+    const std::filesystem::path& host = dirFound.host;
+    const struct stat& st = dirFound.st;
+    if (!dirFound.exists || !S_ISDIR(st.st_mode))
         return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
 
-    auto search = std::make_shared<FindObject>();
     std::vector<std::pair<std::u16string, WIN32_FIND_DATAW>> found;
     // Every folder but a drive's root lists itself and its parent.
     if (normalized.size() > 3) {
@@ -116,14 +150,15 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
             std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            struct stat entrySt;
-            // Links are no part of the machine's file system.
-            if (!Stat(host / name, entrySt) || S_ISLNK(entrySt.st_mode))
-                continue;
             std::u16string wide = platform::ToUtf16(name);
             std::u16string folded = platform::FoldCase(wide);
-            if (matches(leaf, folded))
-                found.emplace_back(folded, findDataOf(wide, entrySt));
+            if (!matches(leaf, folded))
+                continue;
+            struct stat entrySt;
+            // Links are no part of the machine's file system.
+            if (::fstatat(::dirfd(dir), entry->d_name, &entrySt, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(entrySt.st_mode))
+                continue;
+            found.emplace_back(folded, findDataOf(wide, entrySt));
         }
         ::closedir(dir);
     }

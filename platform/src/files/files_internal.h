@@ -20,6 +20,22 @@ bool Normalize(LPCWSTR name, std::u16string& normalized, DWORD& error);
 // ERROR_ACCESS_DENIED.
 bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error);
 
+// A name resolved together with what is there: the look-up that finds it
+// tells its status (that of the object itself, never through a link).
+struct Resolved {
+    std::filesystem::path host;
+    struct stat st {};
+    bool exists = false;
+};
+bool Resolve(LPCWSTR name, Resolved& target, DWORD& error);
+// The same for a name already normalized (and so within its length limits).
+bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error);
+
+// ResolveWindowsPath for a normalized path; `st` and `exists`, when given,
+// receive what the look-up saw at the path.
+bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
+                       bool* exists);
+
 // lstat of a host path; false when nothing is there.
 bool Stat(const std::filesystem::path& host, struct stat& st);
 
@@ -29,11 +45,21 @@ DWORD MissingError(const std::filesystem::path& host);
 
 // Windows error for a failed Linux call.
 DWORD ErrorFromErrno(int err);
+// The same for an open that creates the file when `existed` is false: a
+// missing folder, or a file where a folder should be, is
+// ERROR_PATH_NOT_FOUND.
+DWORD CreateError(int err, bool existed);
 
 DWORD AttributesOf(const struct stat& st);
 bool IsReadOnly(const struct stat& st);
 // Stores the read-only, hidden and archive attributes in the mode bits.
 bool ApplyAttributes(const std::filesystem::path& host, DWORD attributes);
+// The same for a file whose status is at hand.
+bool ApplyAttributes(const std::filesystem::path& host, const struct stat& st, DWORD attributes);
+// The same for an open file.
+bool ApplyAttributes(int fd, DWORD attributes);
+// The mode bits of the file with `st` once it carries `attributes`.
+mode_t ModeWithAttributes(const struct stat& st, DWORD attributes);
 
 // Wide string out with the usual size protocol: the length without the
 // terminator when it fits, else the size needed including the terminator.
@@ -76,6 +102,8 @@ public:
     SharedOpen& operator=(const SharedOpen&) = delete;
     // Opens the file and claims `access` with `share` (see ClaimShare).
     DWORD Claim(const std::filesystem::path& host, DWORD access, DWORD share);
+    // The open itself (read-only), -1 before a successful Claim.
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -78,7 +78,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
                                    (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0))
         return *pipe;
     std::u16string normalized;
-    std::filesystem::path host;
     DWORD error;
     if (!Normalize(fileName, normalized, error))
         return Fail(error, INVALID_HANDLE_VALUE);
@@ -89,12 +88,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     if (std::u16string device = platform::ReservedDeviceName(normalized); !device.empty())
         return openDevice(device, canRead, canWrite);
-    if (!platform::ResolveWindowsPath(normalized, host, error))
+    Resolved file;
+    if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists))
         return Fail(error, INVALID_HANDLE_VALUE);
+    const std::filesystem::path& host = file.host;
+    const struct stat& st = file.st;
+    const bool exists = file.exists;
 
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    struct stat st;
-    const bool exists = Stat(host, st);
     if (exists) {
         if (disposition == CREATE_NEW)
             return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
@@ -108,9 +109,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
     } else {
         if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
             return Fail(MissingError(host), INVALID_HANDLE_VALUE);
-        struct stat parent;
-        if (!Stat(host.parent_path(), parent) || !S_ISDIR(parent.st_mode))
-            return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     }
 
     int flags = O_CLOEXEC | O_NOFOLLOW | (canWrite ? O_RDWR : O_RDONLY);
@@ -126,7 +124,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         SharingGuard guard;
         fd = ::open(host.c_str(), flags, 0644);
         if (fd < 0)
-            return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+            return Fail(CreateError(errno, exists), INVALID_HANDLE_VALUE);
         if (DWORD shared = ClaimShare(fd, access, shareMode); shared != ERROR_SUCCESS) {
             ::close(fd);
             return Fail(shared, INVALID_HANDLE_VALUE);
@@ -140,7 +138,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
     if (!exists || disposition == CREATE_ALWAYS) {
         DWORD attributes = (flagsAndAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) |
                            FILE_ATTRIBUTE_ARCHIVE;
-        ApplyAttributes(host, attributes);
+        ApplyAttributes(fd, attributes);
     }
     HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite));
     if (security && security->bInheritHandle)

@@ -1,5 +1,6 @@
 // Deleting, copying and moving files; creating and removing folders.
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "files_internal.h"
@@ -14,22 +15,15 @@ using namespace platform::files;
 namespace {
 
 // Resolves a name and looks at what is there.
-struct Target {
-    std::filesystem::path host;
-    struct stat st {};
-    bool exists = false;
-};
-
-bool resolveTarget(LPCWSTR name, Target& target) {
+bool resolveTarget(LPCWSTR name, Resolved& target) {
     DWORD error;
-    if (!Resolve(name, target.host, error))
+    if (!Resolve(name, target, error))
         return Fail(error, false);
-    target.exists = Stat(target.host, target.st);
     return true;
 }
 
 // A target that must exist already.
-bool resolveExisting(LPCWSTR name, Target& target) {
+bool resolveExisting(LPCWSTR name, Resolved& target) {
     if (!resolveTarget(name, target))
         return false;
     if (!target.exists)
@@ -54,7 +48,7 @@ std::u16string givenLeafName(LPCWSTR name) {
 } // namespace
 
 BOOL DeleteFileW(LPCWSTR fileName) {
-    Target file;
+    Resolved file;
     if (!resolveExisting(fileName, file))
         return FALSE;
     if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
@@ -77,8 +71,49 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return DeleteFileW(fileName ? name.c_str() : nullptr);
 }
 
+// Writes `from` into `to` from where both stand: the `size` bytes the file
+// had when looked at, or up to its end when it shrank or was empty then.
+bool copyContent(int from, int to, off_t size) {
+    for (off_t left = size;;) {
+        const std::size_t chunk = left > 0 ? static_cast<std::size_t>(left) : std::size_t{1} << 30;
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
+        if (n == 0)
+            return true;
+        if (n > 0) {
+            left -= n;
+            if (left == 0)
+                return true;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        break; // not between these two files: plain reads and writes
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
-    Target from, to;
+    Resolved from, to;
     if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
         return FALSE;
     if (S_ISDIR(from.st.st_mode))
@@ -90,11 +125,13 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
             return Fail(ERROR_FILE_EXISTS, FALSE);
         if (S_ISDIR(to.st.st_mode) || IsReadOnly(to.st))
             return Fail(ERROR_ACCESS_DENIED, FALSE);
-    } else if (!parentIsFolder(to.host)) {
-        return Fail(ERROR_PATH_NOT_FOUND, FALSE);
     }
+    // Only plain files are copied, onto plain files.
+    if (!S_ISREG(from.st.st_mode) || (to.exists && !S_ISREG(to.st.st_mode)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     // Held as Windows holds them while copying: the source read, sharing
-    // reading; the target written, sharing nothing.
+    // reading; the target written, sharing nothing. The source is read
+    // through the open that holds it.
     SharedOpen source, target;
     {
         SharingGuard guard;
@@ -104,12 +141,18 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
         if (shared != ERROR_SUCCESS)
             return Fail(shared, FALSE);
     }
-    std::error_code ec;
-    std::filesystem::copy_file(from.host, to.host, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        return Fail(ErrorFromErrno(ec.value()), FALSE);
-    // The copy keeps the source's attributes and is marked for archiving.
-    ApplyAttributes(to.host, AttributesOf(from.st) | FILE_ATTRIBUTE_ARCHIVE);
+    const int out = ::open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0200);
+    if (out < 0)
+        return Fail(CreateError(errno, to.exists), FALSE);
+    // The copy keeps the source's attributes and is marked for archiving;
+    // its mode is set before any data goes in.
+    const mode_t mode = ModeWithAttributes(from.st, AttributesOf(from.st) | FILE_ATTRIBUTE_ARCHIVE);
+    const bool copied = ::fchmod(out, mode) == 0 && copyContent(source.Descriptor(), out, from.st.st_size);
+    const int err = errno;
+    if (::close(out) != 0 && copied)
+        return Fail(ErrorFromErrno(errno), FALSE);
+    if (!copied)
+        return Fail(ErrorFromErrno(err), FALSE);
     return TRUE;
 }
 
@@ -117,7 +160,7 @@ BOOL MoveFileExW(LPCWSTR existingFile, LPCWSTR newFile, DWORD flags) {
     // Moves that wait for a restart are not played.
     if (!newFile)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    Target from, to;
+    Resolved from, to;
     if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
         return FALSE;
     if (to.exists && from.st.st_dev == to.st.st_dev && from.st.st_ino == to.st.st_ino) {
@@ -145,21 +188,22 @@ BOOL MoveFileExW(LPCWSTR existingFile, LPCWSTR newFile, DWORD flags) {
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
-    // A folder leaves room for an 8.3 name inside it: MAX_PATH - 12.
     std::u16string normalized;
     DWORD error;
-    if (Normalize(pathName, normalized, error) && !platform::HasLongPathPrefix(Arg(pathName)) &&
-        normalized.size() >= MAX_PATH - 12)
+    if (!Normalize(pathName, normalized, error))
+        return Fail(error, FALSE);
+    // A folder leaves room for an 8.3 name inside it: MAX_PATH - 12.
+    if (!platform::HasLongPathPrefix(Arg(pathName)) && normalized.size() >= MAX_PATH - 12)
         return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
-    Target dir;
-    if (!resolveTarget(pathName, dir))
-        return FALSE;
-    if (dir.exists)
-        return Fail(ERROR_ALREADY_EXISTS, FALSE);
-    if (!parentIsFolder(dir.host))
-        return Fail(ERROR_PATH_NOT_FOUND, FALSE);
-    if (::mkdir(dir.host.c_str(), 0755) != 0)
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno), FALSE);
+    if (!platform::ReservedDeviceName(normalized).empty())
+        return Fail(ERROR_ACCESS_DENIED, FALSE); // a device is never a folder
+    std::filesystem::path host;
+    if (!ResolveNormalized(normalized, host, error, nullptr, nullptr))
+        return Fail(error, FALSE);
+    // Making it is the check: a name taken in any case was resolved to the
+    // one on disk, and a missing folder above fails the same way.
+    if (::mkdir(host.c_str(), 0755) != 0)
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : CreateError(errno, false), FALSE);
     return TRUE;
 }
 
@@ -169,7 +213,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security) {
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
-    Target dir;
+    Resolved dir;
     if (!resolveExisting(pathName, dir))
         return FALSE;
     if (!S_ISDIR(dir.st.st_mode))

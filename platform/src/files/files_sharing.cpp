@@ -62,10 +62,15 @@ bool record(int fd, ShareByte byte) {
 } // namespace
 
 SharingGuard::SharingGuard() {
-    auto dir = MachineRoot() / "sync";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    fd_ = ::open((dir / "files.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const auto dir = MachineRoot() / "sync";
+    const auto lockFile = dir / "files.lock";
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno == ENOENT) {
+        // The machine's first guard makes the folder.
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
     if (fd_ >= 0)
         while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
         }

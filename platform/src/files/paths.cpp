@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "files_internal.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -219,21 +221,28 @@ std::string hostPathAsWritten(char16_t drive, const std::vector<std::u16string>&
     return out;
 }
 
-// Whether the host path exists, with no link anywhere on the way: one lookup
-// by the kernel, which refuses links, instead of a walk folder by folder.
-// `missing` tells a path that does not exist from one the kernel refused.
-bool existsWithoutLinks(const std::string& host, bool& missing) {
+// Opens a host path with no link anywhere on the way: one lookup by the
+// kernel, which refuses links, instead of a walk folder by folder.
+long openWithoutLinks(const std::string& host, std::uint64_t flags) {
     open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = flags | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    return ::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+}
+
+// Whether the host path exists, with no link anywhere on the way, and what
+// is there when `st` asks. `missing` tells a path that does not exist from
+// one the kernel refused.
+bool existsWithoutLinks(const std::string& host, struct stat* st, bool& missing) {
+    long fd = openWithoutLinks(host, O_PATH);
     if (fd < 0) {
         missing = errno == ENOENT;
         return false;
     }
-    ::close(static_cast<int>(fd));
     missing = false;
-    return true;
+    const bool seen = !st || ::fstat(static_cast<int>(fd), st) == 0;
+    ::close(static_cast<int>(fd));
+    return seen;
 }
 
 // Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
@@ -256,64 +265,98 @@ bool sameNameNoCase(const char* onDisk, std::u16string_view wanted) {
     return i == wanted.size();
 }
 
-// The name in `folder` that equals `name` without case, if any.
-bool findNameNoCase(const std::string& folder, std::u16string_view name, std::string& found) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return false;
-    bool hit = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (sameNameNoCase(entry->d_name, name)) {
-            found = entry->d_name;
-            hit = true;
-            break;
+// The entry of the open folder `dir` that equals `name` without case, if
+// any, with its type as the listing gives it (DT_UNKNOWN when it does not).
+bool findNameNoCase(int dir, std::u16string_view name, std::string& found, unsigned char& type) {
+    alignas(struct dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t size = ::getdents64(dir, buffer, sizeof buffer);
+        if (size <= 0)
+            return false;
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (sameNameNoCase(entry->d_name, name)) {
+                found = entry->d_name;
+                type = entry->d_type;
+                return true;
+            }
+            at += entry->d_reclen;
         }
     }
-    ::closedir(dir);
+}
+
+bool findNameNoCase(const std::string& folder, std::u16string_view name, std::string& found) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    unsigned char type;
+    const bool hit = findNameNoCase(dir, name, found, type);
+    ::close(dir);
     return hit;
 }
 
-bool isLinkOnHost(const std::string& host) {
-    struct stat st {};
-    return ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+enum class Lookup { kResolved, kRefused, kWalk };
 
-} // namespace
-
-bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, DWORD& error) {
-    std::u16string norm;
-    if (!NormalizeWindowsPath(path, norm, error))
-        return false;
-    const auto components = splitComponents(std::u16string_view(norm).substr(2));
-    // Most paths name what exists with the case it has on disk, or something
-    // new in a folder that does.
+// The usual case, in few calls: the path exists as written, or its folder
+// does and the last name is new or written in another case there. Anything
+// else (a folder in another case, a drive not made yet) is left to the walk.
+Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& components, std::filesystem::path& host,
+                      struct stat* st, bool* exists) {
     bool missing = false;
-    std::string exact = hostPathAsWritten(norm[0], components, components.size());
-    if (existsWithoutLinks(exact, missing)) {
+    std::string exact = hostPathAsWritten(drive, components, components.size());
+    if (existsWithoutLinks(exact, st, missing)) {
+        if (exists)
+            *exists = true;
         host = std::move(exact);
-        return true;
+        return Lookup::kResolved;
     }
-    if (missing && !components.empty()) {
-        std::string folder = hostPathAsWritten(norm[0], components, components.size() - 1);
-        bool folderMissing = false;
-        if (existsWithoutLinks(folder, folderMissing)) {
-            std::string name;
-            if (!findNameNoCase(folder, components.back(), name)) {
-                host = std::move(exact);
-                return true;
-            }
+    if (!missing || components.empty())
+        return Lookup::kWalk;
+    std::string folder = hostPathAsWritten(drive, components, components.size() - 1);
+    const long dir = openWithoutLinks(folder, O_RDONLY | O_DIRECTORY);
+    if (dir < 0) {
+        if (errno != ENOTDIR)
+            return Lookup::kWalk;
+        // The folder is a file: nothing can be below it.
+        if (exists)
+            *exists = false;
+        host = std::move(exact);
+        return Lookup::kResolved;
+    }
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    const bool hit = findNameNoCase(static_cast<int>(dir), components.back(), name, type);
+    Lookup result = Lookup::kResolved;
+    if (!hit) {
+        if (exists)
+            *exists = false;
+        host = std::move(exact);
+    } else {
+        // The entry's own status, looked at beside the open folder.
+        struct stat entry {};
+        const bool needStat = st || type == DT_UNKNOWN;
+        const bool seen = needStat && ::fstatat(static_cast<int>(dir), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        if (type == DT_LNK || (seen && S_ISLNK(entry.st_mode))) {
+            result = Lookup::kRefused;
+        } else {
+            if (st && seen)
+                *st = entry;
+            if (exists)
+                *exists = !needStat || seen;
             folder += '/';
             folder += name;
-            if (isLinkOnHost(folder)) {
-                error = ERROR_ACCESS_DENIED;
-                return false;
-            }
             host = std::move(folder);
-            return true;
         }
     }
-    // Folders named in another case, or a drive not made yet: folder by folder.
-    std::filesystem::path cur = DriveRoot(static_cast<char>(norm[0]));
+    ::close(static_cast<int>(dir));
+    return result;
+}
+
+// Folder by folder from the drive's root: folders named in another case, or
+// a drive not made yet.
+bool resolveByWalk(char16_t drive, const std::vector<std::u16string>& components, std::filesystem::path& host,
+                   DWORD& error, struct stat* st, bool* existsOut) {
+    std::filesystem::path cur = DriveRoot(static_cast<char>(drive));
     bool exists = true;
     for (auto& comp : components) {
         std::filesystem::path next;
@@ -341,8 +384,44 @@ bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, D
         }
         cur = std::move(next);
     }
+    if (st || existsOut) {
+        struct stat seen {};
+        const bool there = exists && ::lstat(cur.c_str(), &seen) == 0;
+        if (st && there)
+            *st = seen;
+        if (existsOut)
+            *existsOut = there;
+    }
     host = std::move(cur);
     return true;
+}
+
+} // namespace
+
+namespace files {
+
+bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
+                       bool* exists) {
+    const auto components = splitComponents(normalized.substr(2));
+    switch (resolveInPlace(normalized[0], components, host, st, exists)) {
+    case Lookup::kResolved:
+        return true;
+    case Lookup::kRefused:
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    case Lookup::kWalk:
+        break;
+    }
+    return resolveByWalk(normalized[0], components, host, error, st, exists);
+}
+
+} // namespace files
+
+bool ResolveWindowsPath(std::u16string_view path, std::filesystem::path& host, DWORD& error) {
+    std::u16string norm;
+    if (!NormalizeWindowsPath(path, norm, error))
+        return false;
+    return files::ResolveNormalized(norm, host, error, nullptr, nullptr);
 }
 
 std::filesystem::path HostPath(std::u16string_view windowsPath) {

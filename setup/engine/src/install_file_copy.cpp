@@ -55,7 +55,10 @@ std::u16string UninstallerFolder() {
 }
 
 void CreateFolderPath(const std::u16string& path) {
-    if (PathExists(path) || path.size() < 3)
+    if (path.size() < 3)
+        return;
+    // Making the whole path at once is the usual case, and also tells whether it exists.
+    if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
         return;
     for (std::size_t at = path.find(u'\\', 3); at != std::u16string::npos; at = path.find(u'\\', at + 1))
         CreateDirectoryW(path.substr(0, at).c_str(), nullptr);

@@ -37,7 +37,7 @@ std::u16string FirstMatchName(const std::u16string& pattern);
 // The language library's text; empty when it lacks the id.
 std::u16string LangText(UINT id);
 
-// Creates the folder when it is missing (one level) and makes it normal.
+// Creates the folder when it is missing (one level); the folder it makes is normal.
 void CreateFolderIfMissing(const std::u16string& folder);
 
 // The all-users Start-menu programs folder ("Common Programs") moved onto
