@@ -1,5 +1,6 @@
 // Pictures of dialogs, compared with stored references; on a difference the
 // actual picture is written beside the build for a person to look at.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -142,6 +143,14 @@ LRESULT CountsItsPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool RegisterCountsItsPaints() {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = CountsItsPaints;
+    cls.lpszClassName = u"CountsItsPaints";
+    return RegisterClassExW(&cls) != 0;
+}
+
 int PaintsOf(HWND window) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(GetPropW(window, u"painted"))); }
 
 void PumpMessages() {
@@ -154,11 +163,7 @@ void PumpMessages() {
 // painted, and repaints only what is out of date: a child whose parent
 // painted anew after it (its background came from the old parent).
 TEST_F(Pictures, APictureRepaintsOnlyWhatIsOutOfDate) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = CountsItsPaints;
-    cls.lpszClassName = u"CountsItsPaints";
-    ASSERT_NE(RegisterClassExW(&cls), 0);
+    ASSERT_TRUE(RegisterCountsItsPaints());
     HWND parent = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
                                   nullptr, nullptr, nullptr);
     HWND clear = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, parent, nullptr,
@@ -208,6 +213,100 @@ TEST_F(Pictures, APictureRepaintsOnlyWhatIsOutOfDate) {
     ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
     EXPECT_EQ(PaintsOf(clear), 4);
     EXPECT_EQ(PaintsOf(solid), 3);
+    DestroyWindow(parent);
+    UnregisterClassW(u"CountsItsPaints", nullptr);
+}
+
+// A child leaving its background alone starts from what its parent painted
+// under it; where it sticks out of its parent, from black.
+TEST_F(Pictures, AClearChildShowsItsParentAndBlackBeyondIt) {
+    ASSERT_TRUE(RegisterCountsItsPaints());
+    HWND parent = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                                  nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 0, 0));
+    struct Case {
+        RECT at;           // the clear child, in its parent
+        POINT inside;      // a point of the child over its parent
+        POINT beyond;      // one beyond the parent's edge, or {-1, -1}
+    } cases[] = {
+        {{10, 10, 90, 50}, {5, 5}, {-1, -1}},
+        {{0, 0, 100, 60}, {99, 59}, {-1, -1}},
+        {{80, 40, 120, 70}, {5, 5}, {35, 25}},
+        {{-20, -10, 30, 20}, {25, 15}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        HWND child = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_CHILD | WS_VISIBLE, c.at.left, c.at.top,
+                                     c.at.right - c.at.left, c.at.bottom - c.at.top, parent, nullptr, nullptr, nullptr);
+        PumpMessages();
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(child, picture));
+        auto at = [&](POINT p) { return picture.pixels[static_cast<std::size_t>(p.y * picture.width + p.x)]; };
+        EXPECT_EQ(at(c.inside), 0xFF0000u) << c.at.left << "," << c.at.top;
+        if (c.beyond.x >= 0)
+            EXPECT_EQ(at(c.beyond), 0u) << c.at.left << "," << c.at.top;
+        DestroyWindow(child);
+    }
+    DestroyWindow(parent);
+    UnregisterClassW(u"CountsItsPaints", nullptr);
+}
+
+// A child covering all of its parent hides it and the children under it, but
+// not those above it; where nothing covers it the parent shows.
+TEST_F(Pictures, ACoveringChildHidesOnlyWhatLiesUnderIt) {
+    ASSERT_TRUE(RegisterCountsItsPaints());
+    auto make = [](HWND parent, DWORD exStyle, RECT r, COLORREF color) {
+        HWND w = CreateWindowExW(exStyle, u"CountsItsPaints", nullptr,
+                                 (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(w, GWLP_USERDATA, color);
+        return w;
+    };
+    platform::Picture picture;
+    auto at = [&](LONG x, LONG y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+    constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, yellow = 0xFFFF00;
+
+    HWND parent = make(nullptr, 0, {0, 0, 100, 60}, RGB(255, 0, 0));
+    HWND under = make(parent, 0, {60, 30, 90, 50}, RGB(255, 255, 0));
+    HWND cover = make(parent, 0, {0, 0, 100, 60}, RGB(0, 255, 0));
+    HWND above = make(parent, 0, {10, 10, 30, 30}, RGB(0, 0, 255));
+    SetWindowPos(under, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpMessages();
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    ASSERT_EQ(picture.width, 100);
+    EXPECT_EQ(at(0, 0), green);
+    EXPECT_EQ(at(99, 59), green);
+    EXPECT_EQ(at(70, 40), green) << "the child under the covering one is hidden";
+    EXPECT_EQ(at(15, 15), blue) << "the child above it shows";
+
+    ShowWindow(cover, SW_HIDE);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(at(50, 5), red);
+    EXPECT_EQ(at(70, 40), yellow);
+
+    // One pixel short of the parent's width: the parent's last column shows;
+    // mirrored, its first.
+    SetWindowPos(cover, nullptr, 0, 0, 99, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(at(99, 30), red);
+    EXPECT_EQ(at(0, 30), green);
+    HWND mirrored = make(nullptr, WS_EX_LAYOUTRTL, {0, 0, 100, 60}, RGB(255, 0, 0));
+    make(mirrored, 0, {0, 0, 99, 60}, RGB(0, 255, 0));
+    PumpMessages();
+    ASSERT_TRUE(platform::PictureOfWindow(mirrored, picture));
+    EXPECT_EQ(at(0, 30), red);
+    EXPECT_EQ(at(99, 30), green);
+
+    // A window never painted (its parent hidden) is black, whatever the
+    // picture held before.
+    HWND hidden = make(nullptr, 0, {0, 0, 100, 60}, RGB(0, 0, 255));
+    HWND unpainted = make(hidden, 0, {0, 0, 100, 60}, RGB(0, 255, 0));
+    ShowWindow(hidden, SW_HIDE);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    ASSERT_TRUE(platform::PictureOfWindow(unpainted, picture));
+    EXPECT_EQ(std::count(picture.pixels.begin(), picture.pixels.end(), 0u), 100 * 60);
+    DestroyWindow(hidden);
+    DestroyWindow(mirrored);
     DestroyWindow(parent);
     UnregisterClassW(u"CountsItsPaints", nullptr);
 }

@@ -49,6 +49,9 @@ bool IsBandingSurface(HSURF hsurf);
 // format's own meaning, or a gray ramp for 8-bit surfaces).
 void SetSurfacePalette(HSURF hsurf, HPALETTE hpal);
 HPALETTE SurfacePalette(SURFOBJ* pso);
+// EngCreateBitmap, with its own bits left unset unless `cleared`: for a
+// caller that writes every byte before any is read.
+HBITMAP CreateBitmapSurface(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits, bool cleared);
 // Bytes of one scan line of `width` pixels in `format`, rounded to 32 bits.
 LONG ScanlineBytes(LONG width, ULONG format);
 ULONG BitsPerPixel(ULONG format);

@@ -191,6 +191,11 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
     // 8-bit page: those pixels are set in place, nothing read back.
     const bool direct = brush.solid && rop2 == R2_COPYPEN && pso->iBitmapFormat == BMF_8BPP;
     const BYTE colour = static_cast<BYTE>(brush.color & pm);
+    // So are text on windows' 32-bit pictures: its pixels' bytes, low first.
+    const bool direct32 = brush.solid && rop2 == R2_COPYPEN && pso->iBitmapFormat == BMF_32BPP;
+    const ULONG pixel = brush.color & pm;
+    const BYTE pixelBytes[4] = {static_cast<BYTE>(pixel), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel >> 16),
+                                static_cast<BYTE>(pixel >> 24)};
     RECTL area{cov.left, cov.top, cov.left + cov.width, cov.top + cov.height};
     std::vector<ULONG> row;
     for (const RECTL& c : clip) {
@@ -198,9 +203,27 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
         if (IsEmpty(r)) continue;
         LONG w = r.right - r.left;
         const LONG from = r.left - cov.left;
-        if (!direct) row.resize(w);
+        if (!direct && !direct32) row.resize(w);
         for (LONG y = r.top; y < r.bottom; ++y) {
             const BYTE* mask = cov.data + static_cast<std::ptrdiff_t>(y - cov.top) * cov.stride;
+            if (direct32) {
+                BYTE* line = ScanLine(pso, y) + static_cast<std::ptrdiff_t>(r.left) * 4;
+                auto set = [&](LONG i) { std::memcpy(line + static_cast<std::ptrdiff_t>(i) * 4, pixelBytes, 4); };
+                for (LONG i = 0; i < w;) {
+                    const LONG x = from + i;
+                    // Whole glyph mask bytes at a time where they line up; empty ones skipped.
+                    if (!cov.bits || (x & 7) != 0 || i + 8 > w) {
+                        if (cov.Covered(mask, x)) set(i);
+                        ++i;
+                        continue;
+                    }
+                    if (const BYTE b = mask[x >> 3])
+                        for (int k = 0; k < 8; ++k)
+                            if (b & (0x80 >> k)) set(i + k);
+                    i += 8;
+                }
+                continue;
+            }
             if (direct) {
                 BYTE* line = ScanLine(pso, y) + r.left;
                 if (cov.bits) {
@@ -347,6 +370,15 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
             }
             if (!needMask && !needSrc && fg == 0xF0 && brush.solid && dstFormat == BMF_8BPP) {
                 std::memset(ScanLine(psoTrg, y) + r.left, brush.color & 0xFF, w);
+                continue;
+            }
+            if (!needMask && fg == 0xCC) {
+                // A plain copy: what lies under it is never read.
+                s.resize(w);
+                ReadPixels(psoSrc, sx, sy, w, s.data());
+                conv.Row(s.data(), w, s.data());
+                for (LONG i = 0; i < w; ++i) s[i] &= pm;
+                WritePixels(psoTrg, r.left, y, w, s.data());
                 continue;
             }
             d.resize(w);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine_bidi.h"
 #include "engine_internal.h"
@@ -79,6 +80,19 @@ struct GlyphSource {
     FT_UInt index = 0;
 };
 
+// A glyph of a line laid out in visual order: its face and index, the pen's
+// step after it and its offset from the pen (26.6, device space, turned by
+// the font's angle), the unturned step along the baseline, and the UTF-16
+// units of the characters it stands for (a cluster's units go to the first
+// of its glyphs, the others have none).
+struct PlacedGlyph {
+    SizedFace* face = nullptr;
+    FT_UInt index = 0;
+    FT_Vector advance{}, offset{};
+    FT_Pos along = 0;
+    ULONG firstUnit = 0, units = 0;
+};
+
 // One logical font realised on an installed face at one size and angle; font
 // objects of equal logical fonts share it, with its glyphs. Characters the
 // face lacks come from other installed faces that have them (linked faces),
@@ -95,6 +109,9 @@ struct Realization {
     FT_UInt emPixels = 0;
     std::map<FaceFile, std::unique_ptr<SizedFace>> linked;
     std::map<char32_t, GlyphSource> linkedChars; // characters the face lacks
+    // Lines laid out so far, by text, left-to-right [0] and right-to-left
+    // [1]: windows measure and draw the same few texts on every paint.
+    std::unordered_map<std::u16string, std::vector<PlacedGlyph>> layouts[2];
 };
 
 struct Font {
@@ -362,19 +379,6 @@ GlyphSource SourceOf(Realization& r, char32_t c) {
     return r.linkedChars[c] = source;
 }
 
-// A glyph of a line laid out in visual order: its face and index, the pen's
-// step after it and its offset from the pen (26.6, device space, turned by
-// the font's angle), the unturned step along the baseline, and the UTF-16
-// units of the characters it stands for (a cluster's units go to the first
-// of its glyphs, the others have none).
-struct PlacedGlyph {
-    SizedFace* face = nullptr;
-    FT_UInt index = 0;
-    FT_Vector advance{}, offset{};
-    FT_Pos along = 0;
-    ULONG firstUnit = 0, units = 0;
-};
-
 // Characters as their glyphs come, one after another. Called with FontLock held.
 void PlaceSimply(Realization& r, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf, std::size_t start,
                  std::size_t end, std::vector<PlacedGlyph>& out) {
@@ -488,6 +492,23 @@ std::vector<PlacedGlyph> LayOutLine(Realization& r, const WCHAR* text, ULONG cou
     return out;
 }
 
+// Lines kept per realisation and direction before the oldest are dropped.
+constexpr std::size_t kKeptLayouts = 512;
+
+// LayOutLine, kept: a line's layout depends on nothing but the realisation
+// (whose faces and linked characters only ever grow) and the text. The
+// result lives until the next call. Called with FontLock held.
+const std::vector<PlacedGlyph>& LaidOutLine(Realization& r, const WCHAR* text, ULONG count, bool rightToLeft) {
+    auto& kept = r.layouts[rightToLeft ? 1 : 0];
+    std::u16string key = count ? std::u16string(text, count) : std::u16string();
+    if (auto it = kept.find(key); it != kept.end())
+        return it->second;
+    if (kept.size() >= kKeptLayouts)
+        kept.clear();
+    auto laid = LayOutLine(r, text, count, rightToLeft);
+    return kept.emplace(std::move(key), std::move(laid)).first->second;
+}
+
 } // namespace
 
 FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
@@ -547,7 +568,7 @@ bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
     if (!f || (!text && count)) return false;
     std::lock_guard fl(FontLock());
     FT_Pos along = 0;
-    for (const PlacedGlyph& g : LayOutLine(*f->r, text, count, false)) along += g.along;
+    for (const PlacedGlyph& g : LaidOutLine(*f->r, text, count, false)) along += g.along;
     extent = {static_cast<LONG>(std::lround(along / 64.0)), f->metrics().height};
     return true;
 }
@@ -565,7 +586,7 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         std::lock_guard fl(FontLock());
         // Pen position in 26.6 device units.
         double penX = origin.x * 64.0, penY = origin.y * 64.0;
-        for (const PlacedGlyph& placed : LayOutLine(*f->r, s->text.data(), count, rightToLeft)) {
+        for (const PlacedGlyph& placed : LaidOutLine(*f->r, s->text.data(), count, rightToLeft)) {
             const Glyph* g = LoadGlyph(*placed.face, placed.index);
             GLYPHPOS gp{};
             gp.hg = placed.index;

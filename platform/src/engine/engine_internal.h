@@ -16,7 +16,7 @@ std::mutex& ObjectLock();
 
 struct Surface {
     SURFOBJ so{};
-    std::vector<BYTE> ownBits;
+    std::unique_ptr<BYTE[]> ownBits; // the bits, when the surface holds its own
     FLONG hooks = 0;
     bool banding = false;
     HPALETTE palette = nullptr;
@@ -84,6 +84,7 @@ private:
     std::vector<ULONG> table_; // indexed sources
     bool identity_ = false;
     bool rgbToGray_ = false;
+    bool rgbToRgb_ = false; // colour to colour through the engine's translation: the colour itself
 };
 
 // The engine's translation object behind an XLATEOBJ it created.

@@ -184,9 +184,9 @@ bool PaletteEntries(HPALETTE hpal, std::vector<ULONG>& colors) {
 
 } // namespace platform::engine
 
-using namespace platform::engine;
+namespace platform::engine {
 
-HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+HBITMAP CreateBitmapSurface(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits, bool cleared) {
     LONG minDelta = ScanlineBytes(sizl.cx, iFormat);
     // Sizes are capped so that cjBits fits in 32 bits, as the record requires.
     if (sizl.cx <= 0 || sizl.cy <= 0 || !ValidFormat(iFormat) || minDelta == 0 ||
@@ -210,12 +210,12 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
     ULONG cj = static_cast<ULONG>(delta) * static_cast<ULONG>(sizl.cy);
     if (!pvBits) {
         try {
-            s->ownBits.assign(cj, 0);
+            s->ownBits.reset(cleared ? new BYTE[cj]() : new BYTE[cj]);
         } catch (...) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        pvBits = s->ownBits.data();
+        pvBits = s->ownBits.get();
     }
     SURFOBJ& so = s->so;
     so.sizlBitmap = sizl;
@@ -233,6 +233,15 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
         so.lDelta = -delta;
     }
     return reinterpret_cast<HBITMAP>(RegisterSurface(std::move(s)));
+}
+
+} // namespace platform::engine
+
+using namespace platform::engine;
+
+// Always zero-filled, whatever the flags say: drivers have always had it so.
+HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+    return CreateBitmapSurface(sizl, lWidth, iFormat, fl, pvBits, true);
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {

@@ -176,6 +176,8 @@ PixelConverter::PixelConverter(ULONG srcFormat, ULONG dstFormat, XLATEOBJ* pxlo)
         bool grayDst = dstFormat == BMF_8BPP &&
                        (trivial || (engineXlate_ && (!engineXlate_->dstPal || engineXlate_->dstPal->grayRamp)));
         rgbToGray_ = grayDst;
+        // The engine's own translation between two colour formats keeps the colour.
+        rgbToRgb_ = !IsIndexed(dstFormat) && engineXlate_ && engineXlate_->table.empty();
     }
 }
 
@@ -200,6 +202,10 @@ void PixelConverter::Row(const ULONG* in, LONG count, ULONG* out) const {
     }
     if (rgbToGray_) {
         for (LONG i = 0; i < count; ++i) out[i] = Luminance(in[i]);
+        return;
+    }
+    if (rgbToRgb_) {
+        for (LONG i = 0; i < count; ++i) out[i] = in[i] & 0xFFFFFF;
         return;
     }
     for (LONG i = 0; i < count; ++i) out[i] = (*this)(in[i]);

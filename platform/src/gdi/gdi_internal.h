@@ -14,6 +14,7 @@
 
 #include "platform/engine.h"
 #include "platform/gdi.h"
+#include "gdi_uncleared.h"
 
 namespace platform::gdi {
 

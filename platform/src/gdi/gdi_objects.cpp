@@ -102,8 +102,12 @@ FONTOBJ* FontObject::Realize() {
     return realized;
 }
 
-// A bitmap object over bits described by a DIB header (and its colour table).
-std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits) {
+namespace {
+
+// A bitmap object over bits described by a DIB header (and its colour table);
+// bits of its own start zero-filled when `cleared`.
+std::shared_ptr<BitmapObject> MakeDibWith(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits,
+                                          bool cleared) {
     if (!bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || bmi->bmiHeader.biWidth <= 0 ||
         bmi->bmiHeader.biHeight == 0 || bmi->bmiHeader.biHeight == INT32_MIN || bmi->bmiHeader.biPlanes != 1 ||
         bmi->bmiHeader.biCompression != BI_RGB || !FormatOf(bmi->bmiHeader.biBitCount)) {
@@ -115,8 +119,8 @@ std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool co
     bool topDown = h.biHeight < 0;
     SIZEL size{h.biWidth, topDown ? -h.biHeight : h.biHeight};
     auto obj = std::make_shared<BitmapObject>();
-    HBITMAP hb = EngCreateBitmap(size, engine::ScanlineBytes(size.cx, format), format, topDown ? BMF_TOPDOWN : 0,
-                                 copyBits ? nullptr : bits);
+    HBITMAP hb = engine::CreateBitmapSurface(size, engine::ScanlineBytes(size.cx, format), format,
+                                             topDown ? BMF_TOPDOWN : 0, copyBits ? nullptr : bits, cleared);
     if (!hb) return nullptr;
     obj->surface = reinterpret_cast<HSURF>(hb);
     if (h.biBitCount <= 8) {
@@ -130,6 +134,17 @@ std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool co
     }
     if (outBits) *outBits = obj->so()->pvBits;
     return obj;
+}
+
+} // namespace
+
+std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool copyBits, void** outBits) {
+    return MakeDibWith(bmi, bits, copyBits, outBits, true);
+}
+
+HBITMAP CreateUnclearedDibSection(const BITMAPINFO* bmi, void** bits) {
+    auto obj = MakeDibWith(bmi, nullptr, true, bits, false);
+    return obj ? static_cast<HBITMAP>(InsertObject(obj)) : nullptr;
 }
 
 // The GDI bitmap of a loaded bitmap handle, made on first use; null for

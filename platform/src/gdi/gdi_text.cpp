@@ -48,14 +48,18 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
     // and right.
     const bool rtlReading =
         ((options & ETO_RTLREADING) || (s.textAlign & TA_RTLREADING)) != ((s.layout & LAYOUT_RTL) != 0);
-    SIZE ext{};
-    if (dx) {
-        for (UINT i = 0; i < count; ++i) ext.cx += dx[i];
-    } else {
-        TextExtent(font, text, count, ext);
-    }
     UINT align = s.textAlign;
     if (s.layout & LAYOUT_RTL) align ^= (align & TA_CENTER) == TA_CENTER ? 0 : TA_RIGHT;
+    // The text's length matters only when it is placed from its end or
+    // centre, or moves the current position.
+    SIZE ext{};
+    if (align & (TA_RIGHT | TA_CENTER | TA_UPDATECP)) {
+        if (dx) {
+            for (UINT i = 0; i < count; ++i) ext.cx += dx[i];
+        } else {
+            TextExtent(font, text, count, ext);
+        }
+    }
     POINTL p = (align & TA_UPDATECP) ? ToDevice(*dc, s.current.x, s.current.y) : ToDevice(*dc, x, y);
     // Offsets along the baseline and down from it, turned by the escapement.
     double along = (align & TA_CENTER) == TA_CENTER ? -ext.cx / 2.0 : (align & TA_RIGHT) ? -ext.cx : 0;

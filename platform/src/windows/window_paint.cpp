@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "gdi/gdi_uncleared.h"
 #include "platform/sync.h"
 #include "windows/window_internal.h"
 
@@ -31,7 +32,9 @@ constexpr COLORREF kSysColors[] = {
 };
 constexpr int kSysColorCount = static_cast<int>(sizeof kSysColors / sizeof kSysColors[0]);
 
-bool EnsurePicture(Window& w) {
+// The window's picture at its size: kept while the size holds, else made
+// anew, black, or left unset when the caller overwrites all of it at once.
+bool EnsurePicture(Window& w, bool cleared = true) {
     LONG width = std::max<LONG>(1, w.Width()), height = std::max<LONG>(1, w.Height());
     if (w.picture && w.pictureSize.cx == width && w.pictureSize.cy == height)
         return true;
@@ -39,7 +42,8 @@ bool EnsurePicture(Window& w) {
         DeleteObject(w.picture);
     BITMAPINFO bmi{};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    w.picture = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &w.pictureBits, nullptr, 0);
+    w.picture = cleared ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &w.pictureBits, nullptr, 0)
+                        : gdi::CreateUnclearedDibSection(&bmi, &w.pictureBits);
     w.pictureSize = {width, height};
     return w.picture != nullptr;
 }
@@ -94,10 +98,15 @@ void ShowParentThrough(Window& parent, HWND child) {
     if (!c)
         return;
     std::lock_guard g(TableLock());
-    if (!c->updatePending || !parent.pictureBits || !EnsurePicture(*c) || !c->pictureBits)
+    if (!c->updatePending || !parent.pictureBits)
         return;
     const RECT r = c->rect;
     const LONG left = (parent.exStyle & WS_EX_LAYOUTRTL) ? parent.pictureSize.cx - r.right : r.left;
+    // A child lying wholly over its parent's picture takes every pixel from it.
+    const bool inside = left >= 0 && r.top >= 0 && left + std::max<LONG>(1, c->Width()) <= parent.pictureSize.cx &&
+                        r.top + std::max<LONG>(1, c->Height()) <= parent.pictureSize.cy;
+    if (!EnsurePicture(*c, !inside) || !c->pictureBits)
+        return;
     // The columns of the child that lie over the parent's picture.
     const LONG first = std::max<LONG>(0, -left), last = std::min(c->pictureSize.cx, parent.pictureSize.cx - left);
     if (first >= last)
@@ -447,12 +456,11 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         y = rect->bottom - lineHeight;
     UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
     for (auto& l : lines) {
-        LONG w = width(l);
         LONG x = rect->left;
         if (format & DT_CENTER)
-            x = rect->left + (avail - w) / 2;
+            x = rect->left + (avail - width(l)) / 2;
         else if (format & DT_RIGHT)
-            x = rect->right - w;
+            x = rect->right - width(l);
         UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
         ExtTextOutW(hdc, x, y, options, rect, l.data(), static_cast<UINT>(l.size()), nullptr);
         y += lineHeight;

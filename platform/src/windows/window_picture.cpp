@@ -36,6 +36,24 @@ bool FramesOthers(HWND window) {
     return !image && !filled && GetWindowTextLengthW(window) == 0;
 }
 
+// Copies pixels without their unused top byte. The rows never overlap, and
+// eight pixels at a time make one wide step at every optimisation level.
+void CopyPixels(const std::uint32_t* __restrict src, std::uint32_t* __restrict dst, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (std::size_t k = 0; k < 8; ++k)
+            dst[i + k] = src[i + k] & 0x00FFFFFFu;
+    for (; i < n; ++i)
+        dst[i] = src[i] & 0x00FFFFFFu;
+}
+
+// Whether the window, placed at `at`, copies a picture over the whole of `area`.
+bool CoversArea(const Window& w, RECT at, RECT area) {
+    RECT both;
+    return (w.style & WS_VISIBLE) && w.pictureBits && w.pictureSize.cx >= at.right - at.left &&
+           w.pictureSize.cy >= at.bottom - at.top && IntersectRect(&both, &at, &area) && EqualRect(&both, &area);
+}
+
 // Copies a window's picture and then its children's at (x, y), clipped to `clip`.
 void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
     auto w = Find(window, false);
@@ -54,19 +72,6 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
         RECT visible;
         if (!IntersectRect(&visible, &mine, &clip))
             return;
-        if (w->pictureBits)
-            for (LONG row = visible.top; row < visible.bottom; ++row) {
-                auto* src = static_cast<const std::uint32_t*>(w->pictureBits) +
-                            static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w->pictureSize.cx) +
-                            (visible.left - x);
-                auto* dst = out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
-                            visible.left;
-                // Copied, then masked in place: a loop over one array the compiler makes wide.
-                const auto n = static_cast<std::size_t>(visible.right - visible.left);
-                std::copy_n(src, n, dst);
-                for (std::size_t col = 0; col < n; ++col)
-                    dst[col] &= 0x00FFFFFFu;
-            }
         clip = visible;
         children = w->children;
         rtl = (w->exStyle & WS_EX_LAYOUTRTL) != 0;
@@ -75,19 +80,45 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
     // Controls that only frame others go under every sibling: on screen the
     // controls inside a group box or a picture frame show through it.
     std::stable_partition(children.rbegin(), children.rend(), FramesOthers);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        auto c = Find(*it, false);
-        if (!c)
-            continue;
-        RECT r;
-        {
-            std::lock_guard g(TableLock());
-            r = c->rect;
+    struct Placed {
+        HWND handle;
+        RECT at;
+    };
+    std::vector<Placed> order;
+    order.reserve(children.size());
+    // What lies under a child covering all that shows of this window is
+    // never seen: drawing starts from the topmost such child.
+    std::size_t first = 0;
+    bool ownShows = true;
+    {
+        std::lock_guard g(TableLock());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto c = Find(*it, false);
+            if (!c)
+                continue;
+            const RECT r = c->rect;
+            // In a mirrored window x runs from the right edge.
+            const LONG left = rtl ? width - r.right : r.left;
+            const RECT at{x + left, y + r.top, x + left + (r.right - r.left), y + r.bottom};
+            if (CoversArea(*c, at, clip)) {
+                first = order.size();
+                ownShows = false;
+            }
+            order.push_back({*it, at});
         }
-        // In a mirrored window x runs from the right edge.
-        LONG left = rtl ? width - r.right : r.left;
-        Compose(*it, out, x + left, y + r.top, clip);
+        if (ownShows && w->pictureBits) {
+            const auto n = static_cast<std::size_t>(clip.right - clip.left);
+            for (LONG row = clip.top; row < clip.bottom; ++row)
+                CopyPixels(static_cast<const std::uint32_t*>(w->pictureBits) +
+                               static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w->pictureSize.cx) +
+                               (clip.left - x),
+                           out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
+                               clip.left,
+                           n);
+        }
     }
+    for (std::size_t i = first; i < order.size(); ++i)
+        Compose(order[i].handle, out, order[i].at.left, order[i].at.top, clip);
 }
 
 void FillBox(Picture& p, RECT r, COLORREF color) {
@@ -181,9 +212,25 @@ bool PictureOfWindow(HWND window, Picture& out) {
     LONG border = framed ? kFrame : 0, top = framed ? kFrame + kCaption : 0;
     out.width = std::max<LONG>(1, width + 2 * border);
     out.height = std::max<LONG>(1, height + top + border);
-    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    // Every pixel is written below: the client area by the window's own
+    // picture when it covers it, all else by the frame or black.
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    const RECT client{border, top, border + width, top + height};
+    bool covered;
+    {
+        std::lock_guard g(TableLock());
+        covered = width > 0 && height > 0 && CoversArea(*w, client, client);
+    }
+    const COLORREF background = framed ? GetSysColor(COLOR_BTNFACE) : RGB(0, 0, 0);
+    if (!covered) {
+        FillBox(out, {0, 0, out.width, out.height}, background);
+    } else if (framed) {
+        FillBox(out, {0, 0, out.width, client.top}, background);
+        FillBox(out, {0, client.bottom, out.width, out.height}, background);
+        FillBox(out, {0, client.top, client.left, client.bottom}, background);
+        FillBox(out, {client.right, client.top, out.width, client.bottom}, background);
+    }
     if (framed) {
-        FillBox(out, {0, 0, out.width, out.height}, GetSysColor(COLOR_BTNFACE));
         FillBox(out, {0, 0, out.width, 1}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, 0, 1, out.height}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, out.height - 1, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
