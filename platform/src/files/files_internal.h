@@ -36,6 +36,9 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
                        bool* exists);
 
+// Whether a UTF-8 name on disk equals `wanted` without case.
+bool SameNameNoCase(const char* onDisk, std::u16string_view wanted);
+
 // lstat of a host path; false when nothing is there.
 bool Stat(const std::filesystem::path& host, struct stat& st);
 

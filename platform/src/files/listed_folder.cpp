@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "files/files_internal.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -52,7 +53,7 @@ bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& hos
         }
     if (!found)
         for (const auto& e : entries_)
-            if (EqualsNoCase(ToUtf16(e.name), leaf)) {
+            if (files::SameNameNoCase(e.name.c_str(), leaf)) {
                 found = &e;
                 break;
             }

@@ -245,26 +245,6 @@ bool existsWithoutLinks(const std::string& host, struct stat* st, bool& missing)
     return seen;
 }
 
-// Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
-// compared in place, anything else through the Windows folding.
-bool sameNameNoCase(const char* onDisk, std::u16string_view wanted) {
-    std::size_t i = 0;
-    for (; onDisk[i] != 0; ++i) {
-        const auto c = static_cast<unsigned char>(onDisk[i]);
-        if (c >= 0x80)
-            return EqualsNoCase(ToUtf16(onDisk), wanted);
-        if (i >= wanted.size())
-            return false;
-        const char16_t w = wanted[i];
-        if (w >= 0x80)
-            return EqualsNoCase(ToUtf16(onDisk), wanted);
-        const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x; };
-        if (lower(c) != lower(w))
-            return false;
-    }
-    return i == wanted.size();
-}
-
 // The entry of the open folder `dir` that equals `name` without case, if
 // any, with its type as the listing gives it (DT_UNKNOWN when it does not).
 bool findNameNoCase(int dir, std::u16string_view name, std::string& found, unsigned char& type) {
@@ -275,7 +255,7 @@ bool findNameNoCase(int dir, std::u16string_view name, std::string& found, unsig
             return false;
         for (ssize_t at = 0; at < size;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            if (sameNameNoCase(entry->d_name, name)) {
+            if (files::SameNameNoCase(entry->d_name, name)) {
                 found = entry->d_name;
                 type = entry->d_type;
                 return true;
@@ -399,6 +379,26 @@ bool resolveByWalk(char16_t drive, const std::vector<std::u16string>& components
 } // namespace
 
 namespace files {
+
+// Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
+// compared in place, anything else through the Windows folding.
+bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
+    std::size_t i = 0;
+    for (; onDisk[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(onDisk[i]);
+        if (c >= 0x80)
+            return EqualsNoCase(ToUtf16(onDisk), wanted);
+        if (i >= wanted.size())
+            return false;
+        const char16_t w = wanted[i];
+        if (w >= 0x80)
+            return EqualsNoCase(ToUtf16(onDisk), wanted);
+        const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x; };
+        if (lower(c) != lower(w))
+            return false;
+    }
+    return i == wanted.size();
+}
 
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
                        bool* exists) {
