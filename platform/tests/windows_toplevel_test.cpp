@@ -72,6 +72,16 @@ TEST(WindowsTopLevel, ShorterCaptionsAndFewerPropertiesLeaveNothingBehind) {
     EXPECT_EQ(FindWindowW(nullptr, u"A caption long enough to outlast the next one"), nullptr);
     EXPECT_EQ(GetPropW(a, u"Short"), reinterpret_cast<HANDLE>(5));
     EXPECT_EQ(GetPropW(a, u"A property with a rather long name"), nullptr);
+    // As other processes read the record.
+    const auto shared = platform::FindSharedWindow(a);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->caption, u"Short");
+    EXPECT_EQ(shared->className, u"FaxWatchClass");
+    EXPECT_EQ(platform::GetSharedWindowProp(a, u"short"), ULONG_PTR{5});
+    EXPECT_EQ(platform::GetSharedWindowProp(a, u"a property with a rather long name"), std::nullopt);
+    EXPECT_TRUE(SetPropW(a, u"Again", reinterpret_cast<HANDLE>(9)));
+    EXPECT_EQ(platform::GetSharedWindowProp(a, u"again"), ULONG_PTR{9});
+    EXPECT_EQ(platform::GetSharedWindowProp(a, u"short"), ULONG_PTR{5});
     std::vector<HWND> all;
     EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
     EXPECT_EQ(all, std::vector<HWND>{a});
