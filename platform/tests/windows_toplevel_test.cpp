@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "platform/processes.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
 #include "platform_testing/programs.h"
@@ -77,11 +78,13 @@ TEST(WindowsTopLevel, ShorterCaptionsAndFewerPropertiesLeaveNothingBehind) {
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->caption, u"Short");
     EXPECT_EQ(shared->className, u"FaxWatchClass");
-    EXPECT_EQ(platform::GetSharedWindowProp(a, u"short"), ULONG_PTR{5});
-    EXPECT_EQ(platform::GetSharedWindowProp(a, u"a property with a rather long name"), std::nullopt);
+    // Properties are kept by their names folded to one case.
+    auto prop = [&](std::u16string_view name) { return platform::GetSharedWindowProp(a, platform::FoldCase(name)); };
+    EXPECT_EQ(prop(u"Short"), ULONG_PTR{5});
+    EXPECT_EQ(prop(u"A property with a rather long name"), std::nullopt);
     EXPECT_TRUE(SetPropW(a, u"Again", reinterpret_cast<HANDLE>(9)));
-    EXPECT_EQ(platform::GetSharedWindowProp(a, u"again"), ULONG_PTR{9});
-    EXPECT_EQ(platform::GetSharedWindowProp(a, u"short"), ULONG_PTR{5});
+    EXPECT_EQ(prop(u"Again"), ULONG_PTR{9});
+    EXPECT_EQ(prop(u"Short"), ULONG_PTR{5});
     std::vector<HWND> all;
     EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
     EXPECT_EQ(all, std::vector<HWND>{a});
