@@ -333,24 +333,28 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord& r) {
     RegKey key;
     if (!OpenPrinterKey(name, key))
         return false;
-    r.name = key.StringOr(u"Name", name);
-    r.share = key.StringOr(u"Share Name");
-    r.port = key.StringOr(u"Port");
-    r.driver = key.StringOr(u"Printer Driver");
-    r.comment = key.StringOr(u"Description");
-    r.location = key.StringOr(u"Location");
-    r.sepFile = key.StringOr(u"Separator File");
-    r.printProcessor = key.StringOr(u"Print Processor");
-    r.datatype = key.StringOr(u"Datatype");
-    r.parameters = key.StringOr(u"Parameters");
-    r.attributes = key.DwordOr(u"Attributes");
-    r.priority = key.DwordOr(u"Priority", 1);
-    r.defaultPriority = key.DwordOr(u"Default Priority");
-    r.startTime = key.DwordOr(u"StartTime");
-    r.untilTime = key.DwordOr(u"UntilTime");
-    r.status = key.DwordOr(u"Status");
+    const RegValues v = key.Read({u"Name", u"Share Name", u"Port", u"Printer Driver", u"Description", u"Location",
+                                  u"Separator File", u"Print Processor", u"Datatype", u"Parameters", u"Attributes",
+                                  u"Priority", u"Default Priority", u"StartTime", u"UntilTime", u"Status",
+                                  u"Default DevMode"});
+    r.name = v.StringOr(u"Name", name);
+    r.share = v.StringOr(u"Share Name");
+    r.port = v.StringOr(u"Port");
+    r.driver = v.StringOr(u"Printer Driver");
+    r.comment = v.StringOr(u"Description");
+    r.location = v.StringOr(u"Location");
+    r.sepFile = v.StringOr(u"Separator File");
+    r.printProcessor = v.StringOr(u"Print Processor");
+    r.datatype = v.StringOr(u"Datatype");
+    r.parameters = v.StringOr(u"Parameters");
+    r.attributes = v.DwordOr(u"Attributes");
+    r.priority = v.DwordOr(u"Priority", 1);
+    r.defaultPriority = v.DwordOr(u"Default Priority");
+    r.startTime = v.DwordOr(u"StartTime");
+    r.untilTime = v.DwordOr(u"UntilTime");
+    r.status = v.DwordOr(u"Status");
     DWORD type = 0;
-    if (!key.Raw(u"Default DevMode", type, r.devmode) || type != REG_BINARY)
+    if (!v.Raw(u"Default DevMode", type, r.devmode) || type != REG_BINARY)
         r.devmode.clear();
     return true;
 }
