@@ -169,6 +169,15 @@ TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
                        }),
               static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_EQ(readDword(kKey, u"v"), 2);
+    // Refused writes that wrote nothing leave what the batch read as it is.
+    EXPECT_EQ(RegDeleteValueW(key, u"missing"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection&) -> DWORD {
+                           EXPECT_EQ(readDword(kKey, u"v"), 2);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(readDword(kKey, u"v"), 2);
     EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
     EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);

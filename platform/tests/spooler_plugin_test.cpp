@@ -48,6 +48,31 @@ TEST_F(SpoolerPlugin, AddingAQueueRunsTheInitializeEventAndTheDefaultDeviceModeC
     EXPECT_NE(Log().find("DrvConvertDevMode printer=Office mode=4\n"), std::string::npos);
 }
 
+TEST_F(SpoolerPlugin, AReadOfAQueueAsksTheDriverForItsDefaultDeviceModeOnce) {
+    // The record is measured, then filled: the driver's default (its size
+    // query and its fill) is asked once per read, for one queue or a list.
+    auto conversions = [&] {
+        std::string log = Log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("DrvConvertDevMode"); at != std::string::npos;
+             at = log.find("DrvConvertDevMode", at + 1))
+            ++count;
+        return count;
+    };
+    std::vector<BYTE> buffer(64 * 1024);
+    DWORD needed = 0, returned = 0;
+    for (DWORD level : {2u, 8u}) {
+        ClearLog();
+        ASSERT_TRUE(GetPrinterW(queue_, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+        EXPECT_EQ(conversions(), 2u) << "level " << level << ":\n" << Log();
+    }
+    ClearLog();
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
+                              &needed, &returned));
+    EXPECT_EQ(returned, 1u);
+    EXPECT_EQ(conversions(), 2u) << Log();
+}
+
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {
     ClearLog();
     std::u16string name = u"Office";

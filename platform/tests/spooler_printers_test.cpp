@@ -199,6 +199,30 @@ TEST_F(SpoolerPrinters, DefaultPrinterAndDeletion) {
     HANDLE second = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(u"Second", &second, &all));
+    // The default mark of a queue's record, whatever case the user's default
+    // device names it in, and on no other queue.
+    auto marked = [](HANDLE printer) {
+        BYTE buffer[256] = {};
+        DWORD needed = 0;
+        return GetPrinterW(printer, 4, buffer, sizeof buffer, &needed) &&
+               (reinterpret_cast<PRINTER_INFO_4W*>(buffer)->Attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0;
+    };
+    const std::pair<const char16_t*, bool> devices[] = {
+        {u"Second,winspool,Ne00:", true}, {u"SECOND,winspool,Ne00:", true}, {u"Nobody,winspool,Ne00:", false}};
+    for (const auto& [device, secondIsDefault] : devices) {
+        SCOPED_TRACE(platform::ToUtf8(device));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        std::u16string text = device;
+        ASSERT_EQ(RegSetValueExW(key, u"Device", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * 2)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(marked(second), secondIsDefault);
+        EXPECT_FALSE(marked(queue_));
+    }
     ASSERT_TRUE(DeletePrinter(second));
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterW(second, 2, nullptr, 0, &needed));

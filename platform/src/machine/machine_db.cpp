@@ -249,6 +249,7 @@ void Connection::RollbackIfOpen() {
 
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::Changes() const { return sqlite3_changes(db_); }
+std::int64_t Connection::TotalChanges() const { return sqlite3_total_changes64(db_); }
 
 sqlite3_stmt* Connection::Prepare(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
@@ -392,6 +393,7 @@ void endWrites(ProcessDatabase& d) {
 
 DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
     c.Exec("SAVEPOINT nested");
+    const std::int64_t changesBefore = c.TotalChanges();
     DWORD result;
     try {
         result = work(c);
@@ -402,7 +404,11 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
         throw;
     }
     if (result != ERROR_SUCCESS) {
-        ++processDatabase().batchMark;
+        // Work that refused before it wrote a row (a value to delete that
+        // is not there) undoes nothing: what the batch's families kept from
+        // their reads still holds.
+        if (c.TotalChanges() != changesBefore)
+            ++processDatabase().batchMark;
         c.Exec("ROLLBACK TO nested");
     }
     c.Exec("RELEASE nested");

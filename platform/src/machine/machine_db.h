@@ -62,6 +62,8 @@ public:
     void Exec(std::string_view sql, std::initializer_list<Param> params = {});
     std::int64_t LastInsertId() const;
     int Changes() const;
+    // Rows written on this connection since it opened.
+    std::int64_t TotalChanges() const;
 
     void SetBusyTimeout(std::chrono::milliseconds timeout);
     // Runs several statements without parameters (schemas).
@@ -176,9 +178,9 @@ private:
 // A mark of the batch transaction this thread holds open, inside Transact:
 // while it stays the same, only this thread's own writes have changed the
 // database (the batch holds the machine's write lock, other threads commit
-// it before they go on, and a rolled back savepoint moves the mark). Zero
-// outside such a batch. For answers a family keeps and brings up to date
-// with its own writes.
+// it before they go on, and a rolled back savepoint that had written moves
+// the mark). Zero outside such a batch. For answers a family keeps and
+// brings up to date with its own writes.
 std::uint64_t BatchMark();
 
 // One kind of kept answers, by key. Current() is null when the running read

@@ -81,10 +81,9 @@ static std::u16string UnitsOf(const std::vector<BYTE>& data) {
     return reader.u16string(data.size() / 2);
 }
 
-std::optional<std::u16string> RegKey::String(const char16_t* name) const {
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!Raw(name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ))
+// A string value's text up to its first terminator; none for other types.
+static std::optional<std::u16string> TextOf(DWORD type, const std::vector<BYTE>& data) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
         return std::nullopt;
     std::u16string text = UnitsOf(data);
     if (auto end = text.find(u'\0'); end != std::u16string::npos)
@@ -92,12 +91,71 @@ std::optional<std::u16string> RegKey::String(const char16_t* name) const {
     return text;
 }
 
+static std::optional<DWORD> DwordOf(DWORD type, const std::vector<BYTE>& data) {
+    if (type != REG_DWORD || data.size() != 4)
+        return std::nullopt;
+    return GetU32LE(data, 0);
+}
+
+std::optional<std::u16string> RegKey::String(const char16_t* name) const {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    return Raw(name, type, data) ? TextOf(type, data) : std::nullopt;
+}
+
 std::optional<DWORD> RegKey::Dword(const char16_t* name) const {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!Raw(name, type, data) || type != REG_DWORD || data.size() != 4)
-        return std::nullopt;
-    return GetU32LE(data, 0);
+    return Raw(name, type, data) ? DwordOf(type, data) : std::nullopt;
+}
+
+RegValues RegKey::Read(std::initializer_list<const char16_t*> names) const {
+    RegValues read;
+    for (const char16_t* name : names)
+        read.values_.push_back({name ? std::u16string_view(name) : std::u16string_view()});
+    LONG rc = registry::Guarded([&]() -> LONG {
+        return registry::WithKey(key_, KEY_QUERY_VALUE, machine_db::Access::Read, false,
+                                 [&](registry::Connection& c, registry::KeyId id) -> DWORD {
+                                     // A transaction may run again: each run reads every value afresh.
+                                     for (auto& value : read.values_) {
+                                         auto row = registry::FindValue(c, id, value.name);
+                                         value.found = row.has_value();
+                                         value.type = row ? row->type : 0;
+                                         value.data = row ? std::move(row->data) : std::vector<BYTE>();
+                                     }
+                                     return ERROR_SUCCESS;
+                                 });
+    });
+    if (rc != ERROR_SUCCESS)
+        for (auto& value : read.values_)
+            value.found = false;
+    return read;
+}
+
+const RegValues::Value* RegValues::find(std::u16string_view name) const {
+    for (const auto& value : values_)
+        if (value.name == name)
+            return &value;
+    return nullptr;
+}
+
+bool RegValues::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
+    const Value* value = find(name ? std::u16string_view(name) : std::u16string_view());
+    if (!value || !value->found)
+        return false;
+    type = value->type;
+    data = value->data;
+    return true;
+}
+
+std::optional<std::u16string> RegValues::String(const char16_t* name) const {
+    const Value* value = find(name);
+    return value && value->found ? TextOf(value->type, value->data) : std::nullopt;
+}
+
+std::optional<DWORD> RegValues::Dword(const char16_t* name) const {
+    const Value* value = find(name);
+    return value && value->found ? DwordOf(value->type, value->data) : std::nullopt;
 }
 
 std::optional<ULONGLONG> RegKey::Qword(const char16_t* name) const {

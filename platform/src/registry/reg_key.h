@@ -3,6 +3,7 @@
 // services, devices), so any process reads it with RegOpenKeyExW.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,32 @@
 #include "platform/win_errors.h"
 
 namespace platform {
+
+// Named values of one key read together (RegKey::Read): a record's fields
+// from one state of the machine, in one read of the store. Each reads as
+// the key's own accessor of the same name would have read it then.
+class RegValues {
+  public:
+    std::optional<std::u16string> String(const char16_t* name) const;
+    std::u16string StringOr(const char16_t* name, const std::u16string& fallback = {}) const {
+        return String(name).value_or(fallback);
+    }
+    std::optional<DWORD> Dword(const char16_t* name) const;
+    DWORD DwordOr(const char16_t* name, DWORD fallback = 0) const { return Dword(name).value_or(fallback); }
+    bool Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const;
+
+  private:
+    friend class RegKey;
+    struct Value {
+        std::u16string_view name;
+        bool found = false;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    // The value read under `name`; null for a name that was not asked for.
+    const Value* find(std::u16string_view name) const;
+    std::vector<Value> values_;
+};
 
 class RegKey {
   public:
@@ -40,6 +67,8 @@ class RegKey {
     bool Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const;
     // Texts of a REG_MULTI_SZ, without the empty end marker.
     std::vector<std::u16string> MultiString(const char16_t* name) const;
+    // The values `names` (literals that outlive the result), read together.
+    RegValues Read(std::initializer_list<const char16_t*> names) const;
 
     LONG SetString(const char16_t* name, const std::u16string& value);
     LONG SetDword(const char16_t* name, DWORD value);

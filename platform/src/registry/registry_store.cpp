@@ -115,21 +115,23 @@ bool KeyExists(Connection& c, KeyId key) {
 }
 
 KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
-    auto f = folded(name);
+    // One key for every look-up below: names past the short-string size
+    // would be copied for each.
+    std::pair<KeyId, std::string> key{parent, folded(name)};
     auto* kept = keptSubkeys.Current();
     if (kept)
-        if (auto it = kept->find(std::pair{parent, f}); it != kept->end())
+        if (auto it = kept->find(key); it != kept->end())
             return it->second;
     auto* batch = batchKeys();
     if (batch)
-        if (auto it = batch->subkeys.find(std::pair{parent, f}); it != batch->subkeys.end())
+        if (auto it = batch->subkeys.find(key); it != batch->subkeys.end())
             return it->second;
-    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{f}});
+    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{key.second}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
-    if (batch)
-        batch->subkeys.emplace(std::pair{parent, f}, id);
     if (kept)
-        kept->emplace(std::pair{parent, std::move(f)}, id);
+        kept->emplace(key, id);
+    if (batch)
+        batch->subkeys.emplace(std::move(key), id);
     return id;
 }
 
@@ -195,23 +197,23 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
 }
 
 std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name) {
-    auto f = folded(name);
+    std::pair<KeyId, std::string> at{key, folded(name)};
     auto* kept = keptValues.Current();
     if (kept)
-        if (auto it = kept->find(std::pair{key, f}); it != kept->end())
+        if (auto it = kept->find(at); it != kept->end())
             return it->second;
     auto* batch = batchKeys();
     if (batch)
-        if (auto it = batch->values.find(std::pair{key, f}); it != batch->values.end())
+        if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
-    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{f}});
+    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
     std::optional<ValueRow> row;
     if (q.Next())
         row = valueRow(q);
-    if (batch)
-        batch->values.emplace(std::pair{key, f}, row);
     if (kept)
-        kept->emplace(std::pair{key, std::move(f)}, row);
+        kept->emplace(at, row);
+    if (batch)
+        batch->values.emplace(std::move(at), row);
     return row;
 }
 

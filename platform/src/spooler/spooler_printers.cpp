@@ -1,4 +1,6 @@
 // Queues: opening, adding, deleting and their settings.
+#include <optional>
+
 #include "platform/machine_settings.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
@@ -45,7 +47,8 @@ bool StripServer(std::u16string& name) {
 
 const char16_t* kDefaultPrinterKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 
-std::u16string DefaultPrinterName() {
+// The queue name the user's default device names, as written there.
+std::u16string DefaultDeviceName() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kDefaultPrinterKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return {};
@@ -56,9 +59,22 @@ std::u16string DefaultPrinterName() {
     if (rc != ERROR_SUCCESS || type != REG_SZ)
         return {};
     std::u16string device(text, WideLength(text, size / 2));
-    std::u16string name = device.substr(0, device.find(u','));
+    return device.substr(0, device.find(u','));
+}
+
+std::u16string DefaultPrinterName() {
     std::u16string stored;
-    return FindStoredPrinterName(name, stored) ? stored : std::u16string();
+    return FindStoredPrinterName(DefaultDeviceName(), stored) ? stored : std::u16string();
+}
+
+// Whether the default printer is the queue stored under `keyName` as
+// `stored`. A default that names this very key is its record, read already.
+bool IsDefaultPrinter(const std::u16string& keyName, const std::u16string& stored) {
+    std::u16string device = DefaultDeviceName();
+    if (!device.empty() && EqualsNoCase(device, keyName))
+        return true;
+    std::u16string found;
+    return EqualsNoCase(FindStoredPrinterName(device, found) ? found : std::u16string(), stored);
 }
 
 DWORD WriteDefaultPrinter(const std::u16string& name) {
@@ -113,17 +129,35 @@ DWORD StorePrinter(const PrinterRecord& r) {
                                                                                    : static_cast<DWORD>(rc);
 }
 
+// What a queue's records show beyond its stored settings, worked out on
+// first use and kept for the packer's second pass (it measures, then
+// fills): the driver's default device mode costs a call into its plug-in.
+struct PrinterShown {
+    std::optional<std::vector<BYTE>> devmode;
+    std::optional<DWORD> jobs;
+};
+
 // The queue's default device mode: the stored one, else the driver's own.
-std::vector<BYTE> DefaultDevMode(const PrinterRecord& r) {
+const std::vector<BYTE>& DefaultDevMode(const PrinterRecord& r, PrinterShown& shown) {
     if (!r.devmode.empty())
         return r.devmode;
-    std::vector<BYTE> devmode;
-    if (plugin::DriverDefaultDevMode(r.name, devmode))
-        return devmode;
-    return {};
+    if (!shown.devmode) {
+        std::vector<BYTE> devmode;
+        if (!plugin::DriverDefaultDevMode(r.name, devmode))
+            devmode.clear();
+        shown.devmode = std::move(devmode);
+    }
+    return *shown.devmode;
 }
 
-DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const PrinterRecord& r, bool isDefault) {
+DWORD Jobs(const PrinterRecord& r, PrinterShown& shown) {
+    if (!shown.jobs)
+        shown.jobs = JobCount(r.name);
+    return *shown.jobs;
+}
+
+DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const PrinterRecord& r, PrinterShown& shown,
+                  bool isDefault) {
     DWORD attributes = r.attributes | (isDefault ? PRINTER_ATTRIBUTE_DEFAULT : 0);
     switch (level) {
     case 1: {
@@ -143,7 +177,7 @@ DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const Printer
         info.pDriverName = p.Str(r.driver);
         info.pComment = p.Str(r.comment);
         info.pLocation = p.Str(r.location);
-        info.pDevMode = p.DevMode(DefaultDevMode(r));
+        info.pDevMode = p.DevMode(DefaultDevMode(r, shown));
         info.pSepFile = p.Str(r.sepFile);
         info.pPrintProcessor = p.Str(r.printProcessor);
         info.pDatatype = p.Str(r.datatype);
@@ -154,7 +188,7 @@ DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const Printer
         info.StartTime = r.startTime;
         info.UntilTime = r.untilTime;
         info.Status = r.status;
-        info.cJobs = JobCount(r.name);
+        info.cJobs = Jobs(r, shown);
         p.Put(index, info);
         return ERROR_SUCCESS;
     }
@@ -167,7 +201,7 @@ DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const Printer
     }
     case 8: {
         PRINTER_INFO_8W info{};
-        info.pDevMode = p.DevMode(DefaultDevMode(r));
+        info.pDevMode = p.DevMode(DefaultDevMode(r, shown));
         p.Put(index, info);
         return ERROR_SUCCESS;
     }
@@ -299,24 +333,28 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord& r) {
     RegKey key;
     if (!OpenPrinterKey(name, key))
         return false;
-    r.name = key.StringOr(u"Name", name);
-    r.share = key.StringOr(u"Share Name");
-    r.port = key.StringOr(u"Port");
-    r.driver = key.StringOr(u"Printer Driver");
-    r.comment = key.StringOr(u"Description");
-    r.location = key.StringOr(u"Location");
-    r.sepFile = key.StringOr(u"Separator File");
-    r.printProcessor = key.StringOr(u"Print Processor");
-    r.datatype = key.StringOr(u"Datatype");
-    r.parameters = key.StringOr(u"Parameters");
-    r.attributes = key.DwordOr(u"Attributes");
-    r.priority = key.DwordOr(u"Priority", 1);
-    r.defaultPriority = key.DwordOr(u"Default Priority");
-    r.startTime = key.DwordOr(u"StartTime");
-    r.untilTime = key.DwordOr(u"UntilTime");
-    r.status = key.DwordOr(u"Status");
+    const RegValues v = key.Read({u"Name", u"Share Name", u"Port", u"Printer Driver", u"Description", u"Location",
+                                  u"Separator File", u"Print Processor", u"Datatype", u"Parameters", u"Attributes",
+                                  u"Priority", u"Default Priority", u"StartTime", u"UntilTime", u"Status",
+                                  u"Default DevMode"});
+    r.name = v.StringOr(u"Name", name);
+    r.share = v.StringOr(u"Share Name");
+    r.port = v.StringOr(u"Port");
+    r.driver = v.StringOr(u"Printer Driver");
+    r.comment = v.StringOr(u"Description");
+    r.location = v.StringOr(u"Location");
+    r.sepFile = v.StringOr(u"Separator File");
+    r.printProcessor = v.StringOr(u"Print Processor");
+    r.datatype = v.StringOr(u"Datatype");
+    r.parameters = v.StringOr(u"Parameters");
+    r.attributes = v.DwordOr(u"Attributes");
+    r.priority = v.DwordOr(u"Priority", 1);
+    r.defaultPriority = v.DwordOr(u"Default Priority");
+    r.startTime = v.DwordOr(u"StartTime");
+    r.untilTime = v.DwordOr(u"UntilTime");
+    r.status = v.DwordOr(u"Status");
     DWORD type = 0;
-    if (!key.Raw(u"Default DevMode", type, r.devmode) || type != REG_BINARY)
+    if (!v.Raw(u"Default DevMode", type, r.devmode) || type != REG_BINARY)
         r.devmode.clear();
     return true;
 }
@@ -373,18 +411,20 @@ BOOL DeletePrinter(HANDLE hPrinter) {
 
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
     return Finish(Guard([&]() -> DWORD {
-        std::shared_ptr<PrinterHandle> handle;
-        if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
-            return rc;
-        std::size_t fixed = PrinterRecordSize(Level);
-        if (!fixed)
-            return ERROR_INVALID_LEVEL;
+        std::shared_ptr<PrinterHandle> handle = LookupPrinterHandle(hPrinter);
+        if (!handle || handle->kind != HandleKind::Printer)
+            return ERROR_INVALID_HANDLE;
+        // Reading the record tells whether the queue still exists.
         PrinterRecord r;
         if (!LoadPrinter(handle->name, r))
             return ERROR_INVALID_PRINTER_NAME;
-        bool isDefault = EqualsNoCase(DefaultPrinterName(), r.name);
+        std::size_t fixed = PrinterRecordSize(Level);
+        if (!fixed)
+            return ERROR_INVALID_LEVEL;
+        bool isDefault = IsDefaultPrinter(handle->name, r.name);
+        PrinterShown shown;
         return PackInto(pPrinter, cbBuf, pcbNeeded, fixed,
-                        [&](RecordPacker& p) { return PackPrinter(p, 0, Level, r, isDefault); });
+                        [&](RecordPacker& p) { return PackPrinter(p, 0, Level, r, shown, isDefault); });
     }));
 }
 
@@ -437,10 +477,11 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
             if (LoadPrinter(defaultName, r))
                 records.push_back(std::move(r));
         }
+        std::vector<PrinterShown> shown(records.size());
         DWORD rc = PackInto(pPrinterEnum, cbBuf, pcbNeeded, fixed * records.size(), [&](RecordPacker& p) {
             for (std::size_t i = 0; i < records.size(); ++i)
-                if (DWORD rc =
-                        PackPrinter(p, i, Level, records[i], EqualsNoCase(records[i].name, defaultName));
+                if (DWORD rc = PackPrinter(p, i, Level, records[i], shown[i],
+                                           EqualsNoCase(records[i].name, defaultName));
                     rc != ERROR_SUCCESS)
                     return rc;
             return static_cast<DWORD>(ERROR_SUCCESS);
