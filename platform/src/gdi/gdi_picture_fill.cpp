@@ -1,0 +1,84 @@
+// Window pictures whose every pixel waits to be set to one value: a picture
+// made black, or filled whole with one colour, is written only when a call
+// first needs its bits, and not at all when a later call covers it whole.
+#include "gdi_internal.h"
+
+namespace platform::gdi {
+namespace {
+
+std::shared_ptr<BitmapObject> Picture(HBITMAP picture) {
+    auto bm = Lookup<BitmapObject>(picture);
+    return bm && bm->deferrable ? bm : nullptr;
+}
+
+bool CoversSurface(const DeviceContext& dc, const RECTL& device) {
+    const SURFOBJ* so = dc.surface;
+    const RECTL r{std::min(device.left, device.right), std::min(device.top, device.bottom),
+                  std::max(device.left, device.right), std::max(device.top, device.bottom)};
+    return so && r.left <= 0 && r.top <= 0 && r.right >= so->sizlBitmap.cx && r.bottom >= so->sizlBitmap.cy;
+}
+
+// The DC's bitmap when it is a window picture drawn on directly.
+BitmapObject* DeferrableOf(const DeviceContext& dc) {
+    BitmapObject* bm = dc.state.bitmap.get();
+    return bm && bm->deferrable && !dc.printer && dc.surface == bm->so() ? bm : nullptr;
+}
+
+} // namespace
+
+void SettleFill(BitmapObject* bitmap) {
+    if (!bitmap || !bitmap->fillPending.load(std::memory_order_acquire)) return;
+    std::lock_guard g(bitmap->fillLock);
+    if (!bitmap->fillPending.load(std::memory_order_relaxed)) return;
+    SURFOBJ* so = bitmap->so();
+    std::fill_n(static_cast<ULONG*>(so->pvBits), so->cjBits / sizeof(ULONG), bitmap->fillPixel);
+    bitmap->fillPending.store(false, std::memory_order_release);
+}
+
+bool CoversWaitingFill(const DeviceContext& dc, const RECTL& device) {
+    BitmapObject* bm = DeferrableOf(dc);
+    return bm && bm->fillPending.load(std::memory_order_acquire) && CoversSurface(dc, device);
+}
+
+void EndWaitingFill(const DeviceContext& dc, bool drawn) {
+    if (drawn)
+        dc.state.bitmap->fillPending.store(false, std::memory_order_release);
+    else
+        SettleFill(dc);
+}
+
+bool FillLater(const DeviceContext& dc, const RECTL& device, ULONG pixel) {
+    BitmapObject* bm = DeferrableOf(dc);
+    if (!bm || pixel == 0xFFFFFFFF || !CoversSurface(dc, device)) return false;
+    std::lock_guard g(bm->fillLock);
+    bm->fillPixel = pixel;
+    bm->fillPending.store(true, std::memory_order_release);
+    return true;
+}
+
+void FillPictureLater(HBITMAP picture, ULONG pixel) {
+    if (auto bm = Picture(picture)) {
+        std::lock_guard g(bm->fillLock);
+        bm->fillPixel = pixel;
+        bm->fillPending.store(true, std::memory_order_release);
+    }
+}
+
+std::optional<ULONG> WaitingFill(HBITMAP picture) {
+    auto bm = Picture(picture);
+    if (!bm || !bm->fillPending.load(std::memory_order_acquire)) return std::nullopt;
+    std::lock_guard g(bm->fillLock);
+    if (!bm->fillPending.load(std::memory_order_relaxed)) return std::nullopt;
+    return bm->fillPixel;
+}
+
+void SettlePicture(HBITMAP picture) { SettleFill(Picture(picture).get()); }
+
+void ForgetWaitingFill(HBITMAP picture) {
+    if (auto bm = Picture(picture)) {
+        std::lock_guard g(bm->fillLock);
+        bm->fillPending.store(false, std::memory_order_release);
+    }
+}
+
+} // namespace platform::gdi
