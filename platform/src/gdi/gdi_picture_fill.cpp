@@ -1,6 +1,8 @@
 // Window pictures whose every pixel waits to be set to one value: a picture
 // made black, or filled whole with one colour, is written only when a call
 // first needs its bits, and not at all when a later call covers it whole.
+#include <cstring>
+
 #include "gdi_internal.h"
 
 namespace platform::gdi {
@@ -30,8 +32,14 @@ void SettleFill(BitmapObject* bitmap) {
     if (!bitmap || !bitmap->fillPending.load(std::memory_order_acquire)) return;
     std::lock_guard g(bitmap->fillLock);
     if (!bitmap->fillPending.load(std::memory_order_relaxed)) return;
+    // One row set pixel by pixel, the others copied from it in wide steps.
     SURFOBJ* so = bitmap->so();
-    std::fill_n(static_cast<ULONG*>(so->pvBits), so->cjBits / sizeof(ULONG), bitmap->fillPixel);
+    auto* bits = static_cast<BYTE*>(so->pvBits);
+    const std::size_t row = static_cast<std::size_t>(so->sizlBitmap.cx) * sizeof(ULONG);
+    const std::size_t rows = so->cjBits / row;
+    std::fill_n(reinterpret_cast<ULONG*>(bits), so->sizlBitmap.cx, bitmap->fillPixel);
+    for (std::size_t y = 1; y < rows; ++y)
+        std::memcpy(bits + y * row, bits, row);
     bitmap->fillPending.store(false, std::memory_order_release);
 }
 
