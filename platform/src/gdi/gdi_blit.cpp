@@ -53,13 +53,12 @@ bool WritesWholeTarget(const SURFOBJ* src, const RECTL& source, DWORD rop) {
 // Transfer onto a DC whose picture may wait for its fill: a copy over all of
 // it needs none written first.
 bool TransferOnto(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, RECTL source, DWORD rop) {
-    if (WritesWholeTarget(src, source, rop) && CoversWaitingFill(dst, target)) {
-        const bool drawn = Transfer(dst, target, src, srcPal, source, rop);
-        EndWaitingFill(dst, drawn);
-        return drawn;
+    auto transfer = [&] { return Transfer(dst, target, src, srcPal, source, rop); };
+    if (!WritesWholeTarget(src, source, rop)) {
+        SettleFill(dst);
+        return transfer();
     }
-    SettleFill(dst);
-    return Transfer(dst, target, src, srcPal, source, rop);
+    return DrawOverWaitingFill(dst, target, transfer);
 }
 
 RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {

@@ -100,12 +100,10 @@ std::shared_ptr<DeviceContext> LookupDC(HDC hdc); // sets ERROR_INVALID_HANDLE w
 // Writes a bitmap's waiting pixels, before anything reads or draws on them.
 void SettleFill(BitmapObject* bitmap);
 inline void SettleFill(const DeviceContext& dc) { SettleFill(dc.state.bitmap.get()); }
-// Whether the DC's bitmap waits for its fill and `device` covers all of it:
-// a call writing every pixel of `device` then needs nothing written first.
-bool CoversWaitingFill(const DeviceContext& dc, const RECTL& device);
-// After such a call: its pixels stand when it succeeded, else the fill is
-// written as though the call had not been made.
-void EndWaitingFill(const DeviceContext& dc, bool drawn);
+// Runs `draw`, which writes every pixel of `device` on the DC: over a whole
+// picture that waits for its fill, the fill is never written (unless the
+// call fails); otherwise it is written first.
+bool DrawOverWaitingFill(const DeviceContext& dc, const RECTL& device, const std::function<bool()>& draw);
 // A solid fill of the DC's whole waiting-capable bitmap with `pixel` that
 // only changes the value to come; false when the call must draw.
 bool FillLater(const DeviceContext& dc, const RECTL& device, ULONG pixel);

@@ -26,33 +26,42 @@ BitmapObject* DeferrableOf(const DeviceContext& dc) {
     return bm && bm->deferrable && !dc.printer && dc.surface == bm->so() ? bm : nullptr;
 }
 
+// Sets every pixel to the waiting value; called with the bitmap's fillLock held.
+void WriteFill(BitmapObject& bitmap) {
+    // One row set pixel by pixel, the others copied from it in wide steps.
+    SURFOBJ* so = bitmap.so();
+    auto* bits = static_cast<BYTE*>(so->pvBits);
+    const std::size_t row = static_cast<std::size_t>(so->sizlBitmap.cx) * sizeof(ULONG);
+    const std::size_t rows = so->cjBits / row;
+    std::fill_n(reinterpret_cast<ULONG*>(bits), so->sizlBitmap.cx, bitmap.fillPixel);
+    for (std::size_t y = 1; y < rows; ++y)
+        std::memcpy(bits + y * row, bits, row);
+    bitmap.fillPending.store(false, std::memory_order_release);
+}
+
 } // namespace
 
 void SettleFill(BitmapObject* bitmap) {
     if (!bitmap || !bitmap->fillPending.load(std::memory_order_acquire)) return;
     std::lock_guard g(bitmap->fillLock);
-    if (!bitmap->fillPending.load(std::memory_order_relaxed)) return;
-    // One row set pixel by pixel, the others copied from it in wide steps.
-    SURFOBJ* so = bitmap->so();
-    auto* bits = static_cast<BYTE*>(so->pvBits);
-    const std::size_t row = static_cast<std::size_t>(so->sizlBitmap.cx) * sizeof(ULONG);
-    const std::size_t rows = so->cjBits / row;
-    std::fill_n(reinterpret_cast<ULONG*>(bits), so->sizlBitmap.cx, bitmap->fillPixel);
-    for (std::size_t y = 1; y < rows; ++y)
-        std::memcpy(bits + y * row, bits, row);
-    bitmap->fillPending.store(false, std::memory_order_release);
+    if (bitmap->fillPending.load(std::memory_order_relaxed)) WriteFill(*bitmap);
 }
 
-bool CoversWaitingFill(const DeviceContext& dc, const RECTL& device) {
+bool DrawOverWaitingFill(const DeviceContext& dc, const RECTL& device, const std::function<bool()>& draw) {
     BitmapObject* bm = DeferrableOf(dc);
-    return bm && bm->fillPending.load(std::memory_order_acquire) && CoversSurface(dc, device);
-}
-
-void EndWaitingFill(const DeviceContext& dc, bool drawn) {
-    if (drawn)
-        dc.state.bitmap->fillPending.store(false, std::memory_order_release);
-    else
+    if (!bm || !bm->fillPending.load(std::memory_order_acquire) || !CoversSurface(dc, device)) {
         SettleFill(dc);
+        return draw();
+    }
+    // Held while drawing, so that no other thread writes the fill under it.
+    std::lock_guard g(bm->fillLock);
+    const bool waiting = bm->fillPending.load(std::memory_order_relaxed);
+    const bool drawn = draw();
+    if (waiting && drawn)
+        bm->fillPending.store(false, std::memory_order_release);
+    else if (waiting)
+        WriteFill(*bm); // as though the call had not been made
+    return drawn;
 }
 
 bool FillLater(const DeviceContext& dc, const RECTL& device, ULONG pixel) {
