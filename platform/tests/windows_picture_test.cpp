@@ -250,6 +250,96 @@ TEST_F(Pictures, AClearChildShowsItsParentAndBlackBeyondIt) {
     UnregisterClassW(u"CountsItsPaints", nullptr);
 }
 
+// Paints a 4 x 4 blue bitmap stretched over its client, taking the source
+// rectangle from its user data: {0, 0, 4, 4} covers it all; a rectangle
+// reaching past the bitmap leaves part of the window as it was.
+LRESULT StretchesABitmap(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const auto* source = reinterpret_cast<const RECT*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<std::uint32_t*>(bits), 16, 0x0000FFu);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(from, bitmap);
+    RECT r;
+    GetClientRect(window, &r);
+    StretchBlt(dc, 0, 0, r.right, r.bottom, from, source->left, source->top, source->right - source->left,
+               source->bottom - source->top, SRCCOPY);
+    SelectObject(from, old);
+    DeleteDC(from);
+    DeleteObject(bitmap);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+// A window painted in one colour need not have its pixels written until
+// something uses them: what a child over it does not paint, a copy out of
+// its DC and a drawing on part of it all find that colour.
+TEST_F(Pictures, PixelsOfOneColourShowWhereverTheyAreUsed) {
+    ASSERT_TRUE(RegisterCountsItsPaints());
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = StretchesABitmap;
+    cls.lpszClassName = u"StretchesABitmap";
+    ASSERT_TRUE(RegisterClassExW(&cls));
+    constexpr std::uint32_t red = 0xFF0000, blue = 0x0000FF;
+    platform::Picture picture;
+    auto at = [&](LONG x, LONG y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+
+    HWND parent = CreateWindowExW(0, u"CountsItsPaints", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr,
+                                  nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(parent, GWLP_USERDATA, RGB(255, 0, 0));
+    const RECT whole{0, 0, 4, 4}, pastTheRight{2, 0, 6, 4};
+    HWND covered = CreateWindowExW(0, u"StretchesABitmap", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 40, 60, parent,
+                                   nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(covered, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&whole));
+    HWND half = CreateWindowExW(0, u"StretchesABitmap", nullptr, WS_CHILD | WS_VISIBLE, 50, 0, 40, 60, parent,
+                                nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(half, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pastTheRight));
+    PumpMessages();
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(at(0, 0), blue);
+    EXPECT_EQ(at(39, 59), blue);
+    EXPECT_EQ(at(45, 30), red) << "the parent between its children";
+    EXPECT_EQ(at(55, 30), blue) << "the bitmap's half";
+    EXPECT_EQ(at(85, 30), red) << "the parent under what the bitmap does not reach";
+
+    // Read as a source and drawn on in part, the parent's picture holds its colour.
+    ShowWindow(covered, SW_HIDE);
+    ShowWindow(half, SW_HIDE);
+    PumpMessages();
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC to = CreateCompatibleDC(nullptr);
+    SelectObject(to, copy);
+    HDC from = GetDC(parent);
+    ASSERT_TRUE(BitBlt(to, 0, 0, 100, 60, from, 0, 0, SRCCOPY));
+    EXPECT_EQ(static_cast<std::uint32_t*>(bits)[30 * 100 + 45] & 0xFFFFFF, red);
+    ReleaseDC(parent, from);
+    InvalidateRect(parent, nullptr, TRUE);
+    PumpMessages();
+    from = GetDC(parent);
+    RECT corner{0, 0, 10, 10};
+    FillRect(from, &corner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(parent, from);
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_EQ(at(5, 5), 0u);
+    EXPECT_EQ(at(45, 30), red);
+    EXPECT_EQ(at(99, 59), red);
+    DeleteDC(to);
+    DeleteObject(copy);
+    DestroyWindow(parent);
+    UnregisterClassW(u"StretchesABitmap", nullptr);
+    UnregisterClassW(u"CountsItsPaints", nullptr);
+}
+
 // A child covering all of its parent hides it and the children under it, but
 // not those above it; where nothing covers it the parent shows.
 TEST_F(Pictures, ACoveringChildHidesOnlyWhatLiesUnderIt) {

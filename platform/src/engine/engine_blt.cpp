@@ -1,6 +1,7 @@
 // The engine's block transfers: EngBitBlt with every ROP4 over source,
 // pattern and mask, EngCopyBits, EngPaint, and painting through a mix.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -209,18 +210,24 @@ void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Cov
             if (direct32) {
                 BYTE* line = ScanLine(pso, y) + static_cast<std::ptrdiff_t>(r.left) * 4;
                 auto set = [&](LONG i) { std::memcpy(line + static_cast<std::ptrdiff_t>(i) * 4, pixelBytes, 4); };
-                for (LONG i = 0; i < w;) {
-                    const LONG x = from + i;
-                    // Whole glyph mask bytes at a time where they line up; empty ones skipped.
-                    if (!cov.bits || (x & 7) != 0 || i + 8 > w) {
-                        if (cov.Covered(mask, x)) set(i);
-                        ++i;
-                        continue;
+                if (!cov.bits) {
+                    for (LONG i = 0; i < w; ++i)
+                        if (mask[from + i]) set(i);
+                    continue;
+                }
+                // Glyphs: a mask byte at a time, cut to the columns shown,
+                // visiting only its set bits.
+                const LONG end = from + w;
+                for (LONG byte = from >> 3; byte <= (end - 1) >> 3; ++byte) {
+                    const LONG first = byte * 8;
+                    unsigned b = mask[byte];
+                    if (first < from) b &= 0xFFu >> (from - first);
+                    if (first + 8 > end) b &= (0xFFu << (first + 8 - end)) & 0xFFu;
+                    while (b) {
+                        const int k = std::countl_zero(static_cast<BYTE>(b));
+                        set(first + k - from);
+                        b &= ~(0x80u >> k);
                     }
-                    if (const BYTE b = mask[x >> 3])
-                        for (int k = 0; k < 8; ++k)
-                            if (b & (0x80 >> k)) set(i + k);
-                    i += 8;
                 }
                 continue;
             }

@@ -91,6 +91,9 @@ struct PlacedGlyph {
     FT_Vector advance{}, offset{};
     FT_Pos along = 0;
     ULONG firstUnit = 0, units = 0;
+    // The face's rendered glyph, found on the line's first drawing; it lives
+    // as long as the face, as the kept layout does.
+    mutable const Glyph* glyph = nullptr;
 };
 
 // One logical font realised on an installed face at one size and angle; font
@@ -587,7 +590,9 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         // Pen position in 26.6 device units.
         double penX = origin.x * 64.0, penY = origin.y * 64.0;
         for (const PlacedGlyph& placed : LaidOutLine(*f->r, s->text.data(), count, rightToLeft)) {
-            const Glyph* g = LoadGlyph(*placed.face, placed.index);
+            if (!placed.glyph)
+                placed.glyph = LoadGlyph(*placed.face, placed.index);
+            const Glyph* g = placed.glyph;
             GLYPHPOS gp{};
             gp.hg = placed.index;
             gp.pgdf = const_cast<GLYPHDEF*>(&g->def);

@@ -41,6 +41,26 @@ bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, R
                                 static_cast<ULONG>(dst.state.stretchMode));
 }
 
+// A plain copy from a source rectangle lying within its surface writes
+// every pixel of its target.
+bool WritesWholeTarget(const SURFOBJ* src, const RECTL& source, DWORD rop) {
+    const LONG left = std::min(source.left, source.right), right = std::max(source.left, source.right);
+    const LONG top = std::min(source.top, source.bottom), bottom = std::max(source.top, source.bottom);
+    return ((rop >> 16) & 0xFF) == 0xCC && left >= 0 && top >= 0 && left < right && top < bottom &&
+           right <= src->sizlBitmap.cx && bottom <= src->sizlBitmap.cy;
+}
+
+// Transfer onto a DC whose picture may wait for its fill: a copy over all of
+// it needs none written first.
+bool TransferOnto(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, RECTL source, DWORD rop) {
+    auto transfer = [&] { return Transfer(dst, target, src, srcPal, source, rop); };
+    if (!WritesWholeTarget(src, source, rop)) {
+        SettleFill(dst);
+        return transfer();
+    }
+    return DrawOverWaitingFill(dst, target, transfer);
+}
+
 RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
     POINTL a = ToDevice(dc, x, y);
     // Negative extents mirror, so the corners keep their order.
@@ -59,7 +79,8 @@ BOOL StretchBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, in
     if (!dst || !from || !dst->surface || !from->surface) return FALSE;
     RECTL target = DeviceRect(*dst, x, y, w, h);
     RECTL source = DeviceRect(*from, xs, ys, ws, hs);
-    return Transfer(*dst, target, from->surface, from->palette, source, rop) ? TRUE : FALSE;
+    SettleFill(*from);
+    return TransferOnto(*dst, target, from->surface, from->palette, source, rop) ? TRUE : FALSE;
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
@@ -84,7 +105,7 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, i
     LONG top = bmi->bmiHeader.biHeight > 0 ? Clamp(static_cast<int64_t>(so->sizlBitmap.cy) - ys - hs) : ys;
     RECTL source{xs, top, Clamp(static_cast<int64_t>(xs) + ws), Clamp(static_cast<int64_t>(top) + hs)};
     RECTL target = DeviceRect(*dst, x, y, w, h);
-    return Transfer(*dst, target, so, dib->palette, source, rop) ? std::abs(hs) : 0;
+    return TransferOnto(*dst, target, so, dib->palette, source, rop) ? std::abs(hs) : 0;
 }
 
 BOOL AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION blend) {
@@ -99,6 +120,8 @@ BOOL AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, in
         return FALSE;
     }
     RECTL target = DeviceRect(*dst, x, y, w, h), source = DeviceRect(*from, xs, ys, ws, hs);
+    SettleFill(*from);
+    SettleFill(*dst);
     CallObjects objs;
     XLATEOBJ* xlo = objs.Xlate(from->surface->iBitmapFormat, from->palette, *dst);
     BLENDOBJ bo{blend};

@@ -70,6 +70,7 @@ BRUSHOBJ* CallObjects::Brush(const DeviceContext& dc, const BrushObject& b) {
         break;
     }
     case BrushObject::Pattern: {
+        SettleFill(b.pattern.get());
         SURFOBJ* ps = b.pattern->so();
         XLATEOBJ* x = Xlate(ps->iBitmapFormat, b.pattern->palette, dc);
         bo = engine::CreatePatternBrushObj(dc.surface, b.pattern->surface, x, HS_DDI_MAX, false);

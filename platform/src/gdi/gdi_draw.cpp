@@ -54,6 +54,7 @@ bool Stroke(DeviceContext& dc, PathHolder& path) {
     LONG grow = dc.state.pen->width;
     RECTL bounds{b.left - grow, b.top - grow, b.right + grow, b.bottom + grow};
     POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
+    SettleFill(dc);
     return dc.hooks.strokePath(dc.surface, path.po, objs.Clip(dc, bounds), nullptr, objs.Solid(dc, dc.state.pen->color),
                                &org, &la, Mix(dc.state.rop2));
 }
@@ -63,6 +64,7 @@ bool Fill(DeviceContext& dc, PathHolder& path, FLONG options = FP_ALTERNATEMODE)
     CallObjects objs;
     POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
     BRUSHOBJ* bo = objs.Brush(dc, *dc.state.brush);
+    SettleFill(dc);
     return bo && dc.hooks.fillPath(dc.surface, path.po, objs.Clip(dc, path.Bounds()), bo, &org, Mix(dc.state.rop2),
                                    options);
 }
@@ -77,6 +79,9 @@ std::shared_ptr<DeviceContext> DrawableDC(HDC hdc) {
 }
 
 bool Pattern(DeviceContext& dc, const RECTL& device, BRUSHOBJ* bo, ROP4 rop4) {
+    // One colour over a whole picture: the colour its pixels wait for.
+    if (rop4 == 0xF0F0 && bo && FillLater(dc, device, bo->iSolidColor)) return true;
+    SettleFill(dc);
     CallObjects objs;
     RECTL r = device;
     POINTL org{dc.state.brushOrg.x, dc.state.brushOrg.y};
@@ -240,6 +245,7 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* vertices, ULONG count, PVOID mesh, ULONG m
     CallObjects objs;
     XLATEOBJ* x = objs.Xlate(BMF_24BPP, nullptr, *dc);
     POINTL org{0, 0};
+    SettleFill(*dc);
     return dc->hooks.gradientFill(dc->surface, objs.Clip(*dc, bounds), x, dev.data(), count, mesh, meshCount,
                                   &bounds, &org, mode);
 }

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/engine.h"
@@ -31,6 +33,12 @@ struct BitmapObject : GdiObject {
     HSURF surface = nullptr;
     HPALETTE palette = nullptr;
     bool selected = false; // in a DC (the stock bitmap may be in many)
+    // A window picture (gdi_uncleared.h) may have all its pixels still to
+    // be set to one value, written when a call first needs its bits.
+    bool deferrable = false;
+    std::atomic<bool> fillPending{false};
+    ULONG fillPixel = 0; // under fillLock
+    std::mutex fillLock;
     ~BitmapObject() override;
     SURFOBJ* so() const { return EngLockSurface(surface); }
 };
@@ -86,6 +94,19 @@ bool RemoveObject(HGDIOBJ h);
 HGDIOBJ HandleOf(const std::shared_ptr<GdiObject>& obj);
 template <class T> std::shared_ptr<T> Lookup(HGDIOBJ h) { return std::dynamic_pointer_cast<T>(LookupObject(h)); }
 std::shared_ptr<DeviceContext> LookupDC(HDC hdc); // sets ERROR_INVALID_HANDLE when unknown
+
+// ---- Pictures whose fill waits (gdi_uncleared.h) ----------------------------
+
+// Writes a bitmap's waiting pixels, before anything reads or draws on them.
+void SettleFill(BitmapObject* bitmap);
+inline void SettleFill(const DeviceContext& dc) { SettleFill(dc.state.bitmap.get()); }
+// Runs `draw`, which writes every pixel of `device` on the DC: over a whole
+// picture that waits for its fill, the fill is never written (unless the
+// call fails); otherwise it is written first.
+bool DrawOverWaitingFill(const DeviceContext& dc, const RECTL& device, const std::function<bool()>& draw);
+// A solid fill of the DC's whole waiting-capable bitmap with `pixel` that
+// only changes the value to come; false when the call must draw.
+bool FillLater(const DeviceContext& dc, const RECTL& device, ULONG pixel);
 
 // Points and rectangles from logical to device coordinates.
 POINTL ToDevice(const DeviceContext& dc, LONG x, LONG y);

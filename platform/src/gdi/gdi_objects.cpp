@@ -142,9 +142,15 @@ std::shared_ptr<BitmapObject> MakeDib(const BITMAPINFO* bmi, void* bits, bool co
     return MakeDibWith(bmi, bits, copyBits, outBits, true);
 }
 
-HBITMAP CreateUnclearedDibSection(const BITMAPINFO* bmi, void** bits) {
+HBITMAP CreatePictureDibSection(const BITMAPINFO* bmi, void** bits) {
+    if (!bmi || bmi->bmiHeader.biBitCount != 32) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     auto obj = MakeDibWith(bmi, nullptr, true, bits, false);
-    return obj ? static_cast<HBITMAP>(InsertObject(obj)) : nullptr;
+    if (!obj) return nullptr;
+    obj->deferrable = true;
+    return static_cast<HBITMAP>(InsertObject(obj));
 }
 
 // The GDI bitmap of a loaded bitmap handle, made on first use; null for

@@ -77,6 +77,7 @@ SourceCopy::~SourceCopy() {
 std::shared_ptr<SourceCopy> CopySource(HDC src) {
     auto from = Lookup<DeviceContext>(src);
     if (!from || !from->state.bitmap || !from->surface || !from->surface->pvBits) return nullptr;
+    SettleFill(*from);
     SURFOBJ* so = from->surface;
     auto bm = std::make_shared<BitmapObject>();
     HBITMAP hb = EngCreateBitmap(so->sizlBitmap, so->lDelta < 0 ? -so->lDelta : so->lDelta, so->iBitmapFormat,

@@ -90,6 +90,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
     bounds = {bounds.left - m.height, bounds.top - m.height, bounds.right + m.height, bounds.bottom + m.height};
     CLIPOBJ* clip = objs.Clip(*dc, bounds, (options & ETO_CLIPPED) && rc ? &clipRect : nullptr);
     POINTL org{s.brushOrg.x, s.brushOrg.y};
+    SettleFill(*dc);
     BOOL ok = dc->hooks.textOut(dc->surface, str, font, clip, nullptr, prclOpaque, objs.Solid(*dc, s.textColor),
                                 objs.Solid(*dc, s.bkColor), &org, Mix(R2_COPYPEN));
     DeleteStrObj(str);

@@ -34,6 +34,8 @@ constexpr int kSysColorCount = static_cast<int>(sizeof kSysColors / sizeof kSysC
 
 // The window's picture at its size: kept while the size holds, else made
 // anew, black, or left unset when the caller overwrites all of it at once.
+// Black is written only once something needs it: a window that paints all
+// of itself, as most do, never has it written.
 bool EnsurePicture(Window& w, bool cleared = true) {
     LONG width = std::max<LONG>(1, w.Width()), height = std::max<LONG>(1, w.Height());
     if (w.picture && w.pictureSize.cx == width && w.pictureSize.cy == height)
@@ -42,8 +44,9 @@ bool EnsurePicture(Window& w, bool cleared = true) {
         DeleteObject(w.picture);
     BITMAPINFO bmi{};
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    w.picture = cleared ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &w.pictureBits, nullptr, 0)
-                        : gdi::CreateUnclearedDibSection(&bmi, &w.pictureBits);
+    w.picture = gdi::CreatePictureDibSection(&bmi, &w.pictureBits);
+    if (w.picture && cleared)
+        gdi::FillPictureLater(w.picture, 0);
     w.pictureSize = {width, height};
     return w.picture != nullptr;
 }
@@ -107,8 +110,20 @@ void ShowParentThrough(Window& parent, HWND child) {
                         r.top + std::max<LONG>(1, c->Height()) <= parent.pictureSize.cy;
     if (!EnsurePicture(*c, !inside) || !c->pictureBits)
         return;
+    // Over a parent still of one colour the child is of that colour too,
+    // written only if the child does not paint all of itself.
+    if (inside)
+        if (auto pixel = gdi::WaitingFill(parent.picture)) {
+            gdi::FillPictureLater(c->picture, *pixel);
+            return;
+        }
+    gdi::SettlePicture(parent.picture);
     // The columns of the child that lie over the parent's picture.
     const LONG first = std::max<LONG>(0, -left), last = std::min(c->pictureSize.cx, parent.pictureSize.cx - left);
+    if (inside)
+        gdi::ForgetWaitingFill(c->picture);
+    else
+        gdi::SettlePicture(c->picture); // its own pixels show where it sticks out
     if (first >= last)
         return;
     for (LONG row = 0; row < c->pictureSize.cy; ++row) {

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "gdi/gdi_uncleared.h"
 #include "platform/icons.h"
 #include "platform/text.h"
 #include "windows/window_internal.h"
@@ -107,6 +108,7 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
             order.push_back({*it, at});
         }
         if (ownShows && w->pictureBits) {
+            gdi::SettlePicture(w->picture);
             const auto n = static_cast<std::size_t>(clip.right - clip.left);
             for (LONG row = clip.top; row < clip.bottom; ++row)
                 CopyPixels(static_cast<const std::uint32_t*>(w->pictureBits) +
