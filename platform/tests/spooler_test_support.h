@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +27,23 @@ inline void PutFile(const std::u16string& windowsPath, const std::string& conten
     auto host = platform::HostPath(windowsPath);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << content;
+}
+
+// Whether a code library loaded from under `folder` is still mapped in the process.
+inline bool LibraryMappedFrom(const std::filesystem::path& folder) {
+    struct Search {
+        std::string prefix;
+        bool found = false;
+    } search{folder.string() + "/"};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::string(info->dlpi_name).starts_with(s->prefix))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
 }
 
 inline std::string ReadHostFile(const std::filesystem::path& path) {
