@@ -112,17 +112,10 @@ private:
     int fd_;
 };
 
-enum class FileKind { Elf, Pe, Other };
-
-FileKind kindOf(const std::filesystem::path& host) {
-    OpenFile file(host);
-    char magic[4] = {};
-    ssize_t got = file.readHead(magic, sizeof magic);
-    if (got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0)
-        return FileKind::Elf;
-    if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z')
-        return FileKind::Pe;
-    return FileKind::Other;
+// Whether the file starts as a PE file does.
+bool isPe(const std::filesystem::path& host) {
+    char magic[2] = {};
+    return OpenFile(host).readHead(magic, sizeof magic) == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
 
 DllEntryProc entryOf(void* code) {
@@ -291,7 +284,6 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
         m->windowsPath = path;
     m->host = host;
     m->dataFile = dataFile;
-    FileKind kind = kindOf(host);
     if (dataFile) {
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
@@ -300,7 +292,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if (kind == FileKind::Pe) {
+    } else if ((m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+        // Code, the common case: the system loader checks the file itself,
+        // and only a file it refuses is looked at here.
+    } else if (isPe(host)) {
         // A PE file can only be a resource-only library here: it must have no entry point.
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
@@ -309,12 +304,6 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if (kind == FileKind::Elf) {
-        m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m->code) {
-            SetLastError(ERROR_BAD_EXE_FORMAT);
-            return nullptr;
-        }
     } else {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
