@@ -165,27 +165,22 @@ TEST_F(SpoolerPackageMonitor, UnusableLibrariesAndMissingRightsAreRefused) {
     EXPECT_EQ(Ports().size(), 3u);
 }
 
-// The spooler keeps the plug-ins and monitors it loads; when the process
-// moves to another machine, that machine's spooler is gone and so are its
+// The spooler keeps the monitors it loads; when the process moves to
+// another machine, that machine's spooler is gone and so are its monitor
 // libraries: none of them piles up in the process.
-TEST(SpoolerLibraries, TheLibrariesOfAMachineAreFreedWhenTheProcessMovesToAnother) {
-    std::filesystem::path oldRoot;
+TEST(SpoolerLibraries, AMachinesMonitorLibrariesAreFreedWhenTheProcessMovesToAnother) {
+    std::filesystem::path library;
     {
         platform_testing::TempMachine machine;
-        oldRoot = machine.root();
         PlaceLibrary("spooler_test_monitor.so", u"ZeTestMon.dll");
         ASSERT_TRUE(AddMonitor(kMonitor, u"ZeTestMon.dll"));
+        library = platform::HostPath(kSystem32 + u"ZeTestMon.dll");
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
         HANDLE monitor = nullptr;
         ASSERT_TRUE(OpenPrinterW((u",XcvMonitor " + kMonitor).c_str(), &monitor, &defaults));
         ASSERT_TRUE(ClosePrinter(monitor));
-        // Adding the queue runs its plug-in's printer event.
-        ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"TestProps.dll", true));
-        HANDLE queue = AddQueue(u"Office", u"ZE-RUV Printer");
-        ASSERT_NE(queue, nullptr);
-        ClosePrinter(queue);
-        ASSERT_TRUE(LibraryMappedFrom(oldRoot));
+        ASSERT_TRUE(LibraryMapped(library));
     }
     platform_testing::TempMachine next;
-    EXPECT_FALSE(LibraryMappedFrom(oldRoot));
+    EXPECT_FALSE(LibraryMapped(library));
 }

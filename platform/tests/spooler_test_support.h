@@ -29,16 +29,16 @@ inline void PutFile(const std::u16string& windowsPath, const std::string& conten
     std::ofstream(host, std::ios::binary) << content;
 }
 
-// Whether a code library loaded from under `folder` is still mapped in the process.
-inline bool LibraryMappedFrom(const std::filesystem::path& folder) {
+// Whether the code library at this host path is mapped in the process.
+inline bool LibraryMapped(const std::filesystem::path& host) {
     struct Search {
-        std::string prefix;
+        std::string name;
         bool found = false;
-    } search{folder.string() + "/"};
+    } search{host.string()};
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
             auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::string(info->dlpi_name).starts_with(s->prefix))
+            if (info->dlpi_name && s->name == info->dlpi_name)
                 s->found = true;
             return 0;
         },

@@ -1,5 +1,5 @@
 // The spooler's side of the printer interface: it loads a queue's plug-in
-// library once per process (per machine) and calls its exports where Windows does.
+// library once per process and calls its exports where Windows does.
 #include <map>
 #include <mutex>
 
@@ -19,16 +19,11 @@ std::map<std::u16string, HMODULE> loaded; // by folded Windows path
 
 HMODULE LoadPlugin(const std::u16string& printer) {
     static int hook = AddMachineResetHook([] {
-        std::map<std::u16string, HMODULE> old;
-        {
-            std::lock_guard lock(mutex);
-            old.swap(loaded);
-        }
-        // The old machine's spooler is gone, and with it the libraries it
-        // loaded (each gets its detach call), as when a process ends: kept,
-        // they would pile up in a process that moves through many machines.
-        for (const auto& [path, module] : old)
-            FreeLibrary(module);
+        std::lock_guard lock(mutex);
+        // The libraries stay mapped; their handles belong to the old machine.
+        // Not freed: PrintProps's property pages keep heap state that its
+        // detach call does not release, which unloading would leak.
+        loaded.clear();
     });
     (void)hook;
     std::u16string path = ConfigFileOf(printer);
