@@ -16,6 +16,8 @@
 #include "platform_testing/temp_machine.h"
 #include "platform_testing/windows_baseline.h"
 
+#include "machine_probe.h"
+
 using namespace platform;
 using platform_testing::UsbPrinter;
 
@@ -168,6 +170,42 @@ TEST_F(DevicesTest, ListsByClassInterfaceAndPresence) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(ListedIds(c.cls, c.flags), expected);
     }
+}
+
+// Lists asked again see every plug and unplug since, of this process or
+// another one, as do the interfaces' active flags.
+TEST_F(DevicesTest, ListsAskedAgainFollowPlugsOfEveryProcess) {
+    const UsbPrinter other{u"VID_2F7A&PID_7307", u"ZR7307A0001", u"ZE-RUV", u"7307MF", 4};
+    const auto usb = platform_testing::UsbDeviceId(kPrinter), otherUsb = platform_testing::UsbDeviceId(other);
+    constexpr DWORD kPresent = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, kPresent), std::vector<std::u16string>{usb});
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, kPresent), std::vector<std::u16string>{usb});
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(other), ERROR_SUCCESS);
+    auto both = std::vector<std::u16string>{usb, otherUsb};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, kPresent), both);
+
+    auto activeFlags = [&] {
+        std::vector<DWORD> flags;
+        HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_DEVICEINTERFACE);
+        SP_DEVICE_INTERFACE_DATA data{sizeof data};
+        for (DWORD index = 0; SetupDiEnumDeviceInterfaces(list, nullptr, &GUID_DEVINTERFACE_USBPRINT, index, &data);
+             ++index)
+            flags.push_back(data.Flags & SPINT_ACTIVE);
+        SetupDiDestroyDeviceInfoList(list);
+        return flags;
+    };
+    EXPECT_EQ(activeFlags(), (std::vector<DWORD>{SPINT_ACTIVE, SPINT_ACTIVE}));
+    ASSERT_EQ(probe::Run({"unplug", platform::ToUtf8(otherUsb)}), 0);
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, kPresent), std::vector<std::u16string>{usb});
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, DIGCF_DEVICEINTERFACE), both);
+    const auto flags = activeFlags();
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0] + flags[1], DWORD{SPINT_ACTIVE}); // the one left plugged in
+    ASSERT_EQ(UnplugDevice(usb), ERROR_SUCCESS);
+    EXPECT_EQ(ListedIds(&GUID_DEVINTERFACE_USBPRINT, kPresent), std::vector<std::u16string>{});
+    EXPECT_EQ(activeFlags(), (std::vector<DWORD>{0, 0}));
 }
 
 TEST_F(DevicesTest, ConfigFlagsByEnumeratorAndBadPropertyData) {

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "platform/processes.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_registry.h"
 #include "platform_testing/programs.h"
@@ -72,6 +73,18 @@ TEST(WindowsTopLevel, ShorterCaptionsAndFewerPropertiesLeaveNothingBehind) {
     EXPECT_EQ(FindWindowW(nullptr, u"A caption long enough to outlast the next one"), nullptr);
     EXPECT_EQ(GetPropW(a, u"Short"), reinterpret_cast<HANDLE>(5));
     EXPECT_EQ(GetPropW(a, u"A property with a rather long name"), nullptr);
+    // As other processes read the record.
+    const auto shared = platform::FindSharedWindow(a);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->caption, u"Short");
+    EXPECT_EQ(shared->className, u"FaxWatchClass");
+    // Properties are kept by their names folded to one case.
+    auto prop = [&](std::u16string_view name) { return platform::GetSharedWindowProp(a, platform::FoldCase(name)); };
+    EXPECT_EQ(prop(u"Short"), ULONG_PTR{5});
+    EXPECT_EQ(prop(u"A property with a rather long name"), std::nullopt);
+    EXPECT_TRUE(SetPropW(a, u"Again", reinterpret_cast<HANDLE>(9)));
+    EXPECT_EQ(prop(u"Again"), ULONG_PTR{9});
+    EXPECT_EQ(prop(u"Short"), ULONG_PTR{5});
     std::vector<HWND> all;
     EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&all)));
     EXPECT_EQ(all, std::vector<HWND>{a});

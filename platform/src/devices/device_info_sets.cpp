@@ -2,6 +2,8 @@
 // interfaces and properties, and remove them.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "device_tree.h"
@@ -24,12 +26,48 @@ public:
     bool interfaces = false;
 };
 
+// Device reads kept while the machine's database stays as it was when they
+// were read (no process has written since: the device tree and presence
+// live there): the installer lists its USB printers at every start and
+// every device change. By what was asked; a few lists at most.
+template <class Value> class KeptReads {
+public:
+    // The kept answer to `key`, else `read()`'s (nullopt when it failed,
+    // which is not kept).
+    template <class Read> std::optional<Value> Get(const std::u16string& key, Read read) {
+        const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+        if (stamp.valid) {
+            std::lock_guard g(lock_);
+            if (auto it = kept_.find(key); it != kept_.end() && it->second.first == stamp)
+                return it->second.second;
+        }
+        std::optional<Value> value = read();
+        if (value && stamp.valid) {
+            std::lock_guard g(lock_);
+            if (kept_.size() >= kMaxKept)
+                kept_.clear();
+            kept_.insert_or_assign(key, std::pair{stamp, *value});
+        }
+        return value;
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 16;
+    std::mutex lock_;
+    std::map<std::u16string, std::pair<machine_db::StateStamp, Value>> kept_;
+};
+
 BOOL Fail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
 
 std::shared_ptr<DeviceInfoSet> SetOf(HDEVINFO list) { return LookupHandleAs<DeviceInfoSet>(list); }
+
+bool KeptDeviceExists(const std::u16string& instanceId) {
+    static auto& kept = *new KeptReads<bool>;
+    return *kept.Get(FoldCase(instanceId), [&] { return std::optional{DeviceExists(instanceId)}; });
+}
 
 // The member a caller's SP_DEVINFO_DATA stands for (DevInst is its index + 1).
 DWORD MemberOf(HDEVINFO list, PSP_DEVINFO_DATA device, std::shared_ptr<DeviceInfoSet>& set, Member*& member) {
@@ -39,7 +77,7 @@ DWORD MemberOf(HDEVINFO list, PSP_DEVINFO_DATA device, std::shared_ptr<DeviceInf
     if (!device || device->cbSize != sizeof(SP_DEVINFO_DATA))
         return ERROR_INVALID_USER_BUFFER;
     if (device->DevInst == 0 || device->DevInst > set->members.size() ||
-        !DeviceExists(set->members[device->DevInst - 1].instanceId))
+        !KeptDeviceExists(set->members[device->DevInst - 1].instanceId))
         return ERROR_NO_SUCH_DEVINST;
     member = &set->members[device->DevInst - 1];
     return ERROR_SUCCESS;
@@ -90,6 +128,48 @@ bool WellFormed(DWORD type, const BYTE* data, DWORD size) {
     return type != REG_MULTI_SZ || (units >= 2 && unit(units - 2) == 0) || units == 1;
 }
 
+// The members of a device list as SetupDiGetClassDevsW asks for them. One
+// read of the machine for the whole list, which sees the devices as they
+// stand at one moment (and costs one transaction, not one per key).
+// Presence and interfaces are read once for the whole list.
+DWORD ReadMembers(const GUID* classGuid, LPCWSTR enumerator, DWORD flags, std::vector<Member>& members) {
+    const bool all = flags & DIGCF_ALLCLASSES, interfaces = flags & DIGCF_DEVICEINTERFACE;
+    const bool byInterface = interfaces && !all;
+    return machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
+        members.clear(); // a transaction may run again
+        std::optional<PresentDevices> present;
+        if (flags & DIGCF_PRESENT)
+            present.emplace();
+        const auto withInterface = byInterface ? DevicesWithInterface(*classGuid) : std::set<std::u16string>{};
+        for (const auto& id : AllDevices()) {
+            if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
+                continue;
+            if (present && !present->Contains(id))
+                continue;
+            if (byInterface && !withInterface.count(FoldCase(id)))
+                continue;
+            GUID cls{};
+            ClassOf(id, cls);
+            if (!all && !interfaces && !(cls == *classGuid))
+                continue;
+            members.push_back({id, cls});
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+// InterfacesOf and IsPresent, kept as the lists are.
+std::vector<DeviceInterface> KeptInterfacesOf(const std::u16string& instanceId, const GUID& interfaceClass) {
+    static auto& kept = *new KeptReads<std::vector<DeviceInterface>>;
+    return *kept.Get(GuidText(interfaceClass) + u"|" + instanceId,
+                     [&] { return std::optional{InterfacesOf(instanceId, &interfaceClass)}; });
+}
+
+bool KeptIsPresent(const std::u16string& instanceId) {
+    static auto& kept = *new KeptReads<bool>;
+    return *kept.Get(FoldCase(instanceId), [&] { return std::optional{IsPresent(instanceId)}; });
+}
+
 } // namespace
 } // namespace platform::devices
 
@@ -106,31 +186,17 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, D
     set->interfaces = interfaces;
     if (classGuid)
         set->interfaceClass = *classGuid;
-    // One read of the machine for the whole list, which sees the devices
-    // as they stand at one moment (and costs one transaction, not one per key).
-    // Presence and interfaces are read once for the whole list.
-    const bool byInterface = interfaces && !all;
-    machine_db::Transact(machine_db::Access::Read, [&](machine_db::Connection&) -> DWORD {
-        set->members.clear(); // a transaction may run again
-        std::optional<PresentDevices> present;
-        if (flags & DIGCF_PRESENT)
-            present.emplace();
-        const auto withInterface = byInterface ? DevicesWithInterface(*classGuid) : std::set<std::u16string>{};
-        for (const auto& id : AllDevices()) {
-            if (enumerator && *enumerator && !EnumeratorMatches(id, enumerator))
-                continue;
-            if (present && !present->Contains(id))
-                continue;
-            if (byInterface && !withInterface.count(FoldCase(id)))
-                continue;
-            GUID cls{};
-            ClassOf(id, cls);
-            if (!all && !interfaces && !(cls == *classGuid))
-                continue;
-            set->members.push_back({id, cls});
-        }
-        return ERROR_SUCCESS;
+    static auto& kept = *new KeptReads<std::vector<Member>>;
+    const std::u16string asked = (classGuid ? GuidText(*classGuid) : u"") + u"|" +
+                                 std::u16string(1, static_cast<char16_t>(flags)) + u"|" +
+                                 (enumerator ? std::u16string(enumerator) : u"");
+    std::vector<Member> read;
+    auto members = kept.Get(asked, [&]() -> std::optional<std::vector<Member>> {
+        if (ReadMembers(classGuid, enumerator, flags, read) != ERROR_SUCCESS)
+            return std::nullopt;
+        return read;
     });
+    set->members = members ? std::move(*members) : std::move(read);
     return InsertHandle(std::move(set));
 }
 
@@ -182,10 +248,11 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO list, PSP_DEVINFO_DATA device, const G
     for (std::size_t m = 0; m < set->members.size(); ++m) {
         if (device && device->DevInst != m + 1)
             continue;
-        for (const auto& iface : InterfacesOf(set->members[m].instanceId, interfaceClass)) {
+        const std::u16string& id = set->members[m].instanceId;
+        for (const auto& iface : KeptInterfacesOf(id, *interfaceClass)) {
             if (seen++ == index) {
                 data->InterfaceClassGuid = iface.classGuid;
-                data->Flags = IsPresent(set->members[m].instanceId) ? SPINT_ACTIVE : 0;
+                data->Flags = KeptIsPresent(id) ? SPINT_ACTIVE : 0;
                 data->Reserved = m + 1;
                 return TRUE;
             }

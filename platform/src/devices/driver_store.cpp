@@ -1,8 +1,10 @@
 // Driver packages in the system: INF copies (oemN.inf with their .pnf) and
 // driver installs on Plug and Play devices.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "device_tree.h"
 #include "files/listed_folder.h"
@@ -42,17 +44,33 @@ std::vector<unsigned> OemNumbers(const ListedFolder& infs) {
     return out;
 }
 
-// Writes a file of the INF folder.
+// Writes a file of the INF folder (made first when the machine has none).
 bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path, const std::vector<BYTE>& bytes) {
     std::filesystem::path host;
     bool regularFile = false;
     if (!infs.Locate(path.substr(path.rfind(u'\\') + 1), host, regularFile))
         return false;
-    std::error_code ec;
-    std::filesystem::create_directories(host.parent_path(), ec);
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(host.c_str(), kFlags, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(host.parent_path(), ec);
+        fd = ::open(host.c_str(), kFlags, 0666);
+    }
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            written = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && written;
 }
 
 // The precompiled companion of an INF: where the package came from and a

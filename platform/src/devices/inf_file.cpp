@@ -6,9 +6,12 @@
 #include "platform/devices.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "files/files_internal.h"
 #include "platform/paths.h"
 #include "platform/profile_strings.h"
 #include "platform/text.h"
@@ -74,16 +77,37 @@ std::u16string Expand(const InfFile& inf, const std::u16string& text) {
 }
 
 DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
+    // The look-up that finds the file tells its kind and size.
+    std::u16string normalized;
     std::filesystem::path host;
+    struct stat st {};
+    bool exists = false;
     DWORD error;
-    std::error_code ec;
-    if (!ResolveWindowsPath(path, host, error) || !std::filesystem::is_regular_file(host, ec))
+    if (!NormalizeWindowsPath(path, normalized, error) ||
+        !files::ResolveNormalized(normalized, host, error, &st, &exists) || !exists || !S_ISREG(st.st_mode))
         return ERROR_FILE_NOT_FOUND;
-    if (std::filesystem::file_size(host, ec) > kMaxInfBytes)
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxInfBytes)
         return ERROR_FILE_TOO_LARGE;
-    std::ifstream in(host, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? ERROR_READ_FAULT : ERROR_SUCCESS;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return ERROR_FILE_NOT_FOUND;
+    bytes.clear();
+    bool failed = false;
+    // Up to the end as it is now, should the file have grown since it was looked at.
+    for (BYTE buffer[8192];;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return failed ? ERROR_READ_FAULT : ERROR_SUCCESS;
 }
 
 DWORD ReadInf(const std::u16string& path, InfFile& inf) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -129,6 +130,10 @@ struct LastRead {
     // The IPv6 switches of those interfaces, open while they are current:
     // a link that goes or comes is a change, and a new namespace reads anew.
     std::map<std::string, int> ipv6Switches;
+    // The namespace folder of the process (`nsFolderOf`), whose "net" entry
+    // names the namespace the process is in now.
+    int nsFolder = -1;
+    pid_t nsFolderOf = 0;
     void closeSwitches() {
         for (auto& [name, fd] : ipv6Switches)
             if (fd >= 0)
@@ -157,13 +162,42 @@ LastRead& Last() {
     return *last;
 }
 
-// Opens the listening socket when there is none for this process and
-// namespace, else reads what it was told; false when no socket can listen.
-bool Listen(LastRead& last) {
+// The inode of the network namespace the process is in now. Its entry is
+// read through the process's namespace folder, kept open: that costs half
+// of looking the whole path up, which every ask of the interfaces did.
+bool CurrentNamespace(LastRead& last, ino_t& ns) {
+    if (last.nsFolder >= 0 && last.nsFolderOf != ProcessId()) {
+        ::close(last.nsFolder); // a forked child's copy of its parent's folder
+        last.nsFolder = -1;
+    }
+    if (last.nsFolder < 0) {
+        last.nsFolder = ::open("/proc/self/ns", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        last.nsFolderOf = ProcessId();
+    }
+    // The entry reads "net:[inode]".
+    char link[64] = {};
+    if (last.nsFolder >= 0) {
+        const ssize_t n = ::readlinkat(last.nsFolder, "net", link, sizeof link - 1);
+        unsigned long long inode = 0;
+        if (n > 0 && std::sscanf(link, "net:[%llu]", &inode) == 1) {
+            ns = static_cast<ino_t>(inode);
+            return true;
+        }
+    }
     struct stat netns {};
     if (::stat("/proc/self/ns/net", &netns) != 0)
         return false;
-    if (last.socket >= 0 && (last.process != ProcessId() || last.netns != netns.st_ino)) {
+    ns = netns.st_ino;
+    return true;
+}
+
+// Opens the listening socket when there is none for this process and
+// namespace, else reads what it was told; false when no socket can listen.
+bool Listen(LastRead& last) {
+    ino_t netns = 0;
+    if (!CurrentNamespace(last, netns))
+        return false;
+    if (last.socket >= 0 && (last.process != ProcessId() || last.netns != netns)) {
         ::close(last.socket); // this process's copy only
         last.socket = -1;
     }
@@ -181,7 +215,7 @@ bool Listen(LastRead& last) {
         }
         last.socket = fd;
         last.process = ProcessId();
-        last.netns = netns.st_ino;
+        last.netns = netns;
         return true;
     }
     // Any message, or a queue that overflowed, is a change.
@@ -198,7 +232,7 @@ bool Listen(LastRead& last) {
 
 } // namespace
 
-std::vector<HostInterface> HostInterfaces() {
+std::vector<HostInterface> HostInterfaces(bool withIpv6Switches) {
     std::vector<HostInterface> interfaces;
     {
         auto& last = Last();
@@ -215,8 +249,10 @@ std::vector<HostInterface> HostInterfaces() {
         }
         // Read afresh each time: the switch changes no link or address of a
         // link that is down.
-        for (auto& host : interfaces)
-            host.ipv6Enabled = Ipv6Enabled(host.name, last.ipv6Switches.try_emplace(host.name, -1).first->second);
+        if (withIpv6Switches)
+            for (auto& host : interfaces)
+                host.ipv6Enabled =
+                    Ipv6Enabled(host.name, last.ipv6Switches.try_emplace(host.name, -1).first->second);
         if (!last.current)
             last.closeSwitches();
     }

@@ -181,7 +181,7 @@ ULONG GetAdaptersInfo(PIP_ADAPTER_INFO info, PULONG size) {
     if (!size)
         return ERROR_INVALID_PARAMETER;
     std::vector<Adapter> adapters;
-    for (auto& adapter : ReportedAdapters())
+    for (auto& adapter : ReportedAdapters(false)) // IPv4 alone
         if (!adapter.loopback && adapter.info.ipv4Enabled)
             adapters.push_back(std::move(adapter));
     if (adapters.empty())
@@ -210,7 +210,7 @@ DWORD GetIpAddrTable(PMIB_IPADDRTABLE table, PULONG size, BOOL order) {
         return ERROR_INVALID_PARAMETER;
     std::vector<MIB_IPADDRROW> rows;
     std::vector<IpAddress> keys;
-    for (const auto& adapter : ReportedAdapters()) {
+    for (const auto& adapter : ReportedAdapters(false)) { // IPv4 alone
         if (!adapter.info.ipv4Enabled)
             continue;
         for (const auto& address : adapter.addresses) {

@@ -155,7 +155,7 @@ void UseHostAdapters() {
 
 namespace platform::net {
 
-std::vector<Adapter> ReportedAdapters() {
+std::vector<Adapter> ReportedAdapters(bool withIpv6Switches) {
     std::vector<NetworkAdapter> given;
     bool fixture = false;
     {
@@ -167,7 +167,7 @@ std::vector<Adapter> ReportedAdapters() {
     }
     std::vector<Adapter> adapters, loopbacks;
     if (!fixture) {
-        for (const auto& host : HostInterfaces()) {
+        for (const auto& host : HostInterfaces(withIpv6Switches)) {
             Adapter adapter{HostAdapter(host), host.addresses, host.loopback, host.up};
             (host.loopback ? loopbacks : adapters).push_back(std::move(adapter));
         }
@@ -207,7 +207,7 @@ std::vector<Adapter> ReportedAdapters() {
 
 std::vector<IpAddress> OwnIpv4Addresses() {
     std::vector<IpAddress> own;
-    for (const auto& adapter : ReportedAdapters()) {
+    for (const auto& adapter : ReportedAdapters(false)) {
         if (adapter.loopback || !adapter.info.ipv4Enabled)
             continue;
         for (const auto& address : adapter.addresses)

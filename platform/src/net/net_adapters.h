@@ -16,8 +16,10 @@ struct Adapter {
     bool up = true;
 };
 
-// Non-loopback adapters first in their order, loopback last.
-std::vector<Adapter> ReportedAdapters();
+// Non-loopback adapters first in their order, loopback last. Callers that
+// look at IPv4 alone leave out the host's IPv6 switches (info.ipv6Enabled
+// is then false for the host's adapters).
+std::vector<Adapter> ReportedAdapters(bool withIpv6Switches = true);
 
 // The machine's own IPv4 addresses besides loopback, in adapter order.
 std::vector<IpAddress> OwnIpv4Addresses();

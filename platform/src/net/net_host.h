@@ -47,6 +47,7 @@ struct HostInterface {
 };
 
 // The host's interfaces (of this process's network namespace), by index.
-std::vector<HostInterface> HostInterfaces();
+// Without the IPv6 switches (a read per interface), ipv6Enabled stays false.
+std::vector<HostInterface> HostInterfaces(bool withIpv6Switches = true);
 
 } // namespace platform::net

@@ -218,6 +218,14 @@ int g_identityHook = AddMachineResetHook([] {
     g_identity.reset();
 });
 
+// The Windows path of the program's file, which depends only on the machine.
+std::mutex g_programPathLock;
+std::optional<std::u16string> g_programPath;
+int g_programPathHook = AddMachineResetHook([] {
+    std::lock_guard g(g_programPathLock);
+    g_programPath.reset();
+});
+
 } // namespace
 
 ProcessIdentity CurrentProcessIdentity() {
@@ -246,16 +254,21 @@ std::u16string CurrentProgramPath() {
     if (image && *image)
         return ToUtf16(image);
     // The program's file is the one the process started from, as the
-    // loader recorded it: read once, not at every call.
+    // loader recorded it: read once, and its Windows path worked out once
+    // per machine, not at every call.
     static const auto [exe, ec] = [] {
         std::error_code error;
         auto path = std::filesystem::read_symlink("/proc/self/exe", error);
         return std::pair{path, error};
     }();
-    std::u16string inside = ec ? std::u16string() : WindowsPathOf(exe);
-    if (!inside.empty())
-        return inside;
-    return u"C:\\Windows\\System32\\" + ToUtf16(ec ? std::string("unknown.exe") : exe.filename().string());
+    std::lock_guard g(g_programPathLock);
+    if (!g_programPath) {
+        std::u16string inside = ec ? std::u16string() : WindowsPathOf(exe);
+        g_programPath = !inside.empty() ? inside
+                                        : u"C:\\Windows\\System32\\" +
+                                              ToUtf16(ec ? std::string("unknown.exe") : exe.filename().string());
+    }
+    return *g_programPath;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,7 @@ struct Known {
 };
 
 std::atomic<unsigned> g_forks{0}; // one more in each forked child: what a parent held is not the child's
+std::atomic<pid_t> g_pid{0}; // this process's id once asked; a forked child asks again
 
 Known& K() {
     static Known* k = [] {
@@ -63,10 +65,40 @@ Known& K() {
             known->ownEntered.clear();
             ++known->generation;
         });
-        ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1, std::memory_order_relaxed); });
+        ::pthread_atfork(nullptr, nullptr, [] {
+            g_forks.fetch_add(1, std::memory_order_relaxed);
+            g_pid.store(0, std::memory_order_relaxed);
+        });
         return known;
     }();
     return *k;
+}
+
+// This process's id: every registry step asks for it, and asking the kernel
+// each time cost more than the step's own work.
+pid_t selfPid() {
+    K(); // the fork hook that makes a child ask again is in place before an id is kept
+    pid_t id = g_pid.load(std::memory_order_relaxed);
+    if (id == 0) {
+        id = ::getpid();
+        g_pid.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+
+// Opens a registry file without its access time: the registry's files are
+// read on nearly every step after a write, and each such read would
+// otherwise change the file's inode again. Files of another user cannot be
+// opened so; they are opened plainly.
+int openFile(const std::filesystem::path& path, int flags) {
+    static std::atomic<bool> refused{false};
+    if (!refused.load(std::memory_order_relaxed)) {
+        const int fd = ::open(path.c_str(), flags | O_NOATIME | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EPERM)
+            return fd;
+        refused.store(true, std::memory_order_relaxed);
+    }
+    return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
 // The registry's folder, made once per machine: every window call asks for it.
@@ -87,7 +119,7 @@ std::filesystem::path windowDir() {
 bool ownAndNotEntered(HWND h) {
     const auto value = reinterpret_cast<ULONG_PTR>(h);
     std::lock_guard g(K().lock);
-    if (K().blocksOf != ::getpid() || K().ownEntered.count(value))
+    if (K().blocksOf != selfPid() || K().ownEntered.count(value))
         return false;
     return std::any_of(K().ownBlocks.begin(), K().ownBlocks.end(),
                        [&](const auto& block) { return value >= block.first && value < block.second; });
@@ -96,7 +128,7 @@ bool ownAndNotEntered(HWND h) {
 // This process's start time, which marks its windows as its own; read once
 // per process (a forked child reads its own).
 unsigned long long ownStart() {
-    const pid_t self = ::getpid();
+    const pid_t self = selfPid();
     std::lock_guard g(K().lock);
     if (K().startOf != self) {
         K().start = detail::HostStartTime(self).value_or(0);
@@ -166,7 +198,7 @@ public:
             f.dir = dir;
         }
         if (f.lockFd < 0)
-            f.lockFd = ::open((dir / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            f.lockFd = openFile(dir / "lock", O_RDWR | O_CREAT);
         if (f.lockFd >= 0)
             ::flock(f.lockFd, LOCK_EX);
     }
@@ -195,7 +227,7 @@ public:
             fd_ = it->second;
             kept_ = true;
         } else {
-            fd_ = ::open(recordPath(h).c_str(), flags | O_CLOEXEC, 0644);
+            fd_ = openFile(recordPath(h), flags);
         }
     }
     ~RecordFile() {
@@ -205,6 +237,8 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
     int fd() const { return fd_; }
+    // A record this process entered: this build wrote it, whoever rewrote it since.
+    bool kept() const { return kept_; }
 
 private:
     int fd_ = -1;
@@ -215,10 +249,18 @@ std::optional<WindowFile> readWindow(HWND h) {
     RecordFile file(h, O_RDONLY);
     if (file.fd() < 0)
         return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    for (ssize_t got; (got = ::pread(file.fd(), chunk, sizeof chunk, static_cast<off_t>(bytes.size()))) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    // A file read short has ended (the machine's window lock keeps writers
+    // out), so a record read at once needs no second read to find its end.
+    std::string bytes(4096, '\0');
+    std::size_t have = 0;
+    for (ssize_t got; (got = ::pread(file.fd(), bytes.data() + have, bytes.size() - have,
+                                     static_cast<off_t>(have))) > 0;) {
+        have += static_cast<std::size_t>(got);
+        if (have < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(have);
     WindowFile w;
     w.fileSize = bytes.size();
     std::istringstream in(bytes);
@@ -272,12 +314,14 @@ void writeWindow(HWND h, const WindowFile& w, bool entering = false) {
         text << "prop." << detail::HexOf(name) << "=" << value << "\n";
     // Rewritten in place under the machine's window lock, which every reader
     // holds too: replacing the file by a rename (or truncating it to nothing)
-    // makes the file system flush it at once, and windows change often. It
-    // is cut only when the record got shorter: even a cut to the same size
-    // costs a journal entry. A new window's file is made empty (creating
-    // truncates nothing; a file left behind under its handle is cut).
+    // makes the file system flush it at once, and windows change often. A
+    // record that got shorter is padded to its old size with a blank line,
+    // which readers skip: cutting a file costs a journal entry, and a window
+    // losing its properties as it goes would pay it on every close. A new
+    // window's file is made empty (creating truncates nothing; a file left
+    // behind under its handle is cut).
     if (entering) {
-        int fd = ::open(recordPath(h).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = openFile(recordPath(h), O_RDWR | O_CREAT | O_TRUNC);
         if (fd < 0)
             return;
         auto [it, added] = Files().ownRecords.try_emplace(reinterpret_cast<ULONG_PTR>(h), fd);
@@ -289,11 +333,12 @@ void writeWindow(HWND h, const WindowFile& w, bool entering = false) {
     RecordFile file(h, O_RDWR | O_CREAT);
     if (file.fd() < 0)
         return;
-    const std::string bytes = text.str();
-    if (::pwrite(file.fd(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
-        bytes.size() < w.fileSize) {
-        [[maybe_unused]] int cut = ::ftruncate(file.fd(), static_cast<off_t>(bytes.size()));
+    std::string bytes = text.str();
+    if (bytes.size() < w.fileSize) {
+        bytes.append(w.fileSize - bytes.size() - 1, ' ');
+        bytes += '\n';
     }
+    [[maybe_unused]] ssize_t put = ::pwrite(file.fd(), bytes.data(), bytes.size(), 0);
 }
 
 // Sets the style of a window of this process whose record starts with it;
@@ -303,12 +348,18 @@ std::optional<bool> setOwnStyleInPlace(HWND h, DWORD style) {
     const int fd = file.fd();
     if (fd < 0)
         return std::nullopt;
+    // Every writer of this build puts the style line first, so a record this
+    // process entered needs no look before the line is written over.
+    if (file.kept()) {
+        const std::string line = styleLine(style);
+        return ::pwrite(fd, line.data(), kStyleLine, 0) == static_cast<ssize_t>(kStyleLine);
+    }
     char head[64] = {};
     const ssize_t got = ::pread(fd, head, sizeof head - 1, 0);
     std::optional<bool> done;
     if (got > static_cast<ssize_t>(kStyleLine + 6) && std::memcmp(head, "style=", 6) == 0 &&
         head[kStyleLine - 1] == '\n' && std::memcmp(head + kStyleLine, "owner=", 6) == 0 &&
-        std::strtoul(head + kStyleLine + 6, nullptr, 10) == static_cast<unsigned long>(::getpid())) {
+        std::strtoul(head + kStyleLine + 6, nullptr, 10) == static_cast<unsigned long>(selfPid())) {
         const std::string line = styleLine(style);
         done = std::memcmp(head, line.data(), kStyleLine) == 0 ||
                ::pwrite(fd, line.data(), kStyleLine, 0) == static_cast<ssize_t>(kStyleLine);
@@ -318,7 +369,7 @@ std::optional<bool> setOwnStyleInPlace(HWND h, DWORD style) {
 
 std::optional<WindowFile> liveWindow(HWND h) {
     auto w = readWindow(h);
-    if (w && w->owner != static_cast<DWORD>(::getpid()) && !detail::IsAlive(w->owner, w->ownerStart)) {
+    if (w && w->owner != static_cast<DWORD>(selfPid()) && !detail::IsAlive(w->owner, w->ownerStart)) {
         std::error_code ec;
         std::filesystem::remove(recordPath(h), ec);
         return std::nullopt;
@@ -338,7 +389,7 @@ unsigned long long advanceCounter(const char* name, unsigned long long step) {
     auto& fds = Files().counters;
     auto it = fds.find(name);
     if (it == fds.end()) {
-        int opened = ::open((windowDir() / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        int opened = openFile(windowDir() / name, O_RDWR | O_CREAT);
         if (opened < 0)
             return 0;
         it = fds.emplace(name, opened).first;
@@ -364,10 +415,10 @@ ULONG_PTR ReserveWindowHandles(ULONG count) {
     // Handles are multiples of 4 from 0x10000, as Windows hands them out.
     const ULONG_PTR first = 0x10000 + advanceCounter("handles", count) * 4;
     std::lock_guard g(K().lock);
-    if (K().blocksOf != ::getpid()) {
+    if (K().blocksOf != selfPid()) {
         K().ownBlocks.clear();
         K().ownEntered.clear();
-        K().blocksOf = ::getpid();
+        K().blocksOf = selfPid();
     }
     K().ownBlocks.emplace_back(first, first + static_cast<ULONG_PTR>(count) * 4);
     return first;
@@ -377,7 +428,7 @@ bool RegisterSharedWindow(HWND window, std::u16string_view className, std::u16st
                           HWND ownerWindow) {
     MachineWindowLock lock;
     WindowFile w;
-    w.owner = static_cast<DWORD>(::getpid());
+    w.owner = static_cast<DWORD>(selfPid());
     w.ownerStart = ownStart();
     w.order = advanceCounter("order", 1) + 1;
     w.className = className;
@@ -658,12 +709,12 @@ bool SharedWindowMessagesWaiting() {
             s.seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
     }
     std::error_code ec;
-    return std::filesystem::exists(dir / (std::to_string(::getpid()) + ".messages"), ec);
+    return std::filesystem::exists(dir / (std::to_string(selfPid()) + ".messages"), ec);
 }
 
 std::vector<SharedWindowMessage> TakeSharedWindowMessages() {
     MachineWindowLock lock;
-    auto path = queueOf(static_cast<DWORD>(::getpid()));
+    auto path = queueOf(static_cast<DWORD>(selfPid()));
     std::vector<SharedWindowMessage> out;
     std::ifstream in(path);
     ULONG_PTR h;

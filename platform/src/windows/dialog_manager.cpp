@@ -295,17 +295,11 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-    auto w = Find(dialog);
-    if (!w)
+    if (!Find(dialog))
         return nullptr;
-    std::vector<HWND> children;
-    {
-        std::lock_guard g(TableLock());
-        children = w->children;
-    }
-    for (HWND c : children)
-        if (IdOf(c) == id)
-            return c;
+    // Pages ask for their controls by the dozen as they start.
+    if (HWND child = ChildWithId(dialog, id))
+        return child;
     SetLastError(1421L); // ERROR_CONTROL_ID_NOT_FOUND
     return nullptr;
 }

@@ -214,6 +214,9 @@ DWORD ExStyleOf(HWND window);
 // The icon a caption shows: the small one set, else the big one.
 HICON SmallIconOf(HWND window);
 int IdOf(HWND window);
+// The first of the window's children whose id is `id` (a child gone already
+// counts as id 0), looked up under one hold of the table.
+HWND ChildWithId(HWND parent, int id);
 HWND ParentOf(HWND window);
 bool IsRtl(HWND window);
 RECT ClientRectOf(HWND window);

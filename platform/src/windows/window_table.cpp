@@ -142,6 +142,19 @@ int IdOf(HWND window) {
     return w ? static_cast<int>(w->id) : 0;
 }
 
+HWND ChildWithId(HWND parent, int id) {
+    std::lock_guard g(T().lock);
+    auto it = T().windows.find(parent);
+    if (it == T().windows.end())
+        return nullptr;
+    for (HWND child : it->second->children) {
+        auto c = T().windows.find(child);
+        if ((c == T().windows.end() ? 0 : static_cast<int>(c->second->id)) == id)
+            return child;
+    }
+    return nullptr;
+}
+
 HWND ParentOf(HWND window) {
     auto w = Find(window, false);
     std::lock_guard g(T().lock);

@@ -6,11 +6,14 @@
 //   machine_probe remove <library> <call or -> <0|1>
 //                                   takes a system library's call (or, for -, the
 //                                   whole library) away or gives it back
+//   machine_probe unplug <instance id>
+//                                   unplugs a device (exit code 0 when it was there)
 #include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "platform/devices.h"
 #include "platform/format.h"
 #include "platform/libraries.h"
 #include "platform/sync.h"
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
                    ? 0
                    : 1;
     }
+    if (mode == "unplug" && argc == 3)
+        return platform::UnplugDevice(platform::ToUtf16(argv[2])) == ERROR_SUCCESS ? 0 : 1;
     if (mode == "clock") {
         SYSTEMTIME now;
         GetLocalTime(&now);

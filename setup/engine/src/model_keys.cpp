@@ -25,26 +25,17 @@ LONG SetText(HKEY key, std::u16string_view name, std::u16string_view data) {
                           static_cast<DWORD>(data.size() * sizeof(char16_t)));
 }
 
-// One entry of the model key: opens the key, writes a value or creates a
-// subkey, closes it; false when either failed.
-bool WriteEntry(const std::u16string& keyPath, std::u16string_view value, std::u16string_view data,
-                bool subkey = false) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY, &key) !=
-        ERROR_SUCCESS)
+// One entry of the model key, through the key opened for all of them:
+// creates a subkey or writes a value; false when that failed.
+bool WriteEntry(HKEY key, std::u16string_view value, std::u16string_view data, bool subkey = false) {
+    if (!subkey)
+        return SetText(key, value, data) == ERROR_SUCCESS;
+    HKEY child = nullptr;
+    if (RegCreateKeyExW(key, std::u16string(value).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                        &child, nullptr) != ERROR_SUCCESS)
         return false;
-    LONG rc = ERROR_SUCCESS;
-    if (subkey) {
-        HKEY child = nullptr;
-        rc = RegCreateKeyExW(key, std::u16string(value).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ,
-                             nullptr, &child, nullptr);
-        if (rc == ERROR_SUCCESS)
-            RegCloseKey(child);
-    } else {
-        rc = SetText(key, value, data);
-    }
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS;
+    RegCloseKey(child);
+    return true;
 }
 
 std::u16string ProgramFilesFolderOfProcess() {
@@ -53,12 +44,18 @@ std::u16string ProgramFilesFolderOfProcess() {
     return n && n < MAX_PATH ? std::u16string(folder, n) : std::u16string();
 }
 
-} // namespace
+// What every model key of one install shares: the processor's view pair and
+// the Program Files folder, looked up once for all of them.
+struct ModelKeyMachine {
+    bool wow = false;
+    std::u16string programFiles;
+    static ModelKeyMachine Current() { return {IsNativeX64() == 1, ProgramFilesFolderOfProcess()}; }
+};
 
-int WriteModelRegInfo(std::u16string_view driverName, std::u16string_view languageName, std::u16string_view suffix,
-                      std::u16string_view address, std::u16string_view timeText) {
+int WriteModelKey(std::u16string_view driverName, std::u16string_view languageName, std::u16string_view suffix,
+                  std::u16string_view address, std::u16string_view timeText, const ModelKeyMachine& machine) {
     const std::u16string type = CutText(ConfigTextBy(u"/SERTUP_INFO/KEYTYPE/Typename", driverName), 259);
-    const std::u16string programFiles = ProgramFilesFolderOfProcess();
+    const std::u16string& programFiles = machine.programFiles;
     const std::u16string keyPath = u"Software\\" + std::u16string(driverName);
     HKEY key = nullptr;
     // A model key that cannot be made is a failure the caller must see.
@@ -66,14 +63,17 @@ int WriteModelRegInfo(std::u16string_view driverName, std::u16string_view langua
                         &key, nullptr) != ERROR_SUCCESS)
         return 3;
     RegCloseKey(key);
+    // Opened once for all its entries; an entry that fails ends the writing
+    // there, as it would had the key been opened for each.
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY, &key) !=
+        ERROR_SUCCESS)
+        return 3;
     const std::u16string wowPath = u"SOFTWARE\\Wow6432Node\\" + std::u16string(driverName);
-    const bool wow = IsNativeX64() == 1;
-    bool ok = WriteEntry(keyPath, u"Language", languageName) && WriteEntry(keyPath, u"Suffix", suffix) &&
-              WriteEntry(keyPath, u"IP", CutText(std::u16string(address), 255)) &&
-              WriteEntry(keyPath, u"IP TIME", timeText) && WriteEntry(keyPath, u"Printer", {}, true) &&
-              WriteEntry(keyPath, u"Printer", programFiles) && WriteEntry(keyPath, u"Scanner", {}, true) &&
-              WriteEntry(keyPath, u"Scanner", programFiles);
-    if (ok && wow) {
+    bool ok = WriteEntry(key, u"Language", languageName) && WriteEntry(key, u"Suffix", suffix) &&
+              WriteEntry(key, u"IP", CutText(std::u16string(address), 255)) && WriteEntry(key, u"IP TIME", timeText) &&
+              WriteEntry(key, u"Printer", {}, true) && WriteEntry(key, u"Printer", programFiles) &&
+              WriteEntry(key, u"Scanner", {}, true) && WriteEntry(key, u"Scanner", programFiles);
+    if (ok && machine.wow) {
         // 32-bit readers look in the 32-bit view.
         HKEY wowKey = nullptr;
         ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, wowPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -84,16 +84,25 @@ int WriteModelRegInfo(std::u16string_view driverName, std::u16string_view langua
             RegCloseKey(wowKey);
         }
     }
-    ok = ok && WriteEntry(keyPath, u"Scantool", {}, true) && WriteEntry(keyPath, u"Scantool", programFiles) &&
-         WriteEntry(keyPath, u"Type", type);
+    ok = ok && WriteEntry(key, u"Scantool", {}, true) && WriteEntry(key, u"Scantool", programFiles) &&
+         WriteEntry(key, u"Type", type);
+    RegCloseKey(key);
     return ok ? 0 : 3;
+}
+
+} // namespace
+
+int WriteModelRegInfo(std::u16string_view driverName, std::u16string_view languageName, std::u16string_view suffix,
+                      std::u16string_view address, std::u16string_view timeText) {
+    return WriteModelKey(driverName, languageName, suffix, address, timeText, ModelKeyMachine::Current());
 }
 
 void InstallWorker::WriteModelKeys() {
     const std::u16string address = context_.netInstallList.empty() ? u"" : context_.netInstallList.front().address;
     const std::u16string time = platform::Format(u"%d", static_cast<int>(GetTickCount()));
+    const ModelKeyMachine machine = ModelKeyMachine::Current();
     auto write = [&](const std::u16string& driver) {
-        WriteModelRegInfo(driver, context_.languageName, context_.suffix, address, time);
+        WriteModelKey(driver, context_.languageName, context_.suffix, address, time, machine);
     };
     const std::u16string printer = ConfigTextBy(u"/SERTUP_INFO/PriName/PriModel", context_.chosenModel);
     if (!printer.empty())

@@ -1,5 +1,8 @@
 // The five readers of the configuration document.
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine_state.h"
 #include "platform/format.h"
@@ -18,13 +21,28 @@ bool ToAscii(std::u16string_view text, std::string& out) {
 }
 
 // The selected nodes in document order; none for a path that is not ASCII
-// or not a valid expression.
+// or not a valid expression. An expression is compiled once for the
+// process (the engine asks the same few paths again and again, and the
+// compiled form does not depend on the document); the kept queries are
+// used under one lock.
 pugi::xpath_node_set Select(std::u16string_view path) {
-    std::string query;
-    if (!ToAscii(path, query))
+    constexpr std::size_t kMaxKept = 256; // the engine's own paths; others are compiled each time
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> kept;
+    std::string expression;
+    if (!ToAscii(path, expression))
         return {};
+    std::lock_guard g(lock);
     try {
-        pugi::xpath_node_set nodes = EngineState().document.select_nodes(query.c_str());
+        auto it = kept.find(expression);
+        std::unique_ptr<pugi::xpath_query> once;
+        if (it == kept.end()) {
+            once = std::make_unique<pugi::xpath_query>(expression.c_str());
+            if (kept.size() < kMaxKept)
+                it = kept.emplace(expression, std::move(once)).first;
+        }
+        const pugi::xpath_query& query = it != kept.end() ? *it->second : *once;
+        pugi::xpath_node_set nodes = query.evaluate_node_set(EngineState().document);
         nodes.sort();
         return nodes;
     } catch (const pugi::xpath_exception&) {

@@ -2,6 +2,9 @@
 // machines with and without a connected network, library or adapter.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/debug_log.h"
 #include "platform/ip_helper.h"
 #include "platform/libraries.h"
@@ -91,6 +94,15 @@ TEST(WirelessAdapter, AnyAdapterOfTypeIeee80211Counts) {
         ASSERT_TRUE(platform::SetMachineAdapters(c.adapters));
         EXPECT_EQ(HasWirelessAdapter(), c.expected);
     }
+    // More adapters than a first look has room for: the list is read again, whole.
+    std::vector<platform::NetworkAdapter> many;
+    for (int n = 0; n < 12; ++n)
+        many.push_back(Adapter(("{w" + std::to_string(n) + "}").c_str(), IF_TYPE_ETHERNET_CSMACD, u"Wired"));
+    ASSERT_TRUE(platform::SetMachineAdapters(many));
+    EXPECT_EQ(HasWirelessAdapter(), 0);
+    many.push_back(Adapter("{last}", IF_TYPE_IEEE80211, u"Wireless Last"));
+    ASSERT_TRUE(platform::SetMachineAdapters(many));
+    EXPECT_EQ(HasWirelessAdapter(), 1);
     // Each adapter looked at leaves its description and type in the trace.
     const std::string log = platform::ReadDebugLog();
     EXPECT_NE(log.find("Dual Band Wireless"), std::string::npos);
