@@ -164,3 +164,23 @@ TEST_F(SpoolerPackageMonitor, UnusableLibrariesAndMissingRightsAreRefused) {
     EXPECT_EQ(Log().find("XcvDataPort"), std::string::npos) << Log();
     EXPECT_EQ(Ports().size(), 3u);
 }
+
+// The spooler keeps the monitors it loads; when the process moves to
+// another machine, that machine's spooler is gone and so are its monitor
+// libraries: none of them piles up in the process.
+TEST(SpoolerLibraries, AMachinesMonitorLibrariesAreFreedWhenTheProcessMovesToAnother) {
+    std::filesystem::path library;
+    {
+        platform_testing::TempMachine machine;
+        PlaceLibrary("spooler_test_monitor.so", u"ZeTestMon.dll");
+        ASSERT_TRUE(AddMonitor(kMonitor, u"ZeTestMon.dll"));
+        library = platform::HostPath(kSystem32 + u"ZeTestMon.dll");
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        HANDLE monitor = nullptr;
+        ASSERT_TRUE(OpenPrinterW((u",XcvMonitor " + kMonitor).c_str(), &monitor, &defaults));
+        ASSERT_TRUE(ClosePrinter(monitor));
+        ASSERT_TRUE(LibraryMapped(library));
+    }
+    platform_testing::TempMachine next;
+    EXPECT_FALSE(LibraryMapped(library));
+}

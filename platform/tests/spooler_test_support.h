@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +27,23 @@ inline void PutFile(const std::u16string& windowsPath, const std::string& conten
     auto host = platform::HostPath(windowsPath);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << content;
+}
+
+// Whether the code library at this host path is mapped in the process.
+inline bool LibraryMapped(const std::filesystem::path& host) {
+    struct Search {
+        std::string name;
+        bool found = false;
+    } search{host.string()};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && s->name == info->dlpi_name)
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
 }
 
 inline std::string ReadHostFile(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,6 +72,11 @@ struct ResourceTable {
 bool ReadResFile(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error);
 bool ReadPeResources(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error);
 bool ReadElfResources(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error);
+// The same from a file read piece by piece: `readAt` fills `out` with `size`
+// bytes at `offset` (both within `fileSize`), so only the headers and the
+// resource section are read, not the whole library.
+using ReadAt = std::function<bool(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out)>;
+bool ReadElfResourcesAt(std::uint64_t fileSize, const ReadAt& readAt, ResourceTable& table, DWORD& error);
 // Any of the three, told apart by their first bytes.
 bool ReadResourceContainer(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error);
 

@@ -1,10 +1,13 @@
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/libraries.h"
@@ -76,17 +79,43 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     return !in.bad();
 }
 
-enum class FileKind { Elf, Pe, Other };
+// A file open for reading by offset; closed when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    std::uint64_t size() const {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    // Up to `size` bytes from the start: the count read, -1 on failure.
+    ssize_t readHead(void* into, std::size_t size) const { return ok() ? ::pread(fd_, into, size, 0) : -1; }
+    // Exactly `size` bytes at `offset`, or false.
+    bool readAt(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) const {
+        out.resize(size);
+        for (std::size_t done = 0; done < size;) {
+            ssize_t got = ::pread(fd_, out.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
 
-FileKind kindOf(const std::filesystem::path& host) {
-    std::ifstream in(host, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, 4);
-    if (in.gcount() == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0)
-        return FileKind::Elf;
-    if (in.gcount() >= 2 && magic[0] == 'M' && magic[1] == 'Z')
-        return FileKind::Pe;
-    return FileKind::Other;
+private:
+    int fd_;
+};
+
+// Whether the file starts as a PE file does.
+bool isPe(const std::filesystem::path& host) {
+    char magic[2] = {};
+    return OpenFile(host).readHead(magic, sizeof magic) == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
 
 DllEntryProc entryOf(void* code) {
@@ -255,7 +284,6 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
         m->windowsPath = path;
     m->host = host;
     m->dataFile = dataFile;
-    FileKind kind = kindOf(host);
     if (dataFile) {
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
@@ -264,7 +292,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if (kind == FileKind::Pe) {
+    } else if ((m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+        // Code, the common case: the system loader checks the file itself,
+        // and only a file it refuses is looked at here.
+    } else if (isPe(host)) {
         // A PE file can only be a resource-only library here: it must have no entry point.
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
@@ -273,12 +304,6 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if (kind == FileKind::Elf) {
-        m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m->code) {
-            SetLastError(ERROR_BAD_EXE_FORMAT);
-            return nullptr;
-        }
     } else {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
@@ -320,11 +345,15 @@ std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module) {
     if (!m)
         return nullptr;
     if (!m->resources) {
-        // Code carries its resources in the ELF section ".rsrc".
-        std::vector<std::uint8_t> bytes;
+        // Code carries its resources in the ELF section ".rsrc": only the
+        // headers and that section are read, not the whole library.
         auto table = std::make_shared<ResourceTable>();
         DWORD error;
-        if (!readFile(m->host, bytes) || !ReadElfResources(bytes, *table, error))
+        OpenFile file(m->host);
+        auto readAt = [&](std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) {
+            return file.readAt(offset, size, out);
+        };
+        if (!file.ok() || !ReadElfResourcesAt(file.size(), readAt, *table, error))
             table = std::make_shared<ResourceTable>();
         m->resources = std::move(table);
     }

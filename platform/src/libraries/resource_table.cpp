@@ -278,41 +278,59 @@ bool ReadPeResources(std::span<const std::uint8_t> bytes, ResourceTable& table, 
     return true;
 }
 
-bool ReadElfResources(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error) {
+bool ReadElfResourcesAt(std::uint64_t fileSize, const ReadAt& readAt, ResourceTable& table, DWORD& error) {
     error = ERROR_BAD_FORMAT;
     // 64-bit little-endian objects only: the ones this build makes.
-    if (bytes.size() < 64 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0 || bytes[4] != 2 || bytes[5] != 1)
+    std::vector<std::uint8_t> header;
+    if (fileSize < 64 || !readAt(0, 64, header) || std::memcmp(header.data(), "\x7f" "ELF", 4) != 0 ||
+        header[4] != 2 || header[5] != 1)
         return false;
-    std::uint64_t shoff = GetU32LE(bytes, 0x28) | (std::uint64_t(GetU32LE(bytes, 0x2C)) << 32);
-    WORD shentsize = GetU16LE(bytes, 0x3A);
-    WORD shnum = GetU16LE(bytes, 0x3C);
-    WORD shstrndx = GetU16LE(bytes, 0x3E);
-    if (shentsize < 64 || shstrndx >= shnum || shoff > bytes.size() ||
-        std::uint64_t(shnum) * shentsize > bytes.size() - shoff)
+    std::uint64_t shoff = GetU32LE(header, 0x28) | (std::uint64_t(GetU32LE(header, 0x2C)) << 32);
+    WORD shentsize = GetU16LE(header, 0x3A);
+    WORD shnum = GetU16LE(header, 0x3C);
+    WORD shstrndx = GetU16LE(header, 0x3E);
+    if (shentsize < 64 || shstrndx >= shnum || shoff > fileSize || std::uint64_t(shnum) * shentsize > fileSize - shoff)
+        return false;
+    std::vector<std::uint8_t> headers;
+    if (!readAt(shoff, std::size_t(shnum) * shentsize, headers))
         return false;
     auto section = [&](WORD i, std::uint64_t& offset, std::uint64_t& size, DWORD& name, DWORD& type) {
-        std::size_t at = static_cast<std::size_t>(shoff + std::uint64_t(i) * shentsize);
-        name = GetU32LE(bytes, at);
-        type = GetU32LE(bytes, at + 4);
-        offset = GetU32LE(bytes, at + 24) | (std::uint64_t(GetU32LE(bytes, at + 28)) << 32);
-        size = GetU32LE(bytes, at + 32) | (std::uint64_t(GetU32LE(bytes, at + 36)) << 32);
-        return type != 8 /* no bits */ && offset <= bytes.size() && size <= bytes.size() - offset;
+        std::size_t at = std::size_t(i) * shentsize;
+        name = GetU32LE(headers, at);
+        type = GetU32LE(headers, at + 4);
+        offset = GetU32LE(headers, at + 24) | (std::uint64_t(GetU32LE(headers, at + 28)) << 32);
+        size = GetU32LE(headers, at + 32) | (std::uint64_t(GetU32LE(headers, at + 36)) << 32);
+        return type != 8 /* no bits */ && offset <= fileSize && size <= fileSize - offset;
     };
     std::uint64_t strOff, strSize, off, size;
     DWORD nameAt, type;
-    if (!section(shstrndx, strOff, strSize, nameAt, type))
+    std::vector<std::uint8_t> names;
+    if (!section(shstrndx, strOff, strSize, nameAt, type) ||
+        !readAt(strOff, static_cast<std::size_t>(strSize), names))
         return false;
-    auto names = bytes.subspan(static_cast<std::size_t>(strOff), static_cast<std::size_t>(strSize));
     for (WORD i = 0; i < shnum; ++i) {
         if (!section(i, off, size, nameAt, type) || nameAt >= names.size())
             continue;
         std::string_view rest(reinterpret_cast<const char*>(names.data()) + nameAt, names.size() - nameAt);
         if (rest.substr(0, rest.find('\0')) != ".rsrc")
             continue;
-        return ReadResFile(bytes.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(size)), table, error);
+        std::vector<std::uint8_t> resources;
+        return readAt(off, static_cast<std::size_t>(size), resources) && ReadResFile(resources, table, error);
     }
     table = ResourceTable{}; // code without resources
     return true;
+}
+
+bool ReadElfResources(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error) {
+    // The callers checked every range against the size.
+    return ReadElfResourcesAt(
+        bytes.size(),
+        [&](std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) {
+            auto part = bytes.subspan(static_cast<std::size_t>(offset), size);
+            out.assign(part.begin(), part.end());
+            return true;
+        },
+        table, error);
 }
 
 bool ReadResourceContainer(std::span<const std::uint8_t> bytes, ResourceTable& table, DWORD& error) {

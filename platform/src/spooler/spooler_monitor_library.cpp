@@ -26,24 +26,29 @@ template <class F> F ExportOf(HMODULE module, const char* name) {
 // Windows' spooler does, instead of loading and unloading it around every
 // Xcv handle (which cost more than the rest of adding a port); later handles
 // use the kept library without looking for its file again, as a loaded
-// library's file stays in place. The kept reference is dropped, not freed,
-// when the process moves to another machine.
+// library's file stays in place. When the process moves to another machine
+// the old machine's spooler is gone: its libraries are freed once no open
+// Xcv handle uses them any more.
 struct KeptLibraries {
     std::mutex lock;
-    std::map<std::u16string, HMODULE> modules; // by folded Windows path
+    std::map<std::u16string, std::shared_ptr<const LibraryReference>> modules; // by folded Windows path
 };
 
 KeptLibraries& Kept() {
     static KeptLibraries& kept = *new KeptLibraries;
     static int hook = AddMachineResetHook([] {
-        std::lock_guard g(kept.lock);
-        kept.modules.clear();
+        std::map<std::u16string, std::shared_ptr<const LibraryReference>> old;
+        {
+            std::lock_guard g(kept.lock);
+            old.swap(kept.modules);
+        }
+        // Freed here, outside the lock: a library's detach call may reach the spooler.
     });
     (void)hook;
     return kept;
 }
 
-HMODULE KeptLibrary(const std::u16string& path) {
+std::shared_ptr<const LibraryReference> KeptLibrary(const std::u16string& path) {
     auto& kept = Kept();
     std::lock_guard g(kept.lock);
     auto it = kept.modules.find(FoldCase(path));
@@ -51,16 +56,16 @@ HMODULE KeptLibrary(const std::u16string& path) {
 }
 
 // Loads the library and keeps it; null with the last error when it cannot load.
-HMODULE LoadAndKeep(const std::u16string& path) {
+std::shared_ptr<const LibraryReference> LoadAndKeep(const std::u16string& path) {
     // Outside the lock: loading runs the library's entry point.
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
         return nullptr;
+    auto loaded = std::make_shared<const LibraryReference>(module);
     auto& kept = Kept();
     std::lock_guard g(kept.lock);
-    if (!kept.modules.emplace(FoldCase(path), module).second)
-        FreeLibrary(module); // another thread kept it meanwhile: one reference is enough
-    return module;
+    // Another thread kept it meanwhile: one reference is enough, and ours goes with `loaded`.
+    return kept.modules.emplace(FoldCase(path), loaded).first->second;
 }
 
 } // namespace
@@ -82,9 +87,10 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
     // Monitors load from System32, as Windows loads them.
     std::u16string path = u"C:\\Windows\\System32\\" + dll;
     std::shared_ptr<MonitorXcv> xcv(new MonitorXcv);
-    HMODULE module = KeptLibrary(path);
-    if (!module && !(module = LoadAndKeep(path)))
+    std::shared_ptr<const LibraryReference> library = KeptLibrary(path);
+    if (!library && !(library = LoadAndKeep(path)))
         return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
+    HMODULE module = library->module;
     auto open = ExportOf<PFN_XcvOpenPort>(module, "XcvOpenPort");
     xcv->data_ = ExportOf<PFN_XcvDataPort>(module, "XcvDataPort");
     xcv->close_ = ExportOf<PFN_XcvClosePort>(module, "XcvClosePort");
@@ -98,6 +104,7 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
         return error ? error : static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME);
     }
     xcv->xcv_ = handle;
+    xcv->library_ = std::move(library);
     out = std::move(xcv);
     return ERROR_SUCCESS;
 }

@@ -1,7 +1,7 @@
 // A port monitor of the package: a code library in System32 exporting the
 // Xcv calls of xcv.h. Each ",XcvMonitor"/",XcvPort" handle on such a monitor
 // holds one open Xcv handle of the library, closed when the handle goes; the
-// library itself stays loaded in the spooler.
+// library itself stays loaded in the spooler, and while a handle is open.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,15 @@
 #include "platform/xcv.h"
 
 namespace platform::spooler {
+
+// One reference to a loaded library, freed when the last holder lets it go.
+struct LibraryReference {
+    explicit LibraryReference(HMODULE loaded) : module(loaded) {}
+    ~LibraryReference() { FreeLibrary(module); }
+    LibraryReference(const LibraryReference&) = delete;
+    LibraryReference& operator=(const LibraryReference&) = delete;
+    HMODULE module;
+};
 
 class MonitorXcv {
   public:
@@ -31,6 +40,7 @@ class MonitorXcv {
     HANDLE xcv_ = nullptr;
     PFN_XcvDataPort data_ = nullptr;
     PFN_XcvClosePort close_ = nullptr;
+    std::shared_ptr<const LibraryReference> library_; // released after the Xcv handle is closed
 };
 
 // The monitors every machine has, which the spooler answers for itself.

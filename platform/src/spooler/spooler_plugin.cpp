@@ -20,7 +20,10 @@ std::map<std::u16string, HMODULE> loaded; // by folded Windows path
 HMODULE LoadPlugin(const std::u16string& printer) {
     static int hook = AddMachineResetHook([] {
         std::lock_guard lock(mutex);
-        loaded.clear(); // the libraries stay mapped; their handles belong to the old machine
+        // The libraries stay mapped; their handles belong to the old machine.
+        // Not freed: PrintProps's property pages keep heap state that its
+        // detach call does not release, which unloading would leak.
+        loaded.clear();
     });
     (void)hook;
     std::u16string path = ConfigFileOf(printer);
