@@ -73,6 +73,19 @@ std::u16string ChosenWord() {
     return word;
 }
 
+// "7306" + code + ".dll" of the chosen language, whether or not it is there;
+// sets the language's flags.
+std::u16string ChosenLibraryName() {
+    const LanguageRow& row = LanguageRowOf(ChosenWord());
+    if (row.rightToLeft) {
+        SetRightToLeft();
+    }
+    if (row.decimalComma) {
+        SetDecimalComma();
+    }
+    return u"7306" + std::u16string(row.code) + u".dll";
+}
+
 bool CanLoad(const std::u16string& path) {
     ModelSystemCalls calls = SystemCalls();
     HMODULE module = calls.loadLibraryEx(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -127,14 +140,7 @@ void GetLanguageName(std::u16string& word) {
 std::u16string GetSystemLanguageName() { return std::u16string(LanguageWordOf(GetSystemDefaultLangID())); }
 
 std::u16string GetLanguageDllPath() {
-    const LanguageRow& row = LanguageRowOf(ChosenWord());
-    if (row.rightToLeft) {
-        SetRightToLeft();
-    }
-    if (row.decimalComma) {
-        SetDecimalComma();
-    }
-    std::u16string name = u"7306" + std::u16string(row.code) + u".dll";
+    std::u16string name = ChosenLibraryName();
     if (CanLoad(PluginFolder() + name)) {
         return name;
     }
@@ -146,10 +152,21 @@ std::u16string GetHelpFileName() {
 }
 
 DWORD LoadLanguageLibrary(HMODULE& library) {
-    std::u16string path = PluginFolder() + GetLanguageDllPath();
-    library = SystemCalls().loadLibraryEx(path.c_str(), nullptr, 0);
+    // The chosen library is loaded for use straight away: a library that
+    // loads needs no check beforehand. Only when it fails is it checked as
+    // data, and one that cannot even be read gives way to English, as
+    // GetLanguageDllPath chooses.
+    ModelSystemCalls calls = SystemCalls();
+    std::u16string name = ChosenLibraryName();
+    std::u16string path = PluginFolder() + name;
+    library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
+    DWORD error = library == nullptr ? GetLastError() : 0;
+    if (library == nullptr && name != kFallbackLanguageDll && !CanLoad(path)) {
+        path = PluginFolder() + std::u16string(kFallbackLanguageDll);
+        library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
+        error = library == nullptr ? GetLastError() : 0;
+    }
     if (library == nullptr) {
-        DWORD error = GetLastError();
         return error != 0 ? error : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
     }
     return 0;
