@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "model/default_devmode.h"
@@ -108,6 +109,17 @@ TEST_F(Language, MissingLibraryFallsBackToEnglish) {
     library = reinterpret_cast<HMODULE>(1);
     EXPECT_NE(LoadLanguageLibrary(library), 0u);
     EXPECT_EQ(library, nullptr);
+}
+
+TEST_F(Language, BrokenLibraryFallsBackToEnglish) {
+    StoreLanguage(u"German");
+    std::ofstream(platform::HostPath(PluginFolder() + u"7306de.dll"), std::ios::binary | std::ios::trunc) << "MZ broken";
+    EXPECT_EQ(GetLanguageDllPath(), u"7306enus.dll");
+    EXPECT_TRUE(IsDecimalComma()); // the flags follow the word, not the library found
+    HMODULE library = nullptr;
+    ASSERT_EQ(LoadLanguageLibrary(library), 0u);
+    EXPECT_EQ(LoadResText(library, IDS_NO_WATERMARK, 64), u"[No Watermark]");
+    FreeLibrary(library);
 }
 
 TEST_F(Language, StoredValueReadSafely) {
