@@ -70,6 +70,9 @@ TEST_F(FileSharing, SecondOpenMeetsTheFirstOnesShareMode) {
         {"reading data counts as reading", FILE_READ_DATA, 0, FILE_READ_DATA, kShareAll, false},
         {"delete access needs the others to share deleting", DELETE, SR | SW, R, SR | SW, false},
         {"delete access beside opens sharing deleting", DELETE, kShareAll, R, kShareAll, true},
+        // Held bytes between those an open collides with must not refuse it.
+        {"reader not sharing writing beside a deleter sharing all", DELETE, kShareAll, R, SR | FILE_SHARE_DELETE, true},
+        {"reader not sharing writing beside a writer sharing all", W, kShareAll, R, SR | FILE_SHARE_DELETE, false},
         {"all access sharing all beside a reader sharing all", GENERIC_ALL, kShareAll, R, kShareAll, true},
     };
     for (const Case& c : cases) {

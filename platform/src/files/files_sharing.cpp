@@ -8,6 +8,7 @@
 // descriptor, so a closed handle or a crashed process blocks no one. A new
 // open asks whether anyone else holds the bytes it collides with; one lock
 // file per machine makes "look, then record" a single step for all processes.
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,22 +41,26 @@ constexpr Kind kKinds[] = {
     {kDeleteRights, FILE_SHARE_DELETE, kDeletes, kRefusesDeleters},
 };
 
-// Whether another open file description holds a lock on the byte.
-bool heldByOthers(int fd, ShareByte byte) {
+// Whether another open file description holds a lock on any of the bytes
+// from `first` to `last`.
+bool heldByOthers(int fd, ShareByte first, ShareByte last) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = kShareBytes + byte;
-    probe.l_len = 1;
+    probe.l_start = kShareBytes + first;
+    probe.l_len = last - first + 1;
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-bool record(int fd, ShareByte byte) {
+bool heldByOthers(int fd, ShareByte byte) { return heldByOthers(fd, byte, byte); }
+
+// Records the bytes from `first` to `last` as held by this open.
+bool record(int fd, ShareByte first, ShareByte last) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kShareBytes + byte;
-    lock.l_len = 1;
+    lock.l_start = kShareBytes + first;
+    lock.l_len = last - first + 1;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
@@ -86,16 +91,36 @@ bool TakesPartInSharing(DWORD access) { return (access & (kReadRights | kWriteRi
 DWORD ClaimShare(int fd, DWORD access, DWORD share) {
     if (!TakesPartInSharing(access))
         return ERROR_SUCCESS; // opens for attributes only neither collide nor are collided with
+    // The bytes this open collides with and the bytes it holds, one bit each.
+    unsigned collides = 0, holds = 0;
     for (const Kind& kind : kKinds) {
-        bool asks = (access & kind.rights) != 0;
-        bool allows = (share & kind.shareFlag) != 0;
-        if ((asks && heldByOthers(fd, kind.refuses)) || (!allows && heldByOthers(fd, kind.holds)))
-            return ERROR_SHARING_VIOLATION;
+        if (access & kind.rights) {
+            collides |= 1u << kind.refuses;
+            holds |= 1u << kind.holds;
+        }
+        if (!(share & kind.shareFlag)) {
+            collides |= 1u << kind.holds;
+            holds |= 1u << kind.refuses;
+        }
     }
-    for (const Kind& kind : kKinds) {
-        if (((access & kind.rights) && !record(fd, kind.holds)) ||
-            (!(share & kind.shareFlag) && !record(fd, kind.refuses)))
+    // One look over the whole span answers the usual case, where no one
+    // else holds anything there; only a hit is looked at byte by byte.
+    const auto lowest = static_cast<ShareByte>(std::countr_zero(collides));
+    const auto highest = static_cast<ShareByte>(std::bit_width(collides) - 1);
+    if (collides && heldByOthers(fd, lowest, highest))
+        for (int byte = lowest; byte <= highest; ++byte)
+            if ((collides >> byte & 1u) && heldByOthers(fd, static_cast<ShareByte>(byte)))
+                return ERROR_SHARING_VIOLATION;
+    // Each run of neighbouring bytes is recorded in one call.
+    for (int byte = 0; byte <= kRefusesDeleters; ++byte) {
+        if (!(holds >> byte & 1u))
+            continue;
+        int last = byte;
+        while (last < kRefusesDeleters && (holds >> (last + 1) & 1u))
+            ++last;
+        if (!record(fd, static_cast<ShareByte>(byte), static_cast<ShareByte>(last)))
             return ErrorFromErrno(errno);
+        byte = last;
     }
     return ERROR_SUCCESS;
 }

@@ -1,7 +1,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,21 +63,6 @@ Module* lookup(HMODULE handle) {
     return it == g_modules.end() ? nullptr : it->second.get();
 }
 
-bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    // In one read: libraries built with the sanitizers run to tens of megabytes.
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad();
-}
-
 // A file open for reading by offset; closed when it goes.
 class OpenFile {
 public:
@@ -94,8 +78,6 @@ public:
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
-    // Up to `size` bytes from the start: the count read, -1 on failure.
-    ssize_t readHead(void* into, std::size_t size) const { return ok() ? ::pread(fd_, into, size, 0) : -1; }
     // Exactly `size` bytes at `offset`, or false.
     bool readAt(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) const {
         out.resize(size);
@@ -107,16 +89,34 @@ public:
         }
         return true;
     }
+    // The whole file, up to where it ends now.
+    bool readAll(std::vector<std::uint8_t>& out) const {
+        out.resize(static_cast<std::size_t>(size()));
+        std::size_t done = 0;
+        while (ok() && done < out.size()) {
+            ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(done));
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        out.resize(done);
+        return ok();
+    }
 
 private:
     int fd_;
 };
 
-// Whether the file starts as a PE file does.
-bool isPe(const std::filesystem::path& host) {
-    char magic[2] = {};
-    return OpenFile(host).readHead(magic, sizeof magic) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+// The whole file in one read: libraries built with the sanitizers run to
+// tens of megabytes.
+bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    return OpenFile(path).readAll(bytes);
 }
+
+// Whether the bytes start as a PE file does.
+bool isPe(const std::vector<std::uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 DllEntryProc entryOf(void* code) {
     void* entry = ::dlsym(code, "DllMain");
@@ -255,8 +255,9 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
         return loadedSystemLibrary(system);
     }
     std::u16string path;
+    std::filesystem::path host;
     DWORD error = 0;
-    if (!detail::SearchMachineFile(fileName, u".dll", path, error)) {
+    if (!detail::SearchMachineFile(fileName, u".dll", path, error, &host)) {
         if (const char16_t* system = systemLibrary(fileName); system && !dataFile) {
             if (isRemoved(system, "")) {
                 SetLastError(ERROR_MOD_NOT_FOUND);
@@ -265,11 +266,6 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
             return loadSystemLibrary(system);
         }
         SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_MOD_NOT_FOUND : error);
-        return nullptr;
-    }
-    std::filesystem::path host;
-    if (!ResolveWindowsPath(path, host, error)) {
-        SetLastError(error);
         return nullptr;
     }
     std::lock_guard g(g_lock);
@@ -295,11 +291,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     } else if ((m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
         // Code, the common case: the system loader checks the file itself,
         // and only a file it refuses is looked at here.
-    } else if (isPe(host)) {
+    } else if (std::vector<std::uint8_t> bytes; readFile(host, bytes) && isPe(bytes)) {
         // A PE file can only be a resource-only library here: it must have no entry point.
-        std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
-        if (!readFile(host, bytes) || !ReadPeResources(bytes, *table, error)) {
+        if (!ReadPeResources(bytes, *table, error)) {
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }

@@ -78,7 +78,8 @@ void setVar(std::vector<std::string>& env, const char* name, const std::string& 
 
 } // namespace
 
-bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, std::u16string& found, DWORD& error) {
+bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, std::u16string& found, DWORD& error,
+                       std::filesystem::path* foundHost) {
     std::u16string file(name);
     if (!file.empty() && file.back() == u'.')
         file.pop_back(); // a trailing dot means "no extension"
@@ -108,6 +109,8 @@ bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, 
         std::filesystem::path host;
         if (isRegularFile(normalized, host)) {
             found = normalized;
+            if (foundHost)
+                *foundHost = std::move(host);
             return true;
         }
     }

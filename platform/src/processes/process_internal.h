@@ -117,8 +117,10 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
 // Finds a program or library the way Windows searches: a name without a
 // folder is looked for in the caller's program folder, the current
 // directory, C:\Windows\System32 and C:\Windows. `extension` (".exe",
-// ".dll") is added to a name without one. Returns the Windows path.
-bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, std::u16string& found, DWORD& error);
+// ".dll") is added to a name without one. Returns the Windows path, and
+// the host path it resolved to when `host` is given.
+bool SearchMachineFile(std::u16string_view name, std::u16string_view extension, std::u16string& found, DWORD& error,
+                       std::filesystem::path* host = nullptr);
 
 // The shell's splitting of a command line (CommandLineToArgvW).
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
