@@ -187,8 +187,15 @@ struct DepthGuard {
 std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, DWORD& error) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    // SQLite's own locks stay out of every call: a connection is only ever
+    // used under one lock of ours (the process's one under Transact, a
+    // test's own by one thread), and nothing reads SQLite's memory counters.
+    // The setting holds only before SQLite's first use in the process.
+    static const bool unlockedMemory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)unlockedMemory;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         error = windowsError(rc == SQLITE_NOTADB ? rc : SQLITE_CANTOPEN, Access::Write);

@@ -52,7 +52,8 @@ struct DbFault {
 class Connection {
 public:
     // Opens (creating when missing) the database file at `path`, in WAL mode.
-    // Returns null with `error` set when the file cannot be used.
+    // Returns null with `error` set when the file cannot be used. A
+    // connection is used by one thread at a time: it takes no lock itself.
     static std::unique_ptr<Connection> Open(const std::filesystem::path& path, DWORD& error);
     ~Connection();
     Connection(const Connection&) = delete;
