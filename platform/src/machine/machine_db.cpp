@@ -236,7 +236,7 @@ void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 void Connection::Exec(std::string_view sql, std::initializer_list<Param> params) {
-    Query q(*this, sql, params);
+    Query q(*this, sql, params, Query::ParamsStay::Yes);
     while (q.Next()) {
     }
 }
@@ -285,7 +285,11 @@ Connection::Statements::iterator Connection::find(std::string_view sql) {
     return it;
 }
 
-Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params) {
+Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params)
+    : Query(connection, sql, params, ParamsStay::No) {}
+
+Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params,
+             ParamsStay stay) {
     auto it = connection.find(sql);
     if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
         statement_ = it->second;
@@ -298,6 +302,10 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
         if (!owned_)
             connection.statements_.emplace(std::string(sql), statement_);
     }
+    // Bindings that every use of the statement replaces, copied ones, may stay.
+    clearBindings_ =
+        stay == ParamsStay::Yes || static_cast<int>(params.size()) < sqlite3_bind_parameter_count(statement_);
+    const sqlite3_destructor_type bytes = stay == ParamsStay::Yes ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int index = 1;
     for (const auto& p : params) {
         int rc = SQLITE_OK;
@@ -306,13 +314,12 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
         else if (auto* i = std::get_if<std::int64_t>(&p))
             rc = sqlite3_bind_int64(statement_, index, *i);
         else if (auto* t = std::get_if<Text>(&p))
-            rc = sqlite3_bind_text64(statement_, index, t->value.data(), t->value.size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement_, index, t->value.data(), t->value.size(), bytes, SQLITE_UTF8);
         else if (auto* b = std::get_if<Blob>(&p))
             // An empty blob must stay a blob, not become NULL.
-            rc = b->value.empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
-                                  : sqlite3_bind_blob64(statement_, index, b->value.data(), b->value.size(),
-                                                        SQLITE_TRANSIENT);
+            rc = b->value.empty()
+                     ? sqlite3_bind_zeroblob(statement_, index, 0)
+                     : sqlite3_bind_blob64(statement_, index, b->value.data(), b->value.size(), bytes);
         if (rc != SQLITE_OK) {
             release();
             fail(rc);
@@ -330,7 +337,8 @@ void Query::release() {
         sqlite3_finalize(statement_);
     } else {
         sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+        if (clearBindings_)
+            sqlite3_clear_bindings(statement_);
     }
     statement_ = nullptr;
 }
