@@ -131,14 +131,18 @@ ProcessDatabase& processDatabase() {
     return d;
 }
 
+// This library is loaded with the program, never opened later: its few
+// thread variables fit the static block, read without a call each time
+// (every registry look-up reads them).
+#define MACHINE_DB_THREAD_VARIABLE thread_local __attribute__((tls_model("initial-exec")))
 // Depth of the transactions this thread is inside; a nested one is a savepoint.
-thread_local int t_depth = 0;
+MACHINE_DB_THREAD_VARIABLE int t_depth = 0;
 // Whether this thread's transaction may answer reads from the kept answers.
-thread_local bool t_cacheable = false;
+MACHINE_DB_THREAD_VARIABLE bool t_cacheable = false;
 // Writes this thread's transaction announced on the counter, ended when it ends.
-thread_local std::uint64_t t_writes = 0;
+MACHINE_DB_THREAD_VARIABLE std::uint64_t t_writes = 0;
 // Depth of the batches this thread is inside.
-thread_local int t_batchDepth = 0;
+MACHINE_DB_THREAD_VARIABLE int t_batchDepth = 0;
 
 void dropAnswers(ProcessDatabase& d) {
     ++d.cacheEpoch;
