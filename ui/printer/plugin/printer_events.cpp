@@ -5,6 +5,7 @@
 #include "model/os_helpers.h"
 #include "model/printer_data.h"
 #include "platform/libraries.h"
+#include "platform/sized_record.h"
 #include "plugin/export_guard.h"
 #include "plugin/printer_info.h"
 #include "plugin/printprops_exports.h"
@@ -52,13 +53,9 @@ void StoreDefaults(HANDLE printer, const std::u16string& userSuffix) {
         return;
     }
     WritePrinterDataValue(printer, context->devmode, PrivateDevmodePairNames(userSuffix));
-    DWORD needed = 0;
-    GetPrinterW(printer, 8, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_8W)) {
-        return;
-    }
-    std::vector<BYTE> block(needed, 0);
-    if (!GetPrinterW(printer, 8, block.data(), needed, &needed)) {
+    std::vector<BYTE> block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 8, buffer, size, needed); };
+    if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_8W)) {
         return;
     }
     auto* info8 = reinterpret_cast<PRINTER_INFO_8W*>(block.data());
