@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "cfg_file.h"
 #include "fax_export_guard.h"
 #include "faxprops_exports.h"
 #include "platform/opened_printer.h"
@@ -42,6 +43,9 @@ void StoreDefaultDevmode(HANDLE printer) {
 
 BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM) {
     BOOL result = GuardFaxExport<BOOL>(FALSE, [&]() -> BOOL {
+        // One parse of the configuration file for the whole event, the
+        // conversions the spooler asks for meanwhile included.
+        CfgParseScope oneParse;
         FAX_INFO(u"DrvPrinterEvent event:%d------------->", DriverEvent);
         if (DriverEvent != PRINTER_EVENT_INITIALIZE)
             return TRUE;

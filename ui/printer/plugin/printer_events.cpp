@@ -2,6 +2,7 @@
 // device mode stored when the printer is set up or its cache refreshed.
 #include <algorithm>
 
+#include "model/language.h"
 #include "model/os_helpers.h"
 #include "model/printer_data.h"
 #include "platform/libraries.h"
@@ -135,5 +136,8 @@ BOOL DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo) {
 }
 
 BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM) {
-    return GuardExport<BOOL>(FALSE, [&] { return PrinterEvent(pPrinterName, DriverEvent); });
+    return GuardExport<BOOL>(FALSE, [&] {
+        LanguageLookupScope oneLookup;
+        return PrinterEvent(pPrinterName, DriverEvent);
+    });
 }
