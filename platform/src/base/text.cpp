@@ -132,10 +132,16 @@ const CaseTables& caseTables() {
 
 } // namespace
 
+namespace {
+
+char16_t foldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+} // namespace
+
 // Windows compares names by upper-casing them.
 char16_t FoldCase(char16_t c) {
     if (c < 0x80)
-        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        return foldAscii(c);
     return caseTables().upper[c];
 }
 
@@ -159,7 +165,8 @@ std::string FoldedUtf8(std::u16string_view text) {
         char16_t c = text[i];
         if (c >= 0x80)
             return ToUtf8(FoldCase(text));
-        out[i] = static_cast<char>(FoldCase(c));
+        // Inline: registry and library look-ups fold every name they meet.
+        out[i] = static_cast<char>(foldAscii(c));
     }
     return out;
 }

@@ -131,14 +131,18 @@ ProcessDatabase& processDatabase() {
     return d;
 }
 
+// This library is loaded with the program, never opened later: its few
+// thread variables fit the static block, read without a call each time
+// (every registry look-up reads them).
+#define MACHINE_DB_THREAD_VARIABLE thread_local __attribute__((tls_model("initial-exec")))
 // Depth of the transactions this thread is inside; a nested one is a savepoint.
-thread_local int t_depth = 0;
+MACHINE_DB_THREAD_VARIABLE int t_depth = 0;
 // Whether this thread's transaction may answer reads from the kept answers.
-thread_local bool t_cacheable = false;
+MACHINE_DB_THREAD_VARIABLE bool t_cacheable = false;
 // Writes this thread's transaction announced on the counter, ended when it ends.
-thread_local std::uint64_t t_writes = 0;
+MACHINE_DB_THREAD_VARIABLE std::uint64_t t_writes = 0;
 // Depth of the batches this thread is inside.
-thread_local int t_batchDepth = 0;
+MACHINE_DB_THREAD_VARIABLE int t_batchDepth = 0;
 
 void dropAnswers(ProcessDatabase& d) {
     ++d.cacheEpoch;
@@ -187,8 +191,15 @@ struct DepthGuard {
 std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, DWORD& error) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    // SQLite's own locks stay out of every call: a connection is only ever
+    // used under one lock of ours (the process's one under Transact, a
+    // test's own by one thread), and nothing reads SQLite's memory counters.
+    // The setting holds only before SQLite's first use in the process.
+    static const bool unlockedMemory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)unlockedMemory;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         error = windowsError(rc == SQLITE_NOTADB ? rc : SQLITE_CANTOPEN, Access::Write);
@@ -229,7 +240,7 @@ void Connection::SetBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 void Connection::Exec(std::string_view sql, std::initializer_list<Param> params) {
-    Query q(*this, sql, params);
+    Query q(*this, sql, params, Query::ParamsStay::Yes);
     while (q.Next()) {
     }
 }
@@ -278,7 +289,11 @@ Connection::Statements::iterator Connection::find(std::string_view sql) {
     return it;
 }
 
-Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params) {
+Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params)
+    : Query(connection, sql, params, ParamsStay::No) {}
+
+Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params,
+             ParamsStay stay) {
     auto it = connection.find(sql);
     if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
         statement_ = it->second;
@@ -291,6 +306,10 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
         if (!owned_)
             connection.statements_.emplace(std::string(sql), statement_);
     }
+    // Bindings that every use of the statement replaces, copied ones, may stay.
+    clearBindings_ =
+        stay == ParamsStay::Yes || static_cast<int>(params.size()) < sqlite3_bind_parameter_count(statement_);
+    const sqlite3_destructor_type bytes = stay == ParamsStay::Yes ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int index = 1;
     for (const auto& p : params) {
         int rc = SQLITE_OK;
@@ -299,13 +318,12 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
         else if (auto* i = std::get_if<std::int64_t>(&p))
             rc = sqlite3_bind_int64(statement_, index, *i);
         else if (auto* t = std::get_if<Text>(&p))
-            rc = sqlite3_bind_text64(statement_, index, t->value.data(), t->value.size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement_, index, t->value.data(), t->value.size(), bytes, SQLITE_UTF8);
         else if (auto* b = std::get_if<Blob>(&p))
             // An empty blob must stay a blob, not become NULL.
-            rc = b->value.empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
-                                  : sqlite3_bind_blob64(statement_, index, b->value.data(), b->value.size(),
-                                                        SQLITE_TRANSIENT);
+            rc = b->value.empty()
+                     ? sqlite3_bind_zeroblob(statement_, index, 0)
+                     : sqlite3_bind_blob64(statement_, index, b->value.data(), b->value.size(), bytes);
         if (rc != SQLITE_OK) {
             release();
             fail(rc);
@@ -323,7 +341,8 @@ void Query::release() {
         sqlite3_finalize(statement_);
     } else {
         sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+        if (clearBindings_)
+            sqlite3_clear_bindings(statement_);
     }
     statement_ = nullptr;
 }

@@ -52,7 +52,8 @@ struct DbFault {
 class Connection {
 public:
     // Opens (creating when missing) the database file at `path`, in WAL mode.
-    // Returns null with `error` set when the file cannot be used.
+    // Returns null with `error` set when the file cannot be used. A
+    // connection is used by one thread at a time: it takes no lock itself.
     static std::unique_ptr<Connection> Open(const std::filesystem::path& path, DWORD& error);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -103,10 +104,18 @@ public:
     std::vector<BYTE> BlobAt(int column) const;
 
 private:
-    void release();
+  friend class Connection;
+  // Whether the parameters' bytes outlive the query (Exec runs it within
+  // the call): SQLite then reads them in place instead of copying them.
+  enum class ParamsStay { No, Yes };
+  Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params, ParamsStay stay);
+  void release();
 
-    sqlite3_stmt* statement_;
-    bool owned_ = false;
+  sqlite3_stmt* statement_;
+  bool owned_ = false;
+  // Bindings a later query of the same text would not replace, or that
+  // point into memory that goes with this query, are cleared at its end.
+  bool clearBindings_ = true;
 };
 
 enum class Access { Read, Write };

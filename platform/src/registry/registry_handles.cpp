@@ -1,7 +1,9 @@
 #include "registry_handles.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include "platform/machine.h"
@@ -25,11 +27,23 @@ std::uint32_t fnv1a(std::string_view text, std::uint32_t seed) {
 
 std::u16string CurrentUserSid() {
     // Stable for a user name (in any case), shaped as a local account's SID.
-    std::string user = ToUtf8(FoldCase(GetMachineSettings().userName));
-    std::string sid = "S-1-5-21-" + std::to_string(fnv1a(user, 2166136261u)) + "-" +
-                      std::to_string(fnv1a(user, 0x9E3779B9u)) + "-" + std::to_string(fnv1a(user, 0x85EBCA6Bu)) +
-                      "-1001";
-    return ToUtf16(sid);
+    // Every HKEY_CURRENT_USER access asks: the last user's answer is kept.
+    struct LastSid {
+        std::mutex lock;
+        std::u16string userName, sid;
+    };
+    static auto& last = *new LastSid;
+    std::u16string userName = GetMachineSettings().userName;
+    std::lock_guard g(last.lock);
+    if (last.sid.empty() || last.userName != userName) {
+        std::string user = ToUtf8(FoldCase(userName));
+        std::string sid = "S-1-5-21-" + std::to_string(fnv1a(user, 2166136261u)) + "-" +
+                          std::to_string(fnv1a(user, 0x9E3779B9u)) + "-" +
+                          std::to_string(fnv1a(user, 0x85EBCA6Bu)) + "-1001";
+        last.sid = ToUtf16(sid);
+        last.userName = std::move(userName);
+    }
+    return last.sid;
 }
 
 } // namespace platform
@@ -60,14 +74,29 @@ bool isPredefined(HKEY key) {
     return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
 }
 
-std::vector<std::u16string> predefinedPath(HKEY key) {
-    if (key == HKEY_LOCAL_MACHINE)
-        return {u"HKEY_LOCAL_MACHINE"};
-    if (key == HKEY_USERS)
-        return {u"HKEY_USERS"};
-    if (key == HKEY_CURRENT_USER)
-        return {u"HKEY_USERS", CurrentUserSid()};
-    return {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes"};
+// The key names from the hive level down to a predefined key. Filled in
+// place: a name may lie in `sid`.
+struct PredefinedPath {
+    std::array<std::u16string_view, 3> names;
+    std::size_t count = 0;
+    std::u16string sid;
+};
+
+void predefinedPath(HKEY key, PredefinedPath& path) {
+    if (key == HKEY_LOCAL_MACHINE) {
+        path.names = {u"HKEY_LOCAL_MACHINE"};
+        path.count = 1;
+    } else if (key == HKEY_USERS) {
+        path.names = {u"HKEY_USERS"};
+        path.count = 1;
+    } else if (key == HKEY_CURRENT_USER) {
+        path.sid = CurrentUserSid();
+        path.names = {u"HKEY_USERS", path.sid};
+        path.count = 2;
+    } else {
+        path.names = {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes"};
+        path.count = 3;
+    }
 }
 
 } // namespace
@@ -109,7 +138,9 @@ DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id) {
         return ERROR_SUCCESS;
     }
     id = kHiveLevel;
-    for (const auto& name : predefinedPath(open.predefined)) {
+    PredefinedPath path;
+    predefinedPath(open.predefined, path);
+    for (std::u16string_view name : std::span(path.names).first(path.count)) {
         KeyId next = FindSubkey(c, id, name);
         if (next == kAbsent) {
             if (!create) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/text.h"
@@ -67,12 +68,20 @@ auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, s
 // transaction lasts (machine_db::BatchMark): installs walk the same paths
 // and read the same values between their writes. Kept up to date with the
 // batch's own new and deleted keys and written values.
+// A batch's look-ups are hashed: it holds thousands and is asked for each name.
+struct NameUnderKeyHash {
+    std::size_t operator()(const std::pair<KeyId, std::string>& at) const {
+        return std::hash<std::string>{}(at.second) ^
+               (static_cast<std::size_t>(at.first) * 0x9E3779B97F4A7C15u);
+    }
+};
+
 struct BatchKeys {
     std::uint64_t mark = 0;
-    std::map<std::pair<KeyId, std::string>, KeyId, std::less<>> subkeys;
-    std::map<KeyId, bool> exists;
+    std::unordered_map<std::pair<KeyId, std::string>, KeyId, NameUnderKeyHash> subkeys;
+    std::unordered_map<KeyId, bool> exists;
     // Values read; a value the batch writes is read again.
-    std::map<std::pair<KeyId, std::string>, std::optional<ValueRow>, std::less<>> values;
+    std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueRow>, NameUnderKeyHash> values;
     std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
         subkeys.clear();
