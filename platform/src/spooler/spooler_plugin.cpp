@@ -2,7 +2,9 @@
 // library once per process and calls its exports where Windows does.
 #include <map>
 #include <mutex>
+#include <optional>
 
+#include "machine/machine_db.h"
 #include "platform/libraries.h"
 #include "platform/machine.h"
 #include "platform/printer_interface.h"
@@ -43,16 +45,42 @@ HMODULE LoadPlugin(const std::u16string& printer) {
 // queue's settings, which asks for the default device mode again.
 thread_local int defaultDepth = 0;
 
-} // namespace
+// The printer event the spooler runs on this thread, with the driver's
+// default device mode of its queue once asked: the plug-in reads the
+// queue's record several times during one event, and each read would ask
+// the driver again. Kept only while the machine's database stays as it was
+// read under (the plug-in writes the queue's data between its reads).
+struct EventDefault {
+    std::u16string printer; // folded
+    machine_db::StateStamp stamp;
+    std::optional<std::vector<BYTE>> devmode; // empty when the driver gave none
+};
+thread_local EventDefault* runningEvent = nullptr;
 
-FARPROC Export(const std::u16string& printer, const char* name) {
-    HMODULE module = LoadPlugin(printer);
-    return module ? GetProcAddress(module, name) : nullptr;
+// Marks a call of the spooler into a queue's plug-in for its length.
+class EventScope {
+public:
+    explicit EventScope(const std::u16string& printer) : outer_(runningEvent) {
+        own_.printer = FoldCase(printer);
+        runningEvent = &own_;
+    }
+    ~EventScope() { runningEvent = outer_; }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+private:
+    EventDefault own_;
+    EventDefault* outer_;
+};
+
+// The default kept for `printer` by the running event; null when none holds.
+EventDefault* EventOf(const std::u16string& printer) {
+    if (!runningEvent || runningEvent->printer != FoldCase(printer))
+        return nullptr;
+    return runningEvent;
 }
 
-bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
-    if (defaultDepth > 0)
-        return false;
+bool AskDriverDefault(const std::u16string& printer, std::vector<BYTE>& devmode) {
     auto convert = ExportAs<PFN_DrvConvertDevMode>(printer, "DrvConvertDevMode");
     if (!convert)
         return false;
@@ -71,8 +99,32 @@ bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devm
         }
     }
     --defaultDepth;
+    return ok;
+}
+
+} // namespace
+
+FARPROC Export(const std::u16string& printer, const char* name) {
+    HMODULE module = LoadPlugin(printer);
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
+    if (defaultDepth > 0)
+        return false;
+    EventDefault* event = EventOf(printer);
+    if (event && event->devmode && event->stamp == machine_db::CurrentStateStamp()) {
+        devmode = *event->devmode;
+        return !devmode.empty();
+    }
+    const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+    bool ok = AskDriverDefault(printer, devmode);
     if (!ok)
         devmode.clear();
+    if (event && stamp.valid) {
+        event->stamp = stamp;
+        event->devmode = devmode;
+    }
     return ok;
 }
 
@@ -81,6 +133,7 @@ bool PrinterEvent(const std::u16string& printer, INT event) {
     if (!call)
         return false;
     std::u16string name = printer;
+    EventScope scope(printer);
     return call(name.data(), event, 0, 0) != FALSE;
 }
 

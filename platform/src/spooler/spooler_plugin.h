@@ -19,6 +19,8 @@ template <class F> F ExportAs(const std::u16string& printer, const char* name) {
 
 // The driver's default device mode for a queue (DrvConvertDevMode with
 // CDM_DRIVER_DEFAULT); false when the library or the export is missing or fails.
+// During a printer event for the queue, one answer serves while the
+// machine's database stays unchanged.
 bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode);
 // DrvPrinterEvent for a queue; false when not reached or the library refused.
 bool PrinterEvent(const std::u16string& printer, INT event);
