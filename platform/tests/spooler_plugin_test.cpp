@@ -75,8 +75,9 @@ TEST_F(SpoolerPlugin, AReadOfAQueueAsksTheDriverForItsDefaultDeviceModeOnce) {
 
 TEST_F(SpoolerPlugin, DuringAPrinterEventTheDriverDefaultIsAskedAgainOnlyOnceTheQueueChanged) {
     // The plug-in reads the new queue's default (levels 2 and 8), writes the
-    // queue data the driver's default follows, and reads it again: the
-    // first two reads share one answer of the driver, the write is seen.
+    // queue data the driver's default follows, reads it again, then stores
+    // the queue's own default and reads that: the reads between two writes
+    // share one answer of the driver, and every write is seen.
     auto probe = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "TestPluginProbeEvents"));
     ASSERT_NE(probe, nullptr);
     ClearLog();
@@ -85,20 +86,19 @@ TEST_F(SpoolerPlugin, DuringAPrinterEventTheDriverDefaultIsAskedAgainOnlyOnceThe
     probe(FALSE);
     ASSERT_NE(added, nullptr);
     std::string log = Log();
-    EXPECT_NE(log.find("event read copies 1 1 7 7\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("event read copies 1 1 7 7 9\n"), std::string::npos) << log;
     std::size_t asked = 0;
     for (std::size_t at = log.find("DrvConvertDevMode"); at != std::string::npos;
          at = log.find("DrvConvertDevMode", at + 1))
         ++asked;
     EXPECT_EQ(asked, 4u) << "a size query and a fill before the write, the same after it:\n" << log;
 
-    // After the event every read asks the driver again.
+    // What the event stored stays.
     ClearLog();
     auto buffer = CheckSizeProtocol(
         [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(added, 8, b, cb, needed); });
     ASSERT_NE(As<PRINTER_INFO_8W>(buffer).pDevMode, nullptr);
-    EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 7);
-    EXPECT_NE(Log().find("DrvConvertDevMode printer=Probe"), std::string::npos) << Log();
+    EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 9);
     ClosePrinter(added);
 }
 

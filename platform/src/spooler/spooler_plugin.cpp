@@ -2,9 +2,7 @@
 // library once per process and calls its exports where Windows does.
 #include <map>
 #include <mutex>
-#include <optional>
 
-#include "machine/machine_db.h"
 #include "platform/libraries.h"
 #include "platform/machine.h"
 #include "platform/printer_interface.h"
@@ -45,17 +43,8 @@ HMODULE LoadPlugin(const std::u16string& printer) {
 // queue's settings, which asks for the default device mode again.
 thread_local int defaultDepth = 0;
 
-// The printer event the spooler runs on this thread, with the driver's
-// default device mode of its queue once asked: the plug-in reads the
-// queue's record several times during one event, and each read would ask
-// the driver again. Kept only while the machine's database stays as it was
-// read under (the plug-in writes the queue's data between its reads).
-struct EventDefault {
-    std::u16string printer; // folded
-    machine_db::StateStamp stamp;
-    std::optional<std::vector<BYTE>> devmode; // empty when the driver gave none
-};
-thread_local EventDefault* runningEvent = nullptr;
+// The printer event the spooler runs on this thread.
+thread_local EventKept* runningEvent = nullptr;
 
 // Marks a call of the spooler into a queue's plug-in for its length.
 class EventScope {
@@ -69,16 +58,9 @@ public:
     EventScope& operator=(const EventScope&) = delete;
 
 private:
-    EventDefault own_;
-    EventDefault* outer_;
+    EventKept own_;
+    EventKept* outer_;
 };
-
-// The default kept for `printer` by the running event; null when none holds.
-EventDefault* EventOf(const std::u16string& printer) {
-    if (!runningEvent || runningEvent->printer != FoldCase(printer))
-        return nullptr;
-    return runningEvent;
-}
 
 bool AskDriverDefault(const std::u16string& printer, std::vector<BYTE>& devmode) {
     auto convert = ExportAs<PFN_DrvConvertDevMode>(printer, "DrvConvertDevMode");
@@ -109,22 +91,27 @@ FARPROC Export(const std::u16string& printer, const char* name) {
     return module ? GetProcAddress(module, name) : nullptr;
 }
 
+EventKept* RunningEvent(const std::u16string& printer) {
+    if (!runningEvent || runningEvent->printer != FoldCase(printer))
+        return nullptr;
+    return runningEvent;
+}
+
 bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
     if (defaultDepth > 0)
         return false;
-    EventDefault* event = EventOf(printer);
-    if (event && event->devmode && event->stamp == machine_db::CurrentStateStamp()) {
-        devmode = *event->devmode;
-        return !devmode.empty();
-    }
+    EventKept* event = RunningEvent(printer);
+    if (event)
+        if (auto kept = event->driverDefault.Get()) {
+            devmode = std::move(*kept);
+            return !devmode.empty();
+        }
     const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
     bool ok = AskDriverDefault(printer, devmode);
     if (!ok)
         devmode.clear();
-    if (event && stamp.valid) {
-        event->stamp = stamp;
-        event->devmode = devmode;
-    }
+    if (event)
+        event->driverDefault.Set(stamp, devmode);
     return ok;
 }
 

@@ -140,7 +140,8 @@ std::string CopiesShown(HANDLE queue, DWORD level) {
 }
 
 // What a setup event does: reads the queue's default, writes the queue's
-// data the default follows, and reads the default again.
+// data the driver's default follows, reads the default again, stores the
+// queue's own default and reads it.
 void ProbeQueue(LPWSTR printer) {
     HANDLE queue = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -150,6 +151,13 @@ void ProbeQueue(LPWSTR printer) {
     DWORD copies = 7;
     SetPrinterDataW(queue, u"DefaultCopies", REG_DWORD, reinterpret_cast<const BYTE*>(&copies), sizeof copies);
     shown += " " + CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
+    // The queue's own default, stored, replaces the driver's.
+    std::vector<BYTE> devmode(kDevModeSize);
+    FillDefault(reinterpret_cast<DEVMODEW*>(devmode.data()), printer);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 9;
+    PRINTER_INFO_8W stored{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    SetPrinterW(queue, 8, reinterpret_cast<LPBYTE>(&stored), 0);
+    shown += " " + CopiesShown(queue, 2);
     ClosePrinter(queue);
     Record("event read copies " + shown);
 }
