@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cctype>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -257,6 +259,42 @@ TEST(FileOperations, CreateDirectoryNamesWhatIsInTheWay) {
         EXPECT_EQ(GetLastError(), e.error) << platform::ToUtf8(e.name);
     }
     EXPECT_EQ(GetFileAttributesW(u"C:\\File"), FILE_ATTRIBUTE_ARCHIVE);
+}
+
+// A folder whose listing takes several reads: names in another case are
+// found wherever they lie in it, and missing ones are told apart from
+// missing folders.
+TEST(FileOperations, BigFolderFindsNamesInAnyCase) {
+    platform_testing::TempMachine machine;
+    const auto big = machine.root() / "fs/c/Big";
+    std::filesystem::create_directory(big);
+    constexpr int kNames = 500;
+    const auto nameOf = [](int i) { return "entry-with-a-rather-long-name-for-the-listing-" + std::to_string(i); };
+    for (int i = 0; i < kNames; ++i)
+        std::filesystem::create_directory(big / nameOf(i));
+    for (int i = 0; i < kNames; i += 25) {
+        std::string upper = nameOf(i);
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::u16string name = u"C:\\BIG\\" + platform::ToUtf16(upper);
+        EXPECT_EQ(GetFileAttributesW(name.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << upper;
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(CreateDirectoryW(name.c_str(), nullptr)) << upper;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << upper;
+    }
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Big\\missing"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Big\\missing\\x"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\Big\\New", nullptr));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"C:\\big\\*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int count = 1;
+    while (FindNextFileW(find, &data))
+        ++count;
+    FindClose(find);
+    EXPECT_EQ(count, kNames + 3); // ".", ".." and "New"
 }
 
 // Links are no part of the machine: refused under any spelling of their

@@ -83,14 +83,24 @@ DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
     struct stat st {};
     bool exists = false;
     DWORD error;
-    if (!NormalizeWindowsPath(path, normalized, error) ||
-        !files::ResolveNormalized(normalized, host, error, &st, &exists) || !exists || !S_ISREG(st.st_mode))
+    if (!NormalizeWindowsPath(path, normalized, error))
         return ERROR_FILE_NOT_FOUND;
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxInfBytes)
-        return ERROR_FILE_TOO_LARGE;
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return ERROR_FILE_NOT_FOUND;
+    // The file as written is the usual case, opened in one look-up; else
+    // the resolver finds it (another case) or tells there is none.
+    int fd = files::OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK | O_NOCTTY, host);
+    if (fd >= 0) {
+        exists = ::fstat(fd, &st) == 0;
+    } else {
+        if (!files::ResolveNormalized(normalized, host, error, &st, &exists) || !exists || !S_ISREG(st.st_mode))
+            return ERROR_FILE_NOT_FOUND;
+        fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return ERROR_FILE_NOT_FOUND;
+    }
+    if (!exists || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxInfBytes) {
+        ::close(fd);
+        return exists && S_ISREG(st.st_mode) ? ERROR_FILE_TOO_LARGE : ERROR_FILE_NOT_FOUND;
+    }
     bytes.clear();
     bool failed = false;
     // Up to the end as it is now, should the file have grown since it was looked at.

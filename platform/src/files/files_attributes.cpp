@@ -42,7 +42,7 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
         error = ERROR_ACCESS_DENIED;
         return false;
     }
-    return ResolveNormalized(normalized, target.host, error, &target.st, &target.exists);
+    return ResolveNormalized(normalized, target.host, error, &target.st, &target.exists, &target.folderSeen);
 }
 
 bool Resolve(LPCWSTR name, Resolved& target, DWORD& error) {
@@ -57,6 +57,10 @@ DWORD MissingError(const std::filesystem::path& host) {
     if (Stat(host.parent_path(), st) && S_ISDIR(st.st_mode))
         return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;
+}
+
+DWORD MissingError(const Resolved& target) {
+    return target.folderSeen ? ERROR_FILE_NOT_FOUND : MissingError(target.host);
 }
 
 DWORD ErrorFromErrno(int err) {
@@ -175,7 +179,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
         return INVALID_FILE_ATTRIBUTES;
     }
     if (!file.exists) {
-        SetLastError(MissingError(file.host));
+        SetLastError(MissingError(file));
         return INVALID_FILE_ATTRIBUTES;
     }
     return AttributesOf(file.st);
@@ -189,7 +193,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
         return FALSE;
     }
     if (!file.exists) {
-        SetLastError(MissingError(file.host));
+        SetLastError(MissingError(file));
         return FALSE;
     }
     if (!ApplyAttributes(file.host, file.st, attributes)) {

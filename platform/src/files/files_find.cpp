@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "files_internal.h"
@@ -130,13 +131,23 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
             return platform::InsertHandle(std::move(search));
         }
     }
+    // The folder opened as written is the usual case; else the resolver
+    // finds it (another case) or tells why there is none.
     Resolved dirFound;
-    if (!ResolveNormalized(normalized, dirFound.host, error, &dirFound.st, &dirFound.exists))
+    int dir = OpenFolderAsWritten(normalized, dirFound.host);
+    if (dir >= 0) {
+        dirFound.exists = ::fstat(dir, &dirFound.st) == 0;
+    } else if (!ResolveNormalized(normalized, dirFound.host, error, &dirFound.st, &dirFound.exists)) {
         return Fail(error, INVALID_HANDLE_VALUE);
-    const std::filesystem::path& host = dirFound.host;
+    }
     const struct stat& st = dirFound.st;
-    if (!dirFound.exists || !S_ISDIR(st.st_mode))
+    if (!dirFound.exists || !S_ISDIR(st.st_mode)) {
+        if (dir >= 0)
+            ::close(dir);
         return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    }
+    if (dir < 0)
+        dir = ::open(dirFound.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     std::vector<std::pair<std::u16string, WIN32_FIND_DATAW>> found;
     // Every folder but a drive's root lists itself and its parent.
@@ -145,22 +156,22 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
             if (matches(leaf, dots))
                 search->entries.push_back(findDataOf(dots, st));
     }
-    if (DIR* dir = ::opendir(host.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
+    if (dir >= 0) {
+        ListFolder(dir, [&](const char* name, unsigned char) {
+            if ((name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0))
+                return true;
             std::u16string wide = platform::ToUtf16(name);
             std::u16string folded = platform::FoldCase(wide);
             if (!matches(leaf, folded))
-                continue;
+                return true;
             struct stat entrySt;
             // Links are no part of the machine's file system.
-            if (::fstatat(::dirfd(dir), entry->d_name, &entrySt, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(entrySt.st_mode))
-                continue;
+            if (::fstatat(dir, name, &entrySt, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(entrySt.st_mode))
+                return true;
             found.emplace_back(folded, findDataOf(wide, entrySt));
-        }
-        ::closedir(dir);
+            return true;
+        });
+        ::close(dir);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& f : found)

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/win_errors.h"
@@ -26,15 +28,33 @@ struct Resolved {
     std::filesystem::path host;
     struct stat st {};
     bool exists = false;
+    // For a missing object: its folder was seen to be a folder.
+    bool folderSeen = false;
 };
 bool Resolve(LPCWSTR name, Resolved& target, DWORD& error);
 // The same for a name already normalized (and so within its length limits).
 bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error);
 
 // ResolveWindowsPath for a normalized path; `st` and `exists`, when given,
-// receive what the look-up saw at the path.
+// receive what the look-up saw at the path, and `folderSeen` whether, for a
+// missing object, the look-up saw its folder (false when it could not tell).
+// `openFolder`, when given, receives that folder still open (for the caller
+// to close), or -1.
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
-                       bool* exists);
+                       bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
+
+// Opens a normalized path as written with open(2) `flags`, with no link
+// anywhere on the way; -1 when that fails (another case, a link, another
+// kind of object: the resolver then tells what is there).
+int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host);
+// The same for listing a folder.
+inline int OpenFolderAsWritten(std::u16string_view normalized, std::filesystem::path& host) {
+    return OpenAsWritten(normalized, O_RDONLY | O_DIRECTORY, host);
+}
+// Calls `entry` with each name of the open folder ("." and ".." among them)
+// and its type as listed (DT_UNKNOWN when the listing does not tell), until
+// it returns false.
+void ListFolder(int dir, const std::function<bool(const char* name, unsigned char type)>& entry);
 
 // Whether a UTF-8 name on disk equals `wanted` without case.
 bool SameNameNoCase(const char* onDisk, std::u16string_view wanted);
@@ -45,6 +65,9 @@ bool Stat(const std::filesystem::path& host, struct stat& st);
 // The error for a missing object: ERROR_FILE_NOT_FOUND when its folder
 // exists, ERROR_PATH_NOT_FOUND when the folder is missing too.
 DWORD MissingError(const std::filesystem::path& host);
+// The same for a resolved missing object, asking the disk only when the
+// look-up did not see its folder.
+DWORD MissingError(const Resolved& target);
 
 // Windows error for a failed Linux call.
 DWORD ErrorFromErrno(int err);

@@ -89,7 +89,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
     if (std::u16string device = platform::ReservedDeviceName(normalized); !device.empty())
         return openDevice(device, canRead, canWrite);
     Resolved file;
-    if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists))
+    if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists, &file.folderSeen))
         return Fail(error, INVALID_HANDLE_VALUE);
     const std::filesystem::path& host = file.host;
     const struct stat& st = file.st;
@@ -108,7 +108,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
             return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     } else {
         if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
-            return Fail(MissingError(host), INVALID_HANDLE_VALUE);
+            return Fail(MissingError(file), INVALID_HANDLE_VALUE);
     }
 
     int flags = O_CLOEXEC | O_NOFOLLOW | (canWrite ? O_RDWR : O_RDONLY);

@@ -1,6 +1,7 @@
 // Deleting, copying and moving files; creating and removing folders.
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files_internal.h"
@@ -27,7 +28,7 @@ bool resolveExisting(LPCWSTR name, Resolved& target) {
     if (!resolveTarget(name, target))
         return false;
     if (!target.exists)
-        return Fail(MissingError(target.host), false);
+        return Fail(MissingError(target), false);
     return true;
 }
 
@@ -197,13 +198,22 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
         return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
     if (!platform::ReservedDeviceName(normalized).empty())
         return Fail(ERROR_ACCESS_DENIED, FALSE); // a device is never a folder
+    // A name taken in any case was found by the look-up; else the folder is
+    // made in the folder the look-up opened, or by its path when the look-up
+    // could not open it (a missing folder above then fails the same way).
     std::filesystem::path host;
-    if (!ResolveNormalized(normalized, host, error, nullptr, nullptr))
+    bool exists = false;
+    int folder = -1;
+    if (!ResolveNormalized(normalized, host, error, nullptr, &exists, nullptr, &folder))
         return Fail(error, FALSE);
-    // Making it is the check: a name taken in any case was resolved to the
-    // one on disk, and a missing folder above fails the same way.
-    if (::mkdir(host.c_str(), 0755) != 0)
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : CreateError(errno, false), FALSE);
+    if (exists)
+        return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    const int made = folder >= 0 ? ::mkdirat(folder, host.filename().c_str(), 0755) : ::mkdir(host.c_str(), 0755);
+    const int err = errno;
+    if (folder >= 0)
+        ::close(folder);
+    if (made != 0)
+        return Fail(err == EEXIST ? ERROR_ALREADY_EXISTS : CreateError(err, false), FALSE);
     return TRUE;
 }
 

@@ -1,6 +1,8 @@
 #include "files/listed_folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "files/files_internal.h"
@@ -10,25 +12,34 @@
 namespace platform {
 
 ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(windowsPath)) {
-    DWORD error = 0;
-    resolved_ = ResolveWindowsPath(windows_, host_, error);
-    if (!resolved_)
-        return;
-    DIR* dir = ::opendir(host_.c_str());
-    if (!dir)
-        return; // a folder not made yet holds nothing
-    while (const dirent* entry = ::readdir(dir)) {
-        Entry e{entry->d_name, entry->d_type == DT_REG, entry->d_type == DT_LNK};
-        if (entry->d_type == DT_UNKNOWN) {
+    // The folder as written is the usual case, opened in one look-up.
+    std::u16string normalized;
+    DWORD normalError = 0;
+    int dir = NormalizeWindowsPath(windows_, normalized, normalError) ? files::OpenFolderAsWritten(normalized, host_)
+                                                                       : -1;
+    resolved_ = dir >= 0;
+    if (!resolved_) {
+        DWORD error = 0;
+        resolved_ = ResolveWindowsPath(windows_, host_, error);
+        if (!resolved_)
+            return;
+        dir = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return; // a folder not made yet holds nothing
+    }
+    files::ListFolder(dir, [&](const char* name, unsigned char type) {
+        Entry e{name, type == DT_REG, type == DT_LNK};
+        if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::lstat((host_ / e.name).c_str(), &st) == 0) {
+            if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 e.regularFile = S_ISREG(st.st_mode);
                 e.link = S_ISLNK(st.st_mode);
             }
         }
         entries_.push_back(std::move(e));
-    }
-    ::closedir(dir);
+        return true;
+    });
+    ::close(dir);
 }
 
 bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const {

@@ -2,13 +2,18 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include <cerrno>
+#include <atomic>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -245,24 +250,42 @@ bool existsWithoutLinks(const std::string& host, struct stat* st, bool& missing)
     return seen;
 }
 
+// Whether the machine's file system lists a folder the way local file
+// systems do: each getdents64 call fills the buffer until the folder ends, so
+// a call that left room for another entry has listed the rest. Network and
+// user-space file systems may answer in pieces; there the end is asked for.
+std::atomic<int> g_listsWhole{-1}; // -1: not known yet
+const int g_listsWholeResetHook = AddMachineResetHook([] { g_listsWhole.store(-1); });
+
+bool listsWholeFolder(int dir) {
+    int known = g_listsWhole.load(std::memory_order_relaxed);
+    if (known < 0) {
+        struct statfs fs {};
+        const bool local = ::fstatfs(dir, &fs) == 0 &&
+                           (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+                            fs.f_type == BTRFS_SUPER_MAGIC || fs.f_type == OVERLAYFS_SUPER_MAGIC);
+        known = local ? 1 : 0;
+        g_listsWhole.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
+// Room for the longest entry getdents64 can give (a 255-byte name).
+constexpr std::size_t kLongestEntry = offsetof(struct dirent64, d_name) + 256 + 8;
+
 // The entry of the open folder `dir` that equals `name` without case, if
 // any, with its type as the listing gives it (DT_UNKNOWN when it does not).
 bool findNameNoCase(int dir, std::u16string_view name, std::string& found, unsigned char& type) {
-    alignas(struct dirent64) char buffer[16384];
-    for (;;) {
-        const ssize_t size = ::getdents64(dir, buffer, sizeof buffer);
-        if (size <= 0)
-            return false;
-        for (ssize_t at = 0; at < size;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            if (files::SameNameNoCase(entry->d_name, name)) {
-                found = entry->d_name;
-                type = entry->d_type;
-                return true;
-            }
-            at += entry->d_reclen;
-        }
-    }
+    bool hit = false;
+    files::ListFolder(dir, [&](const char* entry, unsigned char entryType) {
+        if (!files::SameNameNoCase(entry, name))
+            return true;
+        found = entry;
+        type = entryType;
+        hit = true;
+        return false;
+    });
+    return hit;
 }
 
 bool findNameNoCase(const std::string& folder, std::u16string_view name, std::string& found) {
@@ -281,7 +304,7 @@ enum class Lookup { kResolved, kRefused, kWalk };
 // does and the last name is new or written in another case there. Anything
 // else (a folder in another case, a drive not made yet) is left to the walk.
 Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& components, std::filesystem::path& host,
-                      struct stat* st, bool* exists) {
+                      struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
     bool missing = false;
     std::string exact = hostPathAsWritten(drive, components, components.size());
     if (existsWithoutLinks(exact, st, missing)) {
@@ -310,7 +333,13 @@ Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& compone
     if (!hit) {
         if (exists)
             *exists = false;
+        if (folderSeen)
+            *folderSeen = true;
         host = std::move(exact);
+        if (openFolder) {
+            *openFolder = static_cast<int>(dir);
+            return result;
+        }
     } else {
         // The entry's own status, looked at beside the open folder.
         struct stat entry {};
@@ -380,6 +409,33 @@ bool resolveByWalk(char16_t drive, const std::vector<std::u16string>& components
 
 namespace files {
 
+void ListFolder(int dir, const std::function<bool(const char* name, unsigned char type)>& entry) {
+    alignas(struct dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t size = ::getdents64(dir, buffer, sizeof buffer);
+        if (size <= 0)
+            return;
+        for (ssize_t at = 0; at < size;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (!entry(e->d_name, e->d_type))
+                return;
+            at += e->d_reclen;
+        }
+        if (sizeof buffer - static_cast<std::size_t>(size) >= kLongestEntry && listsWholeFolder(dir))
+            return;
+    }
+}
+
+int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
+    const auto components = splitComponents(normalized.substr(2));
+    std::string path = hostPathAsWritten(normalized[0], components, components.size());
+    const long fd = openWithoutLinks(path, static_cast<std::uint64_t>(flags));
+    if (fd < 0)
+        return -1;
+    host = std::move(path);
+    return static_cast<int>(fd);
+}
+
 // Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
 // compared in place, anything else through the Windows folding.
 bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
@@ -401,9 +457,13 @@ bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
 }
 
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
-                       bool* exists) {
+                       bool* exists, bool* folderSeen, int* openFolder) {
+    if (folderSeen)
+        *folderSeen = false;
+    if (openFolder)
+        *openFolder = -1;
     const auto components = splitComponents(normalized.substr(2));
-    switch (resolveInPlace(normalized[0], components, host, st, exists)) {
+    switch (resolveInPlace(normalized[0], components, host, st, exists, folderSeen, openFolder)) {
     case Lookup::kResolved:
         return true;
     case Lookup::kRefused:

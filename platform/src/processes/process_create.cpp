@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "files/files_internal.h"
 #include "files/stream_object.h"
 #include "process_internal.h"
 
@@ -31,12 +32,13 @@ std::u16string folderOf(std::u16string_view path) {
     return std::u16string(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
 }
 
-bool isRegularFile(const std::u16string& windowsPath, std::filesystem::path& host) {
+// `normalized` is a normalized path. The look-up reports what it saw there,
+// so a missing candidate costs no further call.
+bool isRegularFile(const std::u16string& normalized, std::filesystem::path& host) {
     DWORD error;
-    if (!ResolveWindowsPath(windowsPath, host, error))
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(host, ec);
+    struct stat st {};
+    bool exists = false;
+    return files::ResolveNormalized(normalized, host, error, &st, &exists) && exists && S_ISREG(st.st_mode);
 }
 
 // A program is a Linux executable: the ELF signature and an execute bit.

@@ -19,11 +19,16 @@ std::map<std::u16string, HMODULE> loaded; // by folded Windows path
 
 HMODULE LoadPlugin(const std::u16string& printer) {
     static int hook = AddMachineResetHook([] {
-        std::lock_guard lock(mutex);
-        // The libraries stay mapped; their handles belong to the old machine.
-        // Not freed: PrintProps's property pages keep heap state that its
-        // detach call does not release, which unloading would leak.
-        loaded.clear();
+        std::map<std::u16string, HMODULE> old;
+        {
+            std::lock_guard lock(mutex);
+            old.swap(loaded);
+        }
+        // The old machine's plug-ins are freed rather than kept mapped: every
+        // library kept loaded makes the loader's later work dearer. Outside
+        // the lock: a detach call may reach the spooler.
+        for (auto& [path, module] : old)
+            FreeLibrary(module);
     });
     (void)hook;
     std::u16string path = ConfigFileOf(printer);

@@ -22,10 +22,12 @@ InstallWorker::InstallWorker(InstallContext& context, InstallNotify notify)
 
 void InstallWorker::Post(WPARAM wParam, LPARAM lParam) const {
     // What the worker reports done is kept even if the process ends at once:
-    // the writes batched so far are committed first.
+    // the writes batched so far are committed first. Driven without a page,
+    // nobody hears the report, and the batch commits at its own end.
+    if (!notify_)
+        return;
     platform::BeforeHandoff();
-    if (notify_)
-        notify_(wParam, lParam);
+    notify_(wParam, lParam);
 }
 
 // Every reason to stop is checked here, before the first file is copied, so

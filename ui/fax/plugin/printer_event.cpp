@@ -1,14 +1,14 @@
 // DrvPrinterEvent: when the fax queue is set up, its default fax device mode
 // becomes the printer's global default.
-#include <algorithm>
 #include <array>
-#include <new>
 #include <vector>
 
+#include "cfg_file.h"
 #include "fax_export_guard.h"
 #include "faxprops_exports.h"
 #include "platform/opened_printer.h"
 #include "platform/registry.h"
+#include "platform/sized_record.h"
 #include "ui_app.h"
 
 namespace {
@@ -23,16 +23,14 @@ void StoreDefaultDevmode(HANDLE printer) {
     }
     if (SetPrinterDataW(printer, u"PrivateData", REG_BINARY, devmode.data(), kFaxDevmodeSize) != ERROR_SUCCESS)
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent SetPrinterData failed!");
-    DWORD needed = 0;
-    GetPrinterW(printer, 8, nullptr, 0, &needed);
     std::vector<BYTE> block;
-    try {
-        block.assign(std::max<DWORD>(needed, sizeof(PRINTER_INFO_8W)), 0);
-    } catch (const std::bad_alloc&) {
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 8, buffer, size, needed); };
+    SizedRead got = ReadSizedRecord(read, block);
+    if (got == SizedRead::NoMemory) {
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent malloc failed!");
         return;
     }
-    if (!GetPrinterW(printer, 8, block.data(), static_cast<DWORD>(block.size()), &needed)) {
+    if (got != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_8W)) {
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent GetPrinter failed! err:%d", GetLastError());
         return;
     }
@@ -45,6 +43,9 @@ void StoreDefaultDevmode(HANDLE printer) {
 
 BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM) {
     BOOL result = GuardFaxExport<BOOL>(FALSE, [&]() -> BOOL {
+        // One parse of the configuration file for the whole event, the
+        // conversions the spooler asks for meanwhile included.
+        CfgParseScope oneParse;
         FAX_INFO(u"DrvPrinterEvent event:%d------------->", DriverEvent);
         if (DriverEvent != PRINTER_EVENT_INITIALIZE)
             return TRUE;

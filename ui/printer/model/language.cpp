@@ -86,6 +86,8 @@ std::u16string ChosenLibraryName() {
     return u"7306" + std::u16string(row.code) + u".dll";
 }
 
+thread_local LanguageLookupScope* t_lookupScope = nullptr;
+
 bool CanLoad(const std::u16string& path) {
     ModelSystemCalls calls = SystemCalls();
     HMODULE module = calls.loadLibraryEx(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -94,6 +96,27 @@ bool CanLoad(const std::u16string& path) {
     }
     calls.freeLibrary(module);
     return true;
+}
+
+DWORD LoadChosenLanguageLibrary(HMODULE& library) {
+    // The chosen library is loaded for use straight away: a library that
+    // loads needs no check beforehand. Only when it fails is it checked as
+    // data, and one that cannot even be read gives way to English, as
+    // GetLanguageDllPath chooses.
+    ModelSystemCalls calls = SystemCalls();
+    std::u16string name = ChosenLibraryName();
+    std::u16string path = PluginFolder() + name;
+    library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
+    DWORD error = library == nullptr ? GetLastError() : 0;
+    if (library == nullptr && name != kFallbackLanguageDll && !CanLoad(path)) {
+        path = PluginFolder() + std::u16string(kFallbackLanguageDll);
+        library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
+        error = library == nullptr ? GetLastError() : 0;
+    }
+    if (library == nullptr) {
+        return error != 0 ? error : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
+    }
+    return 0;
 }
 
 } // namespace
@@ -152,24 +175,34 @@ std::u16string GetHelpFileName() {
 }
 
 DWORD LoadLanguageLibrary(HMODULE& library) {
-    // The chosen library is loaded for use straight away: a library that
-    // loads needs no check beforehand. Only when it fails is it checked as
-    // data, and one that cannot even be read gives way to English, as
-    // GetLanguageDllPath chooses.
-    ModelSystemCalls calls = SystemCalls();
-    std::u16string name = ChosenLibraryName();
-    std::u16string path = PluginFolder() + name;
-    library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
-    DWORD error = library == nullptr ? GetLastError() : 0;
-    if (library == nullptr && name != kFallbackLanguageDll && !CanLoad(path)) {
-        path = PluginFolder() + std::u16string(kFallbackLanguageDll);
-        library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
-        error = library == nullptr ? GetLastError() : 0;
+    LanguageLookupScope* scope = t_lookupScope;
+    std::u16string driver = scope != nullptr ? DriverName() : std::u16string();
+    if (scope != nullptr) {
+        for (const auto& [name, error] : scope->failures_) {
+            if (name == driver) {
+                library = nullptr;
+                SetLastError(error);
+                return error;
+            }
+        }
     }
-    if (library == nullptr) {
-        return error != 0 ? error : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
+    DWORD error = LoadChosenLanguageLibrary(library);
+    if (error != 0 && scope != nullptr) {
+        scope->failures_.emplace_back(driver, error);
     }
-    return 0;
+    return error;
+}
+
+LanguageLookupScope::LanguageLookupScope() : owner_(t_lookupScope == nullptr) {
+    if (owner_) {
+        t_lookupScope = this;
+    }
+}
+
+LanguageLookupScope::~LanguageLookupScope() {
+    if (owner_) {
+        t_lookupScope = nullptr;
+    }
 }
 
 ScopedLanguageLibrary::ScopedLanguageLibrary() {

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -35,6 +37,25 @@ std::u16string GetHelpFileName();
 // Loads the language library from the plug-in folder: 0 with the handle, or
 // the system error code with a null handle.
 DWORD LoadLanguageLibrary(HMODULE& library);
+
+// While one is alive on a thread, a language library that could not be
+// loaded for a driver is not looked for again on that thread: an export
+// opens one per call, so a call that builds its defaults several times
+// searches the folder once. Nothing is kept beyond the call: a library
+// installed meanwhile is found by the next one. Scopes nest; the outermost
+// one keeps the answers.
+class LanguageLookupScope {
+public:
+    LanguageLookupScope();
+    ~LanguageLookupScope();
+    LanguageLookupScope(const LanguageLookupScope&) = delete;
+    LanguageLookupScope& operator=(const LanguageLookupScope&) = delete;
+
+private:
+    bool owner_;
+    std::vector<std::pair<std::u16string, DWORD>> failures_; // driver name, error
+    friend DWORD LoadLanguageLibrary(HMODULE& library);
+};
 
 // The language library held for the length of one call, freed at the end.
 class ScopedLanguageLibrary {

@@ -1,12 +1,12 @@
 #include "model/os_helpers.h"
 
-#include <new>
 
 #include "model/system_calls.h"
 #include "platform/codepages.h"
 #include "platform/debug_log.h"
 #include "platform/format.h"
 #include "platform/machine_settings.h"
+#include "platform/sized_record.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
@@ -93,19 +93,11 @@ void GetUserNameSuffix(WCHAR (&out)[kUserNameSuffixChars]) {
 std::vector<BYTE> ReadPrinterInfo2(HANDLE printer) {
     constexpr DWORD kLevel = 2;
     ModelSystemCalls calls = SystemCalls();
-    DWORD needed = 0;
     std::vector<BYTE> block;
-    calls.getPrinter(printer, kLevel, nullptr, 0, &needed);
-    bool ok = false;
-    if (needed > 0) {
-        try {
-            block.assign(needed, 0);
-            ok = calls.getPrinter(printer, kLevel, block.data(), needed, &needed) != FALSE;
-        } catch (const std::bad_alloc&) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        }
-    }
-    if (!ok) {
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return calls.getPrinter(printer, kLevel, buffer, size, needed);
+    };
+    if (ReadSizedRecord(read, block) != SizedRead::Read) {
         DWORD error = GetLastError();
         std::u16string line = platform::Format(u"Registry_GetHL fail, level:%d, error code is %d\n", kLevel, error);
         OutputDebugStringW(line.c_str());

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "pages/library_singleton.h"
 #include "platform/sync.h"
 
 namespace {
@@ -16,10 +17,10 @@ struct Table {
     std::unordered_map<DWORD, Row> rows;
 };
 
-Table& States() {
-    static Table* table = new Table; // outlives every sheet thread
-    return *table;
-}
+// Not a static object: it outlives every sheet thread, up to the library's detach.
+LibrarySingleton<Table> gTable;
+
+Table& States() { return gTable.Get(); }
 
 constexpr PageSlot kFreeOrder[] = {PageSlot::Basic,    PageSlot::Paper,        PageSlot::Layout,
                                    PageSlot::Watermark, PageSlot::Advanced,    PageSlot::CustomPaper,
@@ -73,6 +74,21 @@ void FreePageStates() {
     for (PageSlot slot : kFreeOrder) {
         row[static_cast<int>(slot)].reset();
     }
+}
+
+void FreeAllPageStates() {
+    std::unordered_map<DWORD, Row> rows;
+    {
+        Table& table = States();
+        std::lock_guard<std::mutex> hold(table.lock);
+        rows.swap(table.rows);
+    }
+    for (auto& [thread, row] : rows) {
+        for (PageSlot slot : kFreeOrder) {
+            row[static_cast<int>(slot)].reset();
+        }
+    }
+    gTable.Free();
 }
 
 int PageStateRows() {

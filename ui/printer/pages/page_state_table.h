@@ -43,5 +43,7 @@ template <class T> T* GetPageStateOf(PageSlot slot) {
 // Frees the calling thread's objects: Basic, Paper, Layout, Watermark,
 // Advanced, Custom paper, then the two watermark dialogs', and forgets its row.
 void FreePageStates();
+// Frees every thread's objects and the table itself (the library's detach).
+void FreeAllPageStates();
 // Threads that hold a row (tests).
 int PageStateRows();

@@ -1,11 +1,19 @@
 #include "pages/shared_registry.h"
 
-StoreRegistry& SharedStores() {
-    static StoreRegistry* registry = new StoreRegistry;
-    return *registry;
-}
+#include "pages/library_singleton.h"
 
-BlockRegistry& SharedBlocks() {
-    static BlockRegistry* registry = new BlockRegistry;
-    return *registry;
+namespace {
+
+LibrarySingleton<StoreRegistry> gStores;
+LibrarySingleton<BlockRegistry> gBlocks;
+
+} // namespace
+
+StoreRegistry& SharedStores() { return gStores.Get(); }
+
+BlockRegistry& SharedBlocks() { return gBlocks.Get(); }
+
+void FreeSharedRegistries() {
+    gStores.Free();
+    gBlocks.Free();
 }

@@ -13,6 +13,16 @@
 
 template <class T, void (*Destroy)(T*)> class SharedRegistry {
 public:
+    SharedRegistry() = default;
+    // Objects still held when the registry goes are destroyed with it.
+    ~SharedRegistry() {
+        for (auto& [object, count] : counts_) {
+            Destroy(object);
+        }
+    }
+    SharedRegistry(const SharedRegistry&) = delete;
+    SharedRegistry& operator=(const SharedRegistry&) = delete;
+
     void Register(T* object) {
         if (object == nullptr) {
             return;
@@ -58,3 +68,5 @@ using BlockRegistry = SharedRegistry<void, FreeBlock>;
 
 StoreRegistry& SharedStores();
 BlockRegistry& SharedBlocks();
+// Frees both registries with what they still hold (the library's detach).
+void FreeSharedRegistries();

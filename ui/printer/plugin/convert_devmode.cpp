@@ -5,6 +5,7 @@
 #include "devmode/devmode_layout.h"
 #include "model/default_devmode.h"
 #include "model/devmode_convert.h"
+#include "model/language.h"
 #include "platform/text.h"
 #include "plugin/caller_devmode.h"
 #include "plugin/export_guard.h"
@@ -81,6 +82,7 @@ BOOL DriverDefault(LPWSTR printerName, PDEVMODEW out, PLONG size) {
 
 BOOL DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode) {
     return GuardExport<BOOL>(FALSE, [&]() -> BOOL {
+        LanguageLookupScope oneLookup;
         if (pcbNeeded == nullptr) {
             return Fail(ERROR_INVALID_PARAMETER);
         }

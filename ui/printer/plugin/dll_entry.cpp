@@ -1,14 +1,22 @@
 // The library's entry points.
 #include "model/system_calls.h"
+#include "pages/page_state_table.h"
+#include "pages/shared_registry.h"
 #include "plugin/plugin_state.h"
 #include "plugin/printprops_exports.h"
+#include "plugin/sheet_act_ctx.h"
 
 BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         SetPluginModule(module);
         InstallPluginSeams();
     } else if (reason == DLL_PROCESS_DETACH) {
-        // No activation context is made without the property sheets.
+        // Everything process-wide goes, so that the library can be unloaded
+        // without a leak and loaded again. The pages' objects first: they
+        // release what they hold in the shared registries.
+        FreeAllPageStates();
+        FreeSharedRegistries();
+        FreeSheetActCtx();
         FreeGlobalLanguageLibrary();
     }
     return TRUE;

@@ -2,9 +2,11 @@
 // device mode stored when the printer is set up or its cache refreshed.
 #include <algorithm>
 
+#include "model/language.h"
 #include "model/os_helpers.h"
 #include "model/printer_data.h"
 #include "platform/libraries.h"
+#include "platform/sized_record.h"
 #include "plugin/export_guard.h"
 #include "plugin/printer_info.h"
 #include "plugin/printprops_exports.h"
@@ -52,13 +54,9 @@ void StoreDefaults(HANDLE printer, const std::u16string& userSuffix) {
         return;
     }
     WritePrinterDataValue(printer, context->devmode, PrivateDevmodePairNames(userSuffix));
-    DWORD needed = 0;
-    GetPrinterW(printer, 8, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_8W)) {
-        return;
-    }
-    std::vector<BYTE> block(needed, 0);
-    if (!GetPrinterW(printer, 8, block.data(), needed, &needed)) {
+    std::vector<BYTE> block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 8, buffer, size, needed); };
+    if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_8W)) {
         return;
     }
     auto* info8 = reinterpret_cast<PRINTER_INFO_8W*>(block.data());
@@ -138,5 +136,8 @@ BOOL DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo) {
 }
 
 BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD, LPARAM) {
-    return GuardExport<BOOL>(FALSE, [&] { return PrinterEvent(pPrinterName, DriverEvent); });
+    return GuardExport<BOOL>(FALSE, [&] {
+        LanguageLookupScope oneLookup;
+        return PrinterEvent(pPrinterName, DriverEvent);
+    });
 }

@@ -1,5 +1,6 @@
 #include "plugin/printer_info.h"
 
+#include "platform/sized_record.h"
 #include "platform/win_errors.h"
 
 namespace {
@@ -11,13 +12,11 @@ constexpr DWORD kMaxRecordBytes = 1u << 20;
 } // namespace
 
 std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level) {
-    DWORD needed = 0;
-    if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0 || needed > kMaxRecordBytes) {
-        return {};
-    }
-    std::vector<BYTE> block(needed, 0);
-    if (!GetPrinterDriverW(printer, nullptr, level, block.data(), needed, &needed)) {
+    std::vector<BYTE> block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed);
+    };
+    if (ReadSizedRecord(read, block, kMaxRecordBytes) != SizedRead::Read) {
         return {};
     }
     return block;

@@ -7,8 +7,8 @@
 #include "platform/opened_printer.h"
 #include "platform/spooler.h"
 
-// GetPrinterDriverW of the current environment; empty unless the first call
-// asks for a buffer and the second fills it.
+// GetPrinterDriverW of the current environment; empty when the spooler
+// cannot give it.
 std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level);
 // GetJobW level 2 into a zeroed block; empty on failure.
 std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId);

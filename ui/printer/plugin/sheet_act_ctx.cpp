@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "pages/library_singleton.h"
 #include "platform/activation_context.h"
 #include "platform/libraries.h"
 #include "plugin/plugin_state.h"
@@ -18,10 +19,9 @@ struct SharedContext {
     HANDLE context = INVALID_HANDLE_VALUE;
 };
 
-SharedContext& Shared() {
-    static SharedContext* shared = new SharedContext;
-    return *shared;
-}
+LibrarySingleton<SharedContext> gShared;
+
+SharedContext& Shared() { return gShared.Get(); }
 
 // The module's file, in a buffer doubled while the path fills it.
 bool ModulePath(HMODULE module, std::vector<WCHAR>& path) {
@@ -74,6 +74,19 @@ void ReleaseSheetActCtx() {
         ReleaseActCtx(shared.context);
         shared.context = INVALID_HANDLE_VALUE;
     }
+}
+
+void FreeSheetActCtx() {
+    {
+        SharedContext& shared = Shared();
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.context != INVALID_HANDLE_VALUE) {
+            ReleaseActCtx(shared.context);
+        }
+        shared.context = INVALID_HANDLE_VALUE;
+        shared.holders = 0;
+    }
+    gShared.Free();
 }
 
 int SheetActCtxHolders() {

@@ -13,5 +13,7 @@ HANDLE CreateModuleActCtx();
 // could be made; the sheet still counts and still calls Release).
 HANDLE AcquireSheetActCtx();
 void ReleaseSheetActCtx();
+// Releases the context whoever still holds it, and the state (the library's detach).
+void FreeSheetActCtx();
 // Sheets holding the context (tests).
 int SheetActCtxHolders();

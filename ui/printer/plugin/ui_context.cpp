@@ -13,6 +13,7 @@
 #include "model/process_state.h"
 #include "model/res_string.h"
 #include "model/system_calls.h"
+#include "platform/sized_record.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "plugin/caller_devmode.h"
@@ -43,13 +44,9 @@ void ClearCustomPapers(UI_CONTEXT& context) {
 // PRINTER_INFO_4's network attribute; any failure reads as a local printer.
 DWORD IsNetworkPrinter(HANDLE printer) {
     ModelSystemCalls calls = SystemCalls();
-    DWORD needed = 0;
-    calls.getPrinter(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) {
-        return 0;
-    }
-    std::vector<BYTE> block(needed, 0);
-    if (!calls.getPrinter(printer, 4, block.data(), needed, &needed)) {
+    std::vector<BYTE> block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return calls.getPrinter(printer, 4, buffer, size, needed); };
+    if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_4W)) {
         return 0;
     }
     const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(block.data());

@@ -111,6 +111,38 @@ TEST_F(Language, MissingLibraryFallsBackToEnglish) {
     EXPECT_EQ(library, nullptr);
 }
 
+// Within one export call a missing library is looked for once per driver;
+// the next call looks again and finds a library installed meanwhile.
+TEST_F(Language, AMissingLibraryIsLookedForOncePerCall) {
+    fs::path english = platform::HostPath(PluginFolder() + u"7306enus.dll");
+    fs::path kept = english;
+    kept += ".kept";
+    fs::rename(english, kept);
+    HMODULE library = reinterpret_cast<HMODULE>(1);
+    {
+        LanguageLookupScope call;
+        DWORD error = LoadLanguageLibrary(library);
+        EXPECT_NE(error, 0u);
+        EXPECT_EQ(library, nullptr);
+        fs::rename(kept, english);
+        {
+            LanguageLookupScope nested;
+            library = reinterpret_cast<HMODULE>(1);
+            EXPECT_EQ(LoadLanguageLibrary(library), error);
+            EXPECT_EQ(library, nullptr);
+        }
+        // Another driver's library is looked for on its own.
+        SetDriverName(u"ZE-RUV Fax");
+        ASSERT_EQ(LoadLanguageLibrary(library), 0u);
+        FreeLibrary(library);
+        SetDriverName(kDriver);
+        EXPECT_NE(LoadLanguageLibrary(library), 0u);
+    }
+    ASSERT_EQ(LoadLanguageLibrary(library), 0u);
+    EXPECT_EQ(LoadResText(library, IDS_NO_WATERMARK, 64), u"[No Watermark]");
+    FreeLibrary(library);
+}
+
 TEST_F(Language, BrokenLibraryFallsBackToEnglish) {
     StoreLanguage(u"German");
     std::ofstream(platform::HostPath(PluginFolder() + u"7306de.dll"), std::ios::binary | std::ios::trunc) << "MZ broken";

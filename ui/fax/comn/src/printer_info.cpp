@@ -4,6 +4,7 @@
 #include "faxcomn/os_interface.h"
 #include "os_trace.h"
 #include "platform/registry.h"
+#include "platform/sized_record.h"
 
 namespace {
 
@@ -18,9 +19,12 @@ struct LevelTexts {
 };
 
 std::vector<BYTE> ReadPrinterLevel(HANDLE printer, DWORD level, const LevelTexts& texts) {
-    DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-    if (needed == 0) {
+    std::vector<BYTE> block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, level, buffer, size, needed); };
+    switch (ReadSizedRecord(read, block)) {
+    case SizedRead::Read:
+        return block;
+    case SizedRead::Refused: {
         DWORD error = GetLastError();
         OS_LOG_WARNING(texts.sizeZero, error);
         if (error == ERROR_INVALID_HANDLE) {
@@ -33,18 +37,15 @@ std::vector<BYTE> ReadPrinterLevel(HANDLE printer, DWORD level, const LevelTexts
         }
         return {};
     }
-    std::vector<BYTE> block;
-    try {
-        block.resize(needed);
-    } catch (const std::bad_alloc&) {
+    case SizedRead::NoMemory:
         OS_LOG_WARNING(texts.allocationFailed);
         return {};
+    case SizedRead::FillFailed:
+        break;
     }
-    if (!GetPrinterW(printer, level, block.data(), needed, &needed)) {
-        OS_LOG_WARNING(texts.readFailed, static_cast<LONG>(block.size()), GetLastError());
-        return {};
-    }
-    return block;
+    DWORD error = GetLastError();
+    OS_LOG_WARNING(texts.readFailed, static_cast<LONG>(block.size()), error);
+    return {};
 }
 
 } // namespace
