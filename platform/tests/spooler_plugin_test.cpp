@@ -73,6 +73,35 @@ TEST_F(SpoolerPlugin, AReadOfAQueueAsksTheDriverForItsDefaultDeviceModeOnce) {
     EXPECT_EQ(conversions(), 2u) << Log();
 }
 
+TEST_F(SpoolerPlugin, DuringAPrinterEventTheDriverDefaultIsAskedAgainOnlyOnceTheQueueChanged) {
+    // The plug-in reads the new queue's default (levels 2 and 8), writes the
+    // queue data the driver's default follows, reads it again, then stores
+    // the queue's own default and reads that: the reads between two writes
+    // share one answer of the driver, and every write is seen.
+    auto probe = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "TestPluginProbeEvents"));
+    ASSERT_NE(probe, nullptr);
+    ClearLog();
+    probe(TRUE);
+    HANDLE added = AddQueue(u"Probe", u"ZE-RUV Printer");
+    probe(FALSE);
+    ASSERT_NE(added, nullptr);
+    std::string log = Log();
+    EXPECT_NE(log.find("event read copies 1 1 7 7 9\n"), std::string::npos) << log;
+    std::size_t asked = 0;
+    for (std::size_t at = log.find("DrvConvertDevMode"); at != std::string::npos;
+         at = log.find("DrvConvertDevMode", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 4u) << "a size query and a fill before the write, the same after it:\n" << log;
+
+    // What the event stored stays.
+    ClearLog();
+    auto buffer = CheckSizeProtocol(
+        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(added, 8, b, cb, needed); });
+    ASSERT_NE(As<PRINTER_INFO_8W>(buffer).pDevMode, nullptr);
+    EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 9);
+    ClosePrinter(added);
+}
+
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {
     ClearLog();
     std::u16string name = u"Office";

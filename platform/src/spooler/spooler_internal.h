@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,12 @@ struct PrinterRecord {
     std::vector<BYTE> devmode; // the queue's default device mode, empty when none was set
 };
 bool LoadPrinter(const std::u16string& name, PrinterRecord& record);
+// What a read of a queue's record shows beyond its stored settings.
+struct KeptQueue {
+    PrinterRecord record;
+    bool isDefault = false;
+    std::optional<DWORD> jobs;
+};
 
 // The Windows path of a queue's printer interface library (its driver's
 // configuration file), empty when unknown (spooler_drivers.cpp).

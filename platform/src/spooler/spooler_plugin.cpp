@@ -48,16 +48,26 @@ HMODULE LoadPlugin(const std::u16string& printer) {
 // queue's settings, which asks for the default device mode again.
 thread_local int defaultDepth = 0;
 
-} // namespace
+// The printer event the spooler runs on this thread.
+thread_local EventKept* runningEvent = nullptr;
 
-FARPROC Export(const std::u16string& printer, const char* name) {
-    HMODULE module = LoadPlugin(printer);
-    return module ? GetProcAddress(module, name) : nullptr;
-}
+// Marks a call of the spooler into a queue's plug-in for its length.
+class EventScope {
+public:
+    explicit EventScope(const std::u16string& printer) : outer_(runningEvent) {
+        own_.printer = FoldCase(printer);
+        runningEvent = &own_;
+    }
+    ~EventScope() { runningEvent = outer_; }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
 
-bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
-    if (defaultDepth > 0)
-        return false;
+private:
+    EventKept own_;
+    EventKept* outer_;
+};
+
+bool AskDriverDefault(const std::u16string& printer, std::vector<BYTE>& devmode) {
     auto convert = ExportAs<PFN_DrvConvertDevMode>(printer, "DrvConvertDevMode");
     if (!convert)
         return false;
@@ -76,8 +86,37 @@ bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devm
         }
     }
     --defaultDepth;
+    return ok;
+}
+
+} // namespace
+
+FARPROC Export(const std::u16string& printer, const char* name) {
+    HMODULE module = LoadPlugin(printer);
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+EventKept* RunningEvent(const std::u16string& printer) {
+    if (!runningEvent || runningEvent->printer != FoldCase(printer))
+        return nullptr;
+    return runningEvent;
+}
+
+bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode) {
+    if (defaultDepth > 0)
+        return false;
+    EventKept* event = RunningEvent(printer);
+    if (event)
+        if (auto kept = event->driverDefault.Get()) {
+            devmode = std::move(*kept);
+            return !devmode.empty();
+        }
+    const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+    bool ok = AskDriverDefault(printer, devmode);
     if (!ok)
         devmode.clear();
+    if (event)
+        event->driverDefault.Set(stamp, devmode);
     return ok;
 }
 
@@ -86,6 +125,7 @@ bool PrinterEvent(const std::u16string& printer, INT event) {
     if (!call)
         return false;
     std::u16string name = printer;
+    EventScope scope(printer);
     return call(name.data(), event, 0, 0) != FALSE;
 }
 

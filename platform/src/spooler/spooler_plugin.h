@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine_db.h"
 #include "platform/libraries.h"
+#include "spooler_internal.h"
 #include "platform/win_types.h"
 
 namespace platform::spooler::plugin {
@@ -19,9 +21,25 @@ template <class F> F ExportAs(const std::u16string& printer, const char* name) {
 
 // The driver's default device mode for a queue (DrvConvertDevMode with
 // CDM_DRIVER_DEFAULT); false when the library or the export is missing or fails.
+// During a printer event for the queue, one answer serves while the
+// machine's database stays unchanged.
 bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode);
 // DrvPrinterEvent for a queue; false when not reached or the library refused.
 bool PrinterEvent(const std::u16string& printer, INT event);
+
+// What the spooler keeps of a queue while its printer event runs on this
+// thread: the plug-in reads the queue's record and the driver's default
+// again and again. Each answer serves while the machine's database stays as
+// it was when the answer was read (the plug-in writes the queue's data
+// between its reads).
+struct EventKept {
+    std::u16string printer; // folded
+    machine_db::StampedAnswer<std::vector<BYTE>> driverDefault; // empty when the driver gave none
+    machine_db::StampedAnswer<KeptQueue> queue;
+};
+// The answers kept by the printer event running on this thread when it is
+// for `printer`; null otherwise.
+EventKept* RunningEvent(const std::u16string& printer);
 // DrvUpgradePrinter for every queue of a driver that was installed again.
 void UpgradePrinters(const std::u16string& driver, const std::u16string& oldDriverDirectory);
 // DevQueryPrintEx for a finished job; false with `message` when the job cannot print.

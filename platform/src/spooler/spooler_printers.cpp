@@ -1,6 +1,7 @@
 // Queues: opening, adding, deleting and their settings.
 #include <optional>
 
+#include "machine/machine_db.h"
 #include "platform/machine_settings.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
@@ -414,17 +415,31 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         std::shared_ptr<PrinterHandle> handle = LookupPrinterHandle(hPrinter);
         if (!handle || handle->kind != HandleKind::Printer)
             return ERROR_INVALID_HANDLE;
-        // Reading the record tells whether the queue still exists.
-        PrinterRecord r;
-        if (!LoadPrinter(handle->name, r))
-            return ERROR_INVALID_PRINTER_NAME;
+        plugin::EventKept* event = plugin::RunningEvent(handle->name);
+        const machine_db::StateStamp stamp = event ? machine_db::CurrentStateStamp() : machine_db::StateStamp{};
+        std::optional<KeptQueue> kept;
+        if (event)
+            kept = event->queue.Get();
+        if (!kept) {
+            // Reading the record tells whether the queue still exists.
+            kept.emplace();
+            if (!LoadPrinter(handle->name, kept->record))
+                return ERROR_INVALID_PRINTER_NAME;
+            kept->isDefault = IsDefaultPrinter(handle->name, kept->record.name);
+        }
         std::size_t fixed = PrinterRecordSize(Level);
         if (!fixed)
             return ERROR_INVALID_LEVEL;
-        bool isDefault = IsDefaultPrinter(handle->name, r.name);
         PrinterShown shown;
-        return PackInto(pPrinter, cbBuf, pcbNeeded, fixed,
-                        [&](RecordPacker& p) { return PackPrinter(p, 0, Level, r, shown, isDefault); });
+        shown.jobs = kept->jobs;
+        DWORD rc = PackInto(pPrinter, cbBuf, pcbNeeded, fixed, [&](RecordPacker& p) {
+            return PackPrinter(p, 0, Level, kept->record, shown, kept->isDefault);
+        });
+        if (event) {
+            kept->jobs = shown.jobs;
+            event->queue.Set(stamp, std::move(*kept));
+        }
+        return rc;
     }));
 }
 

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/printer_interface.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 
 namespace {
 
@@ -106,12 +109,70 @@ EXPORT BOOL DrvConvertDevMode(LPWSTR printer, PDEVMODEW, PDEVMODEW out, PLONG si
         return FALSE;
     }
     FillDefault(out, printer);
+    // A default that follows the queue's data, as a real driver's may.
+    HANDLE queue = nullptr;
+    if (OpenPrinterW(printer, &queue, nullptr)) {
+        DWORD copies = 0, type = 0, needed = 0;
+        if (GetPrinterDataW(queue, u"DefaultCopies", &type, reinterpret_cast<LPBYTE>(&copies),
+                            sizeof copies, &needed) == ERROR_SUCCESS &&
+            type == REG_DWORD)
+            out->dmCopies = static_cast<short>(copies);
+        ClosePrinter(queue);
+    }
     *size = kDevModeSize;
     return TRUE;
 }
 
+namespace {
+
+bool probeEvents = false;
+
+// The copies of the queue's default device mode, as a plug-in reads them.
+std::string CopiesShown(HANDLE queue, DWORD level) {
+    DWORD needed = 0;
+    GetPrinterW(queue, level, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterW(queue, level, buffer.data(), needed, &needed))
+        return "-";
+    const DEVMODEW* dm = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode
+                                    : reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode;
+    return dm ? std::to_string(dm->dmCopies) : "none";
+}
+
+// What a setup event does: reads the queue's default, writes the queue's
+// data the driver's default follows, reads the default again, stores the
+// queue's own default and reads it.
+void ProbeQueue(LPWSTR printer) {
+    HANDLE queue = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printer, &queue, &all))
+        return;
+    std::string shown = CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
+    DWORD copies = 7;
+    SetPrinterDataW(queue, u"DefaultCopies", REG_DWORD, reinterpret_cast<const BYTE*>(&copies), sizeof copies);
+    shown += " " + CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
+    // The queue's own default, stored, replaces the driver's.
+    std::vector<BYTE> devmode(kDevModeSize);
+    FillDefault(reinterpret_cast<DEVMODEW*>(devmode.data()), printer);
+    reinterpret_cast<DEVMODEW*>(devmode.data())->dmCopies = 9;
+    PRINTER_INFO_8W stored{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    SetPrinterW(queue, 8, reinterpret_cast<LPBYTE>(&stored), 0);
+    shown += " " + CopiesShown(queue, 2);
+    ClosePrinter(queue);
+    Record("event read copies " + shown);
+}
+
+} // namespace
+
+// Events read and write the queue from inside while on.
+EXPORT void TestPluginProbeEvents(BOOL on) {
+    probeEvents = on != FALSE;
+}
+
 EXPORT BOOL DrvPrinterEvent(LPWSTR printer, INT event, DWORD, LPARAM) {
     Record("DrvPrinterEvent printer=" + Narrow(printer) + " event=" + std::to_string(event));
+    if (probeEvents && event == PRINTER_EVENT_INITIALIZE)
+        ProbeQueue(printer);
     return TRUE;
 }
 
