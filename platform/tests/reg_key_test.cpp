@@ -8,6 +8,7 @@
 namespace {
 
 using platform::RegKey;
+using platform::RegValueList;
 
 constexpr char16_t kPath[] = u"SOFTWARE\\KeyObject";
 
@@ -45,6 +46,60 @@ TEST(RegKeyRead, ValuesReadTogetherReadAsTheAccessorsReadThem) {
     // A key deleted under its handle reads as having no values.
     ASSERT_EQ(RegKey::DeleteTree(kPath), ERROR_SUCCESS);
     EXPECT_EQ(key.Read({u"Text"}).String(u"Text"), std::nullopt);
+}
+
+// Names and data of the key's values in enumeration order.
+std::vector<std::pair<std::u16string, std::vector<BYTE>>> valuesOf(const RegKey& key) {
+    std::vector<std::pair<std::u16string, std::vector<BYTE>>> out;
+    for (const auto& name : key.ValueNames()) {
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        EXPECT_TRUE(key.Raw(name.c_str(), type, data));
+        out.emplace_back(name, data);
+    }
+    return out;
+}
+
+TEST(RegKeySet, WritesAllValuesInOrderOrNone) {
+    platform_testing::TempMachine machine;
+    RegKey key;
+    ASSERT_TRUE(RegKey::Create(kPath, key));
+    ASSERT_EQ(key.SetDword(u"Existing", 1), ERROR_SUCCESS);
+    const BYTE blob[] = {9, 8};
+    ASSERT_EQ(key.Set(RegValueList()
+                          .String(u"Text", u"ab")
+                          .Dword(u"existing", 2) // replaced in its place, its name's case kept
+                          .MultiString(u"Multi", {u"x", u"y"})
+                          .Qword(u"Wide", 0x0102030405060708ull)
+                          .Raw(u"Blob", REG_BINARY, blob, 2)),
+              ERROR_SUCCESS);
+    using Bytes = std::vector<BYTE>;
+    const std::vector<std::pair<std::u16string, Bytes>> written = {
+        {u"Existing", Bytes{2, 0, 0, 0}},
+        {u"Text", Bytes{'a', 0, 'b', 0, 0, 0}},
+        {u"Multi", Bytes{'x', 0, 0, 0, 'y', 0, 0, 0, 0, 0}},
+        {u"Wide", Bytes{8, 7, 6, 5, 4, 3, 2, 1}},
+        {u"Blob", Bytes{9, 8}}};
+    EXPECT_EQ(valuesOf(key), written);
+
+    // A refused value (data missing) leaves every value of the write unwritten.
+    for (bool refusedFirst : {true, false}) {
+        SCOPED_TRACE(refusedFirst);
+        RegValueList values;
+        if (refusedFirst)
+            values.Raw(u"Refused", REG_BINARY, nullptr, 4);
+        values.String(u"Text", u"changed").Dword(u"New", 5);
+        if (!refusedFirst)
+            values.Raw(u"Refused", REG_BINARY, nullptr, 4);
+        EXPECT_EQ(key.Set(values), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(valuesOf(key), written);
+    }
+
+    // A key deleted under its handle: the error of a single write, nothing made.
+    ASSERT_EQ(RegKey::DeleteTree(kPath), ERROR_SUCCESS);
+    EXPECT_EQ(key.Set(RegValueList().String(u"Text", u"a").Dword(u"New", 1)), ERROR_KEY_DELETED);
+    EXPECT_EQ(key.SetDword(u"New", 1), ERROR_KEY_DELETED);
+    EXPECT_FALSE(RegKey::Exists(kPath));
 }
 
 } // namespace

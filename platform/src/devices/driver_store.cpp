@@ -268,16 +268,19 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
                 driverKey = NextDriverKey(inf.classGuid);
             }
             if (!RegKey::Create(JoinKey(kClassKey, driverKey), driver, &r) ||
-                (r = driver.SetString(u"DriverDesc", model->description)) ||
-                (r = driver.SetString(u"InfPath", oemName)) ||
-                (r = driver.SetString(u"InfSection", model->installSection)) ||
-                (r = driver.SetString(u"ProviderName", inf.provider)) ||
-                (r = driver.SetString(u"MatchingDeviceId", LowerCase(hardwareId))) ||
-                (r = device.SetString(u"Driver", driverKey)) ||
-                (r = device.SetString(u"ClassGUID", LowerCase(GuidText(inf.classGuid)))) ||
-                (r = device.SetString(u"Class", inf.className)) ||
-                (r = device.SetString(u"DeviceDesc", model->description)) ||
-                (r = device.SetDword(u"ConfigFlags", device.DwordOr(u"ConfigFlags") & ~DWORD{CONFIGFLAG_REINSTALL})))
+                (r = driver.Set(RegValueList()
+                                    .String(u"DriverDesc", model->description)
+                                    .String(u"InfPath", oemName)
+                                    .String(u"InfSection", model->installSection)
+                                    .String(u"ProviderName", inf.provider)
+                                    .String(u"MatchingDeviceId", LowerCase(hardwareId)))) ||
+                (r = device.Set(RegValueList()
+                                    .String(u"Driver", driverKey)
+                                    .String(u"ClassGUID", LowerCase(GuidText(inf.classGuid)))
+                                    .String(u"Class", inf.className)
+                                    .String(u"DeviceDesc", model->description)
+                                    .Dword(u"ConfigFlags",
+                                           device.DwordOr(u"ConfigFlags") & ~DWORD{CONFIGFLAG_REINSTALL}))))
                 return static_cast<DWORD>(r);
         }
         return ERROR_SUCCESS;

@@ -188,31 +188,37 @@ std::vector<std::u16string> RegKey::MultiString(const char16_t* name) const {
     return out;
 }
 
-LONG RegKey::SetRaw(const char16_t* name, DWORD type, const BYTE* data, DWORD size) {
-    return RegSetValueExW(key_, name, 0, type, data, size);
+RegValueList& RegValueList::Raw(const char16_t* name, DWORD type, const BYTE* data, DWORD size) {
+    bool refused = !data && size > 0;
+    values_.push_back({name, type, refused ? std::vector<BYTE>() : std::vector<BYTE>(data, data + size),
+                       refused ? LONG{ERROR_INVALID_PARAMETER} : LONG{ERROR_SUCCESS}});
+    return *this;
 }
 
-LONG RegKey::SetString(const char16_t* name, const std::u16string& value) {
+RegValueList& RegValueList::String(const char16_t* name, const std::u16string& value) {
     std::vector<BYTE> data;
     ByteWriter w(data);
     w.u16string(value);
     w.u16le(0);
-    return SetRaw(name, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+    values_.push_back({name, REG_SZ, std::move(data), ERROR_SUCCESS});
+    return *this;
 }
 
-LONG RegKey::SetDword(const char16_t* name, DWORD value) {
+RegValueList& RegValueList::Dword(const char16_t* name, DWORD value) {
     std::vector<BYTE> data;
     ByteWriter(data).u32le(value);
-    return SetRaw(name, REG_DWORD, data.data(), 4);
+    values_.push_back({name, REG_DWORD, std::move(data), ERROR_SUCCESS});
+    return *this;
 }
 
-LONG RegKey::SetQword(const char16_t* name, ULONGLONG value) {
+RegValueList& RegValueList::Qword(const char16_t* name, ULONGLONG value) {
     std::vector<BYTE> data;
     ByteWriter(data).u64le(value);
-    return SetRaw(name, REG_QWORD, data.data(), 8);
+    values_.push_back({name, REG_QWORD, std::move(data), ERROR_SUCCESS});
+    return *this;
 }
 
-LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16string>& values) {
+RegValueList& RegValueList::MultiString(const char16_t* name, const std::vector<std::u16string>& values) {
     std::vector<BYTE> data;
     ByteWriter w(data);
     for (const auto& v : values) {
@@ -220,7 +226,53 @@ LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16stri
         w.u16le(0);
     }
     w.u16le(0);
-    return SetRaw(name, REG_MULTI_SZ, data.data(), static_cast<DWORD>(data.size()));
+    values_.push_back({name, REG_MULTI_SZ, std::move(data), ERROR_SUCCESS});
+    return *this;
+}
+
+LONG RegKey::SetRaw(const char16_t* name, DWORD type, const BYTE* data, DWORD size) {
+    return RegSetValueExW(key_, name, 0, type, data, size);
+}
+
+// The single setters are one-value lists, so both encode alike.
+LONG RegKey::SetString(const char16_t* name, const std::u16string& value) {
+    return Set(RegValueList().String(name, value));
+}
+
+LONG RegKey::SetDword(const char16_t* name, DWORD value) {
+    return Set(RegValueList().Dword(name, value));
+}
+
+LONG RegKey::SetQword(const char16_t* name, ULONGLONG value) {
+    return Set(RegValueList().Qword(name, value));
+}
+
+LONG RegKey::SetMultiString(const char16_t* name, const std::vector<std::u16string>& values) {
+    return Set(RegValueList().MultiString(name, values));
+}
+
+LONG RegKey::Set(const RegValueList& list) {
+    const auto& values = list.values_;
+    if (values.empty())
+        return ERROR_SUCCESS;
+    // One by one, a refused first value fails before the key is looked at.
+    if (values.front().refused != ERROR_SUCCESS)
+        return values.front().refused;
+    return registry::Guarded([&]() -> LONG {
+        return registry::WithKey(
+            key_, KEY_SET_VALUE, machine_db::Access::Write, true,
+            [&](registry::Connection& c, registry::KeyId id) -> DWORD {
+                // A refusal rolls back the values stored before it.
+                for (const auto& v : values) {
+                    if (v.refused != ERROR_SUCCESS)
+                        return static_cast<DWORD>(v.refused);
+                    registry::StoreValue(c, id, v.name ? std::u16string_view(v.name) : std::u16string_view(),
+                                         v.type, v.data);
+                }
+                registry::Touch(c, id);
+                return ERROR_SUCCESS;
+            });
+    });
 }
 
 LONG RegKey::DeleteValue(const char16_t* name) {

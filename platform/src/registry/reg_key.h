@@ -39,6 +39,28 @@ class RegValues {
     std::vector<Value> values_;
 };
 
+// Values of one key written together by RegKey::Set, in the order added.
+// Names are literals (or outlive the list); data is copied in, encoded as
+// the key's setter of the same name encodes it.
+class RegValueList {
+  public:
+    RegValueList& String(const char16_t* name, const std::u16string& value);
+    RegValueList& Dword(const char16_t* name, DWORD value);
+    RegValueList& Qword(const char16_t* name, ULONGLONG value);
+    RegValueList& MultiString(const char16_t* name, const std::vector<std::u16string>& values);
+    RegValueList& Raw(const char16_t* name, DWORD type, const BYTE* data, DWORD size);
+
+  private:
+    friend class RegKey;
+    struct Value {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        LONG refused; // what RegSetValueExW answers for this value before it looks at the key
+    };
+    std::vector<Value> values_;
+};
+
 class RegKey {
   public:
     RegKey() = default;
@@ -75,6 +97,9 @@ class RegKey {
     LONG SetQword(const char16_t* name, ULONGLONG value);
     LONG SetRaw(const char16_t* name, DWORD type, const BYTE* data, DWORD size);
     LONG SetMultiString(const char16_t* name, const std::vector<std::u16string>& values);
+    // Every value of `values` in one registry write: all stored, in order, or
+    // none, with the error the first failing one-by-one write would give.
+    LONG Set(const RegValueList& values);
     LONG DeleteValue(const char16_t* name);
 
     std::vector<std::u16string> SubKeys() const;

@@ -243,13 +243,17 @@ std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index) {
 }
 
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
+    StoreValue(c, key, name, type, data);
+    Touch(c, key);
+}
+
+void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
     auto n = ToUtf8(name);
     auto f = folded(name);
     // An existing value keeps its name's case and its place in the enumeration.
     c.Exec("INSERT INTO reg_value(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
            "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
            {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
-    Touch(c, key);
     if (auto* batch = batchKeys())
         batch->values.erase(std::pair{key, std::move(f)});
 }

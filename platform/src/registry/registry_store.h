@@ -65,6 +65,8 @@ std::vector<ValueRow> Values(Connection& c, KeyId key);
 std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index);
 // Replaces the data of an existing value in place (keeping its position) or adds it.
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+// SetValue without the key's last-write touch, for several values written at once.
+void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
 bool DeleteValue(Connection& c, KeyId key, std::u16string_view name);
 
 KeyCounts CountKey(Connection& c, KeyId key);

@@ -63,15 +63,15 @@ DWORD StoreDriver(const Environment& env, const DriverRecord& d) {
     LONG rc = ERROR_SUCCESS;
     if (!RegKey::Create(DriverKey(env, d.name), key, &rc))
         return static_cast<DWORD>(rc);
-    const std::pair<const char16_t*, const std::u16string*> texts[] = {
-        {u"Driver", &d.driverPath},  {u"Data File", &d.dataFile}, {u"Configuration File", &d.configFile},
-        {u"Help File", &d.helpFile}, {u"Monitor", &d.monitor},    {u"Datatype", &d.datatype}};
-    for (auto& [name, value] : texts)
-        if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
-            return static_cast<DWORD>(rc);
-    if ((rc = key.SetMultiString(u"Dependent Files", d.dependentFiles)) != ERROR_SUCCESS)
-        return static_cast<DWORD>(rc);
-    return static_cast<DWORD>(key.SetDword(u"Version", kDriverVersion));
+    return static_cast<DWORD>(key.Set(RegValueList()
+                                          .String(u"Driver", d.driverPath)
+                                          .String(u"Data File", d.dataFile)
+                                          .String(u"Configuration File", d.configFile)
+                                          .String(u"Help File", d.helpFile)
+                                          .String(u"Monitor", d.monitor)
+                                          .String(u"Datatype", d.datatype)
+                                          .MultiString(u"Dependent Files", d.dependentFiles)
+                                          .Dword(u"Version", kDriverVersion)));
 }
 
 // Where a driver file given to AddPrinterDriverW lies now: the driver

@@ -102,28 +102,26 @@ DWORD StorePrinter(const PrinterRecord& r) {
     LONG rc = ERROR_SUCCESS;
     if (!RegKey::Create(PrinterKey(r.name), key, &rc))
         return static_cast<DWORD>(rc);
-    const std::pair<const char16_t*, const std::u16string*> texts[] = {
-        {u"Name", &r.name},
-        {u"Share Name", &r.share},
-        {u"Port", &r.port},
-        {u"Printer Driver", &r.driver},
-        {u"Description", &r.comment},
-        {u"Location", &r.location},
-        {u"Separator File", &r.sepFile},
-        {u"Print Processor", &r.printProcessor},
-        {u"Datatype", &r.datatype},
-        {u"Parameters", &r.parameters}};
-    for (auto& [name, value] : texts)
-        if ((rc = key.SetString(name, *value)) != ERROR_SUCCESS)
-            return static_cast<DWORD>(rc);
-    const std::pair<const char16_t*, DWORD> numbers[] = {
-        {u"Attributes", r.attributes}, {u"Priority", r.priority},   {u"Default Priority", r.defaultPriority},
-        {u"StartTime", r.startTime},   {u"UntilTime", r.untilTime}, {u"Status", r.status}};
-    for (auto& [name, value] : numbers)
-        if ((rc = key.SetDword(name, value)) != ERROR_SUCCESS)
-            return static_cast<DWORD>(rc);
-    if (!r.devmode.empty() && (rc = key.SetRaw(u"Default DevMode", REG_BINARY, r.devmode.data(),
-                                               static_cast<DWORD>(r.devmode.size()))) != ERROR_SUCCESS)
+    RegValueList values;
+    values.String(u"Name", r.name)
+        .String(u"Share Name", r.share)
+        .String(u"Port", r.port)
+        .String(u"Printer Driver", r.driver)
+        .String(u"Description", r.comment)
+        .String(u"Location", r.location)
+        .String(u"Separator File", r.sepFile)
+        .String(u"Print Processor", r.printProcessor)
+        .String(u"Datatype", r.datatype)
+        .String(u"Parameters", r.parameters)
+        .Dword(u"Attributes", r.attributes)
+        .Dword(u"Priority", r.priority)
+        .Dword(u"Default Priority", r.defaultPriority)
+        .Dword(u"StartTime", r.startTime)
+        .Dword(u"UntilTime", r.untilTime)
+        .Dword(u"Status", r.status);
+    if (!r.devmode.empty())
+        values.Raw(u"Default DevMode", REG_BINARY, r.devmode.data(), static_cast<DWORD>(r.devmode.size()));
+    if ((rc = key.Set(values)) != ERROR_SUCCESS)
         return static_cast<DWORD>(rc);
     RegKey data;
     return RegKey::Create(JoinKey(PrinterKey(r.name), kPrinterDataKey), data, &rc) ? ERROR_SUCCESS

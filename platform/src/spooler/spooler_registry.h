@@ -18,5 +18,6 @@ inline constexpr const char16_t* kPrinterDataKey = u"PrinterDriverData";
 
 using platform::JoinKey;
 using platform::RegKey;
+using platform::RegValueList;
 
 } // namespace platform::spooler
