@@ -70,14 +70,6 @@ std::u16string PortKey(const Session& session, const std::u16string& port) {
     return std::u16string(kMonitorsKey) + u"\\" + session.monitor + u"\\Ports\\" + port;
 }
 
-bool KeyExists(const std::u16string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 // A text of at most `units` units at `offset`, ending within them.
 bool Text(std::span<const BYTE> bytes, std::size_t offset, std::size_t units, std::u16string& out) {
     out.clear();
@@ -91,28 +83,24 @@ bool Text(std::span<const BYTE> bytes, std::size_t offset, std::size_t units, st
 }
 
 DWORD StoreRecord(const Session& session, const std::u16string& port, const char16_t* value, std::span<const BYTE> record) {
-    const std::u16string path = PortKey(session, port);
-    if (!KeyExists(path))
-        return ERROR_UNKNOWN_PORT;
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
-    if (rc == ERROR_SUCCESS) {
-        rc = RegSetValueExW(key, value, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
-        RegCloseKey(key);
-    }
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(session, port).c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return ERROR_UNKNOWN_PORT;
+    LONG rc = RegSetValueExW(key, value, 0, REG_BINARY, record.data(), static_cast<DWORD>(record.size()));
+    RegCloseKey(key);
     return static_cast<DWORD>(rc);
 }
 
 DWORD AddPort(const Session& session, const std::u16string& port) {
-    const std::u16string path = PortKey(session, port);
-    if (KeyExists(path))
-        return ERROR_ALREADY_EXISTS;
+    // Creating a key that is there already only opens it: the disposition tells a name in use.
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr);
-    if (rc == ERROR_SUCCESS)
-        RegCloseKey(key);
-    return static_cast<DWORD>(rc);
+    DWORD disposition = 0;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PortKey(session, port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, &disposition);
+    if (rc != ERROR_SUCCESS)
+        return static_cast<DWORD>(rc);
+    RegCloseKey(key);
+    return disposition == REG_OPENED_EXISTING_KEY ? static_cast<DWORD>(ERROR_ALREADY_EXISTS) : ERROR_SUCCESS;
 }
 
 } // namespace

@@ -37,8 +37,9 @@ std::shared_ptr<PrinterHandle> LookupPrinterHandle(HANDLE handle);
 std::shared_ptr<PrinterHandle> TakePrinterHandle(HANDLE handle);
 
 // Opens the package monitor behind a new Xcv handle, if the handle's
-// monitor is one (spooler_xcv.cpp).
-DWORD OpenXcv(PrinterHandle& handle);
+// monitor is one (spooler_xcv.cpp); `monitorKey`, when given, is the
+// monitor's key the caller already opened.
+DWORD OpenXcv(PrinterHandle& handle, const RegKey* monitorKey = nullptr);
 
 // The handle of a queue, or ERROR_INVALID_HANDLE.
 DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MASK needed = 0);

@@ -76,12 +76,15 @@ bool IsBuiltInMonitor(const std::u16string& monitor) {
 }
 
 DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& object, ACCESS_MASK access,
-                       std::shared_ptr<MonitorXcv>& out) {
-    RegKey key;
-    if (!RegKey::Open(MonitorKey(monitor), key))
-        return ERROR_INVALID_PRINTER_NAME;
+                       std::shared_ptr<MonitorXcv>& out, const RegKey* monitorKey) {
+    RegKey own;
+    if (!monitorKey) {
+        if (!RegKey::Open(MonitorKey(monitor), own))
+            return ERROR_INVALID_PRINTER_NAME;
+        monitorKey = &own;
+    }
     // The value is the machine's to read, but anyone may have written it.
-    std::u16string dll = key.StringOr(u"Driver");
+    std::u16string dll = monitorKey->StringOr(u"Driver");
     if (dll.empty() || dll.find_first_of(u"\\/:") != std::u16string::npos)
         return ERROR_INVALID_PRINT_MONITOR;
     // Monitors load from System32, as Windows loads them.

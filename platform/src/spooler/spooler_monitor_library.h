@@ -9,6 +9,7 @@
 
 #include "platform/libraries.h"
 #include "platform/xcv.h"
+#include "registry/reg_key.h"
 
 namespace platform::spooler {
 
@@ -24,9 +25,10 @@ struct LibraryReference {
 class MonitorXcv {
   public:
     // Loads the library of `monitor` (its key's "Driver" value) and opens
-    // `object`: a port name, or empty for the monitor itself.
+    // `object`: a port name, or empty for the monitor itself. `monitorKey`,
+    // when given, is the monitor's key already open.
     static DWORD Open(const std::u16string& monitor, const std::u16string& object, ACCESS_MASK access,
-                      std::shared_ptr<MonitorXcv>& out);
+                      std::shared_ptr<MonitorXcv>& out, const RegKey* monitorKey = nullptr);
     ~MonitorXcv();
     MonitorXcv(const MonitorXcv&) = delete;
     MonitorXcv& operator=(const MonitorXcv&) = delete;

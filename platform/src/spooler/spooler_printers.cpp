@@ -234,13 +234,14 @@ DWORD DoOpenPrinter(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW
     if (!StripServer(name))
         return ERROR_INVALID_PRINTER_NAME;
     const std::u16string xcvMonitor = u",XcvMonitor ", xcvPort = u",XcvPort ";
+    RegKey monitorKey; // opened once here, read again by the monitor's Xcv open
     if (name.empty()) {
         handle->kind = HandleKind::Server;
     } else if (name.compare(0, xcvMonitor.size(), xcvMonitor) == 0) {
         handle->kind = HandleKind::XcvMonitor;
         handle->name = name.substr(xcvMonitor.size());
         if (handle->name.empty() || handle->name.find(u'\\') != std::u16string::npos ||
-            !RegKey::Exists(MonitorKey(handle->name)))
+            !RegKey::Open(MonitorKey(handle->name), monitorKey))
             return ERROR_INVALID_PRINTER_NAME;
     } else if (name.compare(0, xcvPort.size(), xcvPort) == 0) {
         handle->kind = HandleKind::XcvPort;
@@ -261,7 +262,7 @@ DWORD DoOpenPrinter(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW
     if (pDefault && pDefault->pDatatype)
         handle->datatype = FromWide(pDefault->pDatatype);
     if (handle->kind == HandleKind::XcvMonitor || handle->kind == HandleKind::XcvPort)
-        if (DWORD rc = OpenXcv(*handle); rc != ERROR_SUCCESS)
+        if (DWORD rc = OpenXcv(*handle, monitorKey.get() ? &monitorKey : nullptr); rc != ERROR_SUCCESS)
             return rc;
     *phPrinter = InsertPrinterHandle(handle);
     return ERROR_SUCCESS;

@@ -27,13 +27,13 @@ DWORD XcvTarget(const PrinterHandle& handle, std::u16string& monitor, std::u16st
 
 } // namespace
 
-DWORD OpenXcv(PrinterHandle& handle) {
+DWORD OpenXcv(PrinterHandle& handle, const RegKey* monitorKey) {
     std::u16string monitor, port;
     if (XcvTarget(handle, monitor, port) != ERROR_SUCCESS)
         return ERROR_INVALID_PRINTER_NAME;
     if (IsBuiltInMonitor(monitor))
         return ERROR_SUCCESS;
-    return MonitorXcv::Open(monitor, port, handle.access, handle.monitorXcv);
+    return MonitorXcv::Open(monitor, port, handle.access, handle.monitorXcv, monitorKey);
 }
 
 } // namespace platform::spooler

@@ -281,4 +281,29 @@ TEST_F(OwnMonitorTest, FailuresAreReported) {
     EXPECT_EQ(record.portName, u"IPP_10.1.2.3");
 }
 
+TEST_F(OwnMonitorTest, RecordsForAPortTheMonitorLacksAreRefused) {
+    std::u16string port;
+    ASSERT_TRUE(Create(u"10.1.2.3", port)); // installs the monitor
+    HANDLE h = nullptr;
+    std::u16string access = std::u16string(u",XcvMonitor ") + kMonitor;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW(access.c_str(), &h, &defaults));
+    std::vector<BYTE> ex(424, 0);
+    for (std::size_t i = 0; i < 7; ++i)
+        platform::PutU16LE(ex, 2 * i, u"Missing"[i]);
+    platform::PutU32LE(ex, 128, 1);
+    platform::PutU32LE(ex, 132, 424);
+    DWORD needed = 0, status = 0;
+    EXPECT_TRUE(XcvDataW(h, u"SetConfigExData", ex.data(), 424, nullptr, 0, &needed, &status));
+    EXPECT_EQ(status, static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+    // A name in use is refused, and its records stay.
+    std::vector<BYTE> name(2 * (port.size() + 1), 0);
+    for (std::size_t i = 0; i < port.size(); ++i)
+        platform::PutU16LE(name, 2 * i, port[i]);
+    EXPECT_TRUE(XcvDataW(h, u"AddPort", name.data(), static_cast<DWORD>(name.size()), nullptr, 0, &needed, &status));
+    EXPECT_EQ(status, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(Binary(PortValue(kMonitor, port, u"ConfigEx")).size(), 424u);
+    ClosePrinter(h);
+}
+
 } // namespace
