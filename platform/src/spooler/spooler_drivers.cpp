@@ -231,7 +231,8 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         return ERROR_INVALID_PARAMETER;
     EnsureSpoolerState();
     // Every file must be at hand before anything moves.
-    const ListedFolder directory(DriverDirectory(env)), installedFolder(DriverDirectory(env) + u"\\3");
+    const ListedFolder directory(DriverDirectory(env));
+    ListedFolder installedFolder(DriverDirectory(env) + u"\\3");
     std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
     std::set<std::u16string> seen;
     for (const auto& file : d.Files()) {
@@ -245,17 +246,16 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         if (!installed)
             moves.emplace_back(host, file);
     }
-    ListedFolder target = installedFolder;
     for (const auto& [from, file] : moves) {
         std::error_code ec;
         std::filesystem::path to;
         bool regularFile = false;
-        if (!target.Locate(file, to, regularFile))
+        if (!installedFolder.Locate(file, to, regularFile))
             return ERROR_ACCESS_DENIED;
         std::filesystem::rename(from, to, ec);
         if (ec)
             return ERROR_ACCESS_DENIED;
-        target.Added(to.filename().string());
+        installedFolder.Added(to.filename().string());
     }
     bool existed = false;
     DWORD rc = Change([&] {
