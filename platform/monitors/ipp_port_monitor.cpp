@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,34 +34,62 @@ struct Session {
     std::u16string monitor; // the name the monitor had when the handle opened
 };
 
+// This library's file name: it stays while the library is loaded.
+const std::u16string& OwnFile() {
+    static const std::u16string file = [] {
+        Dl_info info{};
+        if (!::dladdr(reinterpret_cast<void*>(&OwnFile), &info) || !info.dli_fname)
+            return std::u16string();
+        return platform::ToUtf16(std::filesystem::path(info.dli_fname).filename().string());
+    }();
+    return file;
+}
+
+// Whether the monitor key `name` under `monitors` has this file as its library.
+bool NamesOwnFile(HKEY monitors, const WCHAR* name) {
+    HKEY monitor = nullptr;
+    if (RegOpenKeyExW(monitors, name, 0, KEY_READ, &monitor) != ERROR_SUCCESS)
+        return false;
+    WCHAR driver[MAX_PATH] = {};
+    DWORD size = sizeof driver - sizeof(WCHAR);
+    bool ours = RegQueryValueExW(monitor, u"Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(driver),
+                                 &size) == ERROR_SUCCESS &&
+                platform::EqualsNoCase(driver, OwnFile());
+    RegCloseKey(monitor);
+    return ours;
+}
+
+// The name found at the last open, looked at again before it is used: the
+// monitor may have been deleted and added under another name meanwhile.
+std::mutex g_nameLock;
+std::u16string g_lastName;
+
 // The name the monitor was added under: the monitor key whose library is this file.
 std::u16string OwnName() {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname)
+    if (OwnFile().empty())
         return {};
-    std::u16string file = platform::ToUtf16(std::filesystem::path(info.dli_fname).filename().string());
     HKEY monitors = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMonitorsKey, 0, KEY_READ, &monitors) != ERROR_SUCCESS)
         return {};
     std::u16string found;
-    WCHAR name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD chars = 256;
-        if (RegEnumKeyExW(monitors, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        HKEY monitor = nullptr;
-        if (RegOpenKeyExW(monitors, name, 0, KEY_READ, &monitor) != ERROR_SUCCESS)
-            continue;
-        WCHAR driver[MAX_PATH] = {};
-        DWORD size = sizeof driver - sizeof(WCHAR);
-        bool ours = RegQueryValueExW(monitor, u"Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(driver), &size) ==
-                        ERROR_SUCCESS &&
-                    platform::EqualsNoCase(driver, file);
-        RegCloseKey(monitor);
-        if (ours) {
-            found = name;
-            break;
+    {
+        std::lock_guard g(g_nameLock);
+        found = g_lastName;
+    }
+    if (found.empty() || !NamesOwnFile(monitors, found.c_str())) {
+        found.clear();
+        WCHAR name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD chars = 256;
+            if (RegEnumKeyExW(monitors, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            if (NamesOwnFile(monitors, name)) {
+                found = name;
+                break;
+            }
         }
+        std::lock_guard g(g_nameLock);
+        g_lastName = found;
     }
     RegCloseKey(monitors);
     return found;
@@ -110,7 +139,7 @@ DWORD AddPort(const Session& session, const std::u16string& port) {
 EXPORT BOOL XcvOpenPort(LPCWSTR object, ACCESS_MASK, HANDLE* xcv) {
     if (!xcv)
         return FALSE;
-    // Finding its own name lists every monitor: once per handle, not per command.
+    // Its own name is looked up once per handle, not per command.
     *xcv = reinterpret_cast<HANDLE>(new Session{object ? object : u"", OwnName()});
     return TRUE;
 }

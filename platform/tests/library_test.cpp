@@ -3,6 +3,7 @@
 
 #include "platform/libraries.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 
@@ -63,6 +64,33 @@ TEST_F(LibraryTest, EntryPointRunsOnFirstLoadAndLastFree) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(entryCalls(), "1;0;1;");
     FreeLibrary(again);
+}
+
+TEST_F(LibraryTest, TheLoaderReportsTheNameAsItLiesOnDisk) {
+    platform_testing::InstallProgram("libdllmain_library.so", u"C:\\Bibliothèque\\Zoë.dll");
+    struct Case {
+        const char16_t* loaded;
+        const char16_t* reported;
+    } cases[] = {
+        {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll",
+         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll"},
+        {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PRINTRENDER.dll",
+         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll"},
+        {u"C:\\WINDOWS\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll",
+         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll"},
+        {u"c:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll",
+         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll"},
+        {u"C:\\Bibliothèque\\Zoë.dll", u"C:\\Bibliothèque\\Zoë.dll"},
+        {u"C:\\BIBLIOTHÈQUE\\zoë.dll", u"C:\\Bibliothèque\\Zoë.dll"},
+    };
+    for (const Case& c : cases) {
+        HMODULE module = LoadLibraryW(c.loaded);
+        ASSERT_NE(module, nullptr) << GetLastError();
+        WCHAR name[MAX_PATH] = {};
+        EXPECT_GT(GetModuleFileNameW(module, name, MAX_PATH), 0u);
+        EXPECT_EQ(std::u16string(name), c.reported) << platform::ToUtf8(c.loaded);
+        EXPECT_TRUE(FreeLibrary(module));
+    }
 }
 
 TEST_F(LibraryTest, DataFileLoadRunsNoCode) {

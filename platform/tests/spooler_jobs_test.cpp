@@ -70,6 +70,27 @@ TEST_F(SpoolerJobs, ThreeWritesLandWholeInTheSpoolFileAndIdsCountFromOne) {
     EXPECT_EQ(As<JOB_INFO_2W>(all, 1).Position, 2u);
 }
 
+TEST_F(SpoolerJobs, AQueueCountsItsOwnJobsWhateverTheCaseItWasOpenedWith) {
+    HANDLE lab = AddQueue(u"Lab", u"ZE-RUV Printer"), shouted = nullptr;
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(OpenPrinterW(u"OFFICE", &shouted, nullptr));
+    auto jobs = [](HANDLE queue) {
+        auto buffer = CheckSizeProtocol(
+            [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(queue, 2, b, cb, needed); });
+        return As<PRINTER_INFO_2W>(buffer).cJobs;
+    };
+    EXPECT_EQ(jobs(queue_), 0u);
+    std::u16string doc = u"Report";
+    DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+    for (HANDLE queue : {queue_, shouted, lab})
+        ASSERT_NE(StartDocPrinterW(queue, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    EXPECT_EQ(jobs(queue_), 2u);
+    EXPECT_EQ(jobs(shouted), 2u);
+    EXPECT_EQ(jobs(lab), 1u);
+    ClosePrinter(shouted);
+    ClosePrinter(lab);
+}
+
 TEST_F(SpoolerJobs, InjectedWriteFaultsReturnTheirDocumentedValues) {
     DWORD id = Start();
     platform::spooler_testing::FailNextWrites(1, WriteFault::Fail);

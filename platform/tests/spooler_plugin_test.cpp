@@ -179,6 +179,29 @@ TEST_F(SpoolerPlugin, DocumentEventsQueryPrintAndUpgradeReachThePlugin) {
     EXPECT_NE(Log().find("DrvUpgradePrinter level=1 printer=Office\n"), std::string::npos) << Log();
 }
 
+TEST_F(SpoolerPlugin, ACallAfterTheDriverChangedReachesTheNewPlugin) {
+    // Where a queue's plug-in lies is kept between calls while the machine
+    // is unchanged; a driver added again with another plug-in is seen at once.
+    std::u16string name = u"Office";
+    EXPECT_EQ(DocumentPropertiesW(nullptr, queue_, name.data(), nullptr, nullptr, 0), 300);
+    ASSERT_TRUE(AddDriver(u"ZE-RUV Printer", u"OtherProps.dll", true));
+    HMODULE other = LoadLibraryW((kDriverDir + u"\\3\\OtherProps.dll").c_str());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, module_);
+    auto otherLog = reinterpret_cast<const char* (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(other, "TestPluginLog")));
+    ASSERT_NE(otherLog, nullptr);
+    EXPECT_NE(std::string(otherLog()).find("DrvUpgradePrinter level=1 printer=Office\n"), std::string::npos)
+        << otherLog();
+    ClearLog();
+    EXPECT_EQ(DocumentPropertiesW(nullptr, queue_, name.data(), nullptr, nullptr, 0), 300);
+    EXPECT_EQ(Log(), "");
+    EXPECT_NE(std::string(otherLog()).find("DrvDocumentPropertySheets cb=48 printer=Office"),
+              std::string::npos)
+        << otherLog();
+    FreeLibrary(other);
+}
+
 TEST_F(SpoolerPlugin, TheSecurityContextCallsOfSpoolssPair) {
     ASSERT_TRUE(platform_testing::InstallSpoolerLibrary(platform_testing::BuildBinDir()));
     platform::spooler_testing::ClearImpersonationLog();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,6 +32,9 @@ struct Module {
     // One of Windows' own libraries, played by the platform: its known name.
     // It stays loaded once loaded, as those do on Windows.
     const char16_t* systemName = nullptr;
+    // A file of the machine that lies where one of those would and bears its
+    // name: its calls can be taken away as theirs can.
+    bool systemFile = false;
     std::shared_ptr<const ResourceTable> resources; // read on first use
 };
 
@@ -190,6 +194,24 @@ const char16_t* systemLibrary(std::u16string_view fileName) {
 
 std::u16string systemLibraryPath(const char16_t* name) { return std::u16string(u"C:\\Windows\\System32\\") + name; }
 
+// The Windows path of a file that resolving the normalized `path` found at
+// `host`: `path` itself when every name on the way lies on disk as written
+// (the usual case, told by the host path alone), else the names as they lie
+// on disk.
+std::u16string onDiskPath(const std::u16string& path, const std::filesystem::path& host) {
+    if (path.size() > 3 && path[0] >= u'A' && path[0] <= u'Z' && path[1] == u':' && path[2] == u'\\') {
+        std::string tail = "/fs/";
+        tail += static_cast<char>(path[0] - u'A' + 'a');
+        tail += '/';
+        std::string rest = ToUtf8(std::u16string_view(path).substr(3));
+        std::replace(rest.begin(), rest.end(), '\\', '/');
+        tail += rest;
+        if (host.native().ends_with(tail))
+            return path;
+    }
+    return WindowsPathOf(host);
+}
+
 // The system libraries loaded so far, by their known names.
 std::map<const char16_t*, Module*> g_systemModules;
 
@@ -275,9 +297,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     }
     auto m = std::make_unique<Module>();
     // The name as it lies on disk, as the loader reports it.
-    m->windowsPath = WindowsPathOf(host);
+    m->windowsPath = onDiskPath(path, host);
     if (m->windowsPath.empty())
         m->windowsPath = path;
+    m->systemFile = systemLibrary(m->windowsPath) != nullptr;
     m->host = host;
     m->dataFile = dataFile;
     if (dataFile) {
@@ -399,10 +422,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
             SetLastError(ERROR_PROC_NOT_FOUND);
             return nullptr;
         }
-    } else if (m->code && !m->windowsPath.empty()) {
+    } else if (m->code && m->systemFile) {
         std::u16string_view path = m->windowsPath;
         std::u16string_view base = path.substr(path.find_last_of(u'\\') + 1);
-        if (systemLibrary(path) && isRemoved(base, procName)) {
+        if (isRemoved(base, procName)) {
             SetLastError(ERROR_PROC_NOT_FOUND);
             return nullptr;
         }

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "files/listed_folder.h"
+#include "machine/machine_db.h"
 #include "platform/codepages.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -231,7 +232,8 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         return ERROR_INVALID_PARAMETER;
     EnsureSpoolerState();
     // Every file must be at hand before anything moves.
-    const ListedFolder directory(DriverDirectory(env)), installedFolder(DriverDirectory(env) + u"\\3");
+    const ListedFolder directory(DriverDirectory(env));
+    ListedFolder installedFolder(DriverDirectory(env) + u"\\3");
     std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
     std::set<std::u16string> seen;
     for (const auto& file : d.Files()) {
@@ -245,17 +247,16 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         if (!installed)
             moves.emplace_back(host, file);
     }
-    ListedFolder target = installedFolder;
     for (const auto& [from, file] : moves) {
         std::error_code ec;
         std::filesystem::path to;
         bool regularFile = false;
-        if (!target.Locate(file, to, regularFile))
+        if (!installedFolder.Locate(file, to, regularFile))
             return ERROR_ACCESS_DENIED;
         std::filesystem::rename(from, to, ec);
         if (ec)
             return ERROR_ACCESS_DENIED;
-        target.Added(to.filename().string());
+        installedFolder.Added(to.filename().string());
     }
     bool existed = false;
     DWORD rc = Change([&] {
@@ -396,8 +397,18 @@ DWORD DoEnumPrinterDrivers(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPB
 
 } // namespace
 
-// The configuration file of a queue's driver, as a Windows path.
-std::u16string ConfigFileOf(const std::u16string& printer) {
+namespace {
+
+// The last queue's configuration file, kept while the machine is unchanged:
+// the spooler asks for it at every call into a plug-in, and a printer event
+// makes several such calls in a row.
+struct KeptConfigFile {
+    std::u16string printer;
+    std::u16string path;
+};
+auto& g_configFile = *new machine_db::StampedAnswer<std::shared_ptr<const KeptConfigFile>>;
+
+std::u16string ReadConfigFile(const std::u16string& printer) {
     // One value of the queue and one of its driver, not their whole records.
     RegKey queue, driver;
     if (!OpenPrinterKey(printer, queue))
@@ -409,6 +420,18 @@ std::u16string ConfigFileOf(const std::u16string& printer) {
         return {};
     const std::u16string configFile = driver.StringOr(u"Configuration File");
     return configFile.empty() ? std::u16string() : InstalledPath(env, configFile);
+}
+
+} // namespace
+
+// The configuration file of a queue's driver, as a Windows path.
+std::u16string ConfigFileOf(const std::u16string& printer) {
+    if (auto kept = g_configFile.Get().value_or(nullptr); kept && kept->printer == printer)
+        return kept->path;
+    const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+    std::u16string path = ReadConfigFile(printer);
+    g_configFile.Set(stamp, std::make_shared<const KeptConfigFile>(KeptConfigFile{printer, path}));
+    return path;
 }
 
 } // namespace platform::spooler

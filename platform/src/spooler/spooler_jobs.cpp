@@ -436,7 +436,12 @@ DWORD JobCount(const std::u16string& printer) {
     EnsureJobTable();
     DWORD count = 0;
     Transact(Access::Read, [&](Connection& c) -> DWORD {
-        count = static_cast<DWORD>(JobsOf(c, printer).size());
+        // Only the queue names: a count needs no whole jobs.
+        count = 0;
+        Query q(c, "SELECT printer FROM spooler_jobs");
+        while (q.Next())
+            if (EqualsNoCase(ToUtf16(q.TextAt(0)), printer))
+                ++count;
         return ERROR_SUCCESS;
     });
     return count;

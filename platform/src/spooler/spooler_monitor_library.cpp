@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/machine.h"
 
@@ -22,6 +23,15 @@ template <class F> F ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// A loaded monitor library with its Xcv calls, looked up once: a loaded
+// library's exports stay where they are.
+struct KeptMonitor {
+    std::shared_ptr<const LibraryReference> library;
+    PFN_XcvOpenPort open = nullptr;
+    PFN_XcvDataPort data = nullptr;
+    PFN_XcvClosePort close = nullptr;
+};
+
 // The spooler keeps a monitor's library loaded once it has loaded it, as
 // Windows' spooler does, instead of loading and unloading it around every
 // Xcv handle (which cost more than the rest of adding a port); later handles
@@ -31,13 +41,13 @@ template <class F> F ExportOf(HMODULE module, const char* name) {
 // Xcv handle uses them any more.
 struct KeptLibraries {
     std::mutex lock;
-    std::map<std::u16string, std::shared_ptr<const LibraryReference>> modules; // by folded Windows path
+    std::map<std::u16string, KeptMonitor> modules; // by folded Windows path
 };
 
 KeptLibraries& Kept() {
     static KeptLibraries& kept = *new KeptLibraries;
     static int hook = AddMachineResetHook([] {
-        std::map<std::u16string, std::shared_ptr<const LibraryReference>> old;
+        std::map<std::u16string, KeptMonitor> old;
         {
             std::lock_guard g(kept.lock);
             old.swap(kept.modules);
@@ -48,24 +58,29 @@ KeptLibraries& Kept() {
     return kept;
 }
 
-std::shared_ptr<const LibraryReference> KeptLibrary(const std::u16string& path) {
+// The kept library, or nothing.
+std::optional<KeptMonitor> KeptLibrary(const std::u16string& path) {
     auto& kept = Kept();
     std::lock_guard g(kept.lock);
     auto it = kept.modules.find(FoldCase(path));
-    return it == kept.modules.end() ? nullptr : it->second;
+    if (it == kept.modules.end())
+        return std::nullopt;
+    return it->second;
 }
 
-// Loads the library and keeps it; null with the last error when it cannot load.
-std::shared_ptr<const LibraryReference> LoadAndKeep(const std::u16string& path) {
+// Loads the library and keeps it; nothing with the last error when it cannot load.
+std::optional<KeptMonitor> LoadAndKeep(const std::u16string& path) {
     // Outside the lock: loading runs the library's entry point.
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module)
-        return nullptr;
-    auto loaded = std::make_shared<const LibraryReference>(module);
+        return std::nullopt;
+    KeptMonitor loaded{
+        std::make_shared<const LibraryReference>(module), ExportOf<PFN_XcvOpenPort>(module, "XcvOpenPort"),
+        ExportOf<PFN_XcvDataPort>(module, "XcvDataPort"), ExportOf<PFN_XcvClosePort>(module, "XcvClosePort")};
     auto& kept = Kept();
     std::lock_guard g(kept.lock);
     // Another thread kept it meanwhile: one reference is enough, and ours goes with `loaded`.
-    return kept.modules.emplace(FoldCase(path), loaded).first->second;
+    return kept.modules.emplace(FoldCase(path), std::move(loaded)).first->second;
 }
 
 } // namespace
@@ -90,13 +105,12 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
     // Monitors load from System32, as Windows loads them.
     std::u16string path = u"C:\\Windows\\System32\\" + dll;
     std::shared_ptr<MonitorXcv> xcv(new MonitorXcv);
-    std::shared_ptr<const LibraryReference> library = KeptLibrary(path);
+    std::optional<KeptMonitor> library = KeptLibrary(path);
     if (!library && !(library = LoadAndKeep(path)))
         return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
-    HMODULE module = library->module;
-    auto open = ExportOf<PFN_XcvOpenPort>(module, "XcvOpenPort");
-    xcv->data_ = ExportOf<PFN_XcvDataPort>(module, "XcvDataPort");
-    xcv->close_ = ExportOf<PFN_XcvClosePort>(module, "XcvClosePort");
+    auto open = library->open;
+    xcv->data_ = library->data;
+    xcv->close_ = library->close;
     if (!open || !xcv->data_ || !xcv->close_)
         return ERROR_INVALID_PRINT_MONITOR;
     std::u16string name = object;
@@ -107,7 +121,7 @@ DWORD MonitorXcv::Open(const std::u16string& monitor, const std::u16string& obje
         return error ? error : static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME);
     }
     xcv->xcv_ = handle;
-    xcv->library_ = std::move(library);
+    xcv->library_ = std::move(library->library);
     out = std::move(xcv);
     return ERROR_SUCCESS;
 }

@@ -270,6 +270,22 @@ TEST_F(OwnMonitorTest, ARunOfTakenNamesAndAllTaken) {
     EXPECT_EQ(port, u"IPP_10.9.9.9");
 }
 
+TEST_F(OwnMonitorTest, AMonitorAddedAgainUnderAnotherNameKeepsItsPortsThere) {
+    std::u16string port;
+    ASSERT_TRUE(Create(u"10.1.2.3", port)); // the spooler keeps the library loaded from here on
+    ASSERT_TRUE(DeleteMonitorW(nullptr, nullptr, kMonitor));
+    ASSERT_TRUE(CreateMonitorIppPort(u"10.1.2.3", u"Renamed Monitor", u"7306tcpmon.dll", port));
+    EXPECT_EQ(port, u"IPP_10.1.2.3_1");
+    EXPECT_EQ(Binary(PortValue(u"Renamed Monitor", port, u"PortData")).size(), 964u);
+    HKEY old = nullptr;
+    EXPECT_EQ(
+        RegOpenKeyExW(
+            HKEY_LOCAL_MACHINE,
+            (std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\") + kMonitor).c_str(), 0,
+            KEY_READ, &old),
+        ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(OwnMonitorTest, FailuresAreReported) {
     std::u16string port = u"before";
     EXPECT_FALSE(CreateMonitorIppPort(u"10.1.2.3", u"Missing Monitor", u"missing.dll", port));
