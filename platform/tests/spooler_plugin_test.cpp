@@ -1,6 +1,8 @@
 #include "platform/libraries.h"
 #include "platform/printer_interface.h"
+#include "platform/registry.h"
 #include "platform/spooler_testing.h"
+#include "platform/text.h"
 #include "platform_testing/spooler_fixture.h"
 #include "spooler_test_support.h"
 
@@ -100,6 +102,110 @@ TEST_F(SpoolerPlugin, DuringAPrinterEventTheDriverDefaultIsAskedAgainOnlyOnceThe
     ASSERT_NE(As<PRINTER_INFO_8W>(buffer).pDevMode, nullptr);
     EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 9);
     ClosePrinter(added);
+}
+
+TEST_F(SpoolerPlugin, TheAddedQueueAsTheEventReadsItIsTheRecordStored) {
+    // The event starts from the record the add has just written: it must
+    // read as the stored record reads afterwards, default flag included.
+    auto probe = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "TestPluginProbeEvents"));
+    auto describe = reinterpret_cast<const char* (*)(HANDLE)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginDescribeQueue")));
+    ASSERT_NE(probe, nullptr);
+    ASSERT_NE(describe, nullptr);
+    struct Case {
+        std::u16string name, defaultDevice;
+        const char16_t* datatype;
+        DWORD attributes, priority;
+        bool isDefault;
+    };
+    const Case cases[] = {
+        {u"Second", u"", u"NT EMF 1.008", PRINTER_ATTRIBUTE_SHARED, 3, false},
+        // Written by the add's caller: no datatype becomes RAW, no priority 1,
+        // and the default bit is the spooler's to give.
+        {u"Plain", u"", nullptr, PRINTER_ATTRIBUTE_DEFAULT, 0, false},
+        // A default left naming a queue of that name makes the new one the default.
+        {u"Named", u"named,winspool,Ne00:", nullptr, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.name));
+        if (!c.defaultDevice.empty()) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                      u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", 0, nullptr,
+                                      0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExW(key, u"Device", 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(c.defaultDevice.c_str()),
+                                     static_cast<DWORD>((c.defaultDevice.size() + 1) * 2)),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        std::u16string name = c.name, driver = u"ZE-RUV Printer", port = u"LPT1:", proc = u"winprint",
+                       share = u"share", comment = u"a comment", location = u"hall";
+        std::u16string datatype = c.datatype ? c.datatype : u"";
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = name.data();
+        info.pShareName = share.data();
+        info.pDriverName = driver.data();
+        info.pPortName = port.data();
+        info.pPrintProcessor = proc.data();
+        info.pComment = comment.data();
+        info.pLocation = location.data();
+        info.pDatatype = c.datatype ? datatype.data() : nullptr;
+        info.Attributes = c.attributes;
+        info.Priority = c.priority;
+        ClearLog();
+        probe(TRUE);
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        probe(FALSE);
+        ASSERT_NE(added, nullptr);
+        std::string stored = describe(added);
+        EXPECT_NE(Log().find("event read record " + stored + "\n"), std::string::npos) << stored << "\n"
+                                                                                       << Log();
+        auto buffer = CheckSizeProtocol(
+            [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(added, 2, b, cb, needed); });
+        EXPECT_EQ((As<PRINTER_INFO_2W>(buffer).Attributes & PRINTER_ATTRIBUTE_DEFAULT) != 0, c.isDefault);
+        ClosePrinter(added);
+    }
+}
+
+namespace {
+
+// Installs the queue's driver again with another library, then reads the
+// queue's default as the plug-in would.
+void ReinstallDriverDuringEvent(LPWSTR printer) {
+    AddDriver(u"ZE-RUV Printer", u"OtherProps.dll", true);
+    HANDLE queue = nullptr;
+    if (!OpenPrinterW(printer, &queue, nullptr))
+        return;
+    std::vector<BYTE> buffer(64 * 1024);
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed);
+    ClosePrinter(queue);
+}
+
+} // namespace
+
+TEST_F(SpoolerPlugin, AnEventCallsTheLibraryItsQueueHasNowWhenTheDriverChangesMeanwhile) {
+    // The event finds its queue's library once; the driver installed again
+    // with another library is called from then on.
+    auto hook = reinterpret_cast<void (*)(void (*)(LPWSTR))>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginSetEventHook")));
+    ASSERT_NE(hook, nullptr);
+    hook(ReinstallDriverDuringEvent);
+    HANDLE added = AddQueue(u"Moved", u"ZE-RUV Printer");
+    hook(nullptr);
+    ASSERT_NE(added, nullptr);
+    ClosePrinter(added);
+    HMODULE other = LoadLibraryW((kDriverDir + u"\\3\\OtherProps.dll").c_str());
+    ASSERT_NE(other, nullptr);
+    auto log = reinterpret_cast<const char* (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddress(other, "TestPluginLog")));
+    ASSERT_NE(log, nullptr);
+    std::string shown = log();
+    FreeLibrary(other);
+    EXPECT_NE(shown.find("DrvConvertDevMode printer=Moved mode=4\n"), std::string::npos) << shown;
+    EXPECT_EQ(Log().find("DrvConvertDevMode printer=Moved"), std::string::npos) << Log();
 }
 
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {

@@ -2,6 +2,7 @@
 // library once per process and calls its exports where Windows does.
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/libraries.h"
 #include "platform/machine.h"
@@ -59,6 +60,7 @@ public:
         runningEvent = &own_;
     }
     ~EventScope() { runningEvent = outer_; }
+    EventKept& kept() { return own_; }
     EventScope(const EventScope&) = delete;
     EventScope& operator=(const EventScope&) = delete;
 
@@ -92,8 +94,20 @@ bool AskDriverDefault(const std::u16string& printer, std::vector<BYTE>& devmode)
 } // namespace
 
 FARPROC Export(const std::u16string& printer, const char* name) {
-    HMODULE module = LoadPlugin(printer);
-    return module ? GetProcAddress(module, name) : nullptr;
+    // Finding the library reads the queue's and its driver's records: the
+    // queue's event looks it up once while nothing changes.
+    EventKept* event = RunningEvent(printer);
+    std::optional<HMODULE> module;
+    if (event)
+        module = event->library.Get();
+    if (!module) {
+        const machine_db::StateStamp stamp =
+            event ? machine_db::CurrentStateStamp() : machine_db::StateStamp{};
+        module = LoadPlugin(printer);
+        if (event && *module)
+            event->library.Set(stamp, *module);
+    }
+    return *module ? GetProcAddress(*module, name) : nullptr;
 }
 
 EventKept* RunningEvent(const std::u16string& printer) {
@@ -120,12 +134,15 @@ bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devm
     return ok;
 }
 
-bool PrinterEvent(const std::u16string& printer, INT event) {
+bool PrinterEvent(const std::u16string& printer, INT event, const KeptQueue* stored,
+                  const machine_db::StateStamp& stamp) {
+    EventScope scope(printer);
+    if (stored)
+        scope.kept().queue.Set(stamp, *stored);
     auto call = ExportAs<PFN_DrvPrinterEvent>(printer, "DrvPrinterEvent");
     if (!call)
         return false;
     std::u16string name = printer;
-    EventScope scope(printer);
     return call(name.data(), event, 0, 0) != FALSE;
 }
 

@@ -24,22 +24,28 @@ template <class F> F ExportAs(const std::u16string& printer, const char* name) {
 // During a printer event for the queue, one answer serves while the
 // machine's database stays unchanged.
 bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode);
-// DrvPrinterEvent for a queue; false when not reached or the library refused.
-bool PrinterEvent(const std::u16string& printer, INT event);
 
 // What the spooler keeps of a queue while its printer event runs on this
 // thread: the plug-in reads the queue's record and the driver's default
-// again and again. Each answer serves while the machine's database stays as
-// it was when the answer was read (the plug-in writes the queue's data
-// between its reads).
+// again and again, each read of the default calling into the plug-in's
+// library. Each answer serves while the machine's database stays as it was
+// when the answer was read (the plug-in writes the queue's data between its
+// reads).
 struct EventKept {
     std::u16string printer; // folded
     machine_db::StampedAnswer<std::vector<BYTE>> driverDefault; // empty when the driver gave none
     machine_db::StampedAnswer<KeptQueue> queue;
+    machine_db::StampedAnswer<HMODULE> library; // the queue's plug-in library, never null
 };
 // The answers kept by the printer event running on this thread when it is
 // for `printer`; null otherwise.
 EventKept* RunningEvent(const std::u16string& printer);
+// DrvPrinterEvent for a queue; false when not reached or the library refused.
+// `stored`, when given, is the queue as the caller has just written it, with
+// the stamp taken after the write: the event's first read starts from it
+// instead of reading the record back.
+bool PrinterEvent(const std::u16string& printer, INT event, const KeptQueue* stored = nullptr,
+                  const machine_db::StateStamp& stamp = {});
 // DrvUpgradePrinter for every queue of a driver that was installed again.
 void UpgradePrinters(const std::u16string& driver, const std::u16string& oldDriverDirectory);
 // DevQueryPrintEx for a finished job; false with `message` when the job cannot print.

@@ -302,6 +302,7 @@ DWORD DoAddPrinter(LPCWSTR pName, DWORD Level, LPBYTE pPrinter, HANDLE& out) {
     }
     Environment env;
     ResolveEnvironment(nullptr, env);
+    bool isDefault = false;
     DWORD rc = Change([&]() -> DWORD {
         if (PrinterExists(r.name))
             return ERROR_PRINTER_ALREADY_EXISTS;
@@ -318,11 +319,20 @@ DWORD DoAddPrinter(LPCWSTR pName, DWORD Level, LPBYTE pPrinter, HANDLE& out) {
         if (DWORD stored = StorePrinter(r); stored != ERROR_SUCCESS)
             return stored;
         // The first queue of a machine becomes its default printer.
-        return DefaultPrinterName().empty() ? WriteDefaultPrinter(r.name) : ERROR_SUCCESS;
+        std::u16string defaultName = DefaultPrinterName();
+        isDefault = defaultName.empty() || EqualsNoCase(defaultName, r.name);
+        return defaultName.empty() ? WriteDefaultPrinter(r.name) : ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS)
         return rc;
-    plugin::PrinterEvent(r.name, kPrinterEventInitialize);
+    // The event's plug-in reads the queue first thing: it is the record just
+    // written (as LoadPrinter would read it back), kept until anything changes.
+    // The first read after a write moves the mark of the database's state (it
+    // drops what was kept from before): the mark is taken after one.
+    machine_db::Transact(machine_db::Access::Read,
+                         [](machine_db::Connection&) { return DWORD{ERROR_SUCCESS}; });
+    const KeptQueue added{r, isDefault, std::nullopt};
+    plugin::PrinterEvent(r.name, kPrinterEventInitialize, &added, machine_db::CurrentStateStamp());
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     return DoOpenPrinter(r.name.c_str(), &out, &defaults);
 }
@@ -330,6 +340,13 @@ DWORD DoAddPrinter(LPCWSTR pName, DWORD Level, LPBYTE pPrinter, HANDLE& out) {
 } // namespace
 
 bool LoadPrinter(const std::u16string& name, PrinterRecord& r) {
+    // The queue's own printer event keeps its record while nothing changes:
+    // the spooler's calls the plug-in makes meanwhile read that one.
+    if (plugin::EventKept* event = plugin::RunningEvent(name))
+        if (std::optional<KeptQueue> kept = event->queue.Get()) {
+            r = std::move(kept->record);
+            return true;
+        }
     RegKey key;
     if (!OpenPrinterKey(name, key))
         return false;
@@ -425,6 +442,9 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
             if (!LoadPrinter(handle->name, kept->record))
                 return ERROR_INVALID_PRINTER_NAME;
             kept->isDefault = IsDefaultPrinter(handle->name, kept->record.name);
+            // Kept before packing: the driver asked for its default reads the queue too.
+            if (event)
+                event->queue.Set(stamp, *kept);
         }
         std::size_t fixed = PrinterRecordSize(Level);
         if (!fixed)

@@ -139,14 +139,33 @@ std::string CopiesShown(HANDLE queue, DWORD level) {
     return dm ? std::to_string(dm->dmCopies) : "none";
 }
 
-// What a setup event does: reads the queue's default, writes the queue's
-// data the driver's default follows, reads the default again, stores the
-// queue's own default and reads it.
+// A queue's level 2 record without its device mode, as text.
+std::string Describe(HANDLE queue) {
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterW(queue, 2, buffer.data(), needed, &needed))
+        return "-";
+    const auto& r = *reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    std::string text;
+    for (const WCHAR* field : {r.pPrinterName, r.pShareName, r.pPortName, r.pDriverName, r.pComment,
+                               r.pLocation, r.pSepFile, r.pPrintProcessor, r.pDatatype, r.pParameters})
+        text += Narrow(field) + "|";
+    for (DWORD value :
+         {r.Attributes, r.Priority, r.DefaultPriority, r.StartTime, r.UntilTime, r.Status, r.cJobs})
+        text += std::to_string(value) + "|";
+    return text;
+}
+
+// What a setup event does: reads the queue's record and default, writes the
+// queue's data the driver's default follows, reads the default again, stores
+// the queue's own default and reads it.
 void ProbeQueue(LPWSTR printer) {
     HANDLE queue = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(printer, &queue, &all))
         return;
+    Record("event read record " + Describe(queue));
     std::string shown = CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
     DWORD copies = 7;
     SetPrinterDataW(queue, u"DefaultCopies", REG_DWORD, reinterpret_cast<const BYTE*>(&copies), sizeof copies);
@@ -164,15 +183,32 @@ void ProbeQueue(LPWSTR printer) {
 
 } // namespace
 
+EXPORT const char* TestPluginDescribeQueue(HANDLE queue) {
+    static std::string text;
+    text = Describe(queue);
+    return text.c_str();
+}
+
 // Events read and write the queue from inside while on.
 EXPORT void TestPluginProbeEvents(BOOL on) {
     probeEvents = on != FALSE;
+}
+
+namespace {
+void (*eventHook)(LPWSTR printer) = nullptr;
+} // namespace
+
+// A test's own work, run inside every setup event while set.
+EXPORT void TestPluginSetEventHook(void (*hook)(LPWSTR printer)) {
+    eventHook = hook;
 }
 
 EXPORT BOOL DrvPrinterEvent(LPWSTR printer, INT event, DWORD, LPARAM) {
     Record("DrvPrinterEvent printer=" + Narrow(printer) + " event=" + std::to_string(event));
     if (probeEvents && event == PRINTER_EVENT_INITIALIZE)
         ProbeQueue(printer);
+    if (eventHook && event == PRINTER_EVENT_INITIALIZE)
+        eventHook(printer);
     return TRUE;
 }
 
