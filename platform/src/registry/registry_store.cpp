@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <unordered_map>
@@ -42,9 +43,11 @@ UPDATE OR IGNORE reg_value SET folded = fold_name(name)
     WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2) AND folded <> fold_name(name);
 INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2);
 )"),
-                           true);
+                       true);
 
-std::string folded(std::u16string_view name) { return FoldedUtf8(name); }
+std::string folded(std::u16string_view name) {
+    return FoldedUtf8(name);
+}
 
 // Last-write times in FILETIME units (100 ns since 1601).
 std::int64_t now() {
@@ -123,32 +126,85 @@ bool KeyExists(Connection& c, KeyId key) {
     return exists;
 }
 
-KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
-    // One key for every look-up below: names past the short-string size
-    // would be copied for each.
-    std::pair<KeyId, std::string> key{parent, folded(name)};
-    auto* kept = keptSubkeys.Current();
+namespace {
+
+std::size_t namesOf(const std::string& path) {
+    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) + 1;
+}
+
+using KeptSubkeys = std::map<std::pair<KeyId, std::string>, KeyId, std::less<>>;
+
+// FindSubkey of a name already folded, with the kept answers that may answer it.
+KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSubkeys* kept,
+                 BatchKeys* batch) {
     if (kept)
         if (auto it = kept->find(key); it != kept->end())
             return it->second;
-    auto* batch = batchKeys();
     if (batch)
         if (auto it = batch->subkeys.find(key); it != batch->subkeys.end())
             return it->second;
-    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{key.second}});
+    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {key.first, Text{key.second}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
     if (kept)
         kept->emplace(key, id);
     if (batch)
-        batch->subkeys.emplace(std::move(key), id);
+        batch->subkeys.emplace(key, id);
     return id;
+}
+
+} // namespace
+
+KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    return findFolded(c, {parent, folded(name)}, keptSubkeys.Current(), batchKeys());
+}
+
+PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
+    if (from == kAbsent)
+        return PathEnd{};
+    // A whole path found before is kept beside the single names (no name
+    // holds a separator), so one look-up answers it. Only paths that exist
+    // are kept: a key made below a missing one would not update them.
+    std::pair<KeyId, std::string> whole{from, std::move(path)};
+    const bool several = whole.second.find('\\') != std::string::npos;
+    auto* kept = keptSubkeys.Current();
+    auto* batch = batchKeys();
+    if (several) {
+        if (kept)
+            if (auto it = kept->find(whole); it != kept->end())
+                return PathEnd{it->second, namesOf(whole.second), true};
+        if (batch)
+            if (auto it = batch->subkeys.find(whole); it != batch->subkeys.end())
+                return PathEnd{it->second, namesOf(whole.second), true};
+    }
+    PathEnd end{from, 0, false};
+    std::pair<KeyId, std::string> one;
+    for (std::size_t start = 0;;) {
+        std::size_t sep = whole.second.find('\\', start);
+        one.first = end.id;
+        one.second.assign(whole.second, start, sep == std::string::npos ? std::string::npos : sep - start);
+        KeyId next = findFolded(c, one, kept, batch);
+        if (next == kAbsent)
+            return end;
+        end.id = next;
+        ++end.names;
+        if (sep == std::string::npos)
+            break;
+        start = sep + 1;
+    }
+    end.whole = true;
+    if (several && kept)
+        kept->emplace(whole, end.id);
+    if (several && batch)
+        batch->subkeys.emplace(std::move(whole), end.id);
+    return end;
 }
 
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
     auto n = ToUtf8(name);
     auto f = folded(name);
     std::int64_t t = now();
-    c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)", {parent, Text{n}, Text{f}, t});
+    c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)",
+           {parent, Text{n}, Text{f}, t});
     KeyId id = c.LastInsertId();
     Touch(c, parent);
     if (auto* batch = batchKeys()) {
@@ -215,7 +271,8 @@ std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view 
     if (batch)
         if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
-    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
+    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2",
+            {key, Text{at.second}});
     std::optional<ValueRow> row;
     if (q.Next())
         row = valueRow(q);

@@ -53,6 +53,16 @@ bool KeyExists(Connection& c, KeyId key);
 // The subkey `name` of `parent`, or kAbsent.
 KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name);
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name);
+
+// How far a path of keys exists below a key.
+struct PathEnd {
+    KeyId id = kAbsent;    // the deepest key of the path found
+    std::size_t names = 0; // how many of the path's names lead to it
+    bool whole = false;    // whether that is the path's last key
+};
+// Follows `path` (names folded as lookups compare them, joined by one
+// separator; not empty) below `from`.
+PathEnd FindKeyPath(Connection& c, KeyId from, std::string path);
 // Subkeys in case-insensitive alphabetical order.
 std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent);
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index);
