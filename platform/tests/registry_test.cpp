@@ -1,7 +1,10 @@
 #include "platform/registry.h"
 
+#include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -201,6 +204,37 @@ TEST(Registry, EnumerationOrderAndKeyInfo) {
     EXPECT_EQ(maxData, 10u);
     EXPECT_NE(written.dwHighDateTime, 0u);
     RegCloseKey(key);
+}
+
+// A key's last write moves when a key is made below it; the keys one call
+// makes below each other are written by that call, at its time.
+TEST(Registry, MakingKeysMovesTheLastWriteOfTheKeyAbove) {
+    platform_testing::TempMachine machine;
+    const auto lastWrite = [](HKEY key) {
+        FILETIME written{};
+        EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, &written),
+                  ERROR_SUCCESS);
+        return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+    };
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    HKEY top = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Times");
+    const std::uint64_t made = lastWrite(top);
+    later();
+    HKEY c = createKey(top, u"A\\B\\C");
+    HKEY a = createKey(top, u"a");
+    HKEY b = createKey(top, u"a\\b");
+    EXPECT_GT(lastWrite(top), made);
+    for (HKEY k : {a, b, c})
+        EXPECT_EQ(lastWrite(k), lastWrite(top));
+
+    later();
+    HKEY d = createKey(b, u"D");
+    EXPECT_GT(lastWrite(b), lastWrite(a));
+    EXPECT_EQ(lastWrite(d), lastWrite(b));
+    EXPECT_EQ(lastWrite(a), lastWrite(c));
+    for (HKEY k : {top, a, b, c, d})
+        RegCloseKey(k);
 }
 
 TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {

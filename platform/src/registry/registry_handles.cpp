@@ -180,9 +180,12 @@ KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made)
     std::u16string_view name;
     for (std::size_t i = 0; i < end.names; ++i)
         path.Next(name);
+    // The keys are made by one write, at one time: each new parent already
+    // has it, only the key that was there before is touched.
+    const std::int64_t written = WriteTime();
     KeyId id = end.id;
-    while (path.Next(name))
-        id = AddSubkey(c, id, name);
+    for (bool parentMade = false; path.Next(name); parentMade = true)
+        id = AddSubkey(c, id, name, written, parentMade);
     if (made)
         *made = true;
     return id;

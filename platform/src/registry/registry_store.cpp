@@ -106,6 +106,11 @@ BatchKeys* batchKeys() {
     return &keys;
 }
 
+void touchAt(Connection& c, KeyId key, std::int64_t written) {
+    if (key > kHiveLevel)
+        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
+}
+
 } // namespace
 
 bool KeyExists(Connection& c, KeyId key) {
@@ -199,14 +204,23 @@ PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
     return end;
 }
 
+std::int64_t WriteTime() {
+    return now();
+}
+
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    return AddSubkey(c, parent, name, now(), false);
+}
+
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written,
+                bool parentMade) {
     auto n = ToUtf8(name);
     auto f = folded(name);
-    std::int64_t t = now();
     c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)",
-           {parent, Text{n}, Text{f}, t});
+           {parent, Text{n}, Text{f}, written});
     KeyId id = c.LastInsertId();
-    Touch(c, parent);
+    if (!parentMade)
+        touchAt(c, parent, written);
     if (auto* batch = batchKeys()) {
         batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
         batch->exists.insert_or_assign(id, true);
@@ -344,8 +358,7 @@ KeyCounts CountKey(Connection& c, KeyId key) {
 }
 
 void Touch(Connection& c, KeyId key) {
-    if (key > kHiveLevel)
-        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {now(), key});
+    touchAt(c, key, now());
 }
 
 FILETIME ToFileTime(std::int64_t written) {
