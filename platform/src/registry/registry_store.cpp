@@ -65,7 +65,7 @@ ValueRow valueRow(const Query& q) {
 // values many times per call. Kept for the whole process.
 auto& keptKeys = *new machine_db::KeptAnswers<KeyId, bool>;
 auto& keptSubkeys = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, KeyId>;
-auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueRow>>;
+auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueData>>;
 
 // The keys and values a write batch looked up or made, while its
 // transaction lasts (machine_db::BatchMark): installs walk the same paths
@@ -84,7 +84,7 @@ struct BatchKeys {
     std::unordered_map<std::pair<KeyId, std::string>, KeyId, NameUnderKeyHash> subkeys;
     std::unordered_map<KeyId, bool> exists;
     // Values read; a value the batch writes is read again.
-    std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueRow>, NameUnderKeyHash> values;
+    std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
     std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
         subkeys.clear();
@@ -275,7 +275,7 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
     Touch(c, keepKey ? key : parent);
 }
 
-std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name) {
+std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view name) {
     std::pair<KeyId, std::string> at{key, folded(name)};
     auto* kept = keptValues.Current();
     if (kept)
@@ -285,11 +285,11 @@ std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view 
     if (batch)
         if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
-    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2",
-            {key, Text{at.second}});
-    std::optional<ValueRow> row;
+    // Found by its name: the name is not read back.
+    Query q(c, "SELECT type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
+    std::optional<ValueData> row;
     if (q.Next())
-        row = valueRow(q);
+        row = ValueData{static_cast<DWORD>(q.Int(0)), q.BlobAt(1)};
     if (kept)
         kept->emplace(at, row);
     if (batch)

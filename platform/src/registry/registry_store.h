@@ -40,6 +40,12 @@ struct ValueRow {
     std::vector<BYTE> data;
 };
 
+// What a value found by its name holds.
+struct ValueData {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
 struct KeyCounts {
     DWORD subkeys = 0;
     DWORD maxSubkeyName = 0; // characters
@@ -74,7 +80,7 @@ std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index);
 // Deletes `key`, its values and every key below it (`keepKey`: only what it holds).
 void DeleteTree(Connection& c, KeyId key, bool keepKey);
 
-std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name);
+std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view name);
 // Values in the order they were first created.
 std::vector<ValueRow> Values(Connection& c, KeyId key);
 std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index);
