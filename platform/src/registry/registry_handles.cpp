@@ -191,20 +191,6 @@ KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made)
     return id;
 }
 
-LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create,
-             const std::function<DWORD(Connection&, KeyId)>& work) {
-    OpenKey open;
-    if (!LookupKey(key, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & needed) != needed)
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LONG>(machine_db::Transact(access, [&](Connection& c) -> DWORD {
-        KeyId id;
-        DWORD error = ResolveKey(c, open, create, id);
-        return error != ERROR_SUCCESS ? error : work(c, id);
-    }));
-}
-
 DWORD CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD chars) {
     if (name.size() + 1 > *chars)
         return ERROR_MORE_DATA;

@@ -58,8 +58,26 @@ KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made 
 
 // Runs `work` on the key behind `key` in a transaction of `access`, after
 // checking the handle and that it was opened with `needed` rights.
-LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create,
-             const std::function<DWORD(Connection&, KeyId)>& work);
+template <class Work>
+LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create, Work&& work) {
+    OpenKey open;
+    if (!LookupKey(key, open))
+        return ERROR_INVALID_HANDLE;
+    if ((open.access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    // Handed over as one reference, the transaction's function needs no
+    // memory of its own: every registry call comes here.
+    struct Call {
+        const OpenKey& open;
+        bool create;
+        Work& work;
+    } call{open, create, work};
+    return static_cast<LONG>(machine_db::Transact(access, [&call](Connection& c) -> DWORD {
+        KeyId id;
+        DWORD error = ResolveKey(c, call.open, call.create, id);
+        return error != ERROR_SUCCESS ? error : static_cast<DWORD>(call.work(c, id));
+    }));
+}
 
 // Out-parameters as the registry functions fill them. A name needs room for
 // its terminator and reports its length without it; data is copied exactly
