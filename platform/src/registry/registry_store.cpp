@@ -173,14 +173,16 @@ PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
     const bool several = whole.second.find('\\') != std::string::npos;
     auto* kept = keptSubkeys.Current();
     auto* batch = batchKeys();
-    if (several) {
-        if (kept)
-            if (auto it = kept->find(whole); it != kept->end())
-                return PathEnd{it->second, namesOf(whole.second), true};
-        if (batch)
-            if (auto it = batch->subkeys.find(whole); it != batch->subkeys.end())
-                return PathEnd{it->second, namesOf(whole.second), true};
+    if (!several) {
+        KeyId id = findFolded(c, whole, kept, batch);
+        return id == kAbsent ? PathEnd{from, 0, false} : PathEnd{id, 1, true};
     }
+    if (kept)
+        if (auto it = kept->find(whole); it != kept->end())
+            return PathEnd{it->second, namesOf(whole.second), true};
+    if (batch)
+        if (auto it = batch->subkeys.find(whole); it != batch->subkeys.end())
+            return PathEnd{it->second, namesOf(whole.second), true};
     PathEnd end{from, 0, false};
     std::pair<KeyId, std::string> one;
     for (std::size_t start = 0;;) {
@@ -197,9 +199,9 @@ PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
         start = sep + 1;
     }
     end.whole = true;
-    if (several && kept)
+    if (kept)
         kept->emplace(whole, end.id);
-    if (several && batch)
+    if (batch)
         batch->subkeys.emplace(std::move(whole), end.id);
     return end;
 }
