@@ -1,6 +1,7 @@
 // Batched machine writes: seen at once by their own thread, by other
 // processes only once committed, and committed before anyone could wait on them.
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 #include "../src/machine/machine_db.h"
@@ -103,24 +104,27 @@ TEST(MachineWriteBatch, CommitsBeforeAnotherThreadUsesTheDatabaseOrItsThreadWait
     EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
+// What opening HKLM\<path> answers.
+LONG opens(const char16_t* path) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+    if (key)
+        RegCloseKey(key);
+    return rc;
+}
+
 // Keys looked up in a batch are kept while it lasts: keys it makes or
 // deletes, and keys a failed write made, must show at the next look-up.
 TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
     platform_testing::TempMachine machine;
-    const auto opens = [](const char16_t* path) {
-        HKEY key = nullptr;
-        LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
-        if (key)
-            RegCloseKey(key);
-        return rc;
-    };
     platform::MachineWriteBatch batch;
     EXPECT_EQ(opens(u"SOFTWARE\\Batch\\Sub"), ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(setDword(u"SOFTWARE\\Batch\\Sub", u"v", 1), ERROR_SUCCESS);
     EXPECT_EQ(readDword(u"SOFTWARE\\Batch\\Sub", u"v"), 1);
 
     HKEY sub = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Sub", 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch\\Sub", 0, KEY_ALL_ACCESS, &sub),
+              ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Batch"), ERROR_SUCCESS);
     EXPECT_EQ(opens(u"SOFTWARE\\Batch\\Sub"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(opens(u"SOFTWARE\\Batch"), ERROR_FILE_NOT_FOUND);
@@ -132,8 +136,8 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
     HKEY undone = nullptr;
     EXPECT_EQ(Transact(Access::Write,
                        [&](Connection&) -> DWORD {
-                           EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Undone\\Deep", 0, nullptr, 0,
-                                                     KEY_ALL_ACCESS, nullptr, &undone, nullptr),
+                           EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Undone\\Deep", 0,
+                                                     nullptr, 0, KEY_ALL_ACCESS, nullptr, &undone, nullptr),
                                      ERROR_SUCCESS);
                            EXPECT_EQ(opens(u"SOFTWARE\\Undone\\Deep"), ERROR_SUCCESS);
                            return ERROR_FILE_EXISTS;
@@ -147,6 +151,42 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
     EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
+}
+
+// Whole paths looked up are kept, in a batch and between reads: a key on
+// the way deleted, made again or undone must show at the next look-up.
+TEST(MachineWriteBatch, PathsLookedUpBeforeShowKeysDeletedMadeAgainOrUndone) {
+    for (bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "in a batch" : "without a batch");
+        platform_testing::TempMachine machine;
+        std::optional<platform::MachineWriteBatch> batch;
+        if (batched)
+            batch.emplace();
+        ASSERT_EQ(setDword(u"SOFTWARE\\Paths\\A\\B", u"v", 1), ERROR_SUCCESS);
+        for (int round = 0; round < 2; ++round) // asked twice, so that the answer is kept
+            EXPECT_EQ(readDword(u"software\\PATHS\\a\\b\\", u"v"), 1);
+
+        ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Paths\\A\\B"), ERROR_SUCCESS);
+        EXPECT_EQ(opens(u"SOFTWARE\\Paths\\A\\B"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(opens(u"SOFTWARE\\Paths\\A"), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(u"SOFTWARE\\Paths\\A\\B", u"v", 2), ERROR_SUCCESS);
+        EXPECT_EQ(readDword(u"Software\\Paths\\A\\B", u"v"), 2);
+
+        ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Paths\\A"), ERROR_SUCCESS);
+        EXPECT_EQ(opens(u"SOFTWARE\\Paths\\A\\B"), ERROR_FILE_NOT_FOUND);
+
+        EXPECT_EQ(Transact(Access::Write,
+                           [&](Connection&) -> DWORD {
+                               EXPECT_EQ(setDword(u"SOFTWARE\\Paths\\A\\B\\C", u"v", 3), ERROR_SUCCESS);
+                               EXPECT_EQ(readDword(u"SOFTWARE\\Paths\\A\\B\\C", u"v"), 3);
+                               return ERROR_FILE_EXISTS;
+                           }),
+                  static_cast<DWORD>(ERROR_FILE_EXISTS));
+        EXPECT_EQ(opens(u"SOFTWARE\\Paths\\A\\B\\C"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(opens(u"SOFTWARE\\Paths\\A"), ERROR_FILE_NOT_FOUND);
+        if (batch)
+            EXPECT_EQ(batch->End(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
 }
 
 TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {

@@ -1,7 +1,10 @@
 #include "platform/registry.h"
 
+#include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -133,14 +136,16 @@ TEST(Registry, ShortBufferGetsMoreDataAndTheSizeNeeded) {
         DWORD chars = 8;
         Bytes enumBuffer(c.room, 0xEE);
         DWORD enumSize = c.room;
-        EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, enumBuffer.data(), &enumSize), c.result);
+        EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, enumBuffer.data(), &enumSize),
+                  c.result);
         EXPECT_EQ(enumSize, 8u);
     }
     // A name needs room for its terminator: "Name" needs 5 characters.
     for (const auto& c : {Case{4, ERROR_MORE_DATA}, Case{5, ERROR_SUCCESS}, Case{6, ERROR_SUCCESS}}) {
         WCHAR name[8];
         DWORD chars = c.room;
-        EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), c.result) << c.room;
+        EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), c.result)
+            << c.room;
         if (c.result == ERROR_SUCCESS) {
             EXPECT_EQ(chars, 4u);
             EXPECT_EQ(std::u16string(name), u"Name");
@@ -166,8 +171,8 @@ TEST(Registry, NamesMatchWithoutCaseAndKeepTheirCase) {
 
     DWORD disposition = 0;
     HKEY again = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\ZERUV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again,
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\ZERUV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &again, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     EXPECT_EQ(subkeyNames(again), (std::vector<std::u16string>{u"Printer"}));
@@ -189,8 +194,8 @@ TEST(Registry, EnumerationOrderAndKeyInfo) {
 
     DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
     FILETIME written{};
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName,
-                               &maxData, nullptr, &written),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values,
+                               &maxName, &maxData, nullptr, &written),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, 4u);
     EXPECT_EQ(maxSubkey, 6u);
@@ -201,6 +206,37 @@ TEST(Registry, EnumerationOrderAndKeyInfo) {
     RegCloseKey(key);
 }
 
+// A key's last write moves when a key is made below it; the keys one call
+// makes below each other are written by that call, at its time.
+TEST(Registry, MakingKeysMovesTheLastWriteOfTheKeyAbove) {
+    platform_testing::TempMachine machine;
+    const auto lastWrite = [](HKEY key) {
+        FILETIME written{};
+        EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, &written),
+                  ERROR_SUCCESS);
+        return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+    };
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    HKEY top = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Times");
+    const std::uint64_t made = lastWrite(top);
+    later();
+    HKEY c = createKey(top, u"A\\B\\C");
+    HKEY a = createKey(top, u"a");
+    HKEY b = createKey(top, u"a\\b");
+    EXPECT_GT(lastWrite(top), made);
+    for (HKEY k : {a, b, c})
+        EXPECT_EQ(lastWrite(k), lastWrite(top));
+
+    later();
+    HKEY d = createKey(b, u"D");
+    EXPECT_GT(lastWrite(b), lastWrite(a));
+    EXPECT_EQ(lastWrite(d), lastWrite(b));
+    EXPECT_EQ(lastWrite(a), lastWrite(c));
+    for (HKEY k : {top, a, b, c, d})
+        RegCloseKey(k);
+}
+
 TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {
     platform_testing::TempMachine machine;
     HKEY key = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Names");
@@ -209,15 +245,15 @@ TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {
         const char16_t* asked;
         bool same;
     } cases[] = {
-        {u"Micha\u0142", u"MICHA\u0141", true},        // Latin Extended-A, odd upper code point
-        {u"Micha\u0142", u"Micha\u0143", false},       // N with acute is another letter
-        {u"\u00ff", u"\u0178", true},                   // y diaeresis upper-cases outside Latin-1
-        {u"\u03c9mega", u"\u03a9MEGA", true},           // Greek
-        {u"\u0436\u0451", u"\u0416\u0401", true},     // Cyrillic
-        {u"\u0561", u"\u0531", true},                   // Armenian
-        {u"\uff41", u"\uff21", true},                   // full-width letters
-        {u"Stra\u00dfe", u"STRASSE", false},            // sharp s has no one-unit upper case
-        {u"\U0001F600", u"\U0001F601", false},          // surrogate pairs compare as they are
+        {u"Micha\u0142", u"MICHA\u0141", true},   // Latin Extended-A, odd upper code point
+        {u"Micha\u0142", u"Micha\u0143", false},  // N with acute is another letter
+        {u"\u00ff", u"\u0178", true},             // y diaeresis upper-cases outside Latin-1
+        {u"\u03c9mega", u"\u03a9MEGA", true},     // Greek
+        {u"\u0436\u0451", u"\u0416\u0401", true}, // Cyrillic
+        {u"\u0561", u"\u0531", true},             // Armenian
+        {u"\uff41", u"\uff21", true},             // full-width letters
+        {u"Stra\u00dfe", u"STRASSE", false},      // sharp s has no one-unit upper case
+        {u"\U0001F600", u"\U0001F601", false},    // surrogate pairs compare as they are
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::ToUtf8(c.created) + " / " + platform::ToUtf8(c.asked));
@@ -225,9 +261,14 @@ TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {
         ASSERT_EQ(setValue(key, c.created, REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
         HKEY opened = nullptr;
         EXPECT_EQ(RegOpenKeyExW(key, c.asked, 0, KEY_READ, &opened) == ERROR_SUCCESS, c.same);
+        // The same through a whole path, with doubled and trailing separators.
+        HKEY viaPath = nullptr;
+        const std::u16string path = std::u16string(u"software\\NAMES\\\\") + c.asked + u"\\";
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &viaPath) == ERROR_SUCCESS,
+                  c.same);
         DWORD size = 0;
         EXPECT_EQ(RegQueryValueExW(key, c.asked, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS, c.same);
-        for (HKEY k : {sub, opened})
+        for (HKEY k : {sub, opened, viaPath})
             if (k)
                 RegCloseKey(k);
         ASSERT_EQ(RegDeleteKeyW(key, c.created), ERROR_SUCCESS);
@@ -331,8 +372,10 @@ TEST(Registry, BadHandlesAndArguments) {
     EXPECT_EQ(RegQueryValueExW(open, u"v", nullptr, nullptr, data, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegQueryValueExW(open, u"v", &reserved, nullptr, data, &size), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegSetValueExW(open, u"v", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegEnumValueW(open, 0, nullptr, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegEnumKeyExW(open, 0, name, nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegEnumValueW(open, 0, nullptr, &chars, nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegEnumKeyExW(open, 0, name, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegDeleteKeyW(open, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE", 0, KEY_READ, &key), ERROR_BAD_PATHNAME);
     EXPECT_EQ(RegQueryValueExW(open, u"missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -373,7 +416,8 @@ TEST(Registry, PredefinedKeysMapIntoTheHives) {
     ASSERT_TRUE(platform::SetMachineSettings(settings));
     EXPECT_NE(platform::CurrentUserSid(), firstSid);
     HKEY other = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zeruv", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Zeruv", 0, KEY_READ, &other),
+              ERROR_FILE_NOT_FOUND);
     for (HKEY k : {user, written, viaUsers, cls, viaMachine})
         RegCloseKey(k);
 }

@@ -60,7 +60,7 @@ LONG RegKey::DeleteTree(const std::u16string& path) {
 
 bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) const {
     // One read of the store, rather than one for the size and one for the data.
-    std::optional<registry::ValueRow> value;
+    std::optional<registry::ValueData> value;
     LONG rc = registry::Guarded([&]() -> LONG {
         return registry::WithKey(key_, KEY_QUERY_VALUE, machine_db::Access::Read, false,
                                  [&](registry::Connection& c, registry::KeyId id) -> DWORD {

@@ -71,32 +71,21 @@ const int g_resetHook = AddMachineResetHook([] {
 });
 
 bool isPredefined(HKEY key) {
-    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE ||
+           key == HKEY_USERS;
 }
 
-// The key names from the hive level down to a predefined key. Filled in
-// place: a name may lie in `sid`.
-struct PredefinedPath {
-    std::array<std::u16string_view, 3> names;
-    std::size_t count = 0;
-    std::u16string sid;
-};
-
-void predefinedPath(HKEY key, PredefinedPath& path) {
-    if (key == HKEY_LOCAL_MACHINE) {
-        path.names = {u"HKEY_LOCAL_MACHINE"};
-        path.count = 1;
-    } else if (key == HKEY_USERS) {
-        path.names = {u"HKEY_USERS"};
-        path.count = 1;
-    } else if (key == HKEY_CURRENT_USER) {
-        path.sid = CurrentUserSid();
-        path.names = {u"HKEY_USERS", path.sid};
-        path.count = 2;
-    } else {
-        path.names = {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes"};
-        path.count = 3;
+// The path of a predefined key from the hive level. It may lie in `built`.
+std::u16string_view predefinedPath(HKEY key, std::u16string& built) {
+    if (key == HKEY_LOCAL_MACHINE)
+        return u"HKEY_LOCAL_MACHINE";
+    if (key == HKEY_USERS)
+        return u"HKEY_USERS";
+    if (key == HKEY_CURRENT_USER) {
+        built = u"HKEY_USERS\\" + CurrentUserSid();
+        return built;
     }
+    return u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";
 }
 
 } // namespace
@@ -137,62 +126,69 @@ DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id) {
         id = open.id;
         return ERROR_SUCCESS;
     }
-    id = kHiveLevel;
-    PredefinedPath path;
-    predefinedPath(open.predefined, path);
-    for (std::u16string_view name : std::span(path.names).first(path.count)) {
-        KeyId next = FindSubkey(c, id, name);
-        if (next == kAbsent) {
-            if (!create) {
-                id = kAbsent;
-                return ERROR_SUCCESS;
-            }
-            next = AddSubkey(c, id, name);
-        }
-        id = next;
-    }
+    std::u16string built;
+    id = OpenPath(c, kHiveLevel, KeyPath(predefinedPath(open.predefined, built)), create);
     return ERROR_SUCCESS;
 }
 
-DWORD SplitKeyPath(LPCWSTR path, std::vector<std::u16string>& names) {
-    names.clear();
-    if (!path)
-        return ERROR_SUCCESS;
-    std::u16string_view rest(path);
-    if (!rest.empty() && rest.front() == u'\\')
-        return ERROR_BAD_PATHNAME;
-    while (!rest.empty()) {
-        auto sep = rest.find(u'\\');
-        auto name = rest.substr(0, sep);
+bool KeyPath::Next(std::u16string_view& name) {
+    while (!rest_.empty()) {
+        auto sep = rest_.find(u'\\');
+        name = rest_.substr(0, sep);
+        rest_ = sep == std::u16string_view::npos ? std::u16string_view() : rest_.substr(sep + 1);
         if (!name.empty())
-            names.emplace_back(name);
-        rest = sep == std::u16string_view::npos ? std::u16string_view() : rest.substr(sep + 1);
+            return true;
     }
-    return ERROR_SUCCESS;
+    return false;
 }
 
-KeyId WalkPath(Connection& c, KeyId from, const std::vector<std::u16string>& names) {
-    KeyId id = from;
-    for (const auto& name : names) {
-        if (id == kAbsent)
-            break;
-        id = FindSubkey(c, id, name);
+std::string KeyPath::Folded() const {
+    // Names are nearly always ASCII and paths written without empty names:
+    // then the path folds character by character, in one pass.
+    std::string out(rest_.size(), '\0');
+    char16_t seen = 0;
+    for (std::size_t i = 0; i < rest_.size(); ++i) {
+        const char16_t ch = rest_[i];
+        seen |= ch;
+        out[i] = static_cast<char>(static_cast<char16_t>(ch - u'a') < 26 ? ch - 32 : ch);
     }
+    if (seen < 0x80 && !out.empty() && out.front() != '\\' && out.back() != '\\' &&
+        out.find("\\\\") == std::string::npos)
+        return out;
+    out.clear();
+    KeyPath names = *this;
+    std::u16string_view name;
+    while (names.Next(name)) {
+        if (!out.empty())
+            out += '\\';
+        out += FoldedUtf8(name);
+    }
+    return out;
+}
+
+KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made) {
+    if (made)
+        *made = false;
+    if (path.Empty())
+        return from;
+    PathEnd end = FindKeyPath(c, from, path.Folded());
+    if (end.whole)
+        return end.id;
+    if (!create || end.id == kAbsent)
+        return kAbsent;
+    // Below the first missing key every key is new.
+    std::u16string_view name;
+    for (std::size_t i = 0; i < end.names; ++i)
+        path.Next(name);
+    // The keys are made by one write, at one time: each new parent already
+    // has it, only the key that was there before is touched.
+    const std::int64_t written = WriteTime();
+    KeyId id = end.id;
+    for (bool parentMade = false; path.Next(name); parentMade = true)
+        id = AddSubkey(c, id, name, written, parentMade);
+    if (made)
+        *made = true;
     return id;
-}
-
-LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create,
-             const std::function<DWORD(Connection&, KeyId)>& work) {
-    OpenKey open;
-    if (!LookupKey(key, open))
-        return ERROR_INVALID_HANDLE;
-    if ((open.access & needed) != needed)
-        return ERROR_ACCESS_DENIED;
-    return static_cast<LONG>(machine_db::Transact(access, [&](Connection& c) -> DWORD {
-        KeyId id;
-        DWORD error = ResolveKey(c, open, create, id);
-        return error != ERROR_SUCCESS ? error : work(c, id);
-    }));
 }
 
 DWORD CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD chars) {

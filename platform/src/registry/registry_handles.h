@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/machine_db.h"
@@ -15,7 +16,7 @@
 namespace platform::registry {
 
 struct OpenKey {
-    KeyId id = kAbsent;     // the key's row; unused for a predefined key
+    KeyId id = kAbsent;        // the key's row; unused for a predefined key
     HKEY predefined = nullptr; // set for the predefined keys and handles opened on them without a path
     ACCESS_MASK access = 0;
 };
@@ -30,17 +31,53 @@ bool RemoveKey(HKEY key);
 // ERROR_KEY_DELETED when the key was deleted after it was opened.
 DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id);
 
-// Splits "a\b\c" into its names. Trailing separators are ignored; a leading
-// one is ERROR_BAD_PATHNAME, as Windows answers.
-DWORD SplitKeyPath(LPCWSTR path, std::vector<std::u16string>& names);
+// A sub-key path "a\b\c", read in place: its names lie between separators,
+// and doubled or trailing separators name nothing.
+class KeyPath {
+  public:
+    explicit KeyPath(LPCWSTR path) : rest_(path ? std::u16string_view(path) : std::u16string_view()) {}
+    explicit KeyPath(std::u16string_view path) : rest_(path) {}
+    // A leading separator is ERROR_BAD_PATHNAME, as Windows answers.
+    DWORD Check() const {
+        return !rest_.empty() && rest_.front() == u'\\' ? ERROR_BAD_PATHNAME : ERROR_SUCCESS;
+    }
+    bool Empty() const { return rest_.find_first_not_of(u'\\') == std::u16string_view::npos; }
+    // Takes the next name; false when none is left.
+    bool Next(std::u16string_view& name);
+    // The names folded as look-ups compare them, joined by one separator.
+    std::string Folded() const;
 
-// Follows `names` below `from`; kAbsent when a key on the way is missing.
-KeyId WalkPath(Connection& c, KeyId from, const std::vector<std::u16string>& names);
+  private:
+    std::u16string_view rest_;
+};
+
+// The key at `path` below `from`. When it is missing, the keys missing on
+// the way are made if `create`, else the answer is kAbsent; `made` tells
+// whether any key was made.
+KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made = nullptr);
 
 // Runs `work` on the key behind `key` in a transaction of `access`, after
 // checking the handle and that it was opened with `needed` rights.
-LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create,
-             const std::function<DWORD(Connection&, KeyId)>& work);
+template <class Work>
+LONG WithKey(HKEY key, ACCESS_MASK needed, machine_db::Access access, bool create, Work&& work) {
+    OpenKey open;
+    if (!LookupKey(key, open))
+        return ERROR_INVALID_HANDLE;
+    if ((open.access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    // Handed over as one reference, the transaction's function needs no
+    // memory of its own: every registry call comes here.
+    struct Call {
+        const OpenKey& open;
+        bool create;
+        Work& work;
+    } call{open, create, work};
+    return static_cast<LONG>(machine_db::Transact(access, [&call](Connection& c) -> DWORD {
+        KeyId id;
+        DWORD error = ResolveKey(c, call.open, call.create, id);
+        return error != ERROR_SUCCESS ? error : static_cast<DWORD>(call.work(c, id));
+    }));
+}
 
 // Out-parameters as the registry functions fill them. A name needs room for
 // its terminator and reports its length without it; data is copied exactly

@@ -11,7 +11,9 @@ using platform::machine_db::Access;
 namespace {
 
 // The registry has one view; the 32/64-bit view flags select nothing here.
-ACCESS_MASK keyRights(ACCESS_MASK sam) { return sam & ~static_cast<ACCESS_MASK>(KEY_WOW64_64KEY | KEY_WOW64_32KEY); }
+ACCESS_MASK keyRights(ACCESS_MASK sam) {
+    return sam & ~static_cast<ACCESS_MASK>(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+}
 
 } // namespace
 
@@ -28,22 +30,19 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, ACCESS_MASK
         opened.access = keyRights(sam);
         DWORD how = REG_OPENED_EXISTING_KEY;
         LONG error = WithKey(key, 0, Access::Write, true, [&](Connection& c, KeyId id) -> DWORD {
-            std::vector<std::u16string> names;
-            if (DWORD e = SplitKeyPath(subKey, names); e != ERROR_SUCCESS)
+            KeyPath path(subKey);
+            if (DWORD e = path.Check(); e != ERROR_SUCCESS)
                 return e;
             how = REG_OPENED_EXISTING_KEY;
-            for (const auto& name : names) {
-                KeyId next = FindSubkey(c, id, name);
-                if (next == kAbsent) {
-                    if (!(parent.access & KEY_CREATE_SUB_KEY))
-                        return ERROR_ACCESS_DENIED;
-                    next = AddSubkey(c, id, name);
-                    how = REG_CREATED_NEW_KEY;
-                }
-                id = next;
-            }
-            if (!names.empty())
-                opened = OpenKey{id, nullptr, keyRights(sam)};
+            if (path.Empty())
+                return ERROR_SUCCESS;
+            bool made = false;
+            KeyId found = OpenPath(c, id, path, (parent.access & KEY_CREATE_SUB_KEY) != 0, &made);
+            if (found == kAbsent)
+                return ERROR_ACCESS_DENIED;
+            if (made)
+                how = REG_CREATED_NEW_KEY;
+            opened = OpenKey{found, nullptr, keyRights(sam)};
             return ERROR_SUCCESS;
         });
         if (error != ERROR_SUCCESS)
@@ -65,12 +64,12 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, ACCESS_MASK sam, PHKEY resul
             return ERROR_INVALID_HANDLE;
         opened.access = keyRights(sam);
         LONG error = WithKey(key, 0, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
-            std::vector<std::u16string> names;
-            if (DWORD e = SplitKeyPath(subKey, names); e != ERROR_SUCCESS)
+            KeyPath path(subKey);
+            if (DWORD e = path.Check(); e != ERROR_SUCCESS)
                 return e;
-            if (names.empty())
+            if (path.Empty())
                 return ERROR_SUCCESS; // a new handle to the same key
-            KeyId found = WalkPath(c, id, names);
+            KeyId found = OpenPath(c, id, path, false);
             if (found == kAbsent)
                 return ERROR_FILE_NOT_FOUND;
             opened = OpenKey{found, nullptr, keyRights(sam)};
@@ -100,12 +99,12 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
         if (!LookupKey(key, open))
             return ERROR_INVALID_HANDLE;
         return WithKey(key, 0, Access::Write, false, [&](Connection& c, KeyId id) -> DWORD {
-            std::vector<std::u16string> names;
-            if (DWORD e = SplitKeyPath(subKey, names); e != ERROR_SUCCESS)
+            KeyPath path(subKey);
+            if (DWORD e = path.Check(); e != ERROR_SUCCESS)
                 return e;
-            if (names.empty() && open.predefined)
+            if (path.Empty() && open.predefined)
                 return ERROR_ACCESS_DENIED; // the roots cannot go
-            KeyId target = WalkPath(c, id, names);
+            KeyId target = OpenPath(c, id, path, false);
             if (target == kAbsent)
                 return ERROR_FILE_NOT_FOUND;
             if (SubkeyAt(c, target, 0))
@@ -119,16 +118,16 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
     return Guarded([&]() -> LONG {
         return WithKey(key, 0, Access::Write, false, [&](Connection& c, KeyId id) -> DWORD {
-            std::vector<std::u16string> names;
-            if (DWORD e = SplitKeyPath(subKey, names); e != ERROR_SUCCESS)
+            KeyPath path(subKey);
+            if (DWORD e = path.Check(); e != ERROR_SUCCESS)
                 return e;
-            if (names.empty()) {
+            if (path.Empty()) {
                 // Without a subkey: empties the key and keeps it.
                 if (id != kAbsent)
                     DeleteTree(c, id, true);
                 return ERROR_SUCCESS;
             }
-            KeyId target = WalkPath(c, id, names);
+            KeyId target = OpenPath(c, id, path, false);
             if (target == kAbsent)
                 return ERROR_FILE_NOT_FOUND;
             DeleteTree(c, target, false);
@@ -143,10 +142,11 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
         std::optional<SubkeyRow> row;
-        LONG error = WithKey(key, KEY_ENUMERATE_SUB_KEYS, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
-            row = SubkeyAt(c, id, index);
-            return row ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
-        });
+        LONG error =
+            WithKey(key, KEY_ENUMERATE_SUB_KEYS, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
+                row = SubkeyAt(c, id, index);
+                return row ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+            });
         if (error != ERROR_SUCCESS)
             return error;
         if (DWORD e = CopyName(row->name, name, nameChars); e != ERROR_SUCCESS)
@@ -169,10 +169,11 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsChars, LPDWORD reserved, 
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
         KeyCounts counts;
-        LONG error = WithKey(key, KEY_QUERY_VALUE, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
-            counts = CountKey(c, id);
-            return ERROR_SUCCESS;
-        });
+        LONG error =
+            WithKey(key, KEY_QUERY_VALUE, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
+                counts = CountKey(c, id);
+                return ERROR_SUCCESS;
+            });
         if (error != ERROR_SUCCESS)
             return error;
         if (cls && *clsChars > 0)

@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <unordered_map>
@@ -42,9 +43,11 @@ UPDATE OR IGNORE reg_value SET folded = fold_name(name)
     WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2) AND folded <> fold_name(name);
 INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2);
 )"),
-                           true);
+                       true);
 
-std::string folded(std::u16string_view name) { return FoldedUtf8(name); }
+std::string folded(std::u16string_view name) {
+    return FoldedUtf8(name);
+}
 
 // Last-write times in FILETIME units (100 ns since 1601).
 std::int64_t now() {
@@ -62,7 +65,7 @@ ValueRow valueRow(const Query& q) {
 // values many times per call. Kept for the whole process.
 auto& keptKeys = *new machine_db::KeptAnswers<KeyId, bool>;
 auto& keptSubkeys = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, KeyId>;
-auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueRow>>;
+auto& keptValues = *new machine_db::KeptAnswers<std::pair<KeyId, std::string>, std::optional<ValueData>>;
 
 // The keys and values a write batch looked up or made, while its
 // transaction lasts (machine_db::BatchMark): installs walk the same paths
@@ -81,7 +84,7 @@ struct BatchKeys {
     std::unordered_map<std::pair<KeyId, std::string>, KeyId, NameUnderKeyHash> subkeys;
     std::unordered_map<KeyId, bool> exists;
     // Values read; a value the batch writes is read again.
-    std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueRow>, NameUnderKeyHash> values;
+    std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
     std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
         subkeys.clear();
@@ -101,6 +104,11 @@ BatchKeys* batchKeys() {
         keys.mark = mark;
     }
     return &keys;
+}
+
+void touchAt(Connection& c, KeyId key, std::int64_t written) {
+    if (key > kHiveLevel)
+        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
 }
 
 } // namespace
@@ -123,34 +131,98 @@ bool KeyExists(Connection& c, KeyId key) {
     return exists;
 }
 
-KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
-    // One key for every look-up below: names past the short-string size
-    // would be copied for each.
-    std::pair<KeyId, std::string> key{parent, folded(name)};
-    auto* kept = keptSubkeys.Current();
+namespace {
+
+std::size_t namesOf(const std::string& path) {
+    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) + 1;
+}
+
+using KeptSubkeys = std::map<std::pair<KeyId, std::string>, KeyId, std::less<>>;
+
+// FindSubkey of a name already folded, with the kept answers that may answer it.
+KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSubkeys* kept,
+                 BatchKeys* batch) {
     if (kept)
         if (auto it = kept->find(key); it != kept->end())
             return it->second;
-    auto* batch = batchKeys();
     if (batch)
         if (auto it = batch->subkeys.find(key); it != batch->subkeys.end())
             return it->second;
-    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {parent, Text{key.second}});
+    Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {key.first, Text{key.second}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
     if (kept)
         kept->emplace(key, id);
     if (batch)
-        batch->subkeys.emplace(std::move(key), id);
+        batch->subkeys.emplace(key, id);
     return id;
 }
 
+} // namespace
+
+KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    return findFolded(c, {parent, folded(name)}, keptSubkeys.Current(), batchKeys());
+}
+
+PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
+    if (from == kAbsent)
+        return PathEnd{};
+    // A whole path found before is kept beside the single names (no name
+    // holds a separator), so one look-up answers it. Only paths that exist
+    // are kept: a key made below a missing one would not update them.
+    std::pair<KeyId, std::string> whole{from, std::move(path)};
+    const bool several = whole.second.find('\\') != std::string::npos;
+    auto* kept = keptSubkeys.Current();
+    auto* batch = batchKeys();
+    if (!several) {
+        KeyId id = findFolded(c, whole, kept, batch);
+        return id == kAbsent ? PathEnd{from, 0, false} : PathEnd{id, 1, true};
+    }
+    if (kept)
+        if (auto it = kept->find(whole); it != kept->end())
+            return PathEnd{it->second, namesOf(whole.second), true};
+    if (batch)
+        if (auto it = batch->subkeys.find(whole); it != batch->subkeys.end())
+            return PathEnd{it->second, namesOf(whole.second), true};
+    PathEnd end{from, 0, false};
+    std::pair<KeyId, std::string> one;
+    for (std::size_t start = 0;;) {
+        std::size_t sep = whole.second.find('\\', start);
+        one.first = end.id;
+        one.second.assign(whole.second, start, sep == std::string::npos ? std::string::npos : sep - start);
+        KeyId next = findFolded(c, one, kept, batch);
+        if (next == kAbsent)
+            return end;
+        end.id = next;
+        ++end.names;
+        if (sep == std::string::npos)
+            break;
+        start = sep + 1;
+    }
+    end.whole = true;
+    if (kept)
+        kept->emplace(whole, end.id);
+    if (batch)
+        batch->subkeys.emplace(std::move(whole), end.id);
+    return end;
+}
+
+std::int64_t WriteTime() {
+    return now();
+}
+
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
+    return AddSubkey(c, parent, name, now(), false);
+}
+
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written,
+                bool parentMade) {
     auto n = ToUtf8(name);
     auto f = folded(name);
-    std::int64_t t = now();
-    c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)", {parent, Text{n}, Text{f}, t});
+    c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)",
+           {parent, Text{n}, Text{f}, written});
     KeyId id = c.LastInsertId();
-    Touch(c, parent);
+    if (!parentMade)
+        touchAt(c, parent, written);
     if (auto* batch = batchKeys()) {
         batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
         batch->exists.insert_or_assign(id, true);
@@ -205,7 +277,7 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
     Touch(c, keepKey ? key : parent);
 }
 
-std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name) {
+std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view name) {
     std::pair<KeyId, std::string> at{key, folded(name)};
     auto* kept = keptValues.Current();
     if (kept)
@@ -215,10 +287,11 @@ std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view 
     if (batch)
         if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
-    Query q(c, "SELECT name, type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
-    std::optional<ValueRow> row;
+    // Found by its name: the name is not read back.
+    Query q(c, "SELECT type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
+    std::optional<ValueData> row;
     if (q.Next())
-        row = valueRow(q);
+        row = ValueData{static_cast<DWORD>(q.Int(0)), q.BlobAt(1)};
     if (kept)
         kept->emplace(at, row);
     if (batch)
@@ -287,8 +360,7 @@ KeyCounts CountKey(Connection& c, KeyId key) {
 }
 
 void Touch(Connection& c, KeyId key) {
-    if (key > kHiveLevel)
-        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {now(), key});
+    touchAt(c, key, now());
 }
 
 FILETIME ToFileTime(std::int64_t written) {

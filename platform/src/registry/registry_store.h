@@ -40,6 +40,12 @@ struct ValueRow {
     std::vector<BYTE> data;
 };
 
+// What a value found by its name holds.
+struct ValueData {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
 struct KeyCounts {
     DWORD subkeys = 0;
     DWORD maxSubkeyName = 0; // characters
@@ -53,13 +59,28 @@ bool KeyExists(Connection& c, KeyId key);
 // The subkey `name` of `parent`, or kAbsent.
 KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name);
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name);
+// AddSubkey as one step of a write made at `written` (WriteTime); when the
+// parent was made by that same write (`parentMade`) it already has that time.
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade);
+// Now, as a last-write time.
+std::int64_t WriteTime();
+
+// How far a path of keys exists below a key.
+struct PathEnd {
+    KeyId id = kAbsent;    // the deepest key of the path found
+    std::size_t names = 0; // how many of the path's names lead to it
+    bool whole = false;    // whether that is the path's last key
+};
+// Follows `path` (names folded as lookups compare them, joined by one
+// separator; not empty) below `from`.
+PathEnd FindKeyPath(Connection& c, KeyId from, std::string path);
 // Subkeys in case-insensitive alphabetical order.
 std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent);
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index);
 // Deletes `key`, its values and every key below it (`keepKey`: only what it holds).
 void DeleteTree(Connection& c, KeyId key, bool keepKey);
 
-std::optional<ValueRow> FindValue(Connection& c, KeyId key, std::u16string_view name);
+std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view name);
 // Values in the order they were first created.
 std::vector<ValueRow> Values(Connection& c, KeyId key);
 std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index);

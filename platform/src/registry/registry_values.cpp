@@ -19,7 +19,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
     if (reserved || (data && !size))
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
-        std::optional<ValueRow> value;
+        std::optional<ValueData> value;
         LONG error = WithKey(key, KEY_QUERY_VALUE, Access::Read, false, [&](Connection& c, KeyId id) -> DWORD {
             value = FindValue(c, id, valueName(name));
             return value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
