@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
 #include <cctype>
 #include <fstream>
-#include <string>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -78,7 +78,8 @@ TEST(FileAttributes, CreateFileSetsThemAndHiddenFilesAreNotOverwrittenBlindly) {
     EXPECT_EQ(CreateFileW(u"C:\\h", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    HANDLE h = CreateFileW(u"C:\\h", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE h =
+        CreateFileW(u"C:\\h", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     EXPECT_EQ(GetFileAttributesW(u"C:\\h"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
@@ -246,12 +247,9 @@ TEST(FileOperations, CreateDirectoryNamesWhatIsInTheWay) {
         DWORD error;
     };
     const Case cases[] = {
-        {u"C:\\File\\Sub", ERROR_PATH_NOT_FOUND},
-        {u"C:\\FILE", ERROR_ALREADY_EXISTS},
-        {u"C:\\windows", ERROR_ALREADY_EXISTS},
-        {u"C:\\", ERROR_ALREADY_EXISTS},
-        {u"C:\\No\\Sub", ERROR_PATH_NOT_FOUND},
-        {u"C:\\Sub\\CON", ERROR_ACCESS_DENIED},
+        {u"C:\\File\\Sub", ERROR_PATH_NOT_FOUND}, {u"C:\\FILE", ERROR_ALREADY_EXISTS},
+        {u"C:\\windows", ERROR_ALREADY_EXISTS},   {u"C:\\", ERROR_ALREADY_EXISTS},
+        {u"C:\\No\\Sub", ERROR_PATH_NOT_FOUND},   {u"C:\\Sub\\CON", ERROR_ACCESS_DENIED},
     };
     for (const auto& e : cases) {
         SetLastError(0xdeadbeef);
@@ -269,7 +267,9 @@ TEST(FileOperations, BigFolderFindsNamesInAnyCase) {
     const auto big = machine.root() / "fs/c/Big";
     std::filesystem::create_directory(big);
     constexpr int kNames = 500;
-    const auto nameOf = [](int i) { return "entry-with-a-rather-long-name-for-the-listing-" + std::to_string(i); };
+    const auto nameOf = [](int i) {
+        return "entry-with-a-rather-long-name-for-the-listing-" + std::to_string(i);
+    };
     for (int i = 0; i < kNames; ++i)
         std::filesystem::create_directory(big / nameOf(i));
     for (int i = 0; i < kNames; i += 25) {
@@ -313,6 +313,8 @@ TEST(FileOperations, LinksAreRefusedUnderAnySpelling) {
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CopyFileW(u"C:\\Real.txt", name, FALSE)) << label;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        EXPECT_FALSE(CopyFileW(name, u"C:\\Copy.txt", FALSE)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CreateDirectoryW(name, nullptr)) << label;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         WIN32_FIND_DATAW data;
@@ -327,6 +329,7 @@ TEST(FileOperations, LinksAreRefusedUnderAnySpelling) {
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
     }
     EXPECT_FALSE(std::filesystem::exists(c / "Windows" / "x"));
+    EXPECT_FALSE(std::filesystem::exists(c / "Copy.txt"));
     std::ifstream in(c / "Real.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "r");
 }

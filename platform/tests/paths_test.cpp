@@ -3,19 +3,35 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
 using namespace platform;
 
+namespace {
+
+struct NormalizedCase {
+    std::u16string in;
+    std::u16string out;
+};
+
+void expectNormalized(std::initializer_list<NormalizedCase> cases) {
+    for (const auto& c : cases) {
+        std::u16string norm;
+        DWORD err = 0;
+        ASSERT_TRUE(NormalizeWindowsPath(c.in, norm, err)) << ToUtf8(c.in);
+        EXPECT_EQ(norm, c.out) << ToUtf8(c.in);
+    }
+}
+
+} // namespace
+
 TEST(Paths, NormalizationTable) {
     platform_testing::TempMachine machine;
-    struct Case {
-        std::u16string in;
-        std::u16string out;
-    };
-    const Case cases[] = {
+    expectNormalized({
         {u"C:\\Windows\\System32", u"C:\\Windows\\System32"},
         {u"c:/windows//system32\\", u"C:\\windows\\system32"},
         {u"C:\\\\Users\\\\Public", u"C:\\Users\\Public"},
@@ -29,13 +45,7 @@ TEST(Paths, NormalizationTable) {
         {u"C:\\..\\..\\etc\\passwd", u"C:\\etc\\passwd"},
         {u"..\\..\\x", u"C:\\x"},
         {u"\\\\?\\C:\\" + std::u16string(300, u'a'), u"C:\\" + std::u16string(300, u'a')},
-    };
-    for (const auto& c : cases) {
-        std::u16string norm;
-        DWORD err = 0;
-        ASSERT_TRUE(NormalizeWindowsPath(c.in, norm, err)) << std::string(c.in.begin(), c.in.end());
-        EXPECT_EQ(norm, c.out);
-    }
+    });
 }
 
 TEST(Paths, RefusedPaths) {
@@ -50,6 +60,9 @@ TEST(Paths, RefusedPaths) {
         {u"\\\\.\\PhysicalDrive0", ERROR_BAD_NETPATH},
         {u"C:\\a*b", ERROR_INVALID_NAME},
         {u"C:\\a\\b:stream", ERROR_INVALID_NAME},
+        // Only dots and blanks: nothing is left once they are dropped.
+        {u"C:\\a\\...", ERROR_INVALID_NAME},
+        {u"C:\\a\\ ..\\b", ERROR_INVALID_NAME},
         {u"", ERROR_PATH_NOT_FOUND},
     };
     for (const auto& c : cases) {
@@ -95,6 +108,95 @@ TEST(Paths, CurrentDirectoryDrivesRelativePaths) {
     EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(SetCurrentDirectoryPath(u"C:\\missing\\deeper", err));
     EXPECT_EQ(err, ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Paths, RelativeNamesStartFromTheCurrentDirectory) {
+    platform_testing::TempMachine machine;
+    std::filesystem::create_directories(DriveRoot('c') / "Work" / "Sub");
+    DWORD err = 0;
+    ASSERT_TRUE(SetCurrentDirectoryPath(u"C:\\Work\\Sub", err));
+    expectNormalized({
+        {u".", u"C:\\Work\\Sub"},
+        {u"C:", u"C:\\Work\\Sub"},
+        {u"c:f.txt", u"C:\\Work\\Sub\\f.txt"},
+        {u"..\\x", u"C:\\Work\\x"},
+        {u"..\\..\\..\\..\\x", u"C:\\x"},
+        {u"a\\..\\..\\b.", u"C:\\Work\\b"},
+        {u"\\x\\..\\..", u"C:\\"},
+        // Another drive keeps no current directory here: its root.
+        {u"d:f.txt", u"D:\\f.txt"},
+    });
+}
+
+// Folders named in another case at several levels are found one level after
+// the other; what exists takes its case on disk, the missing rest keeps the
+// case it was given, and the two errors for a missing object stay apart.
+TEST(Paths, EveryLevelMatchesWithoutCase) {
+    platform_testing::TempMachine machine;
+    const auto c = DriveRoot('c');
+    std::filesystem::create_directories(c / "Program Files" / "Zeruv" / "Data");
+    std::filesystem::create_directories(c / "Program Files" /
+                                        "Donn\xc3\xa9"
+                                        "es");
+    std::ofstream(c / "Program Files" / "Zeruv" / "Data" / "Setup.INI") << "x";
+    struct Case {
+        std::u16string path;
+        std::filesystem::path host;
+        DWORD attributesError; // ERROR_SUCCESS when the object is there
+    };
+    const Case cases[] = {
+        {u"c:\\program files\\zeruv\\data\\setup.ini", "Program Files/Zeruv/Data/Setup.INI", ERROR_SUCCESS},
+        {u"C:\\PROGRAM FILES\\Zeruv\\DATA", "Program Files/Zeruv/Data", ERROR_SUCCESS},
+        {u"C:\\Program Files\\DONN\u00c9ES",
+         "Program Files/Donn\xc3\xa9"
+         "es",
+         ERROR_SUCCESS},
+        {u"c:\\PROGRAM FILES\\zeruv\\missing.txt", "Program Files/Zeruv/missing.txt", ERROR_FILE_NOT_FOUND},
+        {u"c:\\PROGRAM FILES\\zeruv\\New\\Deeper\\x.txt", "Program Files/Zeruv/New/Deeper/x.txt",
+         ERROR_PATH_NOT_FOUND},
+        {u"c:\\program files\\ZERUV\\data\\SETUP.ini\\x", "Program Files/Zeruv/Data/Setup.INI/x",
+         ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& t : cases) {
+        const std::string label = ToUtf8(t.path);
+        std::filesystem::path host;
+        DWORD err = 0;
+        ASSERT_TRUE(ResolveWindowsPath(t.path, host, err)) << label;
+        EXPECT_EQ(host, c / t.host) << label;
+        SetLastError(0xdeadbeef);
+        const DWORD attributes = GetFileAttributesW(t.path.c_str());
+        if (t.attributesError == ERROR_SUCCESS) {
+            EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << label;
+        } else {
+            EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES) << label;
+            EXPECT_EQ(GetLastError(), t.attributesError) << label;
+        }
+    }
+}
+
+// A link planted anywhere in the machine is refused, at the end of a name or
+// in its middle, whether the name is written as on disk or not, also when
+// the link points inside the machine.
+TEST(Paths, LinksAreRefusedAtAnyDepth) {
+    platform_testing::TempMachine machine;
+    const auto deep = DriveRoot('c') / "A" / "B";
+    std::filesystem::create_directories(deep / "Real");
+    std::ofstream(deep / "Real" / "f.txt") << "x";
+    std::filesystem::create_directory_symlink("Real", deep / "Inside");
+    std::filesystem::create_directory_symlink("/etc", deep / "Outside");
+    std::filesystem::create_symlink("Real/f.txt", deep / "f.lnk");
+    for (const char16_t* name : {u"C:\\A\\B\\Inside\\f.txt", u"c:\\a\\b\\INSIDE\\F.TXT", u"C:\\A\\B\\Inside",
+                                 u"C:\\A\\B\\Outside\\passwd", u"c:\\a\\B\\outside\\passwd",
+                                 u"C:\\A\\B\\Outside\\missing\\x", u"C:\\A\\B\\f.lnk", u"c:\\a\\b\\F.LNK"}) {
+        std::filesystem::path host;
+        DWORD err = 0;
+        EXPECT_FALSE(ResolveWindowsPath(name, host, err)) << ToUtf8(name);
+        EXPECT_EQ(err, ERROR_ACCESS_DENIED) << ToUtf8(name);
+    }
+    std::filesystem::path host;
+    DWORD err = 0;
+    EXPECT_TRUE(ResolveWindowsPath(u"c:\\a\\b\\real\\F.TXT", host, err));
+    EXPECT_EQ(host, deep / "Real" / "f.txt");
 }
 
 // A child takes its directory from the environment; ".." there must not lead out.

@@ -2,11 +2,11 @@
 // in Linux mode bits, error mapping and the string-out size protocol.
 #pragma once
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/win_errors.h"
@@ -40,8 +40,8 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
 // missing object, the look-up saw its folder (false when it could not tell).
 // `openFolder`, when given, receives that folder still open (for the caller
 // to close), or -1.
-bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
-                       bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
+bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
+                       struct stat* st, bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
 
 // Opens a normalized path as written with open(2) `flags`, with no link
 // anywhere on the way; -1 when that fails (another case, a link, another
@@ -101,13 +101,13 @@ std::u16string Arg(LPCSTR text);
 // share modes of every open of the machine and recorded, or a file is
 // deleted or renamed after its check.
 class SharingGuard {
-public:
+  public:
     SharingGuard();
     ~SharingGuard();
     SharingGuard(const SharingGuard&) = delete;
     SharingGuard& operator=(const SharingGuard&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -121,17 +121,21 @@ DWORD ClaimShare(int fd, DWORD access, DWORD share);
 // An open of a file made only to take part in share checks while the
 // platform works on the file by its host path (copying it).
 class SharedOpen {
-public:
+  public:
     SharedOpen() = default;
     ~SharedOpen();
     SharedOpen(const SharedOpen&) = delete;
     SharedOpen& operator=(const SharedOpen&) = delete;
-    // Opens the file and claims `access` with `share` (see ClaimShare).
+    // Opens the file, unless it holds an open already, and claims `access`
+    // with `share` (see ClaimShare).
     DWORD Claim(const std::filesystem::path& host, DWORD access, DWORD share);
+    // Takes an open of the file (read-only, not following links) made by
+    // the caller, for Claim to use.
+    void Hold(int fd) { fd_ = fd; }
     // The open itself (read-only), -1 before a successful Claim.
     int Descriptor() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

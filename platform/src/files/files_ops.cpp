@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "files_internal.h"
-#include "processes/process_internal.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "processes/process_internal.h"
 
 using namespace platform::files;
 
@@ -29,6 +29,29 @@ bool resolveExisting(LPCWSTR name, Resolved& target) {
         return false;
     if (!target.exists)
         return Fail(MissingError(target), false);
+    return true;
+}
+
+// The file to copy. Opened for reading as it is looked up when its name is
+// written as on disk, and that open then serves the copy; else resolved as
+// any name.
+bool resolveSource(LPCWSTR name, Resolved& file, SharedOpen& source) {
+    std::u16string normalized;
+    DWORD error;
+    if (!Normalize(name, normalized, error))
+        return Fail(error, false);
+    if (!platform::ReservedDeviceName(normalized).empty())
+        return Fail(ERROR_ACCESS_DENIED, false);
+    if (const int fd = OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK, file.host); fd >= 0) {
+        source.Hold(fd);
+        file.exists = ::fstat(fd, &file.st) == 0;
+        if (file.exists)
+            return true;
+    }
+    if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists, &file.folderSeen))
+        return Fail(error, false);
+    if (!file.exists)
+        return Fail(MissingError(file), false);
     return true;
 }
 
@@ -56,7 +79,8 @@ BOOL DeleteFileW(LPCWSTR fileName) {
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     // A running program's file is in use until the program ends. Only
     // executable files can be one, which spares the look at the process table.
-    if ((file.st.st_mode & S_IXUSR) && platform::detail::IsProgramOfLiveProcess(file.st.st_dev, file.st.st_ino))
+    if ((file.st.st_mode & S_IXUSR) &&
+        platform::detail::IsProgramOfLiveProcess(file.st.st_dev, file.st.st_ino))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     // The name goes at once; handles still open (all sharing delete) keep working.
     SharingGuard guard;
@@ -115,7 +139,8 @@ bool copyContent(int from, int to, off_t size) {
 
 BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
     Resolved from, to;
-    if (!resolveExisting(existingFile, from) || !resolveTarget(newFile, to))
+    SharedOpen source, target;
+    if (!resolveSource(existingFile, from, source) || !resolveTarget(newFile, to))
         return FALSE;
     if (S_ISDIR(from.st.st_mode))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -133,7 +158,6 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
     // Held as Windows holds them while copying: the source read, sharing
     // reading; the target written, sharing nothing. The source is read
     // through the open that holds it.
-    SharedOpen source, target;
     {
         SharingGuard guard;
         DWORD shared = source.Claim(from.host, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
@@ -208,7 +232,8 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
         return Fail(error, FALSE);
     if (exists)
         return Fail(ERROR_ALREADY_EXISTS, FALSE);
-    const int made = folder >= 0 ? ::mkdirat(folder, host.filename().c_str(), 0755) : ::mkdir(host.c_str(), 0755);
+    const int made =
+        folder >= 0 ? ::mkdirat(folder, host.filename().c_str(), 0755) : ::mkdir(host.c_str(), 0755);
     const int err = errno;
     if (folder >= 0)
         ::close(folder);

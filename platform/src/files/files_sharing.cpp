@@ -52,7 +52,9 @@ bool heldByOthers(int fd, ShareByte first, ShareByte last) {
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-bool heldByOthers(int fd, ShareByte byte) { return heldByOthers(fd, byte, byte); }
+bool heldByOthers(int fd, ShareByte byte) {
+    return heldByOthers(fd, byte, byte);
+}
 
 // Records the bytes from `first` to `last` as held by this open.
 bool record(int fd, ShareByte first, ShareByte last) {
@@ -86,7 +88,9 @@ SharingGuard::~SharingGuard() {
         ::close(fd_); // releases the lock
 }
 
-bool TakesPartInSharing(DWORD access) { return (access & (kReadRights | kWriteRights | kDeleteRights)) != 0; }
+bool TakesPartInSharing(DWORD access) {
+    return (access & (kReadRights | kWriteRights | kDeleteRights)) != 0;
+}
 
 DWORD ClaimShare(int fd, DWORD access, DWORD share) {
     if (!TakesPartInSharing(access))
@@ -131,7 +135,8 @@ SharedOpen::~SharedOpen() {
 }
 
 DWORD SharedOpen::Claim(const std::filesystem::path& host, DWORD access, DWORD share) {
-    fd_ = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        fd_ = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return ErrorFromErrno(errno);
     return ClaimShare(fd_, access, share);

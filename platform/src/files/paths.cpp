@@ -6,16 +6,16 @@
 #include <mutex>
 #include <vector>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "files_internal.h"
@@ -41,30 +41,42 @@ const int g_cwdResetHook = AddMachineResetHook([] {
 // less the terminator.
 constexpr std::size_t kMaxLongPath = 32767;
 
-bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
+bool isSep(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
-bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 // Characters Windows refuses inside a name.
 bool badNameChar(char16_t c) {
     return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
 }
 
-std::vector<std::u16string> splitComponents(std::u16string_view rest) {
-    std::vector<std::u16string> parts;
-    std::u16string cur;
-    for (char16_t c : rest) {
-        if (isSep(c)) {
-            if (!cur.empty())
-                parts.push_back(std::move(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
+// The names between separators, as views into `rest`.
+std::vector<std::u16string_view> splitComponents(std::u16string_view rest) {
+    std::vector<std::u16string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && !isSep(rest[i]))
+            continue;
+        if (i > start)
+            parts.push_back(rest.substr(start, i - start));
+        start = i + 1;
     }
-    if (!cur.empty())
-        parts.push_back(std::move(cur));
     return parts;
+}
+
+// Appends a name as UTF-8; names are nearly always ASCII.
+void appendUtf8(std::string& out, std::u16string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] >= 0x80) {
+            out += ToUtf8(name.substr(i));
+            return;
+        }
+        out += static_cast<char>(name[i]);
+    }
 }
 
 } // namespace
@@ -81,7 +93,8 @@ std::u16string CurrentDirectory() {
     if (const char* env = std::getenv(kCwdEnv); env && *env) {
         std::u16string v = ToUtf16(env), norm;
         DWORD error;
-        if (v.size() >= 3 && isLetter(v[0]) && v[1] == u':' && isSep(v[2]) && NormalizeWindowsPath(v, norm, error))
+        if (v.size() >= 3 && isLetter(v[0]) && v[1] == u':' && isSep(v[2]) &&
+            NormalizeWindowsPath(v, norm, error))
             cwd = norm;
     }
     std::lock_guard g(g_cwdLock);
@@ -103,7 +116,8 @@ bool SetCurrentDirectoryPath(std::u16string_view path, DWORD& error) {
         if (std::filesystem::exists(status))
             error = ERROR_DIRECTORY;
         else
-            error = std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+            error = std::filesystem::is_directory(host.parent_path(), ec) ? ERROR_FILE_NOT_FOUND
+                                                                          : ERROR_PATH_NOT_FOUND;
         return false;
     }
     std::lock_guard g(g_cwdLock);
@@ -128,33 +142,48 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
 
     char16_t drive;
     std::u16string_view rest;
-    std::vector<std::u16string> base;
+    std::u16string cwd; // the folder a relative path starts from, when it does
     if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
         drive = path[0];
         rest = path.substr(2);
         if (rest.empty() || !isSep(rest[0])) {
             // "C:name" is relative to that drive's current directory; only the
             // process's own drive keeps one here.
-            std::u16string cwd = CurrentDirectory();
-            if (FoldCase(cwd[0]) == FoldCase(drive))
-                base = splitComponents(std::u16string_view(cwd).substr(2));
+            cwd = CurrentDirectory();
+            if (FoldCase(cwd[0]) != FoldCase(drive))
+                cwd.clear();
         }
     } else {
-        std::u16string cwd = CurrentDirectory();
+        cwd = CurrentDirectory();
         drive = cwd[0];
         rest = path;
-        if (!isSep(path[0]))
-            base = splitComponents(std::u16string_view(cwd).substr(2));
+        if (isSep(path[0]))
+            cwd.clear();
     }
 
-    std::vector<std::u16string> parts = base;
-    for (auto& comp : splitComponents(rest)) {
-        if (comp == u".")
+    // Built in place as "C:" plus "\name" per component, so ".." is a cut
+    // back to the last separator.
+    std::u16string out;
+    out.reserve(2 + (cwd.empty() ? 0 : cwd.size() - 2) + rest.size() + 1);
+    out += static_cast<char16_t>(drive >= u'a' ? drive - 32 : drive);
+    out += u':';
+    // The current directory is normalized already.
+    for (std::u16string_view comp : splitComponents(std::u16string_view(cwd).substr(cwd.empty() ? 0 : 2))) {
+        out += u'\\';
+        out += comp;
+    }
+    for (std::size_t at = 0; at <= rest.size();) {
+        std::size_t end = at;
+        while (end < rest.size() && !isSep(rest[end]))
+            ++end;
+        std::u16string_view comp = rest.substr(at, end - at);
+        at = end + 1;
+        if (comp.empty() || comp == u".")
             continue;
         if (comp == u"..") {
             // Above the drive root ".." stays at the root, as on Windows.
-            if (!parts.empty())
-                parts.pop_back();
+            if (out.size() > 2)
+                out.resize(out.rfind(u'\\'));
             continue;
         }
         for (char16_t c : comp) {
@@ -165,22 +194,16 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
         }
         // Windows drops trailing dots and spaces of a name.
         while (!comp.empty() && (comp.back() == u'.' || comp.back() == u' '))
-            comp.pop_back();
+            comp.remove_suffix(1);
         if (comp.empty()) {
             error = ERROR_INVALID_NAME;
             return false;
         }
-        parts.push_back(std::move(comp));
+        out += u'\\';
+        out += comp;
     }
-
-    std::u16string out;
-    out += static_cast<char16_t>(drive >= u'a' ? drive - 32 : drive);
-    out += u":\\";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += u'\\';
-        out += parts[i];
-    }
+    if (out.size() == 2)
+        out += u'\\';
     if (out.size() >= kMaxLongPath) {
         error = ERROR_FILENAME_EXCED_RANGE;
         return false;
@@ -213,15 +236,17 @@ std::u16string ReservedDeviceName(std::u16string_view path) {
 
 namespace {
 
+using Components = std::vector<std::u16string_view>;
+
 // The host path of a drive's folder with components appended as written,
 // built as plain text (no syscalls: whether it exists is the caller's question).
-std::string hostPathAsWritten(char16_t drive, const std::vector<std::u16string>& components, std::size_t count) {
+std::string hostPathAsWritten(char16_t drive, const Components& components) {
     std::string out = MachineRoot().native();
     out += "/fs/";
     out += static_cast<char>(drive >= u'A' && drive <= u'Z' ? drive + 32 : drive);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::u16string_view comp : components) {
         out += '/';
-        out += ToUtf8(components[i]);
+        appendUtf8(out, comp);
     }
     return out;
 }
@@ -261,9 +286,10 @@ bool listsWholeFolder(int dir) {
     int known = g_listsWhole.load(std::memory_order_relaxed);
     if (known < 0) {
         struct statfs fs {};
-        const bool local = ::fstatfs(dir, &fs) == 0 &&
-                           (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
-                            fs.f_type == BTRFS_SUPER_MAGIC || fs.f_type == OVERLAYFS_SUPER_MAGIC);
+        const bool local =
+            ::fstatfs(dir, &fs) == 0 &&
+            (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC || fs.f_type == XFS_SUPER_MAGIC ||
+             fs.f_type == BTRFS_SUPER_MAGIC || fs.f_type == OVERLAYFS_SUPER_MAGIC);
         known = local ? 1 : 0;
         g_listsWhole.store(known, std::memory_order_relaxed);
     }
@@ -288,25 +314,15 @@ bool findNameNoCase(int dir, std::u16string_view name, std::string& found, unsig
     return hit;
 }
 
-bool findNameNoCase(const std::string& folder, std::u16string_view name, std::string& found) {
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    unsigned char type;
-    const bool hit = findNameNoCase(dir, name, found, type);
-    ::close(dir);
-    return hit;
-}
-
 enum class Lookup { kResolved, kRefused, kWalk };
 
 // The usual case, in few calls: the path exists as written, or its folder
 // does and the last name is new or written in another case there. Anything
 // else (a folder in another case, a drive not made yet) is left to the walk.
-Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& components, std::filesystem::path& host,
+Lookup resolveInPlace(char16_t drive, const Components& components, std::filesystem::path& host,
                       struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
     bool missing = false;
-    std::string exact = hostPathAsWritten(drive, components, components.size());
+    std::string exact = hostPathAsWritten(drive, components);
     if (existsWithoutLinks(exact, st, missing)) {
         if (exists)
             *exists = true;
@@ -315,7 +331,7 @@ Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& compone
     }
     if (!missing || components.empty())
         return Lookup::kWalk;
-    std::string folder = hostPathAsWritten(drive, components, components.size() - 1);
+    std::string folder = exact.substr(0, exact.rfind('/'));
     const long dir = openWithoutLinks(folder, O_RDONLY | O_DIRECTORY);
     if (dir < 0) {
         if (errno != ENOTDIR)
@@ -344,7 +360,8 @@ Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& compone
         // The entry's own status, looked at beside the open folder.
         struct stat entry {};
         const bool needStat = st || type == DT_UNKNOWN;
-        const bool seen = needStat && ::fstatat(static_cast<int>(dir), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool seen =
+            needStat && ::fstatat(static_cast<int>(dir), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
         if (type == DT_LNK || (seen && S_ISLNK(entry.st_mode))) {
             result = Lookup::kRefused;
         } else {
@@ -361,46 +378,70 @@ Lookup resolveInPlace(char16_t drive, const std::vector<std::u16string>& compone
     return result;
 }
 
-// Folder by folder from the drive's root: folders named in another case, or
-// a drive not made yet.
-bool resolveByWalk(char16_t drive, const std::vector<std::u16string>& components, std::filesystem::path& host,
-                   DWORD& error, struct stat* st, bool* existsOut) {
-    std::filesystem::path cur = DriveRoot(static_cast<char>(drive));
-    bool exists = true;
-    for (auto& comp : components) {
-        std::filesystem::path next;
+// Folder by folder from the drive's root: folders named in another case, a
+// link on the way, or a drive not made yet. Each step looks beside the folder
+// already reached, so no link can be followed between two looks.
+bool resolveByWalk(char16_t drive, const Components& components, std::filesystem::path& host, DWORD& error,
+                   struct stat* st, bool* existsOut) {
+    std::string cur = hostPathAsWritten(drive, {});
+    int dir = ::open(cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        // A drive not made yet is made now, with a new machine's folders.
+        cur = DriveRoot(static_cast<char>(drive)).native();
+        dir = ::open(cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    bool exists = dir >= 0;
+    struct stat seen {};
+    std::string name;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::u16string_view comp = components[i];
+        name.clear();
+        appendUtf8(name, comp);
         if (exists) {
             // The name as written is the usual case and needs no listing of the folder.
-            std::error_code ec;
-            auto exact = cur / ToUtf8(comp);
-            if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec)))
-                next = std::move(exact);
-        }
-        if (exists && next.empty()) {
-            std::string name;
-            if (findNameNoCase(cur.native(), comp, name))
-                next = cur / name;
-        }
-        if (next.empty()) {
-            exists = false;
-            next = cur / ToUtf8(comp);
-        } else {
-            std::error_code ec;
-            if (std::filesystem::is_symlink(std::filesystem::symlink_status(next, ec))) {
+            bool found = ::fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!found) {
+                const int list = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                unsigned char type;
+                std::string onDisk;
+                if (list >= 0 && findNameNoCase(list, comp, onDisk, type) &&
+                    ::fstatat(dir, onDisk.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0) {
+                    found = true;
+                    name = std::move(onDisk);
+                }
+                if (list >= 0)
+                    ::close(list);
+            }
+            if (found && S_ISLNK(seen.st_mode)) {
+                ::close(dir);
                 error = ERROR_ACCESS_DENIED;
                 return false;
             }
+            if (!found) {
+                exists = false;
+            } else if (i + 1 < components.size()) {
+                // Only a folder has anything below it.
+                const int next =
+                    S_ISDIR(seen.st_mode)
+                        ? ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                        : -1;
+                ::close(dir);
+                dir = next;
+                exists = next >= 0;
+            }
         }
-        cur = std::move(next);
+        cur += '/';
+        cur += name;
     }
-    if (st || existsOut) {
-        struct stat seen {};
-        const bool there = exists && ::lstat(cur.c_str(), &seen) == 0;
-        if (st && there)
-            *st = seen;
-        if (existsOut)
-            *existsOut = there;
-    }
+    if (dir >= 0)
+        ::close(dir);
+    // With no components the drive's folder itself was asked for.
+    if (exists && components.empty())
+        exists = ::lstat(cur.c_str(), &seen) == 0;
+    if (st && exists)
+        *st = seen;
+    if (existsOut)
+        *existsOut = exists;
     host = std::move(cur);
     return true;
 }
@@ -427,8 +468,7 @@ void ListFolder(int dir, const std::function<bool(const char* name, unsigned cha
 }
 
 int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
-    const auto components = splitComponents(normalized.substr(2));
-    std::string path = hostPathAsWritten(normalized[0], components, components.size());
+    std::string path = hostPathAsWritten(normalized[0], splitComponents(normalized.substr(2)));
     const long fd = openWithoutLinks(path, static_cast<std::uint64_t>(flags));
     if (fd < 0)
         return -1;
@@ -449,15 +489,17 @@ bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
         const char16_t w = wanted[i];
         if (w >= 0x80)
             return EqualsNoCase(ToUtf16(onDisk), wanted);
-        const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x; };
+        const auto lower = [](char16_t x) {
+            return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + 32) : x;
+        };
         if (lower(c) != lower(w))
             return false;
     }
     return i == wanted.size();
 }
 
-bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error, struct stat* st,
-                       bool* exists, bool* folderSeen, int* openFolder) {
+bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
+                       struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
     if (folderSeen)
         *folderSeen = false;
     if (openFolder)
