@@ -112,7 +112,7 @@ std::optional<DWORD> RegKey::Dword(const char16_t* name) const {
 RegValues RegKey::Read(std::initializer_list<const char16_t*> names) const {
     RegValues read;
     for (const char16_t* name : names)
-        read.values_.push_back({name ? std::u16string_view(name) : std::u16string_view()});
+        read.values_.push_back({name ? std::u16string_view(name) : std::u16string_view(), false, 0, {}});
     LONG rc = registry::Guarded([&]() -> LONG {
         return registry::WithKey(key_, KEY_QUERY_VALUE, machine_db::Access::Read, false,
                                  [&](registry::Connection& c, registry::KeyId id) -> DWORD {

@@ -139,7 +139,7 @@ std::size_t namesOf(const std::string& path) {
 
 using KeptSubkeys = std::map<std::pair<KeyId, std::string>, KeyId, std::less<>>;
 
-// FindSubkey of a name already folded, with the kept answers that may answer it.
+// The subkey of a name already folded (kAbsent when missing), with the kept answers that may answer it.
 KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSubkeys* kept,
                  BatchKeys* batch) {
     if (kept)
@@ -158,10 +158,6 @@ KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSu
 }
 
 } // namespace
-
-KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name) {
-    return findFolded(c, {parent, folded(name)}, keptSubkeys.Current(), batchKeys());
-}
 
 PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
     if (from == kAbsent)
@@ -208,10 +204,6 @@ PathEnd FindKeyPath(Connection& c, KeyId from, std::string path) {
 
 std::int64_t WriteTime() {
     return now();
-}
-
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name) {
-    return AddSubkey(c, parent, name, now(), false);
 }
 
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written,

@@ -56,11 +56,9 @@ struct KeyCounts {
 };
 
 bool KeyExists(Connection& c, KeyId key);
-// The subkey `name` of `parent`, or kAbsent.
-KeyId FindSubkey(Connection& c, KeyId parent, std::u16string_view name);
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name);
-// AddSubkey as one step of a write made at `written` (WriteTime); when the
-// parent was made by that same write (`parentMade`) it already has that time.
+// Makes the subkey `name` of `parent` as one step of a write made at
+// `written` (WriteTime); when the parent was made by that same write
+// (`parentMade`) it already has that time.
 KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade);
 // Now, as a last-write time.
 std::int64_t WriteTime();

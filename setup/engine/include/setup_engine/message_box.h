@@ -7,17 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/dialogs.h"
 #include "platform/win_types.h"
-
-#ifndef MB_OK
-#define MB_OK 0x00000000u
-#define MB_ICONWARNING 0x00000030u
-#define MB_RIGHT 0x00080000u
-#define MB_RTLREADING 0x00100000u
-#endif
-#ifndef IDOK
-#define IDOK 1
-#endif
 
 using MessagePresenter = std::function<int(std::u16string_view text, std::u16string_view caption, UINT style)>;
 
