@@ -146,13 +146,14 @@ void Append(ConfigEntryList& list, std::u16string_view attribute, std::u16string
     platform::CopyTruncated(text, entry.text, kConfigTextChars);
 }
 
-// Depth first: the first element named by the remaining steps below `parent`.
-pugi::xml_node FindAlong(const pugi::xml_node& parent, const std::vector<std::string>& steps, std::size_t step) {
-    for (pugi::xml_node child = parent.child(steps[step].c_str()); child;
-         child = child.next_sibling(steps[step].c_str())) {
-        if (step + 1 == steps.size())
+// Depth first: the first element named by the names from `name` on (each
+// ended by a zero, up to `end`) below `parent`.
+pugi::xml_node FindAlong(const pugi::xml_node& parent, const char* name, const char* end) {
+    const char* next = name + std::strlen(name) + 1;
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
+        if (next == end)
             return child;
-        if (pugi::xml_node found = FindAlong(child, steps, step + 1))
+        if (pugi::xml_node found = FindAlong(child, next, end))
             return found;
     }
     return {};
@@ -200,19 +201,17 @@ bool XmlGetElementList(std::u16string_view path, const char* attributeName, Conf
     if (!IsSetupConfigLoaded())
         return false;
     list.clear();
-    std::string ascii;
-    if (!ToAscii(path, ascii))
+    // The path's steps, each ended by a zero in place of its slash.
+    std::string names;
+    if (!ToAscii(path.starts_with(u'/') ? path.substr(1) : path, names))
         return true;
-    std::vector<std::string> steps;
-    std::size_t start = ascii.starts_with('/') ? 1 : 0;
-    for (;;) {
-        std::size_t end = ascii.find('/', start);
-        steps.push_back(ascii.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    pugi::xml_node first = FindAlong(EngineState().document, steps, 0);
+    std::replace(names.begin(), names.end(), '/', '\0');
+    const pugi::xml_node first =
+        FindAlong(EngineState().document, names.c_str(), names.c_str() + names.size() + 1);
+    std::size_t count = 0;
+    for (pugi::xml_node node = first; node; node = node.next_sibling())
+        count += node.type() == pugi::node_element;
+    list.reserve(count); // entries are large: made in place, never moved
     for (pugi::xml_node node = first; node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element)
             Append(list, AttributeValue(node, attributeName), NodeText(node));

@@ -91,9 +91,13 @@ TEST_F(SetupConfigTest, ElementListBacktracksAndTakesEveryFollowingSibling) {
     ASSERT_TRUE(XmlGetElementList(u"/SERTUP_INFO/INF/Infinpackage", "ID", list));
     EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, std::string>>{
                                  {"", "first.inf"}, {"PRINTER", "second.inf"}, {"FAX", "fax & more.inf"}, {"EWS", ""}}));
-    list = Junk();
-    ASSERT_TRUE(XmlGetElementList(u"/SERTUP_INFO/CreateFolder/Folder/Nothing", "", list));
-    EXPECT_TRUE(list.empty());
+    // Steps are names taken literally: an empty one names nothing.
+    for (std::u16string path : {u"/SERTUP_INFO/CreateFolder/Folder/Nothing",
+                                u"/SERTUP_INFO/CreateFolder/Folder/", u"/SERTUP_INFO//Folder/Dir", u"/"}) {
+        list = Junk();
+        ASSERT_TRUE(XmlGetElementList(path, "", list));
+        EXPECT_TRUE(list.empty()) << Utf8(path);
+    }
 }
 
 TEST_F(SetupConfigTest, SelectListAndSelectTexts) {
