@@ -308,6 +308,26 @@ TEST_F(DevicesTest, InfCopiedTwiceIsOneOemInfAndUninstallRemovesBoth) {
     EXPECT_EQ(DiffMachineSnapshots(before, TakeMachineSnapshot()), std::vector<std::string>{});
 }
 
+// The copy holds every byte of the INF, whatever its size against the
+// pieces it is read in.
+TEST_F(DevicesTest, InfCopyIsByteExactAroundTheReadSize) {
+    for (std::size_t size : {std::size_t{8191}, std::size_t{8192}, std::size_t{8193}, std::size_t{20000}}) {
+        SCOPED_TRACE(size);
+        std::string text = kInf; // then comment lines up to the size
+        while (text.size() < size)
+            text += text.size() + 64 <= size ? std::string(62, ';') + "\r\n"
+                                             : std::string(size - text.size(), ';');
+        const std::u16string source = u"C:\\sized.inf";
+        writeFile(source, text);
+        WCHAR name[MAX_PATH];
+        ASSERT_TRUE(
+            SetupCopyOEMInfW(source.c_str(), nullptr, SPOST_PATH, 0, name, MAX_PATH, nullptr, nullptr));
+        std::ifstream in(HostPath(name), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+        ASSERT_TRUE(SetupUninstallOEMInfW(std::u16string(name).substr(15).c_str(), 0, nullptr));
+    }
+}
+
 TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
     const std::u16string folder = u"C:\\Program Files\\Zeruv";
     writeFile(folder + u"\\7306.inf", kInf);

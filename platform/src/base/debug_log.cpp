@@ -30,10 +30,10 @@ int openLog(const std::filesystem::path& path) {
 
 // The log stays open between lines while it is still the machine's log: a
 // log some process deleted or replaced (no name is left on the file) is
-// opened again by name.
+// opened again by name, and another machine's root closes it (the reset
+// hook below), so a line needs no look at the root.
 struct OpenLog {
     std::mutex lock;
-    std::filesystem::path path;
     int fd = -1;
     void close() {
         if (fd >= 0)
@@ -58,16 +58,13 @@ const int g_resetHook = AddMachineResetHook([] {
 void AppendLine(std::string line) {
     if (line.empty() || line.back() != '\n')
         line += '\n';
-    const std::filesystem::path path = LogPath();
     auto& log = openLogOf();
     std::lock_guard g(log.lock);
     struct stat st {};
-    if (log.fd >= 0 && (log.path != path || ::fstat(log.fd, &st) != 0 || st.st_nlink == 0))
+    if (log.fd >= 0 && (::fstat(log.fd, &st) != 0 || st.st_nlink == 0))
         log.close();
-    if (log.fd < 0) {
-        log.fd = openLog(path);
-        log.path = path;
-    }
+    if (log.fd < 0)
+        log.fd = openLog(LogPath());
     if (log.fd < 0)
         return; // debugger output never fails its caller
     ssize_t written;

@@ -103,7 +103,9 @@ DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
     }
     bytes.clear();
     bool failed = false;
-    // Up to the end as it is now, should the file have grown since it was looked at.
+    // Up to the end as it is now, should the file have grown since it was
+    // looked at; a regular file reads short only at its end, which saves
+    // asking once more to be told so.
     for (BYTE buffer[8192];;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
@@ -115,6 +117,8 @@ DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
             break;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
+        if (static_cast<std::size_t>(n) < sizeof buffer)
+            break;
     }
     ::close(fd);
     return failed ? ERROR_READ_FAULT : ERROR_SUCCESS;

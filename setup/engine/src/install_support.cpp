@@ -12,14 +12,18 @@
 #include "setup_engine/message_box.h"
 #include "setup_engine/setup_config.h"
 
+// The readers end what they write with a zero and leave the buffer as it
+// was when they write nothing: only its first character needs clearing.
 std::u16string ConfigText(std::u16string_view path) {
-    WCHAR buffer[kConfigTextChars] = {};
+    WCHAR buffer[kConfigTextChars];
+    buffer[0] = 0;
     XmlGetText(path, buffer);
     return buffer;
 }
 
 std::u16string ConfigTextBy(std::u16string_view path, std::u16string_view selector) {
-    WCHAR buffer[kConfigTextChars] = {};
+    WCHAR buffer[kConfigTextChars];
+    buffer[0] = 0;
     XmlGetTextByAttr(path, selector, buffer);
     return buffer;
 }

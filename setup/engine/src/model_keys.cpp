@@ -58,15 +58,14 @@ int WriteModelKey(std::u16string_view driverName, std::u16string_view languageNa
     const std::u16string& programFiles = machine.programFiles;
     const std::u16string keyPath = u"Software\\" + std::u16string(driverName);
     HKEY key = nullptr;
-    // A model key that cannot be made is a failure the caller must see.
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return 3;
-    RegCloseKey(key);
-    // Opened once for all its entries; an entry that fails ends the writing
-    // there, as it would had the key been opened for each.
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY, &key) !=
-        ERROR_SUCCESS)
+    // A model key that cannot be made is a failure the caller must see. The
+    // key is made with the rights its entries need and kept for all of them
+    // (a key's rights come from the handle it was opened through, so making
+    // it with more rights fails exactly when making it to read would); an
+    // entry that fails ends the writing there, as it would had the key been
+    // opened for each.
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return 3;
     const std::u16string wowPath = u"SOFTWARE\\Wow6432Node\\" + std::u16string(driverName);
     bool ok = WriteEntry(key, u"Language", languageName) && WriteEntry(key, u"Suffix", suffix) &&

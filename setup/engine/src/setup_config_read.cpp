@@ -1,5 +1,6 @@
 // The five readers of the configuration document.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -20,12 +21,63 @@ bool ToAscii(std::u16string_view text, std::string& out) {
     return true;
 }
 
-// The selected nodes in document order; none for a path that is not ASCII
-// or not a valid expression. An expression is compiled once for the
-// process (the engine asks the same few paths again and again, and the
-// compiled form does not depend on the document); the kept queries are
-// used under one lock.
-pugi::xpath_node_set Select(std::u16string_view path) {
+// A path of plain element names ("/A/B/C", with or without the leading
+// slash), the form every path of the engine takes, as its names one after
+// the other, each ended by a zero; false for any other expression (a
+// predicate, an axis, an attribute, a wildcard, a prefixed name or
+// non-ASCII text), which goes to the XPath engine instead.
+struct PlainPath {
+    char names[256];
+    const char* end = names;
+};
+
+bool ToPlainPath(std::u16string_view path, PlainPath& plain) {
+    if (path.starts_with(u'/'))
+        path.remove_prefix(1);
+    if (path.size() >= sizeof plain.names)
+        return false;
+    char* out = plain.names;
+    bool stepStart = true;
+    for (char16_t c : path) {
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (stepStart) {
+            if (!letter)
+                return false;
+            stepStart = false;
+        } else if (c == u'/') {
+            stepStart = true;
+            *out++ = 0;
+            continue;
+        } else if (!letter && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.') {
+            return false;
+        }
+        *out++ = static_cast<char>(c);
+    }
+    *out++ = 0;
+    plain.end = out;
+    return !stepStart; // neither empty nor ending in a slash
+}
+
+// The elements the names from `name` on select below `parent`, in document
+// order (each match's subtree before its next sibling's), until `found`
+// returns false.
+template <class Found>
+bool WalkPlain(const pugi::xml_node& parent, const char* name, const char* end, Found& found) {
+    const char* next = name + std::strlen(name) + 1;
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (next == end ? !found(pugi::xpath_node(child)) : !WalkPlain(child, next, end, found))
+            return false;
+    }
+    return true;
+}
+
+// The nodes an expression selects in document order, evaluated by XPath;
+// none for a path that is not ASCII or not a valid expression. An
+// expression is compiled once for the process (the compiled form does not
+// depend on the document); the kept queries are used under one lock.
+pugi::xpath_node_set Evaluate(std::u16string_view path) {
     constexpr std::size_t kMaxKept = 256; // the engine's own paths; others are compiled each time
     static std::mutex lock;
     static std::unordered_map<std::string, std::unique_ptr<pugi::xpath_query>> kept;
@@ -48,6 +100,20 @@ pugi::xpath_node_set Select(std::u16string_view path) {
     } catch (const pugi::xpath_exception&) {
         return {};
     }
+}
+
+// Calls `found` with each node the path selects, in document order, until
+// it returns false. A plain path is walked element by element: the same
+// nodes as the expression, without evaluating one.
+template <class Found> void ForEachSelected(std::u16string_view path, Found found) {
+    PlainPath plain;
+    if (ToPlainPath(path, plain)) {
+        WalkPlain(EngineState().document, plain.names, plain.end, found);
+        return;
+    }
+    for (const pugi::xpath_node& selected : Evaluate(path))
+        if (!found(selected))
+            return;
 }
 
 bool IsText(const pugi::xml_node& node) {
@@ -80,13 +146,14 @@ void Append(ConfigEntryList& list, std::u16string_view attribute, std::u16string
     platform::CopyTruncated(text, entry.text, kConfigTextChars);
 }
 
-// Depth first: the first element named by the remaining steps below `parent`.
-pugi::xml_node FindAlong(const pugi::xml_node& parent, const std::vector<std::string>& steps, std::size_t step) {
-    for (pugi::xml_node child = parent.child(steps[step].c_str()); child;
-         child = child.next_sibling(steps[step].c_str())) {
-        if (step + 1 == steps.size())
+// Depth first: the first element named by the names from `name` on (each
+// ended by a zero, up to `end`) below `parent`.
+pugi::xml_node FindAlong(const pugi::xml_node& parent, const char* name, const char* end) {
+    const char* next = name + std::strlen(name) + 1;
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
+        if (next == end)
             return child;
-        if (pugi::xml_node found = FindAlong(child, steps, step + 1))
+        if (pugi::xml_node found = FindAlong(child, next, end))
             return found;
     }
     return {};
@@ -95,11 +162,12 @@ pugi::xml_node FindAlong(const pugi::xml_node& parent, const std::vector<std::st
 // Calls `found` with each selected node that has an attribute of any name
 // equal to `selector`, once per such attribute, until it returns false.
 template <class Found> void ForEachMatch(std::u16string_view path, const std::string& selector, Found found) {
-    for (const pugi::xpath_node& selected : Select(path)) {
+    ForEachSelected(path, [&](const pugi::xpath_node& selected) {
         for (const pugi::xml_attribute& attribute : selected.node().attributes())
             if (selector == attribute.value() && !found(selected))
-                return;
-    }
+                return false;
+        return true;
+    });
 }
 
 } // namespace
@@ -107,8 +175,12 @@ template <class Found> void ForEachMatch(std::u16string_view path, const std::st
 bool XmlGetText(std::u16string_view path, WCHAR* buffer, std::size_t chars) {
     if (!IsSetupConfigLoaded())
         return false;
-    pugi::xpath_node_set nodes = Select(path);
-    platform::CopyTruncated(nodes.empty() ? std::u16string() : NodeText(nodes.first()), buffer, chars);
+    std::u16string text;
+    ForEachSelected(path, [&](const pugi::xpath_node& first) {
+        text = NodeText(first);
+        return false;
+    });
+    platform::CopyTruncated(text, buffer, chars);
     return true;
 }
 
@@ -129,19 +201,17 @@ bool XmlGetElementList(std::u16string_view path, const char* attributeName, Conf
     if (!IsSetupConfigLoaded())
         return false;
     list.clear();
-    std::string ascii;
-    if (!ToAscii(path, ascii))
+    // The path's steps, each ended by a zero in place of its slash.
+    std::string names;
+    if (!ToAscii(path.starts_with(u'/') ? path.substr(1) : path, names))
         return true;
-    std::vector<std::string> steps;
-    std::size_t start = ascii.starts_with('/') ? 1 : 0;
-    for (;;) {
-        std::size_t end = ascii.find('/', start);
-        steps.push_back(ascii.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    pugi::xml_node first = FindAlong(EngineState().document, steps, 0);
+    std::replace(names.begin(), names.end(), '/', '\0');
+    const pugi::xml_node first =
+        FindAlong(EngineState().document, names.c_str(), names.c_str() + names.size() + 1);
+    std::size_t count = 0;
+    for (pugi::xml_node node = first; node; node = node.next_sibling())
+        count += node.type() == pugi::node_element;
+    list.reserve(count); // entries are large: made in place, never moved
     for (pugi::xml_node node = first; node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element)
             Append(list, AttributeValue(node, attributeName), NodeText(node));
@@ -153,8 +223,10 @@ bool XmlSelectList(std::u16string_view path, const char* attributeName, ConfigEn
     if (!IsSetupConfigLoaded())
         return false;
     list.clear();
-    for (const pugi::xpath_node& selected : Select(path))
+    ForEachSelected(path, [&](const pugi::xpath_node& selected) {
         Append(list, AttributeValue(selected.node(), attributeName), NodeText(selected));
+        return true;
+    });
     return true;
 }
 

@@ -1,8 +1,8 @@
 // Administrator rights, processor and system version.
+#include <utility>
 #include <vector>
 
 #include "platform/debug_log.h"
-#include "platform/format.h"
 #include "setup_engine/setup_system.h"
 #include "setup_engine/system_checks.h"
 
@@ -67,8 +67,22 @@ int GetOsVersionCode(DWORD& code) {
     }
     if (version.platformId == VER_PLATFORM_WIN32_NT)
         code = SystemCodeOf(version);
-    std::u16string line = platform::Format(u"GetOsVersionCode: code %u, platform %u, version %u.%u\n", code,
-                                           version.platformId, version.major, version.minor);
+    // "code %u, platform %u, version %u.%u", put together without a format
+    // string: every install asks several times.
+    std::u16string line = u"GetOsVersionCode: code ";
+    for (const auto& [number, after] :
+         {std::pair{code, u", platform "}, std::pair{version.platformId, u", version "},
+          std::pair{version.major, u"."}, std::pair{version.minor, u"\n"}}) {
+        char16_t digits[10];
+        int count = 0;
+        DWORD rest = number;
+        do
+            digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+        while (rest /= 10);
+        while (count > 0)
+            line += digits[--count];
+        line += after;
+    }
     OutputDebugStringW(line.c_str());
     return 0;
 }

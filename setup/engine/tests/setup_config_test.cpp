@@ -50,8 +50,12 @@ TEST_F(SetupConfigTest, TextReaders) {
         {"blanks kept", u"/SERTUP_INFO/Texts/Plain", {}, true, "  blanks kept  "},
         {"first text child", u"/SERTUP_INFO/Texts/Mixed", {}, true, "tail text"},
         {"bad expression", u"/SERTUP_INFO/[", {}, true, ""},
+        {"trailing slash", u"/SERTUP_INFO/Headingline/", {}, true, ""},
+        {"first of repeated parents", u"/SERTUP_INFO/Repeated/Group/Item", {}, true, "one"},
+        {"name case matters", u"/SERTUP_INFO/headingline/Content", {}, true, ""},
         {"non-ASCII path", U("/SERTUP_INFO/Ελληνικά"), {}, true, ""},
-        {"any attribute name, first node wins", u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER", true, "first.inf"},
+        {"any attribute name, first node wins", u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER", true,
+         "first.inf"},
         {"CDATA text", u"/SERTUP_INFO/INF/Infinpackage", u"FAX", true, "fax & more.inf"},
         {"empty element", u"/SERTUP_INFO/INF/Infinpackage", u"EWS", true, ""},
         {"selector case matters", u"/SERTUP_INFO/INF/Infinpackage", u"printer", false, "untouched"},
@@ -87,9 +91,13 @@ TEST_F(SetupConfigTest, ElementListBacktracksAndTakesEveryFollowingSibling) {
     ASSERT_TRUE(XmlGetElementList(u"/SERTUP_INFO/INF/Infinpackage", "ID", list));
     EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, std::string>>{
                                  {"", "first.inf"}, {"PRINTER", "second.inf"}, {"FAX", "fax & more.inf"}, {"EWS", ""}}));
-    list = Junk();
-    ASSERT_TRUE(XmlGetElementList(u"/SERTUP_INFO/CreateFolder/Folder/Nothing", "", list));
-    EXPECT_TRUE(list.empty());
+    // Steps are names taken literally: an empty one names nothing.
+    for (std::u16string path : {u"/SERTUP_INFO/CreateFolder/Folder/Nothing",
+                                u"/SERTUP_INFO/CreateFolder/Folder/", u"/SERTUP_INFO//Folder/Dir", u"/"}) {
+        list = Junk();
+        ASSERT_TRUE(XmlGetElementList(path, "", list));
+        EXPECT_TRUE(list.empty()) << Utf8(path);
+    }
 }
 
 TEST_F(SetupConfigTest, SelectListAndSelectTexts) {
@@ -150,8 +158,11 @@ TEST_F(SetupConfigTest, ListsAgreeWithXmllint) {
             out.push_back(Utf8(e.text));
         return out;
     };
-    for (const char* xpath : {"/SERTUP_INFO/Program/Dst/x64", "/SERTUP_INFO/INF/Infinpackage",
-                              "/SERTUP_INFO/TwainFile/DstName[@ID=\"M2\"]", "//Texts/Plain"}) {
+    // Plain paths are walked, not evaluated: repeated parents and a
+    // processing instruction of the same name must still select as XPath does.
+    for (const char* xpath :
+         {"/SERTUP_INFO/Program/Dst/x64", "/SERTUP_INFO/INF/Infinpackage", "/SERTUP_INFO/Repeated/Group/Item",
+          "SERTUP_INFO/Repeated/Group/Item", "/SERTUP_INFO/TwainFile/DstName[@ID=\"M2\"]", "//Texts/Plain"}) {
         SCOPED_TRACE(xpath);
         ConfigEntryList list;
         ASSERT_TRUE(XmlSelectList(U(xpath), "", list));

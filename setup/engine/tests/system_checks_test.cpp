@@ -4,6 +4,7 @@
 
 #include "engine_test_support.h"
 #include "fake_system_calls.h"
+#include "platform/debug_log.h"
 #include "platform/machine_settings.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -83,6 +84,7 @@ TEST_F(EngineTest, SystemCodes) {
         {2, 10, 0, true, VER_NT_SERVER, false, 20, u"/W7STYLE"},
         {2, 6, 4, true, VER_NT_WORKSTATION, false, 0, u"/W7STYLE"},
         {1, 4, 90, true, 0, false, 0, u"/W7STYLE"},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0, true, 0, false, 0, u"/W7STYLE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " product " << int(c.product));
@@ -91,12 +93,18 @@ TEST_F(EngineTest, SystemCodes) {
         DWORD code = 99;
         EXPECT_EQ(GetOsVersionCode(code), 0);
         EXPECT_EQ(code, c.code);
+        const std::string log = platform::ReadDebugLog(),
+                          line = "GetOsVersionCode: code " + std::to_string(c.code) + ", platform " +
+                                 std::to_string(c.platformId) + ", version " + std::to_string(c.major) + "." +
+                                 std::to_string(c.minor) + "\n";
+        EXPECT_TRUE(log.ends_with(line)) << log;
         EXPECT_EQ(GetOsStyleSegment(), c.style);
     }
     calls.versionReadable = false;
     DWORD code = 99;
     EXPECT_EQ(GetOsVersionCode(code), 2);
     EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(platform::ReadDebugLog().ends_with("GetOsVersionCode: the version cannot be read\n"));
 }
 
 TEST_F(EngineTest, AdministratorsOfTheMachinesToken) {
