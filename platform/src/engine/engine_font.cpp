@@ -1,12 +1,7 @@
 // Fonts: logical fonts matched to installed fonts by fontconfig, glyphs
 // rendered as one-bit bitmaps by FreeType, and the string objects that place
 // them.
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include <hb-ft.h>
-#include <hb.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -691,7 +686,8 @@ std::vector<std::u16string> InstalledFontFamilies() {
     std::vector<std::u16string> out;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcObjectSet* os = FcObjectSetCreate();
+    FcObjectSetAdd(os, FC_FAMILY);
     FcFontSet* set = FcFontList(nullptr, pat, os);
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {

@@ -1,6 +1,6 @@
 // EngGradientFill: rectangles shaded along one axis, and Gouraud-shaded
 // triangles whose pixels and colours Cairo's mesh pattern computes.
-#include <cairo.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Filling and stroking paths. Cairo decides which pixels a figure covers,
 // without anti-aliasing as GDI draws; the engine then paints those pixels
 // with the brush and mix itself.
-#include <cairo.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <cairo.h>
+#include "libraries/drawing_libraries.h"
 
 #include "gdi/gdi_uncleared.h"
 #include "platform/icons.h"
