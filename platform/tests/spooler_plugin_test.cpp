@@ -28,6 +28,18 @@ class SpoolerPlugin : public ::testing::Test {
             reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginLog")));
         return log ? log() : "<no log>";
     }
+    // Adds a queue of the test driver while `during` runs in its initialize event.
+    HANDLE AddQueueDuringEvent(const std::u16string& name, void (*during)(LPWSTR)) {
+        auto hook = reinterpret_cast<void (*)(void (*)(LPWSTR))>(
+            reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginSetEventHook")));
+        EXPECT_NE(hook, nullptr);
+        if (!hook)
+            return nullptr;
+        hook(during);
+        HANDLE added = AddQueue(name, u"ZE-RUV Printer");
+        hook(nullptr);
+        return added;
+    }
     void ClearLog() {
         auto clear = reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginClearLog"));
         clear();
@@ -69,8 +81,8 @@ TEST_F(SpoolerPlugin, AReadOfAQueueAsksTheDriverForItsDefaultDeviceModeOnce) {
         EXPECT_EQ(conversions(), 2u) << "level " << level << ":\n" << Log();
     }
     ClearLog();
-    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
-                              &needed, &returned));
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(),
+                              static_cast<DWORD>(buffer.size()), &needed, &returned));
     EXPECT_EQ(returned, 1u);
     EXPECT_EQ(conversions(), 2u) << Log();
 }
@@ -189,12 +201,7 @@ void ReinstallDriverDuringEvent(LPWSTR printer) {
 TEST_F(SpoolerPlugin, AnEventCallsTheLibraryItsQueueHasNowWhenTheDriverChangesMeanwhile) {
     // The event finds its queue's library once; the driver installed again
     // with another library is called from then on.
-    auto hook = reinterpret_cast<void (*)(void (*)(LPWSTR))>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module_, "TestPluginSetEventHook")));
-    ASSERT_NE(hook, nullptr);
-    hook(ReinstallDriverDuringEvent);
-    HANDLE added = AddQueue(u"Moved", u"ZE-RUV Printer");
-    hook(nullptr);
+    HANDLE added = AddQueueDuringEvent(u"Moved", ReinstallDriverDuringEvent);
     ASSERT_NE(added, nullptr);
     ClosePrinter(added);
     HMODULE other = LoadLibraryW((kDriverDir + u"\\3\\OtherProps.dll").c_str());
@@ -206,6 +213,49 @@ TEST_F(SpoolerPlugin, AnEventCallsTheLibraryItsQueueHasNowWhenTheDriverChangesMe
     FreeLibrary(other);
     EXPECT_NE(shown.find("DrvConvertDevMode printer=Moved mode=4\n"), std::string::npos) << shown;
     EXPECT_EQ(Log().find("DrvConvertDevMode printer=Moved"), std::string::npos) << Log();
+}
+
+namespace {
+
+// What a plug-in's opens of its own queue, by another case of its name,
+// showed during the event: before and after the queue was deleted.
+std::string g_opened;
+
+std::string OpenedName(const std::u16string& name) {
+    HANDLE queue = nullptr;
+    SetLastError(0xdeadbeef);
+    if (!OpenPrinterW(name.c_str(), &queue, nullptr))
+        return "error " + std::to_string(GetLastError());
+    std::vector<BYTE> buffer(64 * 1024);
+    DWORD needed = 0;
+    std::string shown = "failed";
+    if (GetPrinterW(queue, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
+        shown = platform::ToUtf8(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPrinterName);
+    ClosePrinter(queue);
+    return shown;
+}
+
+void OpenDeleteAndOpenAgainDuringEvent(LPWSTR printer) {
+    std::u16string upper = printer;
+    for (char16_t& c : upper)
+        c = static_cast<char16_t>(c >= u'a' && c <= u'z' ? c - 32 : c);
+    g_opened = OpenedName(upper) + ";";
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE queue = nullptr;
+    if (OpenPrinterW(printer, &queue, &all)) {
+        DeletePrinter(queue);
+        ClosePrinter(queue);
+    }
+    g_opened += OpenedName(upper);
+}
+
+} // namespace
+
+TEST_F(SpoolerPlugin, DuringItsEventAQueueOpensUnderItsStoredNameUntilItIsDeleted) {
+    HANDLE added = AddQueueDuringEvent(u"Annex", OpenDeleteAndOpenAgainDuringEvent);
+    if (added)
+        ClosePrinter(added);
+    EXPECT_EQ(g_opened, "Annex;error " + std::to_string(ERROR_INVALID_PRINTER_NAME));
 }
 
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {

@@ -1,7 +1,7 @@
 // Bidirectional levels from FriBidi and the reordering of runs by them.
 #include "engine_bidi.h"
 
-#include <fribidi.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 

@@ -1,12 +1,7 @@
 // Fonts: logical fonts matched to installed fonts by fontconfig, glyphs
 // rendered as one-bit bitmaps by FreeType, and the string objects that place
 // them.
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include <hb-ft.h>
-#include <hb.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +20,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps a few bytes of its parsed configuration unreachable for
 // good; that is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 namespace platform::engine {
@@ -40,7 +37,8 @@ std::mutex& FontLock() {
 FT_Library Library() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        if (FT_Init_FreeType(&l) != 0)
+            l = nullptr;
         FcInit();
         return l;
     }();
@@ -68,8 +66,10 @@ struct SizedFace {
     hb_font_t* shaper = nullptr; // made on the first complex text drawn with the face
     std::map<FT_UInt, std::unique_ptr<Glyph>> glyphs;
     ~SizedFace() {
-        if (shaper) hb_font_destroy(shaper);
-        if (face) FT_Done_Face(face);
+        if (shaper)
+            hb_font_destroy(shaper);
+        if (face)
+            FT_Done_Face(face);
     }
 };
 
@@ -126,8 +126,8 @@ struct Font {
 // What of a LOGFONT the realisation depends on.
 using RealizationKey = std::tuple<std::u16string, LONG, LONG, BYTE, LONG>;
 RealizationKey KeyOf(const LOGFONTW& lf) {
-    return {std::u16string(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE)), lf.lfHeight,
-            lf.lfWeight, lf.lfItalic, lf.lfEscapement % 3600};
+    return {std::u16string(lf.lfFaceName, WideLength(lf.lfFaceName, LF_FACESIZE)), lf.lfHeight, lf.lfWeight,
+            lf.lfItalic, lf.lfEscapement % 3600};
 }
 
 // Realisations used lately, kept after their last font object goes: windows
@@ -168,18 +168,20 @@ Str* FindStr(STROBJ* pstro) {
 
 std::u16string FamilyOf(FcPattern* p, int i = 0) {
     FcChar8* s = nullptr;
-    return FcPatternGetString(p, FC_FAMILY, i, &s) == FcResultMatch ? ToUtf16(reinterpret_cast<char*>(s)) : u"";
+    return FcPatternGetString(p, FC_FAMILY, i, &s) == FcResultMatch ? ToUtf16(reinterpret_cast<char*>(s))
+                                                                    : u"";
 }
 
 // Called with FontLock held.
 const Glyph* LoadGlyph(SizedFace& f, FT_UInt index) {
     auto it = f.glyphs.find(index);
-    if (it != f.glyphs.end()) return it->second.get();
+    if (it != f.glyphs.end())
+        return it->second.get();
     auto g = std::make_unique<Glyph>();
     FT_GlyphSlot slot = f.face->glyph;
     LONG w = 0, h = 0;
-    if (FT_Load_Glyph(f.face, index, FT_LOAD_TARGET_MONO) == 0 && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 &&
-        slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_TARGET_MONO) == 0 &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
         w = static_cast<LONG>(slot->bitmap.width);
         h = static_cast<LONG>(slot->bitmap.rows);
     }
@@ -193,7 +195,8 @@ const Glyph* LoadGlyph(SizedFace& f, FT_UInt index) {
     for (LONG y = 0; y < h; ++y)
         std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, rowBytes,
                     out + static_cast<size_t>(y) * rowBytes);
-    if (w == 0 || h == 0) gb->ptlOrigin = {0, 0};
+    if (w == 0 || h == 0)
+        gb->ptlOrigin = {0, 0};
     g->def.pgb = gb;
     g->advance = {slot->advance.x, -slot->advance.y};
     g->width = static_cast<LONG>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64.0));
@@ -219,8 +222,10 @@ void TurnFace(FT_Face face, double angle) {
 
 // Sets a face's em size in pixels and its turn (radians, counter-clockwise).
 bool SizeFace(FT_Face face, FT_UInt emPixels, double angle) {
-    if (FT_Set_Pixel_Sizes(face, 0, std::max<FT_UInt>(emPixels, 1)) != 0) return false;
-    if (angle != 0) TurnFace(face, angle);
+    if (FT_Set_Pixel_Sizes(face, 0, std::max<FT_UInt>(emPixels, 1)) != 0)
+        return false;
+    if (angle != 0)
+        TurnFace(face, angle);
     return true;
 }
 
@@ -263,9 +268,10 @@ std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
     double upem = ft->units_per_EM ? ft->units_per_EM : 2048;
     double cellUnits = os2 ? os2->usWinAscent + os2->usWinDescent : ft->ascender - ft->descender;
-    if (cellUnits <= 0) cellUnits = upem;
+    if (cellUnits <= 0)
+        cellUnits = upem;
     // Negative heights are em heights, positive ones cell heights.
-    double em = lf.lfHeight < 0 ? -static_cast<double>(lf.lfHeight)
+    double em = lf.lfHeight < 0   ? -static_cast<double>(lf.lfHeight)
                 : lf.lfHeight > 0 ? lf.lfHeight * upem / cellUnits
                                   : 16.0;
     em = std::clamp(em, 1.0, 8192.0);
@@ -277,7 +283,8 @@ std::shared_ptr<Realization> Realize(FT_Library lib, const LOGFONTW& lf) {
     }
     font->emPixels = emPixels;
     double scale = emPixels / upem;
-    double ascUnits = os2 ? os2->usWinAscent : ft->ascender, descUnits = os2 ? os2->usWinDescent : -ft->descender;
+    double ascUnits = os2 ? os2->usWinAscent : ft->ascender,
+           descUnits = os2 ? os2->usWinDescent : -ft->descender;
     FontMetrics& m = font->metrics;
     m.ascent = static_cast<LONG>(std::lround(ascUnits * scale));
     m.descent = static_cast<LONG>(std::lround(descUnits * scale));
@@ -319,7 +326,8 @@ std::optional<FaceFile> MatchLinkedFace(const Realization& r, char32_t c) {
     FcResult res;
     FcPattern* match = FcFontMatch(nullptr, pat, &res);
     FcPatternDestroy(pat);
-    if (!match) return std::nullopt;
+    if (!match)
+        return std::nullopt;
     // The best match need not have the character at all.
     FcCharSet* has = nullptr;
     FcChar8* file = nullptr;
@@ -338,9 +346,11 @@ std::optional<FaceFile> MatchLinkedFace(const Realization& r, char32_t c) {
 // when it cannot be opened.
 SizedFace* OpenLinkedFace(Realization& r, const FaceFile& file) {
     auto it = r.linked.find(file);
-    if (it != r.linked.end()) return it->second.get();
+    if (it != r.linked.end())
+        return it->second.get();
     auto face = std::make_unique<SizedFace>();
-    if (FT_New_Face(Library(), file.path.c_str(), file.index, &face->face) != 0) face->face = nullptr;
+    if (FT_New_Face(Library(), file.path.c_str(), file.index, &face->face) != 0)
+        face->face = nullptr;
     if (face->face && !SizeFace(face->face, r.emPixels, r.angle)) {
         FT_Done_Face(face->face);
         face->face = nullptr;
@@ -357,13 +367,16 @@ GlyphSource LinkedGlyph(Realization& r, char32_t c) {
     auto& faces = LinkedFaces()[block];
     for (const FaceFile& file : faces)
         if (SizedFace* face = OpenLinkedFace(r, file))
-            if (FT_UInt index = FT_Get_Char_Index(face->face, c)) return {face, index};
-    if (UnlinkedChars().count(character)) return {};
+            if (FT_UInt index = FT_Get_Char_Index(face->face, c))
+                return {face, index};
+    if (UnlinkedChars().count(character))
+        return {};
     std::optional<FaceFile> file = MatchLinkedFace(r, c);
     if (file && *file != r.file && std::find(faces.begin(), faces.end(), *file) == faces.end()) {
         faces.push_back(*file);
         if (SizedFace* face = OpenLinkedFace(r, *file))
-            if (FT_UInt index = FT_Get_Char_Index(face->face, c)) return {face, index};
+            if (FT_UInt index = FT_Get_Char_Index(face->face, c))
+                return {face, index};
     }
     UnlinkedChars().insert(character);
     return {};
@@ -373,18 +386,22 @@ GlyphSource LinkedGlyph(Realization& r, char32_t c) {
 // it, else a linked face; a character no face has shows the own face's
 // missing-glyph box. Called with FontLock held.
 GlyphSource SourceOf(Realization& r, char32_t c) {
-    if (FT_UInt index = FT_Get_Char_Index(r.primary.face, c)) return {&r.primary, index};
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return {&r.primary, 0}; // control characters link nowhere
+    if (FT_UInt index = FT_Get_Char_Index(r.primary.face, c))
+        return {&r.primary, index};
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return {&r.primary, 0}; // control characters link nowhere
     auto known = r.linkedChars.find(c);
-    if (known != r.linkedChars.end()) return known->second;
+    if (known != r.linkedChars.end())
+        return known->second;
     GlyphSource source = LinkedGlyph(r, c);
-    if (!source.face) source = {&r.primary, 0};
+    if (!source.face)
+        source = {&r.primary, 0};
     return r.linkedChars[c] = source;
 }
 
 // Characters as their glyphs come, one after another. Called with FontLock held.
-void PlaceSimply(Realization& r, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf, std::size_t start,
-                 std::size_t end, std::vector<PlacedGlyph>& out) {
+void PlaceSimply(Realization& r, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf,
+                 std::size_t start, std::size_t end, std::vector<PlacedGlyph>& out) {
     for (std::size_t i = start; i < end; ++i) {
         GlyphSource source = SourceOf(r, cps[i]);
         const Glyph* g = LoadGlyph(*source.face, source.index);
@@ -405,9 +422,11 @@ hb_font_t* ShaperOf(SizedFace& f) {
 // A run of one face and one level shaped into glyphs in visual order: joined
 // letters, ligatures, marks placed on their bases, mirrored brackets in
 // right-to-left runs. Called with FontLock held.
-void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& cps, const std::vector<ULONG>& unitOf,
-                 std::size_t start, std::size_t end, bool rightToLeft, std::vector<PlacedGlyph>& out) {
-    if (r.angle != 0) TurnFace(face.face, 0);
+void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& cps,
+                 const std::vector<ULONG>& unitOf, std::size_t start, std::size_t end, bool rightToLeft,
+                 std::vector<PlacedGlyph>& out) {
+    if (r.angle != 0)
+        TurnFace(face.face, 0);
     hb_font_t* shaper = ShaperOf(face);
     hb_buffer_t* buf = hb_buffer_create();
     // The whole line goes in, so letters join across the run's ends as they should.
@@ -416,12 +435,14 @@ void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& c
     hb_buffer_set_direction(buf, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
     hb_shape(shaper, buf, nullptr, 0);
-    if (r.angle != 0) TurnFace(face.face, r.angle);
+    if (r.angle != 0)
+        TurnFace(face.face, r.angle);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
     std::set<std::size_t> clusters;
-    for (unsigned i = 0; i < n; ++i) clusters.insert(info[i].cluster);
+    for (unsigned i = 0; i < n; ++i)
+        clusters.insert(info[i].cluster);
     std::set<std::size_t> placed;
     const double c = std::cos(r.angle), sn = std::sin(r.angle);
     // Along the baseline and up from it, to device space (y down).
@@ -434,8 +455,12 @@ void PlaceShaped(Realization& r, SizedFace& face, const std::vector<char32_t>& c
         auto next = clusters.upper_bound(cluster);
         const std::size_t clusterEnd = next == clusters.end() ? end : *next;
         const bool first = placed.insert(cluster).second;
-        PlacedGlyph g{&face, info[i].codepoint, turn(pos[i].x_advance, pos[i].y_advance),
-                      turn(pos[i].x_offset, pos[i].y_offset), pos[i].x_advance, unitOf[cluster],
+        PlacedGlyph g{&face,
+                      info[i].codepoint,
+                      turn(pos[i].x_advance, pos[i].y_advance),
+                      turn(pos[i].x_offset, pos[i].y_offset),
+                      pos[i].x_advance,
+                      unitOf[cluster],
                       first ? unitOf[clusterEnd] - unitOf[cluster] : 0};
         LoadGlyph(face, g.index);
         out.push_back(g);
@@ -501,7 +526,8 @@ constexpr std::size_t kKeptLayouts = 512;
 // LayOutLine, kept: a line's layout depends on nothing but the realisation
 // (whose faces and linked characters only ever grow) and the text. The
 // result lives until the next call. Called with FontLock held.
-const std::vector<PlacedGlyph>& LaidOutLine(Realization& r, const WCHAR* text, ULONG count, bool rightToLeft) {
+const std::vector<PlacedGlyph>& LaidOutLine(Realization& r, const WCHAR* text, ULONG count,
+                                            bool rightToLeft) {
     auto& kept = r.layouts[rightToLeft ? 1 : 0];
     std::u16string key = count ? std::u16string(text, count) : std::u16string();
     if (auto it = kept.find(key); it != kept.end())
@@ -517,7 +543,8 @@ const std::vector<PlacedGlyph>& LaidOutLine(Realization& r, const WCHAR* text, U
 FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
     std::lock_guard fl(FontLock());
     FT_Library lib = Library();
-    if (!lib) return nullptr;
+    if (!lib)
+        return nullptr;
     RealizationKey key = KeyOf(lf);
     auto& kept = KeptRealizations();
     auto hit = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == key; });
@@ -527,9 +554,11 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
         kept.splice(kept.begin(), kept, hit);
     } else {
         r = Realize(lib, lf);
-        if (!r) return nullptr;
+        if (!r)
+            return nullptr;
         kept.emplace_front(key, r);
-        if (kept.size() > kKeptRealizations) kept.pop_back();
+        if (kept.size() > kKeptRealizations)
+            kept.pop_back();
     }
     auto font = std::make_unique<Font>();
     font->r = r;
@@ -548,7 +577,8 @@ FONTOBJ* CreateFontObj(const LOGFONTW& lf) {
 void DeleteFontObj(FONTOBJ* pfo) {
     {
         std::lock_guard g(ObjectLock());
-        if (!pfo || !LiveFonts().erase(pfo)) return;
+        if (!pfo || !LiveFonts().erase(pfo))
+            return;
     }
     std::lock_guard fl(FontLock());
     delete reinterpret_cast<Font*>(pfo);
@@ -556,7 +586,8 @@ void DeleteFontObj(FONTOBJ* pfo) {
 
 bool GetFontMetrics(FONTOBJ* pfo, FontMetrics& metrics) {
     Font* f = FindFont(pfo);
-    if (!f) return false;
+    if (!f)
+        return false;
     metrics = f->metrics();
     return true;
 }
@@ -568,15 +599,18 @@ std::u16string FontFamilyName(FONTOBJ* pfo) {
 
 bool TextExtent(FONTOBJ* pfo, const WCHAR* text, ULONG count, SIZE& extent) {
     Font* f = FindFont(pfo);
-    if (!f || (!text && count)) return false;
+    if (!f || (!text && count))
+        return false;
     std::lock_guard fl(FontLock());
     FT_Pos along = 0;
-    for (const PlacedGlyph& g : LaidOutLine(*f->r, text, count, false)) along += g.along;
+    for (const PlacedGlyph& g : LaidOutLine(*f->r, text, count, false))
+        along += g.along;
     extent = {static_cast<LONG>(std::lround(along / 64.0)), f->metrics().height};
     return true;
 }
 
-STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx, bool rightToLeft) {
+STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin, const INT* dx,
+                     bool rightToLeft) {
     Font* f = FindFont(pfo);
     if (!f || (!text && count)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -602,7 +636,8 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
             if (dx) {
                 // A cluster steps by the advances given for all its units.
                 LONG step = 0;
-                for (ULONG u = placed.firstUnit; u < placed.firstUnit + placed.units && u < count; ++u) step += dx[u];
+                for (ULONG u = placed.firstUnit; u < placed.firstUnit + placed.units && u < count; ++u)
+                    step += dx[u];
                 penX += step * c * 64.0;
                 penY -= step * sn * 64.0;
             } else {
@@ -613,7 +648,8 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
         // Background: the text cell from the first origin to the last pen position.
         double len = std::hypot(penX / 64.0 - origin.x, penY / 64.0 - origin.y);
         const FontMetrics& m = f->metrics();
-        double cx[4] = {0, len, len, 0}, cy[4] = {-double(m.ascent), -double(m.ascent), double(m.descent), double(m.descent)};
+        double cx[4] = {0, len, len, 0},
+               cy[4] = {-double(m.ascent), -double(m.ascent), double(m.descent), double(m.descent)};
         double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
         for (int i = 0; i < 4; ++i) {
             double x = origin.x + cx[i] * c + cy[i] * sn, y = origin.y - cx[i] * sn + cy[i] * c;
@@ -638,7 +674,8 @@ STROBJ* CreateStrObj(FONTOBJ* pfo, const WCHAR* text, ULONG count, POINTL origin
 void DeleteStrObj(STROBJ* pstro) {
     {
         std::lock_guard g(ObjectLock());
-        if (!pstro || !LiveStrs().erase(pstro)) return;
+        if (!pstro || !LiveStrs().erase(pstro))
+            return;
     }
     delete reinterpret_cast<Str*>(pstro);
 }
@@ -649,12 +686,14 @@ std::vector<std::u16string> InstalledFontFamilies() {
     std::vector<std::u16string> out;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcObjectSet* os = FcObjectSetCreate();
+    FcObjectSetAdd(os, FC_FAMILY);
     FcFontSet* set = FcFontList(nullptr, pat, os);
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             std::u16string name = FamilyOf(set->fonts[i]);
-            if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+            if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
         }
         FcFontSetDestroy(set);
     }
@@ -665,9 +704,11 @@ std::vector<std::u16string> InstalledFontFamilies() {
 }
 
 std::u16string ResolveFontFamily(const std::u16string& faceName) {
-    if (faceName.empty()) return u"";
+    if (faceName.empty())
+        return u"";
     for (const auto& fam : InstalledFontFamilies())
-        if (EqualsNoCase(fam, faceName)) return fam;
+        if (EqualsNoCase(fam, faceName))
+            return fam;
     std::lock_guard fl(FontLock());
     Library();
     FcPattern* pat = FcPatternCreate();
@@ -685,7 +726,8 @@ std::u16string ResolveFontFamily(const std::u16string& faceName) {
         FcValue v;
         FcValueBinding binding;
         for (int i = 1; FcPatternGetWithBinding(pat, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
-            if (binding == FcValueBindingWeak) break;
+            if (binding == FcValueBindingWeak)
+                break;
             if (v.type == FcTypeString && ToUtf16(reinterpret_cast<const char*>(v.u.s)) == matched) {
                 result = matched;
                 break;
@@ -702,12 +744,14 @@ std::u16string ResolveFontFamily(const std::u16string& faceName) {
 using namespace platform::engine;
 
 void STROBJ_vEnumStart(STROBJ* pstro) {
-    if (Str* s = FindStr(pstro)) s->enumerated = false;
+    if (Str* s = FindStr(pstro))
+        s->enumerated = false;
 }
 
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
     Str* s = FindStr(pstro);
-    if (!s || !pc || !ppgpos) return FALSE;
+    if (!s || !pc || !ppgpos)
+        return FALSE;
     // Every glyph comes in one batch, so there is never more to fetch.
     *pc = s->enumerated ? 0 : s->so.cGlyphs;
     *ppgpos = s->enumerated ? nullptr : s->so.pgp;

@@ -1,6 +1,6 @@
 // EngGradientFill: rectangles shaded along one axis, and Gouraud-shaded
 // triangles whose pixels and colours Cairo's mesh pattern computes.
-#include <cairo.h>
+#include "libraries/drawing_libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,19 +21,23 @@ void FillRect(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConverter
     RECTL rc{std::min(v1.x, v2.x), std::min(v1.y, v2.y), std::max(v1.x, v2.x), std::max(v1.y, v2.y)};
     const TRIVERTEX& a = vertical ? (v1.y <= v2.y ? v1 : v2) : (v1.x <= v2.x ? v1 : v2);
     const TRIVERTEX& b = &a == &v1 ? v2 : v1;
-    int64_t span = vertical ? static_cast<int64_t>(rc.bottom) - rc.top : static_cast<int64_t>(rc.right) - rc.left;
-    if (span <= 0) return;
+    int64_t span =
+        vertical ? static_cast<int64_t>(rc.bottom) - rc.top : static_cast<int64_t>(rc.right) - rc.left;
+    if (span <= 0)
+        return;
     std::vector<ULONG> row;
     for (const RECTL& c : clip) {
         RECTL r = Intersect(c, rc);
-        if (IsEmpty(r)) continue;
+        if (IsEmpty(r))
+            continue;
         LONG w = r.right - r.left;
         row.resize(w);
         for (LONG y = r.top; y < r.bottom; ++y) {
             for (LONG i = 0; i < w; ++i) {
-                int64_t pos = vertical ? static_cast<int64_t>(y) - rc.top : static_cast<int64_t>(r.left) + i - rc.left;
-                ULONG rgb = (Channel(a.Red, b.Red, pos, span) << 16) | (Channel(a.Green, b.Green, pos, span) << 8) |
-                            Channel(a.Blue, b.Blue, pos, span);
+                int64_t pos =
+                    vertical ? static_cast<int64_t>(y) - rc.top : static_cast<int64_t>(r.left) + i - rc.left;
+                ULONG rgb = (Channel(a.Red, b.Red, pos, span) << 16) |
+                            (Channel(a.Green, b.Green, pos, span) << 8) | Channel(a.Blue, b.Blue, pos, span);
                 row[i] = conv(rgb);
             }
             WritePixels(pso, r.left, y, w, row.data());
@@ -41,7 +45,8 @@ void FillRect(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConverter
     }
 }
 
-bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConverter& conv, const TRIVERTEX* v[3]) {
+bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConverter& conv,
+                  const TRIVERTEX* v[3]) {
     RECTL box{v[0]->x, v[0]->y, v[0]->x, v[0]->y};
     for (int i = 1; i < 3; ++i) {
         box.left = std::min(box.left, v[i]->x);
@@ -53,13 +58,15 @@ bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConve
     bool any = false;
     for (const RECTL& c : clip) {
         RECTL r = Intersect(c, box);
-        if (IsEmpty(r)) continue;
-        area = any ? RECTL{std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
-                           std::max(area.bottom, r.bottom)}
+        if (IsEmpty(r))
+            continue;
+        area = any ? RECTL{std::min(area.left, r.left), std::min(area.top, r.top),
+                           std::max(area.right, r.right), std::max(area.bottom, r.bottom)}
                    : r;
         any = true;
     }
-    if (!any) return true;
+    if (!any)
+        return true;
     LONG w = area.right - area.left, h = area.bottom - area.top;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -92,11 +99,14 @@ bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConve
     std::vector<ULONG> row;
     for (const RECTL& c : clip) {
         RECTL r = Intersect(c, area);
-        if (IsEmpty(r)) continue;
+        if (IsEmpty(r))
+            continue;
         UpdateRect(pso, r, row, [&](LONG x, LONG y, ULONG& out) {
-            const auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y - area.top) * stride);
+            const auto* px =
+                reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y - area.top) * stride);
             uint32_t argb = px[x - area.left];
-            if ((argb >> 24) == 0) return; // outside the triangle
+            if ((argb >> 24) == 0)
+                return; // outside the triangle
             out = conv(argb & 0xFFFFFF);
         });
     }
@@ -109,14 +119,16 @@ bool FillTriangle(SURFOBJ* pso, const std::vector<RECTL>& clip, const PixelConve
 
 using namespace platform::engine;
 
-BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex, PVOID pMesh,
-                     ULONG nMesh, RECTL* prclExtents, POINTL*, ULONG ulMode) {
-    if (!IsDrawable(psoDest) || !pVertex || nVertex == 0 || (!pMesh && nMesh) || ulMode > GRADIENT_FILL_TRIANGLE) {
+BOOL EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
+                     PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL*, ULONG ulMode) {
+    if (!IsDrawable(psoDest) || !pVertex || nVertex == 0 || (!pMesh && nMesh) ||
+        ulMode > GRADIENT_FILL_TRIANGLE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RECTL bounds = SurfaceRect(psoDest);
-    if (prclExtents) bounds = Intersect(bounds, *prclExtents);
+    if (prclExtents)
+        bounds = Intersect(bounds, *prclExtents);
     std::vector<RECTL> clip;
     if (!ClipRects(pco, bounds, clip)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -408,14 +408,14 @@ struct KeptConfigFile {
 };
 auto& g_configFile = *new machine_db::StampedAnswer<std::shared_ptr<const KeptConfigFile>>;
 
-std::u16string ReadConfigFile(const std::u16string& printer) {
+std::u16string ReadConfigFile(const std::u16string& printer, const std::u16string* knownDriver) {
     // One value of the queue and one of its driver, not their whole records.
     RegKey queue, driver;
-    if (!OpenPrinterKey(printer, queue))
+    if (!knownDriver && !OpenPrinterKey(printer, queue))
         return {};
     Environment env;
     ResolveEnvironment(nullptr, env);
-    const std::u16string name = queue.StringOr(u"Printer Driver");
+    const std::u16string name = knownDriver ? *knownDriver : queue.StringOr(u"Printer Driver");
     if (!ValidKeyName(name) || !RegKey::Open(DriverKey(env, name), driver))
         return {};
     const std::u16string configFile = driver.StringOr(u"Configuration File");
@@ -425,11 +425,11 @@ std::u16string ReadConfigFile(const std::u16string& printer) {
 } // namespace
 
 // The configuration file of a queue's driver, as a Windows path.
-std::u16string ConfigFileOf(const std::u16string& printer) {
+std::u16string ConfigFileOf(const std::u16string& printer, const std::u16string* driver) {
     if (auto kept = g_configFile.Get().value_or(nullptr); kept && kept->printer == printer)
         return kept->path;
     const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
-    std::u16string path = ReadConfigFile(printer);
+    std::u16string path = ReadConfigFile(printer, driver);
     g_configFile.Set(stamp, std::make_shared<const KeptConfigFile>(KeptConfigFile{printer, path}));
     return path;
 }
@@ -501,8 +501,9 @@ BOOL DeletePrintProcessorW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pPrintPr
 
 BOOL EnumPrinterDriversW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                          LPDWORD pcbNeeded, LPDWORD pcReturned) {
-    return Finish(Guard(
-        [&] { return DoEnumPrinterDrivers(pName, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned); }));
+    return Finish(Guard([&] {
+        return DoEnumPrinterDrivers(pName, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned);
+    }));
 }
 
 BOOL GetPrintProcessorDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,

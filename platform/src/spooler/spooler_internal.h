@@ -172,7 +172,9 @@ struct KeptQueue {
 };
 
 // The Windows path of a queue's printer interface library (its driver's
-// configuration file), empty when unknown (spooler_drivers.cpp).
-std::u16string ConfigFileOf(const std::u16string& printer);
+// configuration file), empty when unknown (spooler_drivers.cpp). `driver`,
+// when given, is the queue's driver as its record read in this state of the
+// machine names it: the queue's key is then not read for it again.
+std::u16string ConfigFileOf(const std::u16string& printer, const std::u16string* driver = nullptr);
 
 } // namespace platform::spooler

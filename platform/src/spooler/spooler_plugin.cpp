@@ -18,7 +18,8 @@ namespace {
 std::mutex mutex;
 std::map<std::u16string, HMODULE> loaded; // by folded Windows path
 
-HMODULE LoadPlugin(const std::u16string& printer) {
+// `driver`: as in ConfigFileOf.
+HMODULE LoadPlugin(const std::u16string& printer, const std::u16string* driver) {
     static int hook = AddMachineResetHook([] {
         std::map<std::u16string, HMODULE> old;
         {
@@ -32,7 +33,7 @@ HMODULE LoadPlugin(const std::u16string& printer) {
             FreeLibrary(module);
     });
     (void)hook;
-    std::u16string path = ConfigFileOf(printer);
+    std::u16string path = ConfigFileOf(printer, driver);
     if (path.empty())
         return nullptr;
     std::lock_guard lock(mutex);
@@ -54,7 +55,7 @@ thread_local EventKept* runningEvent = nullptr;
 
 // Marks a call of the spooler into a queue's plug-in for its length.
 class EventScope {
-public:
+  public:
     explicit EventScope(const std::u16string& printer) : outer_(runningEvent) {
         own_.printer = FoldCase(printer);
         runningEvent = &own_;
@@ -64,7 +65,7 @@ public:
     EventScope(const EventScope&) = delete;
     EventScope& operator=(const EventScope&) = delete;
 
-private:
+  private:
     EventKept own_;
     EventKept* outer_;
 };
@@ -103,7 +104,9 @@ FARPROC Export(const std::u16string& printer, const char* name) {
     if (!module) {
         const machine_db::StateStamp stamp =
             event ? machine_db::CurrentStateStamp() : machine_db::StateStamp{};
-        module = LoadPlugin(printer);
+        // The event's record of the queue, when it keeps one, names the driver.
+        const std::optional<KeptQueue> queue = event ? event->queue.Get() : std::nullopt;
+        module = LoadPlugin(printer, queue ? &queue->record.driver : nullptr);
         if (event && *module)
             event->library.Set(stamp, *module);
     }

@@ -155,8 +155,8 @@ DWORD Jobs(const PrinterRecord& r, PrinterShown& shown) {
     return *shown.jobs;
 }
 
-DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const PrinterRecord& r, PrinterShown& shown,
-                  bool isDefault) {
+DWORD PackPrinter(RecordPacker& p, std::size_t index, DWORD level, const PrinterRecord& r,
+                  PrinterShown& shown, bool isDefault) {
     DWORD attributes = r.attributes | (isDefault ? PRINTER_ATTRIBUTE_DEFAULT : 0);
     switch (level) {
     case 1: {
@@ -250,7 +250,13 @@ DWORD DoOpenPrinter(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW
             return ERROR_INVALID_PRINTER_NAME;
         handle->name = port.name;
     } else {
-        if (!FindStoredPrinterName(name, handle->name))
+        // The queue's own printer event keeps its record: the name as stored.
+        std::optional<KeptQueue> kept;
+        if (plugin::EventKept* event = plugin::RunningEvent(name))
+            kept = event->queue.Get();
+        if (kept)
+            handle->name = std::move(kept->record.name);
+        else if (!FindStoredPrinterName(name, handle->name))
             return ERROR_INVALID_PRINTER_NAME;
     }
     handle->access = MapAccess(pDefault ? pDefault->DesiredAccess : 0, handle->kind != HandleKind::Printer);
@@ -350,10 +356,10 @@ bool LoadPrinter(const std::u16string& name, PrinterRecord& r) {
     RegKey key;
     if (!OpenPrinterKey(name, key))
         return false;
-    const RegValues v = key.Read({u"Name", u"Share Name", u"Port", u"Printer Driver", u"Description", u"Location",
-                                  u"Separator File", u"Print Processor", u"Datatype", u"Parameters", u"Attributes",
-                                  u"Priority", u"Default Priority", u"StartTime", u"UntilTime", u"Status",
-                                  u"Default DevMode"});
+    const RegValues v = key.Read({u"Name", u"Share Name", u"Port", u"Printer Driver", u"Description",
+                                  u"Location", u"Separator File", u"Print Processor", u"Datatype",
+                                  u"Parameters", u"Attributes", u"Priority", u"Default Priority",
+                                  u"StartTime", u"UntilTime", u"Status", u"Default DevMode"});
     r.name = v.StringOr(u"Name", name);
     r.share = v.StringOr(u"Share Name");
     r.port = v.StringOr(u"Port");
@@ -432,7 +438,8 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         if (!handle || handle->kind != HandleKind::Printer)
             return ERROR_INVALID_HANDLE;
         plugin::EventKept* event = plugin::RunningEvent(handle->name);
-        const machine_db::StateStamp stamp = event ? machine_db::CurrentStateStamp() : machine_db::StateStamp{};
+        const machine_db::StateStamp stamp =
+            event ? machine_db::CurrentStateStamp() : machine_db::StateStamp{};
         std::optional<KeptQueue> kept;
         if (event)
             kept = event->queue.Get();

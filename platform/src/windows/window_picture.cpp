@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <cairo.h>
+#include "libraries/drawing_libraries.h"
 
 #include "gdi/gdi_uncleared.h"
 #include "platform/icons.h"
@@ -52,7 +52,8 @@ void CopyPixels(const std::uint32_t* __restrict src, std::uint32_t* __restrict d
 bool CoversArea(const Window& w, RECT at, RECT area) {
     RECT both;
     return (w.style & WS_VISIBLE) && w.pictureBits && w.pictureSize.cx >= at.right - at.left &&
-           w.pictureSize.cy >= at.bottom - at.top && IntersectRect(&both, &at, &area) && EqualRect(&both, &area);
+           w.pictureSize.cy >= at.bottom - at.top && IntersectRect(&both, &at, &area) &&
+           EqualRect(&both, &area);
 }
 
 // Copies a window's picture and then its children's at (x, y), clipped to `clip`.
@@ -111,12 +112,13 @@ void Compose(HWND window, Picture& out, LONG x, LONG y, RECT clip) {
             gdi::SettlePicture(w->picture);
             const auto n = static_cast<std::size_t>(clip.right - clip.left);
             for (LONG row = clip.top; row < clip.bottom; ++row)
-                CopyPixels(static_cast<const std::uint32_t*>(w->pictureBits) +
-                               static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w->pictureSize.cx) +
-                               (clip.left - x),
-                           out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
-                               clip.left,
-                           n);
+                CopyPixels(
+                    static_cast<const std::uint32_t*>(w->pictureBits) +
+                        static_cast<std::size_t>(row - y) * static_cast<std::size_t>(w->pictureSize.cx) +
+                        (clip.left - x),
+                    out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
+                        clip.left,
+                    n);
         }
     }
     for (std::size_t i = first; i < order.size(); ++i)
@@ -177,8 +179,9 @@ void DrawCaption(HWND window, Picture& p) {
         for (LONG x = 0; x < r.right; ++x)
             p.pixels[static_cast<std::size_t>(y + kFrame) * static_cast<std::size_t>(p.width) +
                      static_cast<std::size_t>(x + kFrame)] =
-                static_cast<const std::uint32_t*>(bits)[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.right) +
-                                                        static_cast<std::size_t>(x)] &
+                static_cast<const std::uint32_t*>(
+                    bits)[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.right) +
+                          static_cast<std::size_t>(x)] &
                 0x00FFFFFFu;
     DeleteObject(bar);
 }
@@ -260,7 +263,8 @@ bool SavePicturePng(const Picture& picture, const std::filesystem::path& file) {
     int stride = cairo_image_surface_get_stride(surface);
     for (LONG y = 0; y < picture.height; ++y)
         std::memcpy(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride),
-                    picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
+                    picture.pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
                     static_cast<std::size_t>(picture.width) * 4);
     cairo_surface_mark_dirty(surface);
     bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -283,8 +287,9 @@ bool LoadPicturePng(const std::filesystem::path& file, Picture& out) {
     for (LONG y = 0; y < out.height; ++y)
         for (LONG x = 0; x < out.width; ++x) {
             std::uint32_t v;
-            std::memcpy(&v, data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                                static_cast<std::size_t>(x) * 4,
+            std::memcpy(&v,
+                        data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                            static_cast<std::size_t>(x) * 4,
                         4);
             out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
                        static_cast<std::size_t>(x)] = v & 0x00FFFFFFu;
