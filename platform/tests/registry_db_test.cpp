@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "../src/machine/machine_db.h"
 #include "platform/machine.h"
@@ -100,8 +101,8 @@ TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\race", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 2u * kCount);
     RegCloseKey(key);
@@ -188,6 +189,74 @@ TEST(MachineDb, LockedDatabaseRefusesWritesAndChangesNothing) {
     SetBusyTimeout(kDefaultBusyTimeout);
 }
 
+// The value names of HKLM\<keyPath> in the order an enumeration gives them.
+std::vector<std::u16string> valueOrder(const char16_t* keyPath) {
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[64];
+        DWORD chars = 64;
+        if (RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, chars);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+LONG deleteValue(const char16_t* keyPath, const char16_t* name) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &key);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegDeleteValueW(key, name);
+    RegCloseKey(key);
+    return rc;
+}
+
+// Values enumerate in the order they were made, also when the newest value
+// of the machine was deleted before (its place may be taken again), on a
+// new machine and on one whose value table an earlier build made.
+TEST(MachineDb, ValuesKeepTheirCreationOrderWhenTheNewestIsDeleted) {
+    for (bool earlierTable : {false, true}) {
+        SCOPED_TRACE(earlierTable ? "table of an earlier build" : "new machine");
+        platform_testing::TempMachine machine;
+        if (earlierTable) {
+            DWORD error = 0;
+            auto old = Connection::Open(DatabasePath(), error);
+            ASSERT_TRUE(old) << error;
+            old->ExecScript(
+                "CREATE TABLE reg_value(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, "
+                "name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
+                "UNIQUE(key, folded));");
+        }
+        const char16_t* a = u"SOFTWARE\\A";
+        const char16_t* b = u"SOFTWARE\\B";
+        for (const char16_t* name : {u"one", u"two", u"three"})
+            ASSERT_EQ(setDword(a, name, 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(b, u"other", 1), ERROR_SUCCESS);
+        // The machine's newest value goes, then the newest of key A.
+        ASSERT_EQ(deleteValue(b, u"other"), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"four", 1), ERROR_SUCCESS);
+        ASSERT_EQ(deleteValue(a, u"four"), ERROR_SUCCESS);
+        ASSERT_EQ(deleteValue(a, u"two"), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(b, u"later", 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"five", 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"ONE", 2), ERROR_SUCCESS) << "an update keeps its place";
+        EXPECT_EQ(valueOrder(a), (std::vector<std::u16string>{u"one", u"three", u"five"}));
+        EXPECT_EQ(valueOrder(b), (std::vector<std::u16string>{u"later"}));
+        EXPECT_EQ(readDword(a, u"one"), 2);
+
+        DWORD error = 0;
+        auto check = Connection::Open(DatabasePath(), error);
+        ASSERT_TRUE(check) << error;
+        Query sequence(*check, "SELECT count(*) FROM sqlite_sequence WHERE name = 'reg_value'");
+        ASSERT_TRUE(sequence.Next());
+        EXPECT_EQ(sequence.Int(0), earlierTable ? 1 : 0) << "an earlier build's table is kept as it was";
+    }
+}
+
 TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
     platform_testing::TempMachine machine;
     ASSERT_EQ(setDword(u"SOFTWARE\\Micha\u0142", u"Warto\u015b\u0107", 7), ERROR_SUCCESS);
@@ -196,7 +265,8 @@ TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
         DWORD error = 0;
         auto old = Connection::Open(DatabasePath(), error);
         ASSERT_TRUE(old) << error;
-        old->Exec("UPDATE reg_key SET folded = ?1 WHERE name = ?2", {Text{"micha\u0142"}, Text{"Micha\u0142"}});
+        old->Exec("UPDATE reg_key SET folded = ?1 WHERE name = ?2",
+                  {Text{"micha\u0142"}, Text{"Micha\u0142"}});
         old->Exec("UPDATE reg_value SET folded = ?1 WHERE name = ?2",
                   {Text{"warto\u015b\u0107"}, Text{"Warto\u015b\u0107"}});
         old->Exec("DELETE FROM reg_folding");
@@ -208,8 +278,8 @@ TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
     HKEY software = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
     DWORD subkeys = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, 1u);
     RegCloseKey(software);

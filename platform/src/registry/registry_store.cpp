@@ -16,8 +16,12 @@ using machine_db::Query;
 using machine_db::Text;
 
 // Names are kept as created; `folded` (upper case) is what lookups,
-// uniqueness and the enumeration order use, as in a Windows hive. Value ids
-// grow with creation, which gives their order.
+// uniqueness and the enumeration order use, as in a Windows hive. A new
+// value's id lies above every stored one, which gives the values' order;
+// unlike key ids, a value id names nothing outside a query, so the id of a
+// deleted newest value may come back (no AUTOINCREMENT, whose counter costs
+// a row write per value). Machines made by earlier builds keep their
+// AUTOINCREMENT table, which orders alike.
 const bool g_schema = (machine_db::AddSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_key(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -27,7 +31,7 @@ CREATE TABLE IF NOT EXISTS reg_key(
     written INTEGER NOT NULL,
     UNIQUE(parent, folded));
 CREATE TABLE IF NOT EXISTS reg_value(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     key INTEGER NOT NULL,
     name TEXT NOT NULL,
     folded TEXT NOT NULL,
