@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text.h"
@@ -110,9 +111,64 @@ BatchKeys* batchKeys() {
     return &keys;
 }
 
+// Last-write times a write batch holds back (machine_db::HeldWrites): a key
+// that several calls of the batch write to gets its time in one row write.
+// Kept in the order the calls made them, with the savepoint of each.
+struct HeldTouch {
+    KeyId key;
+    std::int64_t written;
+    std::uint64_t scope;
+};
+struct HeldTouches {
+    std::vector<HeldTouch> log;
+    std::size_t made = 0; // those before are in the database
+};
+
+HeldTouches& heldTouches() {
+    static auto& held = *new HeldTouches;
+    return held;
+}
+
+void writeTime(Connection& c, KeyId key, std::int64_t written) {
+    c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
+}
+
+void makeHeldTouches(Connection& c) {
+    auto& held = heldTouches();
+    // Newest first: each key gets the time of its last write.
+    std::unordered_set<KeyId> done;
+    for (std::size_t i = held.log.size(); i-- > held.made;)
+        if (done.insert(held.log[i].key).second)
+            writeTime(c, held.log[i].key, held.log[i].written);
+    held.made = held.log.size();
+}
+
+void forgetHeldTouches(std::uint64_t scope) {
+    auto& held = heldTouches();
+    if (scope == 0) {
+        held.log.clear();
+    } else {
+        std::erase_if(held.log, [scope](const HeldTouch& t) { return t.scope >= scope; });
+        held.made = 0;
+    }
+    held.made = std::min(held.made, held.log.size());
+}
+
+const bool g_heldTouches = (machine_db::AddHeldWrites({makeHeldTouches, forgetHeldTouches}), true);
+
+// Readers of last-write times see every time the batch holds.
+void makeHeldTouchesIfAny(Connection& c) {
+    if (heldTouches().made < heldTouches().log.size())
+        makeHeldTouches(c);
+}
+
 void touchAt(Connection& c, KeyId key, std::int64_t written) {
-    if (key > kHiveLevel)
-        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
+    if (key <= kHiveLevel)
+        return;
+    if (std::uint64_t scope = machine_db::HeldWriteScope())
+        heldTouches().log.push_back({key, written, scope});
+    else
+        writeTime(c, key, written);
 }
 
 } // namespace
@@ -227,6 +283,7 @@ KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int6
 }
 
 std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
+    makeHeldTouchesIfAny(c);
     std::vector<SubkeyRow> rows;
     Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded", {parent});
     while (q.Next())
@@ -235,6 +292,7 @@ std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
 }
 
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
+    makeHeldTouchesIfAny(c);
     Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
             {parent, std::int64_t{index}});
     if (!q.Next())
@@ -339,6 +397,7 @@ bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
 }
 
 KeyCounts CountKey(Connection& c, KeyId key) {
+    makeHeldTouchesIfAny(c);
     KeyCounts counts;
     for (const auto& k : Subkeys(c, key)) {
         ++counts.subkeys;
