@@ -2,8 +2,10 @@
 // and a database that is corrupt or held by someone else.
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include "../src/machine/machine_db.h"
 #include "platform/machine.h"
+#include "platform/machine_batch.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -69,6 +72,96 @@ TEST(MachineDb, FailedWorkLeavesNothingAndNestedWorkRollsBackAlone) {
                        }),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(count(), 2);
+}
+
+// Joined work gets its savepoint at its first write; a write it runs alone
+// has none of its own, yet the work around it still rolls back with it.
+TEST(MachineDb, JoinedWorkRollsBackWhenItsSavepointBeganAtItsFirstWrite) {
+    AddSchema("CREATE TABLE IF NOT EXISTS test_note(text TEXT NOT NULL);");
+    const auto note = [](Connection& c, const char* text) {
+        c.Exec("INSERT INTO test_note(text) VALUES(?1)", {Text{text}});
+    };
+    const auto read = [](Connection& c) {
+        Query q(c, "SELECT count(*) FROM test_note");
+        q.Next();
+    };
+    struct Case {
+        const char* name;
+        std::function<DWORD(Connection&)> work;
+        const char* kept;
+    };
+    // Joined work whose only write runs alone.
+    const auto loneWrite = [&] {
+        return Transact(Access::Write, [&](Connection& inner) -> DWORD {
+            inner.WriteAlone();
+            note(inner, "inner");
+            return ERROR_SUCCESS;
+        });
+    };
+    // Joined work that does `body`, then fails.
+    const auto failedWork = [](const std::function<void(Connection&)>& body) {
+        EXPECT_EQ(Transact(Access::Write,
+                           [&](Connection& inner) -> DWORD {
+                               body(inner);
+                               return ERROR_ACCESS_DENIED;
+                           }),
+                  static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    };
+    const Case cases[] = {
+        {"a lone write in work that fails after it",
+         [&](Connection& c) -> DWORD {
+             read(c);
+             loneWrite();
+             return ERROR_FILE_EXISTS;
+         },
+         ""},
+        {"a lone write that succeeds",
+         [&](Connection& c) -> DWORD {
+             note(c, "outer");
+             return loneWrite();
+         },
+         "outer,inner"},
+        {"a write said to be alone after an earlier one",
+         [&](Connection& c) -> DWORD {
+             note(c, "outer");
+             failedWork([&](Connection& inner) {
+                 note(inner, "first");
+                 inner.WriteAlone();
+                 note(inner, "second");
+             });
+             return ERROR_SUCCESS;
+         },
+         "outer"},
+        {"work that read and failed between two writes",
+         [&](Connection& c) -> DWORD {
+             note(c, "before");
+             failedWork(read);
+             note(c, "after");
+             return ERROR_SUCCESS;
+         },
+         "before,after"},
+    };
+    for (bool batched : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (batched ? ", in a batch" : ""));
+            platform_testing::TempMachine machine;
+            {
+                std::optional<platform::MachineWriteBatch> batch;
+                if (batched)
+                    batch.emplace();
+                Transact(Access::Write, test.work);
+            }
+            std::string kept = "?";
+            EXPECT_EQ(Transact(Access::Read,
+                               [&](Connection& c) -> DWORD {
+                                   Query q(c, "SELECT coalesce(group_concat(text, ','), '') FROM test_note");
+                                   kept = q.Next() ? q.TextAt(0) : "?";
+                                   return ERROR_SUCCESS;
+                               }),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            EXPECT_EQ(kept, test.kept);
+        }
+    }
 }
 
 TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {

@@ -292,6 +292,21 @@ sqlite3_stmt* Connection::Prepare(std::string_view sql) {
     return statement;
 }
 
+void Connection::beginWaitingSavepoints() {
+    const bool alone = writeAlone_;
+    writeAlone_ = false;
+    while (waiting_ > 0) {
+        Savepoint& savepoint = savepoints_[savepoints_.size() - waiting_];
+        if (alone && waiting_ == 1) {
+            savepoint = Savepoint::NotNeeded;
+        } else {
+            Exec("SAVEPOINT nested");
+            savepoint = Savepoint::Begun;
+        }
+        --waiting_;
+    }
+}
+
 // ---- Query ------------------------------------------------------------------
 
 Connection::Statements::iterator Connection::find(std::string_view sql) {
@@ -312,7 +327,8 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
     : Query(connection, sql, params, ParamsStay::No) {}
 
 Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params,
-             ParamsStay stay) {
+             ParamsStay stay)
+    : connection_(connection) {
     auto it = connection.find(sql);
     if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
         statement_ = it->second;
@@ -369,6 +385,8 @@ void Query::release() {
 }
 
 bool Query::Next() {
+    if (connection_.waiting_ > 0 && !sqlite3_stmt_readonly(statement_))
+        connection_.beginWaitingSavepoints();
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
         return true;
@@ -442,6 +460,27 @@ void forgetHeld(ProcessDatabase& d, std::uint64_t scope) {
         family.forget(scope);
 }
 
+} // namespace
+
+// The savepoint of joined work, begun at its first write (Connection::WriteAlone).
+struct Nested {
+    Connection& c;
+    explicit Nested(Connection& c) : c(c) {
+        c.savepoints_.push_back(Connection::Savepoint::Waiting);
+        ++c.waiting_;
+        c.writeAlone_ = false;
+    }
+    ~Nested() {
+        if (c.savepoints_.back() == Connection::Savepoint::Waiting)
+            --c.waiting_;
+        c.savepoints_.pop_back();
+        c.writeAlone_ = false;
+    }
+    bool Begun() const { return c.savepoints_.back() == Connection::Savepoint::Begun; }
+};
+
+namespace {
+
 DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
     auto& d = processDatabase();
     struct Scope {
@@ -449,7 +488,7 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
         explicit Scope(ProcessDatabase& d) { t_scope = ++d.scopes; }
         ~Scope() { t_scope = outer; }
     } scope(d);
-    c.Exec("SAVEPOINT nested");
+    Nested savepoint(c);
     const std::int64_t changesBefore = c.TotalChanges();
     DWORD result;
     try {
@@ -457,8 +496,10 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
     } catch (...) {
         ++d.batchMark;
         forgetHeld(d, t_scope);
-        c.Exec("ROLLBACK TO nested");
-        c.Exec("RELEASE nested");
+        if (savepoint.Begun()) {
+            c.Exec("ROLLBACK TO nested");
+            c.Exec("RELEASE nested");
+        }
         throw;
     }
     if (result != ERROR_SUCCESS) {
@@ -468,9 +509,11 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
         if (c.TotalChanges() != changesBefore)
             ++d.batchMark;
         forgetHeld(d, t_scope);
-        c.Exec("ROLLBACK TO nested");
+        if (savepoint.Begun())
+            c.Exec("ROLLBACK TO nested");
     }
-    c.Exec("RELEASE nested");
+    if (savepoint.Begun())
+        c.Exec("RELEASE nested");
     return result;
 }
 

@@ -72,9 +72,19 @@ class Connection {
     void RollbackIfOpen();
     bool InTransaction() const;
 
+    // Work that joins a transaction gets its savepoint at its first write:
+    // work that only reads needs none. WriteAlone() tells that the next
+    // statement that writes is the work's only write, and that nothing after
+    // it can fail: it runs without a savepoint, as a statement that fails
+    // undoes itself.
+    void WriteAlone() { writeAlone_ = waiting_ > 0; }
+
   private:
     friend class Query;
+    friend struct Nested;
     explicit Connection(sqlite3* db) : db_(db) {}
+    // Begins the savepoints of the joined work that waits for its first write.
+    void beginWaitingSavepoints();
     sqlite3_stmt* Prepare(std::string_view sql);
 
     using Statements = std::map<std::string, sqlite3_stmt*, std::less<>>;
@@ -86,6 +96,13 @@ class Connection {
     Statements statements_;
     // The same, by where the text lies: statements are nearly always literals.
     std::unordered_map<const char*, Statements::iterator> byAddress_;
+
+    // The savepoints of the joined work under way, innermost last; those that
+    // wait for a write are the last `waiting_`.
+    enum class Savepoint : unsigned char { Begun, Waiting, NotNeeded };
+    std::vector<Savepoint> savepoints_;
+    std::size_t waiting_ = 0;
+    bool writeAlone_ = false;
 };
 
 // One statement with its parameters bound; step through the rows with Next.
@@ -105,6 +122,7 @@ class Query {
 
   private:
     friend class Connection;
+    Connection& connection_;
     // Whether the parameters' bytes outlive the query (Exec runs it within
     // the call): SQLite then reads them in place instead of copying them.
     enum class ParamsStay { No, Yes };

@@ -370,8 +370,11 @@ std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index) {
 }
 
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
-    StoreValue(c, key, name, type, data);
+    // The key's time first: a batch holds it, and the value's row is then
+    // the call's only write, which needs no savepoint.
     Touch(c, key);
+    c.WriteAlone();
+    StoreValue(c, key, name, type, data);
 }
 
 void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {

@@ -82,7 +82,8 @@ std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view
 // Values in the order they were first created.
 std::vector<ValueRow> Values(Connection& c, KeyId key);
 std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index);
-// Replaces the data of an existing value in place (keeping its position) or adds it.
+// Replaces the data of an existing value in place (keeping its position) or
+// adds it, as the last write of a call's work.
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
 // SetValue without the key's last-write touch, for several values written at once.
 void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
