@@ -142,10 +142,17 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
                                                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &undone, nullptr),
                                      ERROR_SUCCESS);
                            EXPECT_EQ(opens(u"SOFTWARE\\Undone\\Deep"), ERROR_SUCCESS);
+                           // One key made: the call's only write.
+                           HKEY lone = nullptr;
+                           EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Lone", 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, &lone, nullptr),
+                                     ERROR_SUCCESS);
+                           RegCloseKey(lone);
                            return ERROR_FILE_EXISTS;
                        }),
               static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_EQ(opens(u"SOFTWARE\\Undone"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens(u"SOFTWARE\\Lone"), ERROR_FILE_NOT_FOUND);
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(RegSetValueExW(undone, u"w", 0, REG_DWORD, data, 4), ERROR_KEY_DELETED);
     RegCloseKey(undone);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -266,18 +267,26 @@ std::int64_t WriteTime() {
     return now();
 }
 
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written,
-                bool parentMade) {
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade,
+                bool lastWrite) {
     auto n = ToUtf8(name);
     auto f = folded(name);
+    // The parent's time first: a batch holds it, and the new row is then
+    // the only write of a call that makes one key.
+    if (!parentMade)
+        touchAt(c, parent, written);
+    if (lastWrite)
+        c.WriteAlone();
     c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)",
            {parent, Text{n}, Text{f}, written});
     KeyId id = c.LastInsertId();
-    if (!parentMade)
-        touchAt(c, parent, written);
     if (auto* batch = batchKeys()) {
-        batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
-        batch->exists.insert_or_assign(id, true);
+        try {
+            batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
+            batch->exists.insert_or_assign(id, true);
+        } catch (const std::bad_alloc&) {
+            batch->clear(); // forgotten look-ups are read again; the key stays made
+        }
     }
     return id;
 }

@@ -58,8 +58,10 @@ struct KeyCounts {
 bool KeyExists(Connection& c, KeyId key);
 // Makes the subkey `name` of `parent` as one step of a write made at
 // `written` (WriteTime); when the parent was made by that same write
-// (`parentMade`) it already has that time.
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade);
+// (`parentMade`) it already has that time. `lastWrite`: the new key is the
+// last write of the call's work.
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade,
+                bool lastWrite = false);
 // Now, as a last-write time.
 std::int64_t WriteTime();
 
