@@ -259,7 +259,7 @@ std::uint64_t enumeratedLastWrite(const char16_t* parent) {
 
 // A batch writes a key's last-write time once for all its values; its own
 // readers see each write's time at once, other processes once committed,
-// and a failed write's time goes with it, also when a reader had it written.
+// and a failed write's time goes with it, also once read.
 TEST(MachineWriteBatch, LastWriteTimesShowAtOnceAndGoWithAFailedWrite) {
     platform_testing::TempMachine machine;
     constexpr char16_t kParent[] = u"SOFTWARE\\Times";

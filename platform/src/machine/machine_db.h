@@ -235,12 +235,11 @@ template <class Key, class Value> class KeptAnswers {
 // Writes a family holds back inside this thread's batch, so that one write
 // stands for several (a key's last-write time, moved by every value written
 // to it). The family keeps them, each with the HeldWriteScope() it was held
-// in; `make` writes those not written yet, inside the batch transaction,
-// before the batch commits (and whenever the family needs them read), then
+// in, and reads them over what is stored while the batch lasts. `make`
+// writes them inside the batch transaction before it commits, then
 // `forget(0)` drops them all. When a savepoint of the batch is rolled back,
-// `forget(scope)` drops those held since it began (scope or later), and the
-// family writes the rest again: the roll back may have undone their writes.
-// Both run under the process's database lock.
+// `forget(scope)` drops those held since it began (scope or later); it must
+// not throw. Both run under the process's database lock.
 struct HeldWrites {
     void (*make)(Connection&);
     void (*forget)(std::uint64_t scope);

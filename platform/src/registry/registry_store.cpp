@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/text.h"
@@ -113,8 +113,9 @@ BatchKeys* batchKeys() {
 }
 
 // Last-write times a write batch holds back (machine_db::HeldWrites): a key
-// that several calls of the batch write to gets its time in one row write.
-// Kept in the order the calls made them, with the savepoint of each.
+// that several calls of the batch write to gets its time in one row write,
+// when the batch commits. Kept in the order the calls made them, with the
+// savepoint of each; the batch's own readers read them over the stored times.
 struct HeldTouch {
     KeyId key;
     std::int64_t written;
@@ -122,7 +123,8 @@ struct HeldTouch {
 };
 struct HeldTouches {
     std::vector<HeldTouch> log;
-    std::size_t made = 0; // those before are in the database
+    // Each key's time from its last held write.
+    std::unordered_map<KeyId, std::int64_t> latest;
 };
 
 HeldTouches& heldTouches() {
@@ -135,41 +137,61 @@ void writeTime(Connection& c, KeyId key, std::int64_t written) {
 }
 
 void makeHeldTouches(Connection& c) {
-    auto& held = heldTouches();
-    // Newest first: each key gets the time of its last write.
-    std::unordered_set<KeyId> done;
-    for (std::size_t i = held.log.size(); i-- > held.made;)
-        if (done.insert(held.log[i].key).second)
-            writeTime(c, held.log[i].key, held.log[i].written);
-    held.made = held.log.size();
+    for (const auto& [key, written] : heldTouches().latest)
+        writeTime(c, key, written);
 }
 
 void forgetHeldTouches(std::uint64_t scope) {
     auto& held = heldTouches();
     if (scope == 0) {
         held.log.clear();
-    } else {
-        std::erase_if(held.log, [scope](const HeldTouch& t) { return t.scope >= scope; });
-        held.made = 0;
+        held.latest.clear();
+        return;
     }
-    held.made = std::min(held.made, held.log.size());
+    // Each key whose held times go falls back to its last one that stays.
+    // Runs while a savepoint is rolled back: it takes no memory.
+    auto gone = std::find_if(held.log.begin(), held.log.end(),
+                             [scope](const HeldTouch& t) { return t.scope >= scope; });
+    for (auto it = gone; it != held.log.end(); ++it) {
+        if (it->scope < scope)
+            continue;
+        auto kept = std::find_if(std::make_reverse_iterator(gone), held.log.rend(),
+                                 [&](const HeldTouch& t) { return t.key == it->key && t.scope < scope; });
+        if (kept == held.log.rend())
+            held.latest.erase(it->key);
+        else if (auto latest = held.latest.find(it->key); latest != held.latest.end())
+            latest->second = kept->written;
+    }
+    std::erase_if(held.log, [scope](const HeldTouch& t) { return t.scope >= scope; });
 }
 
 const bool g_heldTouches = (machine_db::AddHeldWrites({makeHeldTouches, forgetHeldTouches}), true);
 
-// Readers of last-write times see every time the batch holds.
-void makeHeldTouchesIfAny(Connection& c) {
-    if (heldTouches().made < heldTouches().log.size())
-        makeHeldTouches(c);
+// A key's last-write time as the batch sees it: held, else `stored`.
+std::int64_t writtenNow(KeyId key, std::int64_t stored) {
+    const auto& latest = heldTouches().latest;
+    if (latest.empty())
+        return stored;
+    auto it = latest.find(key);
+    return it == latest.end() ? stored : it->second;
 }
 
 void touchAt(Connection& c, KeyId key, std::int64_t written) {
     if (key <= kHiveLevel)
         return;
-    if (std::uint64_t scope = machine_db::HeldWriteScope())
-        heldTouches().log.push_back({key, written, scope});
-    else
+    std::uint64_t scope = machine_db::HeldWriteScope();
+    if (scope == 0) {
         writeTime(c, key, written);
+        return;
+    }
+    auto& held = heldTouches();
+    held.log.push_back({key, written, scope});
+    try {
+        held.latest[key] = written;
+    } catch (...) {
+        held.log.pop_back();
+        throw;
+    }
 }
 
 } // namespace
@@ -292,21 +314,19 @@ KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int6
 }
 
 std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
-    makeHeldTouchesIfAny(c);
     std::vector<SubkeyRow> rows;
     Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded", {parent});
     while (q.Next())
-        rows.push_back(SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)});
+        rows.push_back(SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))});
     return rows;
 }
 
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
-    makeHeldTouchesIfAny(c);
     Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
             {parent, std::int64_t{index}});
     if (!q.Next())
         return std::nullopt;
-    return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)};
+    return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))};
 }
 
 void DeleteTree(Connection& c, KeyId key, bool keepKey) {
@@ -409,7 +429,6 @@ bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
 }
 
 KeyCounts CountKey(Connection& c, KeyId key) {
-    makeHeldTouchesIfAny(c);
     KeyCounts counts;
     for (const auto& k : Subkeys(c, key)) {
         ++counts.subkeys;
@@ -422,7 +441,7 @@ KeyCounts CountKey(Connection& c, KeyId key) {
     }
     Query q(c, "SELECT written FROM reg_key WHERE id = ?1", {key});
     if (q.Next())
-        counts.written = q.Int(0);
+        counts.written = writtenNow(key, q.Int(0));
     return counts;
 }
 
