@@ -2,6 +2,7 @@
 // processes only once committed, and committed before anyone could wait on them.
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -206,6 +207,23 @@ TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(kKey, u"v"), 1);
     ASSERT_EQ(setDword(kKey, u"V", 2), ERROR_SUCCESS); // names match without case
     EXPECT_EQ(readDword(kKey, u"v"), 2);
+    {
+        // Another type and size, then none: each read as written.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        const BYTE text[] = {'x', 0, 0, 0};
+        for (DWORD size : {4u, 0u}) {
+            ASSERT_EQ(RegSetValueExW(key, u"other", 0, REG_SZ, text, size), ERROR_SUCCESS);
+            DWORD type = 0;
+            BYTE read[8] = {};
+            DWORD got = sizeof read;
+            ASSERT_EQ(RegQueryValueExW(key, u"OTHER", nullptr, &type, read, &got), ERROR_SUCCESS);
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(got, size);
+            EXPECT_EQ(std::memcmp(read, text, size), 0);
+        }
+        RegCloseKey(key);
+    }
 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);

@@ -89,7 +89,7 @@ struct BatchKeys {
     std::uint64_t mark = 0;
     std::unordered_map<std::pair<KeyId, std::string>, KeyId, NameUnderKeyHash> subkeys;
     std::unordered_map<KeyId, bool> exists;
-    // Values read; a value the batch writes is read again.
+    // Values read or written.
     std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
     std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
@@ -413,8 +413,15 @@ void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, 
     c.Exec("INSERT INTO reg_value(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
            "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
            {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
-    if (auto* batch = batchKeys())
-        batch->values.erase(std::pair{key, std::move(f)});
+    // The batch reads what it wrote without the database.
+    if (auto* batch = batchKeys()) {
+        std::pair<KeyId, std::string> at{key, std::move(f)};
+        try {
+            batch->values.insert_or_assign(at, ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
+        } catch (const std::bad_alloc&) {
+            batch->values.erase(at); // read again
+        }
+    }
 }
 
 bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
