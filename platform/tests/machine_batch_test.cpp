@@ -1,5 +1,8 @@
 // Batched machine writes: seen at once by their own thread, by other
 // processes only once committed, and committed before anyone could wait on them.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -140,10 +143,17 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
                                                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &undone, nullptr),
                                      ERROR_SUCCESS);
                            EXPECT_EQ(opens(u"SOFTWARE\\Undone\\Deep"), ERROR_SUCCESS);
+                           // One key made: the call's only write.
+                           HKEY lone = nullptr;
+                           EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Lone", 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, &lone, nullptr),
+                                     ERROR_SUCCESS);
+                           RegCloseKey(lone);
                            return ERROR_FILE_EXISTS;
                        }),
               static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_EQ(opens(u"SOFTWARE\\Undone"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens(u"SOFTWARE\\Lone"), ERROR_FILE_NOT_FOUND);
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(RegSetValueExW(undone, u"w", 0, REG_DWORD, data, 4), ERROR_KEY_DELETED);
     RegCloseKey(undone);
@@ -197,6 +207,23 @@ TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(kKey, u"v"), 1);
     ASSERT_EQ(setDword(kKey, u"V", 2), ERROR_SUCCESS); // names match without case
     EXPECT_EQ(readDword(kKey, u"v"), 2);
+    {
+        // Another type and size, then none: each read as written.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        const BYTE text[] = {'x', 0, 0, 0};
+        for (DWORD size : {4u, 0u}) {
+            ASSERT_EQ(RegSetValueExW(key, u"other", 0, REG_SZ, text, size), ERROR_SUCCESS);
+            DWORD type = 0;
+            BYTE read[8] = {};
+            DWORD got = sizeof read;
+            ASSERT_EQ(RegQueryValueExW(key, u"OTHER", nullptr, &type, read, &got), ERROR_SUCCESS);
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(got, size);
+            EXPECT_EQ(std::memcmp(read, text, size), 0);
+        }
+        RegCloseKey(key);
+    }
 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
@@ -222,6 +249,93 @@ TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(kKey, u"v"), -ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
     EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// The last-write time of the key HKLM\<path>, as RegQueryInfoKeyW gives it.
+std::uint64_t lastWrite(const char16_t* path) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key), ERROR_SUCCESS);
+    FILETIME written{};
+    EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, &written),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+// The same, as an enumeration of the key above gives it.
+std::uint64_t enumeratedLastWrite(const char16_t* parent) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent, 0, KEY_READ, &key), ERROR_SUCCESS);
+    WCHAR name[64];
+    DWORD chars = 64;
+    FILETIME written{};
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &chars, nullptr, nullptr, nullptr, &written), ERROR_SUCCESS);
+    RegCloseKey(key);
+    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+// A batch writes a key's last-write time once for all its values; its own
+// readers see each write's time at once, other processes once committed,
+// and a failed write's time goes with it, also once read.
+TEST(MachineWriteBatch, LastWriteTimesShowAtOnceAndGoWithAFailedWrite) {
+    platform_testing::TempMachine machine;
+    constexpr char16_t kParent[] = u"SOFTWARE\\Times";
+    constexpr char16_t kTimed[] = u"SOFTWARE\\Times\\Timed";
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    ASSERT_EQ(setDword(kTimed, u"before", 1), ERROR_SUCCESS);
+    const std::uint64_t before = lastWrite(kTimed);
+    OtherProcess other;
+    ASSERT_TRUE(other.connection);
+    const auto committed = [&] {
+        Query q(*other.connection, "SELECT written FROM reg_key WHERE name = 'Timed'");
+        return q.Next() ? static_cast<std::uint64_t>(q.Int(0)) : 0;
+    };
+    std::optional<platform::MachineWriteBatch> batch(std::in_place);
+    later();
+    ASSERT_EQ(setDword(kTimed, u"a", 1), ERROR_SUCCESS);
+    const std::uint64_t first = lastWrite(kTimed);
+    EXPECT_GT(first, before);
+    EXPECT_EQ(enumeratedLastWrite(kParent), first);
+    later();
+    ASSERT_EQ(setDword(kTimed, u"b", 2), ERROR_SUCCESS);
+    later();
+    ASSERT_EQ(setDword(kTimed, u"c", 3), ERROR_SUCCESS);
+    EXPECT_EQ(committed(), before);
+    const std::uint64_t kept = lastWrite(kTimed);
+    EXPECT_GT(kept, first);
+
+    // Now, in last-write time units (100 ns since 1601).
+    const auto now = [] {
+        auto since = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<std::uint64_t>(
+            116444736000000000LL + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
+    };
+    std::uint64_t previous = kept;
+    for (bool readInside : {false, true}) {
+        SCOPED_TRACE(readInside ? "read inside the failed write" : "not read");
+        later();
+        ASSERT_EQ(setDword(kTimed, u"d", 4), ERROR_SUCCESS);
+        later();
+        const std::uint64_t beforeFailed = now();
+        EXPECT_EQ(Transact(Access::Write,
+                           [&](Connection&) -> DWORD {
+                               EXPECT_EQ(setDword(kTimed, u"undone", 5), ERROR_SUCCESS);
+                               if (readInside)
+                                   EXPECT_GT(lastWrite(kTimed), beforeFailed);
+                               return ERROR_FILE_EXISTS;
+                           }),
+                  static_cast<DWORD>(ERROR_FILE_EXISTS));
+        const std::uint64_t held = lastWrite(kTimed);
+        EXPECT_GT(held, previous) << "the time of the write before stays";
+        EXPECT_LT(held, beforeFailed) << "the failed write's time goes";
+        EXPECT_EQ(enumeratedLastWrite(kParent), held);
+        EXPECT_EQ(readDword(kTimed, u"undone"), -ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(batch->End(), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(committed(), held);
+        previous = held;
+        batch.emplace();
+    }
 }
 
 TEST(MachineWriteBatch, SwitchingMachinesKeepsWhatTheBatchWrote) {

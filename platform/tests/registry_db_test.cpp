@@ -2,14 +2,18 @@
 // and a database that is corrupt or held by someone else.
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "../src/machine/machine_db.h"
 #include "platform/machine.h"
+#include "platform/machine_batch.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -70,6 +74,96 @@ TEST(MachineDb, FailedWorkLeavesNothingAndNestedWorkRollsBackAlone) {
     EXPECT_EQ(count(), 2);
 }
 
+// Joined work gets its savepoint at its first write; a write it runs alone
+// has none of its own, yet the work around it still rolls back with it.
+TEST(MachineDb, JoinedWorkRollsBackWhenItsSavepointBeganAtItsFirstWrite) {
+    AddSchema("CREATE TABLE IF NOT EXISTS test_note(text TEXT NOT NULL);");
+    const auto note = [](Connection& c, const char* text) {
+        c.Exec("INSERT INTO test_note(text) VALUES(?1)", {Text{text}});
+    };
+    const auto read = [](Connection& c) {
+        Query q(c, "SELECT count(*) FROM test_note");
+        q.Next();
+    };
+    struct Case {
+        const char* name;
+        std::function<DWORD(Connection&)> work;
+        const char* kept;
+    };
+    // Joined work whose only write runs alone.
+    const auto loneWrite = [&] {
+        return Transact(Access::Write, [&](Connection& inner) -> DWORD {
+            inner.WriteAlone();
+            note(inner, "inner");
+            return ERROR_SUCCESS;
+        });
+    };
+    // Joined work that does `body`, then fails.
+    const auto failedWork = [](const std::function<void(Connection&)>& body) {
+        EXPECT_EQ(Transact(Access::Write,
+                           [&](Connection& inner) -> DWORD {
+                               body(inner);
+                               return ERROR_ACCESS_DENIED;
+                           }),
+                  static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    };
+    const Case cases[] = {
+        {"a lone write in work that fails after it",
+         [&](Connection& c) -> DWORD {
+             read(c);
+             loneWrite();
+             return ERROR_FILE_EXISTS;
+         },
+         ""},
+        {"a lone write that succeeds",
+         [&](Connection& c) -> DWORD {
+             note(c, "outer");
+             return loneWrite();
+         },
+         "outer,inner"},
+        {"a write said to be alone after an earlier one",
+         [&](Connection& c) -> DWORD {
+             note(c, "outer");
+             failedWork([&](Connection& inner) {
+                 note(inner, "first");
+                 inner.WriteAlone();
+                 note(inner, "second");
+             });
+             return ERROR_SUCCESS;
+         },
+         "outer"},
+        {"work that read and failed between two writes",
+         [&](Connection& c) -> DWORD {
+             note(c, "before");
+             failedWork(read);
+             note(c, "after");
+             return ERROR_SUCCESS;
+         },
+         "before,after"},
+    };
+    for (bool batched : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + (batched ? ", in a batch" : ""));
+            platform_testing::TempMachine machine;
+            {
+                std::optional<platform::MachineWriteBatch> batch;
+                if (batched)
+                    batch.emplace();
+                Transact(Access::Write, test.work);
+            }
+            std::string kept = "?";
+            EXPECT_EQ(Transact(Access::Read,
+                               [&](Connection& c) -> DWORD {
+                                   Query q(c, "SELECT coalesce(group_concat(text, ','), '') FROM test_note");
+                                   kept = q.Next() ? q.TextAt(0) : "?";
+                                   return ERROR_SUCCESS;
+                               }),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            EXPECT_EQ(kept, test.kept);
+        }
+    }
+}
+
 TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
     platform_testing::TempMachine machine;
     auto program = platform_testing::BuildBinDir() / "registry_writer";
@@ -100,8 +194,8 @@ TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\race", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 2u * kCount);
     RegCloseKey(key);
@@ -188,6 +282,74 @@ TEST(MachineDb, LockedDatabaseRefusesWritesAndChangesNothing) {
     SetBusyTimeout(kDefaultBusyTimeout);
 }
 
+// The value names of HKLM\<keyPath> in the order an enumeration gives them.
+std::vector<std::u16string> valueOrder(const char16_t* keyPath) {
+    std::vector<std::u16string> names;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[64];
+        DWORD chars = 64;
+        if (RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, chars);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+LONG deleteValue(const char16_t* keyPath, const char16_t* name) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &key);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegDeleteValueW(key, name);
+    RegCloseKey(key);
+    return rc;
+}
+
+// Values enumerate in the order they were made, also when the newest value
+// of the machine was deleted before (its place may be taken again), on a
+// new machine and on one whose value table an earlier build made.
+TEST(MachineDb, ValuesKeepTheirCreationOrderWhenTheNewestIsDeleted) {
+    for (bool earlierTable : {false, true}) {
+        SCOPED_TRACE(earlierTable ? "table of an earlier build" : "new machine");
+        platform_testing::TempMachine machine;
+        if (earlierTable) {
+            DWORD error = 0;
+            auto old = Connection::Open(DatabasePath(), error);
+            ASSERT_TRUE(old) << error;
+            old->ExecScript(
+                "CREATE TABLE reg_value(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, "
+                "name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
+                "UNIQUE(key, folded));");
+        }
+        const char16_t* a = u"SOFTWARE\\A";
+        const char16_t* b = u"SOFTWARE\\B";
+        for (const char16_t* name : {u"one", u"two", u"three"})
+            ASSERT_EQ(setDword(a, name, 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(b, u"other", 1), ERROR_SUCCESS);
+        // The machine's newest value goes, then the newest of key A.
+        ASSERT_EQ(deleteValue(b, u"other"), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"four", 1), ERROR_SUCCESS);
+        ASSERT_EQ(deleteValue(a, u"four"), ERROR_SUCCESS);
+        ASSERT_EQ(deleteValue(a, u"two"), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(b, u"later", 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"five", 1), ERROR_SUCCESS);
+        ASSERT_EQ(setDword(a, u"ONE", 2), ERROR_SUCCESS) << "an update keeps its place";
+        EXPECT_EQ(valueOrder(a), (std::vector<std::u16string>{u"one", u"three", u"five"}));
+        EXPECT_EQ(valueOrder(b), (std::vector<std::u16string>{u"later"}));
+        EXPECT_EQ(readDword(a, u"one"), 2);
+
+        DWORD error = 0;
+        auto check = Connection::Open(DatabasePath(), error);
+        ASSERT_TRUE(check) << error;
+        Query sequence(*check, "SELECT count(*) FROM sqlite_sequence WHERE name = 'reg_value'");
+        ASSERT_TRUE(sequence.Next());
+        EXPECT_EQ(sequence.Int(0), earlierTable ? 1 : 0) << "an earlier build's table is kept as it was";
+    }
+}
+
 TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
     platform_testing::TempMachine machine;
     ASSERT_EQ(setDword(u"SOFTWARE\\Micha\u0142", u"Warto\u015b\u0107", 7), ERROR_SUCCESS);
@@ -196,7 +358,8 @@ TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
         DWORD error = 0;
         auto old = Connection::Open(DatabasePath(), error);
         ASSERT_TRUE(old) << error;
-        old->Exec("UPDATE reg_key SET folded = ?1 WHERE name = ?2", {Text{"micha\u0142"}, Text{"Micha\u0142"}});
+        old->Exec("UPDATE reg_key SET folded = ?1 WHERE name = ?2",
+                  {Text{"micha\u0142"}, Text{"Micha\u0142"}});
         old->Exec("UPDATE reg_value SET folded = ?1 WHERE name = ?2",
                   {Text{"warto\u015b\u0107"}, Text{"Warto\u015b\u0107"}});
         old->Exec("DELETE FROM reg_folding");
@@ -208,8 +371,8 @@ TEST(MachineDb, NamesFoldedByAnEarlierBuildAreFoldedAgainOnOpen) {
     HKEY software = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
     DWORD subkeys = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, 1u);
     RegCloseKey(software);

@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <map>
-#include <thread>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,7 +26,9 @@ namespace {
 // (a checkpoint, a long writer); a few attempts ride that out.
 constexpr int kAttempts = 3;
 
-[[noreturn]] void fail(int code) { throw DbFault{code & 0xff}; }
+[[noreturn]] void fail(int code) {
+    throw DbFault{code & 0xff};
+}
 
 DWORD windowsError(int code, Access access) {
     switch (code & 0xff) {
@@ -45,7 +47,9 @@ DWORD windowsError(int code, Access access) {
     }
 }
 
-bool isBusy(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+bool isBusy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
 
 // fold_name(text): a name folded as Windows compares names, for schemas that
 // bring stored folded names up to date.
@@ -67,7 +71,7 @@ void foldName(sqlite3_context* context, int, sqlite3_value** args) {
 constexpr std::uint64_t kWriteUnderWay = std::uint64_t{1} << 48;
 
 class ChangeCounter {
-public:
+  public:
     ~ChangeCounter() { Close(); }
     void Open(const std::filesystem::path& path) {
         Close();
@@ -90,14 +94,15 @@ public:
     // Without the file, every read looks like one a write disturbs.
     bool Mapped() const { return word_ != nullptr; }
     std::uint64_t Load() const {
-        return word_ ? std::atomic_ref<std::uint64_t>(*word_).load(std::memory_order_acquire) : kWriteUnderWay;
+        return word_ ? std::atomic_ref<std::uint64_t>(*word_).load(std::memory_order_acquire)
+                     : kWriteUnderWay;
     }
     void Add(std::uint64_t delta) {
         if (word_)
             std::atomic_ref<std::uint64_t>(*word_).fetch_add(delta, std::memory_order_acq_rel);
     }
 
-private:
+  private:
     std::uint64_t* word_ = nullptr;
 };
 
@@ -122,6 +127,10 @@ struct ProcessDatabase {
     std::thread::id batchOwner;
     // The first commit fault of each batching thread's batch, for its end.
     std::map<std::thread::id, DWORD> batchFaults;
+    // The families that hold writes back in a batch, and the savepoints
+    // begun so far (see HeldWriteScope).
+    std::vector<HeldWrites> held;
+    std::uint64_t scopes = 0;
     // A process that ends inside a batch keeps what the batch wrote.
     ~ProcessDatabase();
 };
@@ -143,6 +152,8 @@ MACHINE_DB_THREAD_VARIABLE bool t_cacheable = false;
 MACHINE_DB_THREAD_VARIABLE std::uint64_t t_writes = 0;
 // Depth of the batches this thread is inside.
 MACHINE_DB_THREAD_VARIABLE int t_batchDepth = 0;
+// The savepoint this thread writes in (HeldWriteScope).
+MACHINE_DB_THREAD_VARIABLE std::uint64_t t_scope = 0;
 
 void dropAnswers(ProcessDatabase& d) {
     ++d.cacheEpoch;
@@ -198,8 +209,8 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, 
     static const bool unlockedMemory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)unlockedMemory;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         error = windowsError(rc == SQLITE_NOTADB ? rc : SQLITE_CANTOPEN, Access::Write);
@@ -212,8 +223,8 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, 
         return nullptr;
     }
     connection->SetBusyTimeout(kDefaultBusyTimeout);
-    sqlite3_create_function(db, "fold_name", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldName, nullptr,
-                            nullptr);
+    sqlite3_create_function(db, "fold_name", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldName,
+                            nullptr, nullptr);
     try {
         // Reading the journal mode touches the file header, so a file that is
         // not a database is refused here, before anything is written to it.
@@ -251,26 +262,49 @@ void Connection::ExecScript(const std::string& sql) {
         fail(rc);
 }
 
-bool Connection::InTransaction() const { return !sqlite3_get_autocommit(db_); }
+bool Connection::InTransaction() const {
+    return !sqlite3_get_autocommit(db_);
+}
 
 void Connection::RollbackIfOpen() {
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Connection::Changes() const { return sqlite3_changes(db_); }
-std::int64_t Connection::TotalChanges() const { return sqlite3_total_changes64(db_); }
+std::int64_t Connection::LastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Connection::Changes() const {
+    return sqlite3_changes(db_);
+}
+std::int64_t Connection::TotalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
 
 sqlite3_stmt* Connection::Prepare(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                                nullptr);
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         fail(rc);
     }
     return statement;
+}
+
+void Connection::beginWaitingSavepoints() {
+    const bool alone = writeAlone_;
+    writeAlone_ = false;
+    while (waiting_ > 0) {
+        Savepoint& savepoint = savepoints_[savepoints_.size() - waiting_];
+        if (alone && waiting_ == 1) {
+            savepoint = Savepoint::NotNeeded;
+        } else {
+            Exec("SAVEPOINT nested");
+            savepoint = Savepoint::Begun;
+        }
+        --waiting_;
+    }
 }
 
 // ---- Query ------------------------------------------------------------------
@@ -293,7 +327,8 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
     : Query(connection, sql, params, ParamsStay::No) {}
 
 Query::Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params,
-             ParamsStay stay) {
+             ParamsStay stay)
+    : connection_(connection) {
     auto it = connection.find(sql);
     if (it != connection.statements_.end() && !sqlite3_stmt_busy(it->second)) {
         statement_ = it->second;
@@ -332,7 +367,9 @@ Query::Query(Connection& connection, std::string_view sql, std::initializer_list
     }
 }
 
-Query::~Query() { release(); }
+Query::~Query() {
+    release();
+}
 
 void Query::release() {
     if (!statement_)
@@ -348,6 +385,8 @@ void Query::release() {
 }
 
 bool Query::Next() {
+    if (connection_.waiting_ > 0 && !sqlite3_stmt_readonly(statement_))
+        connection_.beginWaitingSavepoints();
     int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
         return true;
@@ -356,9 +395,13 @@ bool Query::Next() {
     fail(rc);
 }
 
-bool Query::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+bool Query::IsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
 
-std::int64_t Query::Int(int column) const { return sqlite3_column_int64(statement_, column); }
+std::int64_t Query::Int(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
 
 std::string Query::TextAt(int column) const {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
@@ -374,7 +417,9 @@ std::vector<BYTE> Query::BlobAt(int column) const {
 
 // ---- transactions -----------------------------------------------------------
 
-std::filesystem::path DatabasePath() { return MachineRoot() / "machine.db"; }
+std::filesystem::path DatabasePath() {
+    return MachineRoot() / "machine.db";
+}
 
 void AddSchema(std::string sql) {
     auto& d = processDatabase();
@@ -410,16 +455,51 @@ void endWrites(ProcessDatabase& d) {
     dropAnswers(d);
 }
 
+void forgetHeld(ProcessDatabase& d, std::uint64_t scope) {
+    for (const HeldWrites& family : d.held)
+        family.forget(scope);
+}
+
+} // namespace
+
+// The savepoint of joined work, begun at its first write (Connection::WriteAlone).
+struct Nested {
+    Connection& c;
+    explicit Nested(Connection& c) : c(c) {
+        c.savepoints_.push_back(Connection::Savepoint::Waiting);
+        ++c.waiting_;
+        c.writeAlone_ = false;
+    }
+    ~Nested() {
+        if (c.savepoints_.back() == Connection::Savepoint::Waiting)
+            --c.waiting_;
+        c.savepoints_.pop_back();
+        c.writeAlone_ = false;
+    }
+    bool Begun() const { return c.savepoints_.back() == Connection::Savepoint::Begun; }
+};
+
+namespace {
+
 DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
-    c.Exec("SAVEPOINT nested");
+    auto& d = processDatabase();
+    struct Scope {
+        std::uint64_t outer = t_scope;
+        explicit Scope(ProcessDatabase& d) { t_scope = ++d.scopes; }
+        ~Scope() { t_scope = outer; }
+    } scope(d);
+    Nested savepoint(c);
     const std::int64_t changesBefore = c.TotalChanges();
     DWORD result;
     try {
         result = work(c);
     } catch (...) {
-        ++processDatabase().batchMark;
-        c.Exec("ROLLBACK TO nested");
-        c.Exec("RELEASE nested");
+        ++d.batchMark;
+        forgetHeld(d, t_scope);
+        if (savepoint.Begun()) {
+            c.Exec("ROLLBACK TO nested");
+            c.Exec("RELEASE nested");
+        }
         throw;
     }
     if (result != ERROR_SUCCESS) {
@@ -427,10 +507,13 @@ DWORD nested(Connection& c, const std::function<DWORD(Connection&)>& work) {
         // is not there) undoes nothing: what the batch's families kept from
         // their reads still holds.
         if (c.TotalChanges() != changesBefore)
-            ++processDatabase().batchMark;
-        c.Exec("ROLLBACK TO nested");
+            ++d.batchMark;
+        forgetHeld(d, t_scope);
+        if (savepoint.Begun())
+            c.Exec("ROLLBACK TO nested");
     }
-    c.Exec("RELEASE nested");
+    if (savepoint.Begun())
+        c.Exec("RELEASE nested");
     return result;
 }
 
@@ -476,11 +559,17 @@ void commitBatch(ProcessDatabase& d) {
     ++d.batchMark;
     DWORD fault = ERROR_SUCCESS;
     try {
+        for (const HeldWrites& family : d.held)
+            family.make(*d.connection);
         d.connection->Exec("COMMIT");
     } catch (const DbFault& f) {
         rollbackIfOpen(d.connection.get());
         fault = windowsError(f.code, Access::Write);
+    } catch (const std::bad_alloc&) {
+        rollbackIfOpen(d.connection.get());
+        fault = ERROR_OUTOFMEMORY;
     }
+    forgetHeld(d, 0);
     if (fault != ERROR_SUCCESS) {
         auto it = d.batchFaults.find(d.batchOwner);
         if (it != d.batchFaults.end() && it->second == ERROR_SUCCESS)
@@ -552,6 +641,7 @@ DWORD batched(ProcessDatabase& d, Access access, const std::function<DWORD(Conne
             if (d.batchOpen && !d.connection->InTransaction()) {
                 d.batchOpen = false;
                 ++d.batchMark;
+                forgetHeld(d, 0);
                 d.changes.Add(0 - kWriteUnderWay);
                 d.ownUnderWay.fetch_sub(1);
                 dropAnswers(d);
@@ -596,7 +686,19 @@ DWORD EndThreadBatch() {
     return fault;
 }
 
-bool ReadsMayBeCached() { return t_depth > 0 && t_cacheable; }
+void AddHeldWrites(HeldWrites family) {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    d.held.push_back(family);
+}
+
+std::uint64_t HeldWriteScope() {
+    return BatchMark() != 0 ? t_scope : 0;
+}
+
+bool ReadsMayBeCached() {
+    return t_depth > 0 && t_cacheable;
+}
 
 std::uint64_t BatchMark() {
     auto& d = processDatabase();
@@ -605,7 +707,9 @@ std::uint64_t BatchMark() {
     return d.batchMark;
 }
 
-std::uint64_t CacheEpoch() { return processDatabase().cacheEpoch.load(); }
+std::uint64_t CacheEpoch() {
+    return processDatabase().cacheEpoch.load();
+}
 
 StateStamp CurrentStateStamp() {
     auto& d = processDatabase();

@@ -50,7 +50,7 @@ struct DbFault {
 };
 
 class Connection {
-public:
+  public:
     // Opens (creating when missing) the database file at `path`, in WAL mode.
     // Returns null with `error` set when the file cannot be used. A
     // connection is used by one thread at a time: it takes no lock itself.
@@ -72,9 +72,19 @@ public:
     void RollbackIfOpen();
     bool InTransaction() const;
 
-private:
+    // Work that joins a transaction gets its savepoint at its first write:
+    // work that only reads needs none. WriteAlone() tells that the next
+    // statement that writes is the work's only write, and that nothing after
+    // it can fail: it runs without a savepoint, as a statement that fails
+    // undoes itself.
+    void WriteAlone() { writeAlone_ = waiting_ > 0; }
+
+  private:
     friend class Query;
+    friend struct Nested;
     explicit Connection(sqlite3* db) : db_(db) {}
+    // Begins the savepoints of the joined work that waits for its first write.
+    void beginWaitingSavepoints();
     sqlite3_stmt* Prepare(std::string_view sql);
 
     using Statements = std::map<std::string, sqlite3_stmt*, std::less<>>;
@@ -86,11 +96,18 @@ private:
     Statements statements_;
     // The same, by where the text lies: statements are nearly always literals.
     std::unordered_map<const char*, Statements::iterator> byAddress_;
+
+    // The savepoints of the joined work under way, innermost last; those that
+    // wait for a write are the last `waiting_`.
+    enum class Savepoint : unsigned char { Begun, Waiting, NotNeeded };
+    std::vector<Savepoint> savepoints_;
+    std::size_t waiting_ = 0;
+    bool writeAlone_ = false;
 };
 
 // One statement with its parameters bound; step through the rows with Next.
 class Query {
-public:
+  public:
     Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params = {});
     ~Query();
     Query(const Query&) = delete;
@@ -103,19 +120,20 @@ public:
     std::string TextAt(int column) const;
     std::vector<BYTE> BlobAt(int column) const;
 
-private:
-  friend class Connection;
-  // Whether the parameters' bytes outlive the query (Exec runs it within
-  // the call): SQLite then reads them in place instead of copying them.
-  enum class ParamsStay { No, Yes };
-  Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params, ParamsStay stay);
-  void release();
+  private:
+    friend class Connection;
+    Connection& connection_;
+    // Whether the parameters' bytes outlive the query (Exec runs it within
+    // the call): SQLite then reads them in place instead of copying them.
+    enum class ParamsStay { No, Yes };
+    Query(Connection& connection, std::string_view sql, std::initializer_list<Param> params, ParamsStay stay);
+    void release();
 
-  sqlite3_stmt* statement_;
-  bool owned_ = false;
-  // Bindings a later query of the same text would not replace, or that
-  // point into memory that goes with this query, are cleared at its end.
-  bool clearBindings_ = true;
+    sqlite3_stmt* statement_;
+    bool owned_ = false;
+    // Bindings a later query of the same text would not replace, or that
+    // point into memory that goes with this query, are cleared at its end.
+    bool clearBindings_ = true;
 };
 
 enum class Access { Read, Write };
@@ -162,7 +180,7 @@ StateStamp CurrentStateStamp();
 // Get() gives it while the database is unchanged since; Set() keeps a fresh
 // answer read after `stamp` was taken. Thread-safe.
 template <class Value> class StampedAnswer {
-public:
+  public:
     std::optional<Value> Get() {
         StateStamp now = CurrentStateStamp();
         std::lock_guard g(lock_);
@@ -178,7 +196,7 @@ public:
         value_ = std::move(value);
     }
 
-private:
+  private:
     std::mutex lock_;
     StateStamp stamp_;
     std::optional<Value> value_;
@@ -196,7 +214,7 @@ std::uint64_t BatchMark();
 // may not use them; else the answers of this epoch (at most kMaxKept, then
 // started afresh). Guarded by the process's database lock, which Transact holds.
 template <class Key, class Value> class KeptAnswers {
-public:
+  public:
     static constexpr std::size_t kMaxKept = 2048;
     std::map<Key, Value, std::less<>>* Current() {
         if (!ReadsMayBeCached())
@@ -209,10 +227,26 @@ public:
         return &answers_;
     }
 
-private:
+  private:
     std::uint64_t epoch_ = 0;
     std::map<Key, Value, std::less<>> answers_;
 };
+
+// Writes a family holds back inside this thread's batch, so that one write
+// stands for several (a key's last-write time, moved by every value written
+// to it). The family keeps them, each with the HeldWriteScope() it was held
+// in, and reads them over what is stored while the batch lasts. `make`
+// writes them inside the batch transaction before it commits, then
+// `forget(0)` drops them all. When a savepoint of the batch is rolled back,
+// `forget(scope)` drops those held since it began (scope or later); it must
+// not throw. Both run under the process's database lock.
+struct HeldWrites {
+    void (*make)(Connection&);
+    void (*forget)(std::uint64_t scope);
+};
+void AddHeldWrites(HeldWrites family);
+// The savepoint of the batch that writes now; zero outside a batch.
+std::uint64_t HeldWriteScope();
 
 // Batched writes: while this thread is inside a batch, its write
 // transactions join one open transaction (each as a savepoint, so a failed

@@ -64,8 +64,8 @@ bool RegKey::Raw(const char16_t* name, DWORD& type, std::vector<BYTE>& data) con
     LONG rc = registry::Guarded([&]() -> LONG {
         return registry::WithKey(key_, KEY_QUERY_VALUE, machine_db::Access::Read, false,
                                  [&](registry::Connection& c, registry::KeyId id) -> DWORD {
-                                     value = registry::FindValue(c, id, name ? std::u16string_view(name)
-                                                                             : std::u16string_view());
+                                     value = registry::FindValue(
+                                         c, id, name ? std::u16string_view(name) : std::u16string_view());
                                      return value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
                                  });
     });
@@ -262,6 +262,11 @@ LONG RegKey::Set(const RegValueList& list) {
         return registry::WithKey(
             key_, KEY_SET_VALUE, machine_db::Access::Write, true,
             [&](registry::Connection& c, registry::KeyId id) -> DWORD {
+                // The key's time first: a batch holds it, and a single
+                // value's row is then the only write, which needs no savepoint.
+                registry::Touch(c, id);
+                if (values.size() == 1)
+                    c.WriteAlone();
                 // A refusal rolls back the values stored before it.
                 for (const auto& v : values) {
                     if (v.refused != ERROR_SUCCESS)
@@ -269,7 +274,6 @@ LONG RegKey::Set(const RegValueList& list) {
                     registry::StoreValue(c, id, v.name ? std::u16string_view(v.name) : std::u16string_view(),
                                          v.type, v.data);
                 }
-                registry::Touch(c, id);
                 return ERROR_SUCCESS;
             });
     });

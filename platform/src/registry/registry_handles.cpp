@@ -166,7 +166,7 @@ std::string KeyPath::Folded() const {
     return out;
 }
 
-KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made) {
+KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made, bool lastWrite) {
     if (made)
         *made = false;
     if (path.Empty())
@@ -184,8 +184,10 @@ KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made)
     // has it, only the key that was there before is touched.
     const std::int64_t written = WriteTime();
     KeyId id = end.id;
-    for (bool parentMade = false; path.Next(name); parentMade = true)
-        id = AddSubkey(c, id, name, written, parentMade);
+    for (bool parentMade = false; path.Next(name); parentMade = true) {
+        std::u16string_view next;
+        id = AddSubkey(c, id, name, written, parentMade, lastWrite && !KeyPath(path).Next(next));
+    }
     if (made)
         *made = true;
     return id;

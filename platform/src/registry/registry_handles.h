@@ -53,8 +53,10 @@ class KeyPath {
 
 // The key at `path` below `from`. When it is missing, the keys missing on
 // the way are made if `create`, else the answer is kAbsent; `made` tells
-// whether any key was made.
-KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made = nullptr);
+// whether any key was made. `lastWrite`: making them is the last write of
+// the call's work (a single key made then needs no savepoint).
+KeyId OpenPath(Connection& c, KeyId from, KeyPath path, bool create, bool* made = nullptr,
+               bool lastWrite = false);
 
 // Runs `work` on the key behind `key` in a transaction of `access`, after
 // checking the handle and that it was opened with `needed` rights.

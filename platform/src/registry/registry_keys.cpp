@@ -37,7 +37,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, ACCESS_MASK
             if (path.Empty())
                 return ERROR_SUCCESS;
             bool made = false;
-            KeyId found = OpenPath(c, id, path, (parent.access & KEY_CREATE_SUB_KEY) != 0, &made);
+            KeyId found = OpenPath(c, id, path, (parent.access & KEY_CREATE_SUB_KEY) != 0, &made, true);
             if (found == kAbsent)
                 return ERROR_ACCESS_DENIED;
             if (made)

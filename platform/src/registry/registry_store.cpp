@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -16,8 +18,12 @@ using machine_db::Query;
 using machine_db::Text;
 
 // Names are kept as created; `folded` (upper case) is what lookups,
-// uniqueness and the enumeration order use, as in a Windows hive. Value ids
-// grow with creation, which gives their order.
+// uniqueness and the enumeration order use, as in a Windows hive. A new
+// value's id lies above every stored one, which gives the values' order;
+// unlike key ids, a value id names nothing outside a query, so the id of a
+// deleted newest value may come back (no AUTOINCREMENT, whose counter costs
+// a row write per value). Machines made by earlier builds keep their
+// AUTOINCREMENT table, which orders alike.
 const bool g_schema = (machine_db::AddSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_key(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -27,7 +33,7 @@ CREATE TABLE IF NOT EXISTS reg_key(
     written INTEGER NOT NULL,
     UNIQUE(parent, folded));
 CREATE TABLE IF NOT EXISTS reg_value(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     key INTEGER NOT NULL,
     name TEXT NOT NULL,
     folded TEXT NOT NULL,
@@ -83,7 +89,7 @@ struct BatchKeys {
     std::uint64_t mark = 0;
     std::unordered_map<std::pair<KeyId, std::string>, KeyId, NameUnderKeyHash> subkeys;
     std::unordered_map<KeyId, bool> exists;
-    // Values read; a value the batch writes is read again.
+    // Values read or written.
     std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
     std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
     void clear() {
@@ -106,9 +112,86 @@ BatchKeys* batchKeys() {
     return &keys;
 }
 
+// Last-write times a write batch holds back (machine_db::HeldWrites): a key
+// that several calls of the batch write to gets its time in one row write,
+// when the batch commits. Kept in the order the calls made them, with the
+// savepoint of each; the batch's own readers read them over the stored times.
+struct HeldTouch {
+    KeyId key;
+    std::int64_t written;
+    std::uint64_t scope;
+};
+struct HeldTouches {
+    std::vector<HeldTouch> log;
+    // Each key's time from its last held write.
+    std::unordered_map<KeyId, std::int64_t> latest;
+};
+
+HeldTouches& heldTouches() {
+    static auto& held = *new HeldTouches;
+    return held;
+}
+
+void writeTime(Connection& c, KeyId key, std::int64_t written) {
+    c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
+}
+
+void makeHeldTouches(Connection& c) {
+    for (const auto& [key, written] : heldTouches().latest)
+        writeTime(c, key, written);
+}
+
+void forgetHeldTouches(std::uint64_t scope) {
+    auto& held = heldTouches();
+    if (scope == 0) {
+        held.log.clear();
+        held.latest.clear();
+        return;
+    }
+    // Each key whose held times go falls back to its last one that stays.
+    // Runs while a savepoint is rolled back: it takes no memory.
+    auto gone = std::find_if(held.log.begin(), held.log.end(),
+                             [scope](const HeldTouch& t) { return t.scope >= scope; });
+    for (auto it = gone; it != held.log.end(); ++it) {
+        if (it->scope < scope)
+            continue;
+        auto kept = std::find_if(std::make_reverse_iterator(gone), held.log.rend(),
+                                 [&](const HeldTouch& t) { return t.key == it->key && t.scope < scope; });
+        if (kept == held.log.rend())
+            held.latest.erase(it->key);
+        else if (auto latest = held.latest.find(it->key); latest != held.latest.end())
+            latest->second = kept->written;
+    }
+    std::erase_if(held.log, [scope](const HeldTouch& t) { return t.scope >= scope; });
+}
+
+const bool g_heldTouches = (machine_db::AddHeldWrites({makeHeldTouches, forgetHeldTouches}), true);
+
+// A key's last-write time as the batch sees it: held, else `stored`.
+std::int64_t writtenNow(KeyId key, std::int64_t stored) {
+    const auto& latest = heldTouches().latest;
+    if (latest.empty())
+        return stored;
+    auto it = latest.find(key);
+    return it == latest.end() ? stored : it->second;
+}
+
 void touchAt(Connection& c, KeyId key, std::int64_t written) {
-    if (key > kHiveLevel)
-        c.Exec("UPDATE reg_key SET written = ?1 WHERE id = ?2", {written, key});
+    if (key <= kHiveLevel)
+        return;
+    std::uint64_t scope = machine_db::HeldWriteScope();
+    if (scope == 0) {
+        writeTime(c, key, written);
+        return;
+    }
+    auto& held = heldTouches();
+    held.log.push_back({key, written, scope});
+    try {
+        held.latest[key] = written;
+    } catch (...) {
+        held.log.pop_back();
+        throw;
+    }
 }
 
 } // namespace
@@ -206,18 +289,26 @@ std::int64_t WriteTime() {
     return now();
 }
 
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written,
-                bool parentMade) {
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade,
+                bool lastWrite) {
     auto n = ToUtf8(name);
     auto f = folded(name);
+    // The parent's time first: a batch holds it, and the new row is then
+    // the only write of a call that makes one key.
+    if (!parentMade)
+        touchAt(c, parent, written);
+    if (lastWrite)
+        c.WriteAlone();
     c.Exec("INSERT INTO reg_key(parent, name, folded, written) VALUES(?1, ?2, ?3, ?4)",
            {parent, Text{n}, Text{f}, written});
     KeyId id = c.LastInsertId();
-    if (!parentMade)
-        touchAt(c, parent, written);
     if (auto* batch = batchKeys()) {
-        batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
-        batch->exists.insert_or_assign(id, true);
+        try {
+            batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
+            batch->exists.insert_or_assign(id, true);
+        } catch (const std::bad_alloc&) {
+            batch->clear(); // forgotten look-ups are read again; the key stays made
+        }
     }
     return id;
 }
@@ -226,7 +317,7 @@ std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
     std::vector<SubkeyRow> rows;
     Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded", {parent});
     while (q.Next())
-        rows.push_back(SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)});
+        rows.push_back(SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))});
     return rows;
 }
 
@@ -235,7 +326,7 @@ std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
             {parent, std::int64_t{index}});
     if (!q.Next())
         return std::nullopt;
-    return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), q.Int(2)};
+    return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))};
 }
 
 void DeleteTree(Connection& c, KeyId key, bool keepKey) {
@@ -308,8 +399,11 @@ std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index) {
 }
 
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
-    StoreValue(c, key, name, type, data);
+    // The key's time first: a batch holds it, and the value's row is then
+    // the call's only write, which needs no savepoint.
     Touch(c, key);
+    c.WriteAlone();
+    StoreValue(c, key, name, type, data);
 }
 
 void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
@@ -319,8 +413,15 @@ void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, 
     c.Exec("INSERT INTO reg_value(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
            "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
            {key, Text{n}, Text{f}, std::int64_t{type}, Blob{data}});
-    if (auto* batch = batchKeys())
-        batch->values.erase(std::pair{key, std::move(f)});
+    // The batch reads what it wrote without the database.
+    if (auto* batch = batchKeys()) {
+        std::pair<KeyId, std::string> at{key, std::move(f)};
+        try {
+            batch->values.insert_or_assign(at, ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
+        } catch (const std::bad_alloc&) {
+            batch->values.erase(at); // read again
+        }
+    }
 }
 
 bool DeleteValue(Connection& c, KeyId key, std::u16string_view name) {
@@ -347,7 +448,7 @@ KeyCounts CountKey(Connection& c, KeyId key) {
     }
     Query q(c, "SELECT written FROM reg_key WHERE id = ?1", {key});
     if (q.Next())
-        counts.written = q.Int(0);
+        counts.written = writtenNow(key, q.Int(0));
     return counts;
 }
 

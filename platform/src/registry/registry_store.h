@@ -58,8 +58,10 @@ struct KeyCounts {
 bool KeyExists(Connection& c, KeyId key);
 // Makes the subkey `name` of `parent` as one step of a write made at
 // `written` (WriteTime); when the parent was made by that same write
-// (`parentMade`) it already has that time.
-KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade);
+// (`parentMade`) it already has that time. `lastWrite`: the new key is the
+// last write of the call's work.
+KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int64_t written, bool parentMade,
+                bool lastWrite = false);
 // Now, as a last-write time.
 std::int64_t WriteTime();
 
@@ -82,7 +84,8 @@ std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view
 // Values in the order they were first created.
 std::vector<ValueRow> Values(Connection& c, KeyId key);
 std::optional<ValueRow> ValueAt(Connection& c, KeyId key, DWORD index);
-// Replaces the data of an existing value in place (keeping its position) or adds it.
+// Replaces the data of an existing value in place (keeping its position) or
+// adds it, as the last write of a call's work.
 void SetValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
 // SetValue without the key's last-write touch, for several values written at once.
 void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
