@@ -107,10 +107,16 @@ void RunPlainCopy(const std::u16string& medium) {
     CreateDirectoryW(u"C:\\Program Files\\Bench\\Help", nullptr);
     for (const DriverFile& file : kDriverFiles)
         CopyFileW((medium + u"Driver\\x64\\" + file.name).c_str(),
-                  (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file.name).c_str(), FALSE);
+                  (std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + file.name).c_str(),
+                  FALSE);
     CopyFileW((medium + u"Driver\\x64\\tcpmon.dll").c_str(), u"C:\\Windows\\System32\\tcpmon.dll", FALSE);
     CopyFileW((medium + u"Help\\help.chm").c_str(), u"C:\\Program Files\\Bench\\Help\\help.chm", FALSE);
     CopyFileW((medium + u"printer.inf").c_str(), u"C:\\Program Files\\Bench\\printer.inf", FALSE);
+    // The configuration the uninstaller reads, in the folder the install makes for it.
+    CreateDirectoryW(u"C:\\Windows\\System32\\Bench", nullptr);
+    CreateDirectoryW(u"C:\\Windows\\System32\\Bench\\Uninstall", nullptr);
+    CopyFileW((medium + u"SetupCFG.xml").c_str(), u"C:\\Windows\\System32\\Bench\\Uninstall\\SetupCFG.xml",
+              FALSE);
 }
 
 // Each iteration installs on a fresh machine and copies plainly on another,
