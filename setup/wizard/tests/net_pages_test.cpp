@@ -74,6 +74,19 @@ protected:
     }
 };
 
+// The refresh box searches on a thread of its own; the user waits for it
+// instead of pressing Esc when the box is idle before the search ends (an
+// ended box is hidden). A search that ends first leaves this act to the
+// frame, where it does nothing.
+void WaitForTheRefreshSearch(TestUser& user, HWND frame) {
+    user.WhenDialogWaits([frame](HWND box) {
+        MSG msg;
+        while (box != frame && IsWindowVisible(box) &&
+               !PeekMessageW(&msg, box, WM_SEARCH_DONE, WM_SEARCH_DONE, PM_NOREMOVE))
+            WaitMessage();
+    });
+}
+
 std::vector<NetPrinterRecord> ThreeDevices(const char16_t* firstName = u"PRN-A") {
     return {MakeNetPrinterRecord(u"Q 0000", u"10.0.0.1", firstName),
             MakeNetPrinterRecord(u"Q 0001", u"10.0.0.2", u"PRN-B"),
@@ -251,6 +264,7 @@ TEST_F(NetPagesTest, SearchPageShowsItsResultNoSoonerThanSixSeconds) {
 TEST_F(NetPagesTest, RefreshWithNothingFoundShowsTheFirewallHint) {
     WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
         user.AnswerMessageBox(IDOK);
+        WaitForTheRefreshSearch(user, frame.GetSafeHwnd());
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_REFRESH)));
         EXPECT_TRUE(frame.m_records.empty());
         EXPECT_TRUE(TestUser::Items(page.GetDlgItem(IDC_NET_LIST)).empty());
@@ -371,6 +385,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
         // Refresh finding nothing: the firewall hint, read from the right in Hebrew.
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_FOUND)));
         user.AnswerMessageBox(IDOK);
+        WaitForTheRefreshSearch(user, f.GetSafeHwnd());
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_REFRESH)));
     });
     const auto boxes = user.MessageBoxes();
