@@ -273,6 +273,11 @@ void OpenDeleteAndOpenAgainDuringEvent(LPWSTR printer) {
     HANDLE queue = nullptr;
     if (OpenPrinterW(printer, &queue, &all)) {
         DeletePrinter(queue);
+        // The handle that deleted it now names no queue.
+        DWORD value = 1;
+        g_opened += std::to_string(SetPrinterDataW(queue, u"After", REG_DWORD,
+                                                   reinterpret_cast<const BYTE*>(&value), sizeof value)) +
+                    ";";
         ClosePrinter(queue);
     }
     g_opened += OpenedName(upper);
@@ -284,7 +289,8 @@ TEST_F(SpoolerPlugin, DuringItsEventAQueueOpensUnderItsStoredNameUntilItIsDelete
     HANDLE added = AddQueueDuringEvent(u"Annex", OpenDeleteAndOpenAgainDuringEvent);
     if (added)
         ClosePrinter(added);
-    EXPECT_EQ(g_opened, "Annex;error " + std::to_string(ERROR_INVALID_PRINTER_NAME));
+    const std::string gone = std::to_string(ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(g_opened, "Annex;" + gone + ";error " + gone);
 }
 
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {

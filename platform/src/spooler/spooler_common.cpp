@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "services/service_store.h"
 #include "spooler_internal.h"
+#include "spooler_plugin.h"
 
 namespace platform::spooler {
 
@@ -70,7 +71,11 @@ DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MAS
         return ERROR_INVALID_HANDLE;
     if ((out->access & needed) != needed)
         return ERROR_ACCESS_DENIED;
-    // A queue deleted by another handle or process leaves its handles dangling.
+    // A queue deleted by another handle or process leaves its handles
+    // dangling. The queue's running event holds its record while nothing
+    // changed: it is there.
+    if (plugin::EventKept* event = plugin::RunningEvent(out->name); event && event->queue.Get())
+        return ERROR_SUCCESS;
     if (!PrinterExists(out->name))
         return ERROR_INVALID_PRINTER_NAME;
     return ERROR_SUCCESS;

@@ -74,7 +74,7 @@ bool OnlyOneOwnWrite(const machine_db::StateStamp& before, const machine_db::Sta
 class EventScope {
   public:
     explicit EventScope(const std::u16string& printer) : outer_(runningEvent) {
-        own_.printer = FoldCase(printer);
+        own_.printer = printer;
         runningEvent = &own_;
     }
     ~EventScope() { runningEvent = outer_; }
@@ -131,7 +131,7 @@ FARPROC Export(const std::u16string& printer, const char* name) {
 }
 
 EventKept* RunningEvent(const std::u16string& printer) {
-    if (!runningEvent || runningEvent->printer != FoldCase(printer))
+    if (!runningEvent || !EqualsNoCase(runningEvent->printer, printer))
         return nullptr;
     return runningEvent;
 }

@@ -37,7 +37,7 @@ struct DriverDefault {
     bool readPrinterData = false; // the driver read some queue's printer data for it
 };
 struct EventKept {
-    std::u16string printer; // folded
+    std::u16string printer; // as the event was run for
     machine_db::StampedAnswer<DriverDefault> driverDefault;
     machine_db::StampedAnswer<KeptQueue> queue;
     machine_db::StampedAnswer<HMODULE> library; // the queue's plug-in library, never null
