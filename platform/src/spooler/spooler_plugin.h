@@ -26,16 +26,18 @@ template <class F> F ExportAs(const std::u16string& printer, const char* name) {
 // machine's database stays unchanged.
 bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devmode);
 
-// What the spooler keeps of a queue while its printer event runs on this
-// thread: the plug-in reads the queue's record and the driver's default
-// again and again, each read of the default calling into the plug-in's
-// library. Each answer serves while the machine's database stays as it was
-// when the answer was read (the plug-in writes the queue's data between its
-// reads).
+// The driver's default device mode as an event keeps it.
 struct DriverDefault {
     std::vector<BYTE> devmode;    // empty when the driver gave none
     bool readPrinterData = false; // the driver read some queue's printer data for it
 };
+
+// What the spooler keeps of a queue while its printer event runs on this
+// thread: the plug-in reads the queue's record and the driver's default
+// again and again, each read of the default calling into the plug-in's
+// library. Each answer serves while the machine's database stays as it was
+// when the answer was read, or was changed only by the event's own writes
+// of printer data that the answer does not follow (PrinterDataWrite).
 struct EventKept {
     std::u16string printer; // as the event was run for
     machine_db::StampedAnswer<DriverDefault> driverDefault;
