@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "platform/libraries.h"
+#include "platform/machine_batch.h"
 #include "platform/printer_interface.h"
 #include "platform/registry.h"
 #include "platform/spooler_testing.h"
@@ -88,32 +91,58 @@ TEST_F(SpoolerPlugin, AReadOfAQueueAsksTheDriverForItsDefaultDeviceModeOnce) {
 }
 
 TEST_F(SpoolerPlugin, DuringAPrinterEventTheDriverDefaultIsAskedAgainOnlyOnceTheQueueChanged) {
-    // The plug-in reads the new queue's default (levels 2 and 8), writes the
-    // queue data the driver's default follows, reads it again, then stores
-    // the queue's own default and reads that: the reads between two writes
-    // share one answer of the driver, and every write is seen.
+    // The plug-in reads the new queue's default (levels 2 and 8), writes
+    // queue data, reads it again, then stores the queue's own default and
+    // reads that: the reads between two writes share one answer of the
+    // driver, and every write that can change it is seen. A default that
+    // reads no queue data outlives the data write; one that does is asked
+    // again. The same inside a write batch, as an install adds its queues.
     auto probe = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "TestPluginProbeEvents"));
+    auto follows = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(module_, "TestPluginDefaultFollowsData"));
     ASSERT_NE(probe, nullptr);
-    ClearLog();
-    probe(TRUE);
-    HANDLE added = AddQueue(u"Probe", u"ZE-RUV Printer");
-    probe(FALSE);
-    ASSERT_NE(added, nullptr);
-    std::string log = Log();
-    EXPECT_NE(log.find("event read copies 1 1 7 7 9\n"), std::string::npos) << log;
-    std::size_t asked = 0;
-    for (std::size_t at = log.find("DrvConvertDevMode"); at != std::string::npos;
-         at = log.find("DrvConvertDevMode", at + 1))
-        ++asked;
-    EXPECT_EQ(asked, 4u) << "a size query and a fill before the write, the same after it:\n" << log;
+    ASSERT_NE(follows, nullptr);
+    struct Case {
+        const char* name;
+        bool followsData, batch;
+        const char* copies;
+        std::size_t asked; // a size query and a fill per answer
+    };
+    const Case cases[] = {
+        {"Follows", true, false, "1 1 7 7 9", 4},
+        {"Fixed", false, false, "1 1 1 1 9", 2},
+        {"FollowsBatched", true, true, "1 1 7 7 9", 4},
+        {"FixedBatched", false, true, "1 1 1 1 9", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        probe(TRUE);
+        follows(c.followsData);
+        HANDLE added = nullptr;
+        {
+            std::optional<platform::MachineWriteBatch> batch;
+            if (c.batch)
+                batch.emplace();
+            added = AddQueue(platform::ToUtf16(c.name), u"ZE-RUV Printer");
+        }
+        probe(FALSE);
+        follows(TRUE);
+        ASSERT_NE(added, nullptr);
+        std::string log = Log();
+        EXPECT_NE(log.find(std::string("event read copies ") + c.copies + "\n"), std::string::npos) << log;
+        std::size_t asked = 0;
+        for (std::size_t at = log.find("DrvConvertDevMode"); at != std::string::npos;
+             at = log.find("DrvConvertDevMode", at + 1))
+            ++asked;
+        EXPECT_EQ(asked, c.asked) << log;
 
-    // What the event stored stays.
-    ClearLog();
-    auto buffer = CheckSizeProtocol(
-        [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(added, 8, b, cb, needed); });
-    ASSERT_NE(As<PRINTER_INFO_8W>(buffer).pDevMode, nullptr);
-    EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 9);
-    ClosePrinter(added);
+        // What the event stored stays.
+        auto buffer = CheckSizeProtocol(
+            [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(added, 8, b, cb, needed); });
+        ASSERT_NE(As<PRINTER_INFO_8W>(buffer).pDevMode, nullptr);
+        EXPECT_EQ(As<PRINTER_INFO_8W>(buffer).pDevMode->dmCopies, 9);
+        ClosePrinter(added);
+    }
 }
 
 TEST_F(SpoolerPlugin, TheAddedQueueAsTheEventReadsItIsTheRecordStored) {
@@ -244,6 +273,11 @@ void OpenDeleteAndOpenAgainDuringEvent(LPWSTR printer) {
     HANDLE queue = nullptr;
     if (OpenPrinterW(printer, &queue, &all)) {
         DeletePrinter(queue);
+        // The handle that deleted it now names no queue.
+        DWORD value = 1;
+        g_opened += std::to_string(SetPrinterDataW(queue, u"After", REG_DWORD,
+                                                   reinterpret_cast<const BYTE*>(&value), sizeof value)) +
+                    ";";
         ClosePrinter(queue);
     }
     g_opened += OpenedName(upper);
@@ -255,7 +289,8 @@ TEST_F(SpoolerPlugin, DuringItsEventAQueueOpensUnderItsStoredNameUntilItIsDelete
     HANDLE added = AddQueueDuringEvent(u"Annex", OpenDeleteAndOpenAgainDuringEvent);
     if (added)
         ClosePrinter(added);
-    EXPECT_EQ(g_opened, "Annex;error " + std::to_string(ERROR_INVALID_PRINTER_NAME));
+    const std::string gone = std::to_string(ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(g_opened, "Annex;" + gone + ";error " + gone);
 }
 
 TEST_F(SpoolerPlugin, DocumentPropertiesReachesTheDeviceModeQuery) {

@@ -2,13 +2,16 @@
 // API families.
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/machine_settings.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "services/service_store.h"
 #include "spooler_internal.h"
+#include "spooler_plugin.h"
 
 namespace platform::spooler {
 
@@ -68,7 +71,11 @@ DWORD QueueHandle(HANDLE handle, std::shared_ptr<PrinterHandle>& out, ACCESS_MAS
         return ERROR_INVALID_HANDLE;
     if ((out->access & needed) != needed)
         return ERROR_ACCESS_DENIED;
-    // A queue deleted by another handle or process leaves its handles dangling.
+    // A queue deleted by another handle or process leaves its handles
+    // dangling. The queue's running event holds its record while nothing
+    // changed: it is there.
+    if (plugin::EventKept* event = plugin::RunningEvent(out->name); event && event->queue.Get())
+        return ERROR_SUCCESS;
     if (!PrinterExists(out->name))
         return ERROR_INVALID_PRINTER_NAME;
     return ERROR_SUCCESS;
@@ -237,6 +244,22 @@ namespace {
 // Guards nest (a call's Change inside its own Guard); the service is asked
 // once per call, by the outermost.
 thread_local int guardDepth = 0;
+
+// The service's stored state decides, and it stays while the machine's
+// database does: one read serves the calls until anything is written. A
+// pending transition moves on with time, so it is asked each time.
+DWORD ServiceDown() {
+    static auto& kept = *new machine_db::StampedAnswer<DWORD>;
+    std::optional<DWORD> state = kept.Get();
+    if (!state) {
+        const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+        state = services::StoredState(kSpoolerService);
+        if (*state == SERVICE_START_PENDING || *state == SERVICE_STOP_PENDING)
+            return SpoolerReachable();
+        kept.Set(stamp, *state);
+    }
+    return *state == 0 || *state == SERVICE_RUNNING ? ERROR_SUCCESS : RPC_S_SERVER_UNAVAILABLE;
+}
 } // namespace
 
 DWORD Guard(const std::function<DWORD()>& work) noexcept {
@@ -247,7 +270,7 @@ DWORD Guard(const std::function<DWORD()>& work) noexcept {
     try {
         // A stopped spooler service answers no call.
         if (guardDepth == 1)
-            if (DWORD down = SpoolerReachable())
+            if (DWORD down = ServiceDown())
                 return down;
         return work();
     } catch (const std::bad_alloc&) {

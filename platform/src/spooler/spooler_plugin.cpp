@@ -53,11 +53,28 @@ thread_local int defaultDepth = 0;
 // The printer event the spooler runs on this thread.
 thread_local EventKept* runningEvent = nullptr;
 
+// Reads of printer data on this thread, counted: a driver's default that
+// read none does not follow writes of printer data.
+thread_local unsigned printerDataReads = 0;
+
+// Whether the machine went from `before` to `after` through one write of
+// this thread and the read after it, and nothing else. A write inside this
+// thread's batch moves only this process's epoch (the open batch holds the
+// machine's write lock, and its commit would move the epoch too); a write
+// alone also counts once on the shared counter, and the first read after it
+// moves the epoch once more. Any other change moves one of them further.
+bool OnlyOneOwnWrite(const machine_db::StateStamp& before, const machine_db::StateStamp& after) {
+    if (!before.valid || !after.valid)
+        return false;
+    return (after.shared == before.shared && after.epoch == before.epoch + 1) ||
+           (after.shared == before.shared + 1 && after.epoch == before.epoch + 2);
+}
+
 // Marks a call of the spooler into a queue's plug-in for its length.
 class EventScope {
   public:
     explicit EventScope(const std::u16string& printer) : outer_(runningEvent) {
-        own_.printer = FoldCase(printer);
+        own_.printer = printer;
         runningEvent = &own_;
     }
     ~EventScope() { runningEvent = outer_; }
@@ -114,7 +131,7 @@ FARPROC Export(const std::u16string& printer, const char* name) {
 }
 
 EventKept* RunningEvent(const std::u16string& printer) {
-    if (!runningEvent || runningEvent->printer != FoldCase(printer))
+    if (!runningEvent || !EqualsNoCase(runningEvent->printer, printer))
         return nullptr;
     return runningEvent;
 }
@@ -125,16 +142,53 @@ bool DriverDefaultDevMode(const std::u16string& printer, std::vector<BYTE>& devm
     EventKept* event = RunningEvent(printer);
     if (event)
         if (auto kept = event->driverDefault.Get()) {
-            devmode = std::move(*kept);
+            devmode = std::move(kept->devmode);
             return !devmode.empty();
         }
     const machine_db::StateStamp stamp = machine_db::CurrentStateStamp();
+    const unsigned readsBefore = printerDataReads;
     bool ok = AskDriverDefault(printer, devmode);
     if (!ok)
         devmode.clear();
     if (event)
-        event->driverDefault.Set(stamp, devmode);
+        event->driverDefault.Set(stamp, DriverDefault{devmode, printerDataReads != readsBefore});
     return ok;
+}
+
+void NotePrinterDataRead() {
+    ++printerDataReads;
+}
+
+PrinterDataWrite::PrinterDataWrite(const std::u16string& printer) : event_(RunningEvent(printer)) {
+    if (!event_)
+        return;
+    before_ = machine_db::CurrentStateStamp();
+    driverDefault_ = event_->driverDefault.Get();
+    if (driverDefault_ && driverDefault_->readPrinterData)
+        driverDefault_.reset();
+    queue_ = event_->queue.Get();
+    library_ = event_->library.Get();
+    // Each answer was current when `before_` was taken only if nothing moved meanwhile.
+    if (!(machine_db::CurrentStateStamp() == before_))
+        event_ = nullptr;
+}
+
+void PrinterDataWrite::Written() {
+    if (!event_ || !(driverDefault_ || queue_ || library_))
+        return;
+    // Outside a batch the first read after a write moves the mark (it drops
+    // what was kept from before): moved here, so that the mark stays.
+    machine_db::Transact(machine_db::Access::Read,
+                         [](machine_db::Connection&) { return DWORD{ERROR_SUCCESS}; });
+    const machine_db::StateStamp after = machine_db::CurrentStateStamp();
+    if (!OnlyOneOwnWrite(before_, after))
+        return;
+    if (driverDefault_)
+        event_->driverDefault.Set(after, std::move(*driverDefault_));
+    if (queue_)
+        event_->queue.Set(after, std::move(*queue_));
+    if (library_)
+        event_->library.Set(after, *library_);
 }
 
 bool PrinterEvent(const std::u16string& printer, INT event, const KeptQueue* stored,

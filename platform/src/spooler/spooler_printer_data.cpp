@@ -1,6 +1,7 @@
 // A queue's printer data: values of its PrinterDriverData key, kept with
 // their exact type and bytes.
 #include "spooler_internal.h"
+#include "spooler_plugin.h"
 
 using namespace platform;
 using namespace platform::spooler;
@@ -8,6 +9,8 @@ using namespace platform::spooler;
 DWORD GetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                       LPDWORD pcbNeeded) {
     return Guard([&]() -> DWORD {
+        // Noted first: a missing value is an answer a later write changes too.
+        plugin::NotePrinterDataRead();
         std::shared_ptr<PrinterHandle> handle;
         if (DWORD rc = QueueHandle(hPrinter, handle); rc != ERROR_SUCCESS)
             return rc;
@@ -39,12 +42,16 @@ DWORD SetPrinterDataW(HANDLE hPrinter, LPCWSTR pValueName, DWORD Type, const BYT
             return rc;
         if (!pData && cbData != 0)
             return ERROR_INVALID_PARAMETER;
-        return Change([&]() -> DWORD {
+        plugin::PrinterDataWrite write(handle->name);
+        DWORD rc = Change([&]() -> DWORD {
             RegKey key;
             LONG rc = ERROR_SUCCESS;
             if (RegKey::Create(JoinKey(PrinterKey(handle->name), kPrinterDataKey), key, &rc))
                 rc = key.SetRaw(pValueName ? pValueName : u"", Type, pData, cbData);
             return static_cast<DWORD>(rc);
         });
+        if (rc == ERROR_SUCCESS)
+            write.Written();
+        return rc;
     });
 }

@@ -100,6 +100,15 @@ EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD cap, PVOI
     return static_cast<DWORD>(-1);
 }
 
+namespace {
+bool defaultFollowsData = true;
+} // namespace
+
+// Whether the driver's default reads the queue's data (on unless a test turns it off).
+EXPORT void TestPluginDefaultFollowsData(BOOL on) {
+    defaultFollowsData = on != FALSE;
+}
+
 EXPORT BOOL DrvConvertDevMode(LPWSTR printer, PDEVMODEW, PDEVMODEW out, PLONG size, DWORD mode) {
     Record("DrvConvertDevMode printer=" + Narrow(printer) + " mode=" + std::to_string(mode));
     if (mode != CDM_DRIVER_DEFAULT || !size)
@@ -111,10 +120,10 @@ EXPORT BOOL DrvConvertDevMode(LPWSTR printer, PDEVMODEW, PDEVMODEW out, PLONG si
     FillDefault(out, printer);
     // A default that follows the queue's data, as a real driver's may.
     HANDLE queue = nullptr;
-    if (OpenPrinterW(printer, &queue, nullptr)) {
+    if (defaultFollowsData && OpenPrinterW(printer, &queue, nullptr)) {
         DWORD copies = 0, type = 0, needed = 0;
-        if (GetPrinterDataW(queue, u"DefaultCopies", &type, reinterpret_cast<LPBYTE>(&copies),
-                            sizeof copies, &needed) == ERROR_SUCCESS &&
+        if (GetPrinterDataW(queue, u"DefaultCopies", &type, reinterpret_cast<LPBYTE>(&copies), sizeof copies,
+                            &needed) == ERROR_SUCCESS &&
             type == REG_DWORD)
             out->dmCopies = static_cast<short>(copies);
         ClosePrinter(queue);
@@ -168,7 +177,8 @@ void ProbeQueue(LPWSTR printer) {
     Record("event read record " + Describe(queue));
     std::string shown = CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
     DWORD copies = 7;
-    SetPrinterDataW(queue, u"DefaultCopies", REG_DWORD, reinterpret_cast<const BYTE*>(&copies), sizeof copies);
+    SetPrinterDataW(queue, u"DefaultCopies", REG_DWORD, reinterpret_cast<const BYTE*>(&copies),
+                    sizeof copies);
     shown += " " + CopiesShown(queue, 2) + " " + CopiesShown(queue, 8);
     // The queue's own default, stored, replaces the driver's.
     std::vector<BYTE> devmode(kDevModeSize);

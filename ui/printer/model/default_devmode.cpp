@@ -72,10 +72,33 @@ BOOL InitDefaultDevmode(Bytes dm, std::optional<std::u16string_view> deviceName)
     if (dm.size() < kDevmodeSize) {
         return FALSE;
     }
+    // An export call asks for the same defaults more than once (the spooler
+    // asks for the driver's while the call reads its printer): within one
+    // call they are built once from the same sources.
+    LanguageLookupScope* scope = LanguageLookupScope::Current();
+    std::optional<LanguageLookupScope::DefaultKey> key;
+    if (scope != nullptr) {
+        key.emplace();
+        if (deviceName) {
+            key->deviceName.emplace(*deviceName);
+        }
+        key->metric = IsMetricLocale() != FALSE;
+        key->library = ChosenLibraryName();
+        if (const std::vector<BYTE>* kept = scope->FindDefault(*key)) {
+            std::copy(kept->begin(), kept->end(), dm.begin());
+            return TRUE;
+        }
+    }
     if (InitPublicDevmode(dm, deviceName) != S_OK || InitPrivateDevmode(dm.subspan(kPublicSize)) != S_OK) {
         return FALSE;
     }
-    return static_cast<std::uint16_t>(Get(dm, pub::dmDriverExtra)) == kPrivateSize;
+    if (static_cast<std::uint16_t>(Get(dm, pub::dmDriverExtra)) != kPrivateSize) {
+        return FALSE;
+    }
+    if (key) {
+        scope->KeepDefault(std::move(*key), std::vector<BYTE>(dm.begin(), dm.begin() + kDevmodeSize));
+    }
+    return TRUE;
 }
 
 std::u16string DefaultFavoriteName() {

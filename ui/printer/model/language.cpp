@@ -73,8 +73,8 @@ std::u16string ChosenWord() {
     return word;
 }
 
-// "7306" + code + ".dll" of the chosen language, whether or not it is there;
-// sets the language's flags.
+} // namespace
+
 std::u16string ChosenLibraryName() {
     const LanguageRow& row = LanguageRowOf(ChosenWord());
     if (row.rightToLeft) {
@@ -85,6 +85,8 @@ std::u16string ChosenLibraryName() {
     }
     return u"7306" + std::u16string(row.code) + u".dll";
 }
+
+namespace {
 
 thread_local LanguageLookupScope* t_lookupScope = nullptr;
 
@@ -203,6 +205,23 @@ LanguageLookupScope::~LanguageLookupScope() {
     if (owner_) {
         t_lookupScope = nullptr;
     }
+}
+
+LanguageLookupScope* LanguageLookupScope::Current() {
+    return t_lookupScope;
+}
+
+const std::vector<BYTE>* LanguageLookupScope::FindDefault(const DefaultKey& key) const {
+    for (const auto& [kept, bytes] : defaults_) {
+        if (kept == key) {
+            return &bytes;
+        }
+    }
+    return nullptr;
+}
+
+void LanguageLookupScope::KeepDefault(DefaultKey key, std::vector<BYTE> bytes) {
+    defaults_.emplace_back(std::move(key), std::move(bytes));
 }
 
 ScopedLanguageLibrary::ScopedLanguageLibrary() {

@@ -3,6 +3,7 @@
 // language library "7306<code>.dll" and the help file "\3\7306<code>.chm".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ std::u16string GetSystemLanguageName();
 std::u16string GetLanguageDllPath();
 // "\3\7306" + code + ".chm" (no folder in front); sets no flag.
 std::u16string GetHelpFileName();
+// "7306" + code + ".dll" of the chosen language, whether or not it is there;
+// sets the language's flags.
+std::u16string ChosenLibraryName();
 // Loads the language library from the plug-in folder: 0 with the handle, or
 // the system error code with a null handle.
 DWORD LoadLanguageLibrary(HMODULE& library);
@@ -41,9 +45,10 @@ DWORD LoadLanguageLibrary(HMODULE& library);
 // While one is alive on a thread, a language library that could not be
 // loaded for a driver is not looked for again on that thread: an export
 // opens one per call, so a call that builds its defaults several times
-// searches the folder once. Nothing is kept beyond the call: a library
-// installed meanwhile is found by the next one. Scopes nest; the outermost
-// one keeps the answers.
+// searches the folder once. It also keeps the default device modes built in
+// the call, by what they are built from. Nothing is kept beyond the call: a
+// library installed meanwhile is found by the next one. Scopes nest; the
+// outermost one keeps the answers.
 class LanguageLookupScope {
 public:
     LanguageLookupScope();
@@ -51,9 +56,24 @@ public:
     LanguageLookupScope(const LanguageLookupScope&) = delete;
     LanguageLookupScope& operator=(const LanguageLookupScope&) = delete;
 
+    // The scope that keeps this thread's answers; null outside every scope.
+    static LanguageLookupScope* Current();
+
+    // What a default device mode is built from: the device name (or none),
+    // the paper country and the language library chosen.
+    struct DefaultKey {
+        std::optional<std::u16string> deviceName;
+        bool metric = false;
+        std::u16string library;
+        bool operator==(const DefaultKey&) const = default;
+    };
+    const std::vector<BYTE>* FindDefault(const DefaultKey& key) const;
+    void KeepDefault(DefaultKey key, std::vector<BYTE> bytes);
+
 private:
     bool owner_;
     std::vector<std::pair<std::u16string, DWORD>> failures_; // driver name, error
+    std::vector<std::pair<DefaultKey, std::vector<BYTE>>> defaults_;
     friend DWORD LoadLanguageLibrary(HMODULE& library);
 };
 

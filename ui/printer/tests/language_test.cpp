@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "model/default_devmode.h"
 #include "model/language.h"
@@ -141,6 +142,57 @@ TEST_F(Language, AMissingLibraryIsLookedForOncePerCall) {
     ASSERT_EQ(LoadLanguageLibrary(library), 0u);
     EXPECT_EQ(LoadResText(library, IDS_NO_WATERMARK, 64), u"[No Watermark]");
     FreeLibrary(library);
+}
+
+// Within one export call the defaults are built once for one device name,
+// paper country and language library; a change of any of them builds them
+// again, and nothing outlives the call.
+TEST_F(Language, OneCallBuildsTheSameDefaultsOnce) {
+    auto build = [](std::u16string_view name) {
+        std::vector<BYTE> dm(5064, 0xCC);
+        EXPECT_TRUE(InitDefaultDevmode(dm, name));
+        return dm;
+    };
+    auto setCountry = [](DWORD country) {
+        platform::MachineSettings s = platform::GetMachineSettings();
+        s.country = country;
+        ASSERT_TRUE(platform::SetMachineSettings(s));
+    };
+    // German first: what a language sets for the rest of the process (the
+    // decimal comma, the no-watermark name) is then set for every build.
+    setCountry(49);
+    StoreLanguage(u"German");
+    const std::vector<BYTE> german = build(u"P");
+    StoreLanguage(u"English");
+    const std::vector<BYTE> english = build(u"P"), other = build(u"Q");
+    setCountry(1);
+    const std::vector<BYTE> letter = build(u"P");
+    setCountry(49);
+    ASSERT_NE(english, german);
+    ASSERT_NE(english, letter);
+
+    fs::path library = platform::HostPath(PluginFolder() + u"7306enus.dll");
+    {
+        LanguageLookupScope call;
+        EXPECT_EQ(build(u"P"), english);
+        EXPECT_EQ(build(u"Q"), other);
+        // Built once: the library is not read again within the call.
+        fs::remove(library);
+        EXPECT_EQ(build(u"P"), english);
+        EXPECT_EQ(build(u"Q"), other);
+        Install("7306enus.dll");
+        StoreLanguage(u"German");
+        EXPECT_EQ(build(u"P"), german);
+        StoreLanguage(u"English");
+        setCountry(1);
+        EXPECT_EQ(build(u"P"), letter);
+        setCountry(49);
+        fs::remove(library);
+    }
+    // The next call reads the folder again.
+    EXPECT_NE(build(u"P"), english);
+    Install("7306enus.dll");
+    EXPECT_EQ(build(u"P"), english);
 }
 
 TEST_F(Language, BrokenLibraryFallsBackToEnglish) {
