@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text.h"
@@ -91,12 +92,17 @@ struct BatchKeys {
     std::unordered_map<KeyId, bool> exists;
     // Values read or written.
     std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
-    std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
+    // Keys the batch made: they hold only what the batch put in them since,
+    // all of it kept above, so a name not found there is missing.
+    std::unordered_set<KeyId> made;
+    std::size_t size() const { return subkeys.size() + exists.size() + values.size() + made.size(); }
     void clear() {
         subkeys.clear();
         exists.clear();
         values.clear();
+        made.clear();
     }
+    bool Made(KeyId key) const { return !made.empty() && made.contains(key); }
 };
 
 BatchKeys* batchKeys() {
@@ -228,9 +234,12 @@ KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSu
     if (kept)
         if (auto it = kept->find(key); it != kept->end())
             return it->second;
-    if (batch)
+    if (batch) {
         if (auto it = batch->subkeys.find(key); it != batch->subkeys.end())
             return it->second;
+        if (batch->Made(key.first))
+            return kAbsent;
+    }
     Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {key.first, Text{key.second}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
     if (kept)
@@ -306,6 +315,7 @@ KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int6
         try {
             batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
             batch->exists.insert_or_assign(id, true);
+            batch->made.insert(id);
         } catch (const std::bad_alloc&) {
             batch->clear(); // forgotten look-ups are read again; the key stays made
         }
@@ -367,9 +377,12 @@ std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view
         if (auto it = kept->find(at); it != kept->end())
             return it->second;
     auto* batch = batchKeys();
-    if (batch)
+    if (batch) {
         if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
+        if (batch->Made(key))
+            return std::nullopt;
+    }
     // Found by its name: the name is not read back.
     Query q(c, "SELECT type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
     std::optional<ValueData> row;
@@ -417,9 +430,11 @@ void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, 
     if (auto* batch = batchKeys()) {
         std::pair<KeyId, std::string> at{key, std::move(f)};
         try {
-            batch->values.insert_or_assign(at, ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
+            batch->values.insert_or_assign(std::move(at),
+                                           ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
         } catch (const std::bad_alloc&) {
-            batch->values.erase(at); // read again
+            // Read again; a key the batch made must no longer pass for holding only what is kept.
+            batch->clear();
         }
     }
 }
