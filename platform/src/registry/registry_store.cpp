@@ -20,14 +20,16 @@ using machine_db::Text;
 
 // Names are kept as created; `folded` (upper case) is what lookups,
 // uniqueness and the enumeration order use, as in a Windows hive. A new
-// value's id lies above every stored one, which gives the values' order;
+// row's id lies above every stored one, which gives the values' order;
 // unlike key ids, a value id names nothing outside a query, so the id of a
-// deleted newest value may come back (no AUTOINCREMENT, whose counter costs
-// a row write per value). Machines made by earlier builds keep their
-// AUTOINCREMENT table, which orders alike.
+// deleted newest value may come back. Neither table has AUTOINCREMENT, whose
+// counter costs a row write per row: a deleted key that was the newest
+// leaves a mark row in its place instead (see DeleteTree), so no key id
+// comes back. Machines made by earlier builds keep their AUTOINCREMENT
+// tables, which order and number alike.
 const bool g_schema = (machine_db::AddSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_key(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     parent INTEGER NOT NULL,
     name TEXT NOT NULL,
     folded TEXT NOT NULL,
@@ -51,6 +53,11 @@ UPDATE OR IGNORE reg_value SET folded = fold_name(name)
 INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2);
 )"),
                        true);
+
+// The parent of the row that keeps the id of the newest deleted key taken:
+// no key has it, so the row is no key's subkey, and the one such row is
+// replaced by the next (its name is empty).
+constexpr KeyId kDeletedMark = -2;
 
 std::string folded(std::u16string_view name) {
     return FoldedUtf8(name);
@@ -211,7 +218,7 @@ bool KeyExists(Connection& c, KeyId key) {
     if (batch)
         if (auto it = batch->exists.find(key); it != batch->exists.end())
             return it->second;
-    Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1", {key});
+    Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1 AND parent <> ?2", {key, kDeletedMark});
     bool exists = q.Next();
     if (kept)
         kept->emplace(key, exists);
@@ -367,6 +374,12 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
         c.Exec("DELETE FROM reg_value WHERE key = ?1", {k});
         c.Exec("DELETE FROM reg_key WHERE id = ?1", {k});
     }
+    // The newest key gone, its id stays taken: a handle to it must not
+    // reach a key made later.
+    if (!doomed.empty())
+        c.Exec("INSERT OR REPLACE INTO reg_key(id, parent, name, folded, written) "
+               "SELECT ?1, ?2, '', '', 0 WHERE ?1 > (SELECT coalesce(max(id), 0) FROM reg_key)",
+               {*std::max_element(doomed.begin(), doomed.end()), kDeletedMark});
     Touch(c, keepKey ? key : parent);
 }
 
