@@ -339,8 +339,20 @@ std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
 }
 
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
-    Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
-            {parent, std::int64_t{index}});
+    // The first rows through the enumeration's own statement, stepped to:
+    // one statement fewer to prepare where keys are only asked whether
+    // they have subkeys. Further on, an offset skips rows more cheaply.
+    constexpr DWORD kStepped = 4;
+    const bool stepped = index < kStepped;
+    Query q = stepped ? Query(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded",
+                              {parent})
+                      : Query(c,
+                              "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded "
+                              "LIMIT 1 OFFSET ?2",
+                              {parent, std::int64_t{index}});
+    for (DWORD skipped = 0; stepped && skipped < index; ++skipped)
+        if (!q.Next())
+            return std::nullopt;
     if (!q.Next())
         return std::nullopt;
     return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))};
