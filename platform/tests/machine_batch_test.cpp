@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../src/machine/machine_db.h"
+#include "../src/registry/reg_key.h"
 #include "platform/machine.h"
 #include "platform/machine_batch.h"
 #include "platform/registry.h"
@@ -161,6 +162,48 @@ TEST(MachineWriteBatch, KeysMadeDeletedOrUndoneInTheBatchShowAtOnce) {
     EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
     EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(readDword(u"SOFTWARE\\Undone\\Deep", u"v"), 2);
+}
+
+// A key the batch made holds only what the batch put in it since: each way
+// of writing there must show, and what was deleted or undone must not.
+TEST(MachineWriteBatch, KeysMadeInTheBatchHoldWhatTheBatchPutInThem) {
+    platform_testing::TempMachine machine;
+    platform::MachineWriteBatch batch;
+    ASSERT_EQ(setDword(u"SOFTWARE\\Made", u"v", 1), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"w"), -ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens(u"SOFTWARE\\Made\\Sub"), ERROR_FILE_NOT_FOUND);
+
+    // Keys made several at once, and values written several at once.
+    ASSERT_EQ(setDword(u"SOFTWARE\\Made\\Sub\\Deep", u"d", 2), ERROR_SUCCESS);
+    {
+        platform::RegKey key;
+        ASSERT_TRUE(platform::RegKey::Open(u"SOFTWARE\\Made", key));
+        ASSERT_EQ(key.Set(platform::RegValueList().Dword(u"w", 3).Dword(u"x", 4)), ERROR_SUCCESS);
+        ASSERT_EQ(key.DeleteValue(u"x"), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"W"), 3);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"x"), -ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readDword(u"software\\made\\SUB\\deep", u"d"), 2);
+
+    EXPECT_EQ(Transact(Access::Write,
+                       [&](Connection&) -> DWORD {
+                           EXPECT_EQ(setDword(u"SOFTWARE\\Made\\Undone", u"u", 5), ERROR_SUCCESS);
+                           EXPECT_EQ(setDword(u"SOFTWARE\\Made", u"u", 6), ERROR_SUCCESS);
+                           return ERROR_FILE_EXISTS;
+                       }),
+              static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(opens(u"SOFTWARE\\Made\\Undone"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"u"), -ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"w"), 3);
+
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Made\\Sub"), ERROR_SUCCESS);
+    EXPECT_EQ(opens(u"SOFTWARE\\Made\\Sub"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setDword(u"SOFTWARE\\Made\\Sub", u"s", 7), ERROR_SUCCESS);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made\\Sub", u"d"), -ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made\\Sub", u"s"), 7);
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made", u"w"), 3);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Made\\Sub", u"s"), 7);
 }
 
 // Whole paths looked up are kept, in a batch and between reads: a key on

@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/machine_batch.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 #include "registry_dword.h"
@@ -308,6 +309,14 @@ LONG deleteValue(const char16_t* keyPath, const char16_t* name) {
     return rc;
 }
 
+// A table as an earlier build made it, before this build opens the machine.
+void makeEarlierTable(const std::string& sql) {
+    DWORD error = 0;
+    auto old = Connection::Open(DatabasePath(), error);
+    ASSERT_TRUE(old) << error;
+    old->ExecScript(sql);
+}
+
 // Values enumerate in the order they were made, also when the newest value
 // of the machine was deleted before (its place may be taken again), on a
 // new machine and on one whose value table an earlier build made.
@@ -315,15 +324,11 @@ TEST(MachineDb, ValuesKeepTheirCreationOrderWhenTheNewestIsDeleted) {
     for (bool earlierTable : {false, true}) {
         SCOPED_TRACE(earlierTable ? "table of an earlier build" : "new machine");
         platform_testing::TempMachine machine;
-        if (earlierTable) {
-            DWORD error = 0;
-            auto old = Connection::Open(DatabasePath(), error);
-            ASSERT_TRUE(old) << error;
-            old->ExecScript(
+        if (earlierTable)
+            ASSERT_NO_FATAL_FAILURE(makeEarlierTable(
                 "CREATE TABLE reg_value(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, "
                 "name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
-                "UNIQUE(key, folded));");
-        }
+                "UNIQUE(key, folded));"));
         const char16_t* a = u"SOFTWARE\\A";
         const char16_t* b = u"SOFTWARE\\B";
         for (const char16_t* name : {u"one", u"two", u"three"})
@@ -347,6 +352,58 @@ TEST(MachineDb, ValuesKeepTheirCreationOrderWhenTheNewestIsDeleted) {
         Query sequence(*check, "SELECT count(*) FROM sqlite_sequence WHERE name = 'reg_value'");
         ASSERT_TRUE(sequence.Next());
         EXPECT_EQ(sequence.Int(0), earlierTable ? 1 : 0) << "an earlier build's table is kept as it was";
+    }
+}
+
+// A handle outlives its key: a key made after the newest one was deleted,
+// alone or with its tree, must not be reached through it. On a new machine
+// and on one whose key table an earlier build made.
+TEST(MachineDb, KeysMadeAfterTheNewestWasDeletedAreNotReachedThroughItsHandle) {
+    for (bool earlierTable : {false, true}) {
+        SCOPED_TRACE(earlierTable ? "table of an earlier build" : "new machine");
+        platform_testing::TempMachine machine;
+        if (earlierTable)
+            ASSERT_NO_FATAL_FAILURE(makeEarlierTable(
+                "CREATE TABLE reg_key(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, "
+                "name TEXT NOT NULL, folded TEXT NOT NULL, written INTEGER NOT NULL, "
+                "UNIQUE(parent, folded));"));
+        // The keys made later take as many ids as were freed, and more.
+        struct Case {
+            const char16_t* made;
+            const char16_t* deleted;
+        } cases[] = {{u"SOFTWARE\\Newest", u"SOFTWARE\\Newest"},
+                     {u"SOFTWARE\\Tree\\Deep\\Deeper", u"SOFTWARE\\Tree"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(platform::ToUtf8(c.made));
+            HKEY old = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, c.made, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &old, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, c.deleted), ERROR_SUCCESS);
+            ASSERT_EQ(setDword(u"SOFTWARE\\Later\\One\\Two\\Three", u"v", 1), ERROR_SUCCESS);
+            BYTE data[4] = {2, 0, 0, 0};
+            EXPECT_EQ(RegSetValueExW(old, u"v", 0, REG_DWORD, data, 4), ERROR_KEY_DELETED);
+            RegCloseKey(old);
+            EXPECT_EQ(readDword(u"SOFTWARE\\Later\\One\\Two\\Three", u"v"), 1);
+            ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Later"), ERROR_SUCCESS);
+        }
+        // What keeps the deleted ids taken is one row, named nowhere.
+        HKEY software = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+        DWORD subkeys = 9;
+        EXPECT_EQ(RegQueryInfoKeyW(software, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(subkeys, 0u);
+        RegCloseKey(software);
+        DWORD error = 0;
+        auto check = Connection::Open(DatabasePath(), error);
+        ASSERT_TRUE(check) << error;
+        Query marks(
+            *check,
+            "SELECT count(*) FROM reg_key WHERE parent <> 0 AND parent NOT IN (SELECT id FROM reg_key)");
+        ASSERT_TRUE(marks.Next());
+        EXPECT_EQ(marks.Int(0), 1);
     }
 }
 

@@ -277,6 +277,29 @@ TEST(Registry, NamesInEveryScriptMatchByTheirUpperCase) {
     RegCloseKey(key);
 }
 
+// Paths are folded in one pass when they are plain: every spelling with
+// empty names or another case must still name the same key.
+TEST(Registry, EmptyNamesInAPathNameNothing) {
+    platform_testing::TempMachine machine;
+    HKEY made = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Spelled\\Path");
+    ASSERT_EQ(setValue(made, u"v", REG_DWORD, {7, 0, 0, 0}), ERROR_SUCCESS);
+    RegCloseKey(made);
+    for (const char16_t* path :
+         {u"software\\spelled\\path", u"SOFTWARE\\\\Spelled\\Path", u"SOFTWARE\\Spelled\\\\\\Path",
+          u"SOFTWARE\\Spelled\\Path\\", u"SOFTWARE\\Spelled\\Path\\\\", u"SOFTWARE\\\\sPELLED\\\\path\\"}) {
+        SCOPED_TRACE(platform::ToUtf8(path));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(readValue(key, u"v"), (Bytes{7, 0, 0, 0}));
+        RegCloseKey(key);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\Spelled", 0, KEY_READ, &key),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Spelled\\Path\\x", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+}
+
 TEST(Registry, SubkeysAreOrderedByTheirUpperCaseNames) {
     platform_testing::TempMachine machine;
     HKEY key = createKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Order");

@@ -145,15 +145,22 @@ bool KeyPath::Next(std::u16string_view& name) {
 std::string KeyPath::Folded() const {
     // Names are nearly always ASCII and paths written without empty names:
     // then the path folds character by character, in one pass.
-    std::string out(rest_.size(), '\0');
+    // Branch-free loops over plain pointers, which the compiler turns into
+    // vector code: every registry call folds its path.
+    const std::size_t size = rest_.size();
+    const char16_t* in = rest_.data();
+    std::string out(size, '\0');
+    char* folded = out.data();
     char16_t seen = 0;
-    for (std::size_t i = 0; i < rest_.size(); ++i) {
-        const char16_t ch = rest_[i];
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t ch = in[i];
         seen |= ch;
-        out[i] = static_cast<char>(static_cast<char16_t>(ch - u'a') < 26 ? ch - 32 : ch);
+        folded[i] = static_cast<char>(ch - (static_cast<char16_t>(ch - u'a') < 26 ? 32 : 0));
     }
-    if (seen < 0x80 && !out.empty() && out.front() != '\\' && out.back() != '\\' &&
-        out.find("\\\\") == std::string::npos)
+    bool doubled = false;
+    for (std::size_t i = 1; i < size; ++i)
+        doubled |= (in[i] == u'\\') & (in[i - 1] == u'\\');
+    if (seen < 0x80 && size > 0 && in[0] != u'\\' && in[size - 1] != u'\\' && !doubled)
         return out;
     out.clear();
     KeyPath names = *this;

@@ -6,6 +6,7 @@
 #include <map>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text.h"
@@ -19,14 +20,16 @@ using machine_db::Text;
 
 // Names are kept as created; `folded` (upper case) is what lookups,
 // uniqueness and the enumeration order use, as in a Windows hive. A new
-// value's id lies above every stored one, which gives the values' order;
+// row's id lies above every stored one, which gives the values' order;
 // unlike key ids, a value id names nothing outside a query, so the id of a
-// deleted newest value may come back (no AUTOINCREMENT, whose counter costs
-// a row write per value). Machines made by earlier builds keep their
-// AUTOINCREMENT table, which orders alike.
+// deleted newest value may come back. Neither table has AUTOINCREMENT, whose
+// counter costs a row write per row: a deleted key that was the newest
+// leaves a mark row in its place instead (see DeleteTree), so no key id
+// comes back. Machines made by earlier builds keep their AUTOINCREMENT
+// tables, which order and number alike.
 const bool g_schema = (machine_db::AddSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_key(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     parent INTEGER NOT NULL,
     name TEXT NOT NULL,
     folded TEXT NOT NULL,
@@ -50,6 +53,11 @@ UPDATE OR IGNORE reg_value SET folded = fold_name(name)
 INSERT INTO reg_folding(version) SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM reg_folding WHERE version >= 2);
 )"),
                        true);
+
+// The parent of the row that keeps the id of the newest deleted key taken:
+// no key has it, so the row is no key's subkey, and the one such row is
+// replaced by the next (its name is empty).
+constexpr KeyId kDeletedMark = -2;
 
 std::string folded(std::u16string_view name) {
     return FoldedUtf8(name);
@@ -91,12 +99,17 @@ struct BatchKeys {
     std::unordered_map<KeyId, bool> exists;
     // Values read or written.
     std::unordered_map<std::pair<KeyId, std::string>, std::optional<ValueData>, NameUnderKeyHash> values;
-    std::size_t size() const { return subkeys.size() + exists.size() + values.size(); }
+    // Keys the batch made: they hold only what the batch put in them since,
+    // all of it kept above, so a name not found there is missing.
+    std::unordered_set<KeyId> made;
+    std::size_t size() const { return subkeys.size() + exists.size() + values.size() + made.size(); }
     void clear() {
         subkeys.clear();
         exists.clear();
         values.clear();
+        made.clear();
     }
+    bool Made(KeyId key) const { return !made.empty() && made.contains(key); }
 };
 
 BatchKeys* batchKeys() {
@@ -205,7 +218,7 @@ bool KeyExists(Connection& c, KeyId key) {
     if (batch)
         if (auto it = batch->exists.find(key); it != batch->exists.end())
             return it->second;
-    Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1", {key});
+    Query q(c, "SELECT 1 FROM reg_key WHERE id = ?1 AND parent <> ?2", {key, kDeletedMark});
     bool exists = q.Next();
     if (kept)
         kept->emplace(key, exists);
@@ -228,9 +241,12 @@ KeyId findFolded(Connection& c, const std::pair<KeyId, std::string>& key, KeptSu
     if (kept)
         if (auto it = kept->find(key); it != kept->end())
             return it->second;
-    if (batch)
+    if (batch) {
         if (auto it = batch->subkeys.find(key); it != batch->subkeys.end())
             return it->second;
+        if (batch->Made(key.first))
+            return kAbsent;
+    }
     Query q(c, "SELECT id FROM reg_key WHERE parent = ?1 AND folded = ?2", {key.first, Text{key.second}});
     KeyId id = q.Next() ? q.Int(0) : kAbsent;
     if (kept)
@@ -306,6 +322,7 @@ KeyId AddSubkey(Connection& c, KeyId parent, std::u16string_view name, std::int6
         try {
             batch->subkeys.insert_or_assign(std::pair{parent, std::move(f)}, id);
             batch->exists.insert_or_assign(id, true);
+            batch->made.insert(id);
         } catch (const std::bad_alloc&) {
             batch->clear(); // forgotten look-ups are read again; the key stays made
         }
@@ -322,8 +339,20 @@ std::vector<SubkeyRow> Subkeys(Connection& c, KeyId parent) {
 }
 
 std::optional<SubkeyRow> SubkeyAt(Connection& c, KeyId parent, DWORD index) {
-    Query q(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
-            {parent, std::int64_t{index}});
+    // The first rows through the enumeration's own statement, stepped to:
+    // one statement fewer to prepare where keys are only asked whether
+    // they have subkeys. Further on, an offset skips rows more cheaply.
+    constexpr DWORD kStepped = 4;
+    const bool stepped = index < kStepped;
+    Query q = stepped ? Query(c, "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded",
+                              {parent})
+                      : Query(c,
+                              "SELECT id, name, written FROM reg_key WHERE parent = ?1 ORDER BY folded "
+                              "LIMIT 1 OFFSET ?2",
+                              {parent, std::int64_t{index}});
+    for (DWORD skipped = 0; stepped && skipped < index; ++skipped)
+        if (!q.Next())
+            return std::nullopt;
     if (!q.Next())
         return std::nullopt;
     return SubkeyRow{q.Int(0), ToUtf16(q.TextAt(1)), writtenNow(q.Int(0), q.Int(2))};
@@ -357,6 +386,12 @@ void DeleteTree(Connection& c, KeyId key, bool keepKey) {
         c.Exec("DELETE FROM reg_value WHERE key = ?1", {k});
         c.Exec("DELETE FROM reg_key WHERE id = ?1", {k});
     }
+    // The newest key gone, its id stays taken: a handle to it must not
+    // reach a key made later.
+    if (!doomed.empty())
+        c.Exec("INSERT OR REPLACE INTO reg_key(id, parent, name, folded, written) "
+               "SELECT ?1, ?2, '', '', 0 WHERE ?1 > (SELECT coalesce(max(id), 0) FROM reg_key)",
+               {*std::max_element(doomed.begin(), doomed.end()), kDeletedMark});
     Touch(c, keepKey ? key : parent);
 }
 
@@ -367,9 +402,12 @@ std::optional<ValueData> FindValue(Connection& c, KeyId key, std::u16string_view
         if (auto it = kept->find(at); it != kept->end())
             return it->second;
     auto* batch = batchKeys();
-    if (batch)
+    if (batch) {
         if (auto it = batch->values.find(at); it != batch->values.end())
             return it->second;
+        if (batch->Made(key))
+            return std::nullopt;
+    }
     // Found by its name: the name is not read back.
     Query q(c, "SELECT type, data FROM reg_value WHERE key = ?1 AND folded = ?2", {key, Text{at.second}});
     std::optional<ValueData> row;
@@ -417,9 +455,11 @@ void StoreValue(Connection& c, KeyId key, std::u16string_view name, DWORD type, 
     if (auto* batch = batchKeys()) {
         std::pair<KeyId, std::string> at{key, std::move(f)};
         try {
-            batch->values.insert_or_assign(at, ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
+            batch->values.insert_or_assign(std::move(at),
+                                           ValueData{type, std::vector<BYTE>(data.begin(), data.end())});
         } catch (const std::bad_alloc&) {
-            batch->values.erase(at); // read again
+            // Read again; a key the batch made must no longer pass for holding only what is kept.
+            batch->clear();
         }
     }
 }
