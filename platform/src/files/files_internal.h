@@ -14,6 +14,10 @@
 
 namespace platform::files {
 
+// Longest path a file call takes at all: the kernel's limit on a name,
+// less the terminator.
+inline constexpr std::size_t kMaxLongPath = 32767;
+
 // A name given to a file function as a full Windows path. A null name, and
 // one of MAX_PATH characters or more without the "\\?\" prefix, fail with
 // ERROR_PATH_NOT_FOUND.
@@ -42,6 +46,12 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
 // to close), or -1.
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
                        struct stat* st, bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
+
+// A name given as one component below a folder, as NormalizeWindowsPath
+// takes it there: trailing dots and blanks dropped. False for anything
+// else (separators, "." or "..", characters Windows refuses, nothing left),
+// which only the whole path's normalization can tell.
+bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf);
 
 // Opens a normalized path as written with open(2) `flags`, with no link
 // anywhere on the way; -1 when that fails (another case, a link, another

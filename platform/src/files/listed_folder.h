@@ -35,6 +35,9 @@ class ListedFolder {
     std::u16string windows_;
     std::filesystem::path host_;
     bool resolved_ = false;
+    // Whether the folder was given in normal form, so that a plain name
+    // below it is normal as it stands.
+    bool normalForm_ = false;
     std::vector<Entry> entries_;
 };
 

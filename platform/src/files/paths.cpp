@@ -37,10 +37,6 @@ const int g_cwdResetHook = AddMachineResetHook([] {
     g_cwd.clear();
 });
 
-// Longest path a file call takes at all: the kernel's limit on a name,
-// less the terminator.
-constexpr std::size_t kMaxLongPath = 32767;
-
 bool isSep(char16_t c) {
     return c == u'\\' || c == u'/';
 }
@@ -204,7 +200,7 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
     }
     if (out.size() == 2)
         out += u'\\';
-    if (out.size() >= kMaxLongPath) {
+    if (out.size() >= files::kMaxLongPath) {
         error = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
@@ -465,6 +461,18 @@ void ListFolder(int dir, const std::function<bool(const char* name, unsigned cha
         if (sizeof buffer - static_cast<std::size_t>(size) >= kLongestEntry && listsWholeFolder(dir))
             return;
     }
+}
+
+bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf) {
+    if (name == u"." || name == u"..")
+        return false;
+    for (char16_t c : name)
+        if (isSep(c) || badNameChar(c))
+            return false;
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' '))
+        name.remove_suffix(1);
+    leaf = name;
+    return !leaf.empty();
 }
 
 int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
