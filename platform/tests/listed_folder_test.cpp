@@ -62,11 +62,11 @@ TEST_F(ListedFolderTest, LocatesNamesAsThePathResolverDoes) {
     };
     const ListedFolder listed(u"C:\\Drv");
     for (const Case& c : cases) {
-        std::filesystem::path host = "unchanged";
+        std::string host = "unchanged";
         bool regularFile = !c.regularFile;
         EXPECT_EQ(listed.Locate(c.name, host, regularFile), c.located) << ToUtf8(c.name.substr(0, 40));
         if (c.located) {
-            EXPECT_EQ(host, folder_ / c.onDisk) << ToUtf8(c.name);
+            EXPECT_EQ(host, (folder_ / c.onDisk).native()) << ToUtf8(c.name);
             EXPECT_EQ(regularFile, c.regularFile) << ToUtf8(c.name);
         }
     }
@@ -78,7 +78,7 @@ TEST_F(ListedFolderTest, FolderNotInNormalFormLocatesNothing) {
     for (const char16_t* folder : {u"c:/drv", u"C:\\Drv\\", u"C:\\"}) {
         const ListedFolder listed(folder);
         for (const char16_t* name : {u"Exact.dll", u"new.dll", u"Sub\\..\\Exact.dll"}) {
-            std::filesystem::path host;
+            std::string host;
             bool regularFile = false;
             EXPECT_FALSE(listed.Locate(name, host, regularFile)) << ToUtf8(folder) << " " << ToUtf8(name);
         }

@@ -50,7 +50,7 @@ std::vector<unsigned> OemNumbers(const ListedFolder& infs) {
 // Writes a file of the INF folder (made first when the machine has none).
 bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path,
                         const std::vector<BYTE>& bytes) {
-    std::filesystem::path host;
+    std::string host;
     bool regularFile = false;
     if (!infs.Locate(path.substr(path.rfind(u'\\') + 1), host, regularFile))
         return false;
@@ -58,7 +58,7 @@ bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path,
     int fd = ::open(host.c_str(), kFlags, 0666);
     if (fd < 0 && errno == ENOENT) {
         std::error_code ec;
-        std::filesystem::create_directories(host.parent_path(), ec);
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
         fd = ::open(host.c_str(), kFlags, 0666);
     }
     if (fd < 0)

@@ -44,7 +44,7 @@ ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(wind
     ::close(dir);
 }
 
-bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const {
+bool ListedFolder::Locate(const std::u16string& name, std::string& host, bool& regularFile) const {
     regularFile = false;
     if (!resolved_)
         return false;
@@ -78,10 +78,9 @@ bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& hos
             }
     if (found && found->link)
         return false;
-    std::string path = host_.native();
-    path += '/';
-    path += found ? found->name : written;
-    host = std::move(path);
+    host = host_.native();
+    host += '/';
+    host += found ? found->name : written;
     regularFile = found && found->regularFile;
     return true;
 }
