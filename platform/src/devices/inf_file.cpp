@@ -87,7 +87,8 @@ DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
         return ERROR_FILE_NOT_FOUND;
     // The file as written is the usual case, opened in one look-up; else
     // the resolver finds it (another case) or tells there is none.
-    int fd = files::OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK | O_NOCTTY, host);
+    std::string opened;
+    int fd = files::OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK | O_NOCTTY, opened);
     if (fd >= 0) {
         exists = ::fstat(fd, &st) == 0;
     } else {

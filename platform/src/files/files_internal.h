@@ -57,8 +57,11 @@ bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf);
 // anywhere on the way; -1 when that fails (another case, a link, another
 // kind of object: the resolver then tells what is there).
 int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host);
+// The same with the host path as text, for callers that only hand it to
+// system calls (a path object splits it into components).
+int OpenAsWritten(std::u16string_view normalized, int flags, std::string& host);
 // The same for listing a folder.
-inline int OpenFolderAsWritten(std::u16string_view normalized, std::filesystem::path& host) {
+template <class Host> int OpenFolderAsWritten(std::u16string_view normalized, Host& host) {
     return OpenAsWritten(normalized, O_RDONLY | O_DIRECTORY, host);
 }
 // Calls `entry` with each name of the open folder ("." and ".." among them)

@@ -22,9 +22,11 @@ ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(wind
     normalForm_ = normalized == windows_ && windows_.back() != u'\\';
     if (!resolved_) {
         DWORD error = 0;
-        resolved_ = ResolveWindowsPath(windows_, host_, error);
+        std::filesystem::path host;
+        resolved_ = ResolveWindowsPath(windows_, host, error);
         if (!resolved_)
             return;
+        host_ = host.native();
         dir = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             return; // a folder not made yet holds nothing
@@ -78,7 +80,7 @@ bool ListedFolder::Locate(const std::u16string& name, std::string& host, bool& r
             }
     if (found && found->link)
         return false;
-    host = host_.native();
+    host = host_;
     host += '/';
     host += found ? found->name : written;
     regularFile = found && found->regularFile;

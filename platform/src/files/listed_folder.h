@@ -34,7 +34,7 @@ class ListedFolder {
         bool link;
     };
     std::u16string windows_;
-    std::filesystem::path host_;
+    std::string host_;
     bool resolved_ = false;
     // Whether the folder was given in normal form, so that a plain name
     // below it is normal as it stands.

@@ -475,13 +475,21 @@ bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf) {
     return !leaf.empty();
 }
 
-int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
+int OpenAsWritten(std::u16string_view normalized, int flags, std::string& host) {
     std::string path = hostPathAsWritten(normalized[0], splitComponents(normalized.substr(2)));
     const long fd = openWithoutLinks(path, static_cast<std::uint64_t>(flags));
     if (fd < 0)
         return -1;
     host = std::move(path);
     return static_cast<int>(fd);
+}
+
+int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
+    std::string text;
+    const int fd = OpenAsWritten(normalized, flags, text);
+    if (fd >= 0)
+        host = std::move(text);
+    return fd;
 }
 
 // Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
