@@ -50,7 +50,9 @@ bool Resolve(LPCWSTR name, Resolved& target, DWORD& error) {
     return Normalize(name, normalized, error) && ResolveNormalizedName(normalized, target, error);
 }
 
-bool Stat(const std::filesystem::path& host, struct stat& st) { return ::lstat(host.c_str(), &st) == 0; }
+bool Stat(const std::filesystem::path& host, struct stat& st) {
+    return ::lstat(host.c_str(), &st) == 0;
+}
 
 DWORD MissingError(const std::filesystem::path& host) {
     struct stat st;
@@ -96,7 +98,9 @@ DWORD CreateError(int err, bool existed) {
     return ErrorFromErrno(err);
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & 0222) == 0;
+}
 
 DWORD AttributesOf(const struct stat& st) {
     DWORD attributes = 0;
@@ -164,8 +168,12 @@ DWORD CopyOut(std::string_view text, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(text.size());
 }
 
-std::u16string Arg(LPCWSTR text) { return text ? std::u16string(text, WideLength(text)) : std::u16string(); }
-std::u16string Arg(LPCSTR text) { return text ? AnsiToWide(text) : std::u16string(); }
+std::u16string Arg(LPCWSTR text) {
+    return text ? std::u16string(text, WideLength(text)) : std::u16string();
+}
+std::u16string Arg(LPCSTR text) {
+    return text ? AnsiToWide(text) : std::u16string();
+}
 
 } // namespace platform::files
 
