@@ -89,12 +89,12 @@ bool findPlainName(const std::u16string& folder, std::u16string_view leaf, WIN32
     if (path.back() != u'\\')
         path += u'\\';
     path += leaf;
-    Resolved found;
+    ResolvedText found;
     DWORD error;
     if (!ResolveNormalized(path, found.host, error, &found.st, &found.exists) || !found.exists)
         return false;
-    const std::string& host = found.host.native();
-    entry = findDataOf(platform::ToUtf16(std::string_view(host).substr(host.rfind('/') + 1)), found.st);
+    entry = findDataOf(platform::ToUtf16(std::string_view(found.host).substr(found.host.rfind('/') + 1)),
+                       found.st);
     return true;
 }
 

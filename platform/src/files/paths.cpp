@@ -315,8 +315,8 @@ enum class Lookup { kResolved, kRefused, kWalk };
 // The usual case, in few calls: the path exists as written, or its folder
 // does and the last name is new or written in another case there. Anything
 // else (a folder in another case, a drive not made yet) is left to the walk.
-Lookup resolveInPlace(char16_t drive, const Components& components, std::filesystem::path& host,
-                      struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
+Lookup resolveInPlace(char16_t drive, const Components& components, std::string& host, struct stat* st,
+                      bool* exists, bool* folderSeen, int* openFolder) {
     bool missing = false;
     std::string exact = hostPathAsWritten(drive, components);
     if (existsWithoutLinks(exact, st, missing)) {
@@ -377,7 +377,7 @@ Lookup resolveInPlace(char16_t drive, const Components& components, std::filesys
 // Folder by folder from the drive's root: folders named in another case, a
 // link on the way, or a drive not made yet. Each step looks beside the folder
 // already reached, so no link can be followed between two looks.
-bool resolveByWalk(char16_t drive, const Components& components, std::filesystem::path& host, DWORD& error,
+bool resolveByWalk(char16_t drive, const Components& components, std::string& host, DWORD& error,
                    struct stat* st, bool* existsOut) {
     std::string cur = hostPathAsWritten(drive, {});
     int dir = ::open(cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -516,6 +516,15 @@ bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
 
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
                        struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
+    std::string text;
+    if (!ResolveNormalized(normalized, text, error, st, exists, folderSeen, openFolder))
+        return false;
+    host = std::move(text);
+    return true;
+}
+
+bool ResolveNormalized(std::u16string_view normalized, std::string& host, DWORD& error, struct stat* st,
+                       bool* exists, bool* folderSeen, int* openFolder) {
     if (folderSeen)
         *folderSeen = false;
     if (openFolder)
