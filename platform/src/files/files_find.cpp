@@ -139,7 +139,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
         leaf = u"*"; // every name, with or without an extension
     // The folder opened as written is the usual case; else the resolver
     // finds it (another case) or tells why there is none.
-    Resolved dirFound;
+    ResolvedText dirFound;
     int dir = OpenFolderAsWritten(normalized, dirFound.host);
     if (dir >= 0) {
         dirFound.exists = ::fstat(dir, &dirFound.st) == 0;

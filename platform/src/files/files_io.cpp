@@ -88,10 +88,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     if (std::u16string device = platform::ReservedDeviceName(normalized); !device.empty())
         return openDevice(device, canRead, canWrite);
-    Resolved file;
+    // The host path only goes to system calls: text, not a path object.
+    ResolvedText file;
     if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists, &file.folderSeen))
         return Fail(error, INVALID_HANDLE_VALUE);
-    const std::filesystem::path& host = file.host;
+    const std::string& host = file.host;
     const struct stat& st = file.st;
     const bool exists = file.exists;
 
