@@ -40,7 +40,7 @@ std::vector<std::string> find(const char16_t* pattern) {
 TEST(FindFiles, Patterns) {
     platform_testing::TempMachine machine;
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Drv", nullptr));
-    for (auto name : {u"abc.txt", u"ABCD.DLL", u"axc", u"ac", u"b.dll", u"x.dllx"})
+    for (auto name : {u"abc.txt", u"ABCD.DLL", u"axc", u"ac", u"b.dll", u"x.dllx", u"\u00c4pfel.txt"})
         makeFile(std::u16string(u"C:\\Drv\\") + name);
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Drv\\Sub", nullptr));
 
@@ -52,9 +52,17 @@ TEST(FindFiles, Patterns) {
     const Case cases[] = {
         {u"C:\\Drv\\*.dll", {"ABCD.DLL", "b.dll"}},
         {u"c:\\drv\\a?c*", {"abc.txt", "ABCD.DLL", "axc"}},
-        {u"C:\\Drv\\*", {".", "..", "abc.txt", "ABCD.DLL", "ac", "axc", "b.dll", "Sub", "x.dllx"}},
-        {u"C:\\Drv\\*.*", {".", "..", "abc.txt", "ABCD.DLL", "ac", "axc", "b.dll", "Sub", "x.dllx"}},
+        {u"C:\\Drv\\*",
+         {".", "..", "abc.txt", "ABCD.DLL", "ac", "axc", "b.dll", "Sub", "x.dllx", "\u00c4pfel.txt"}},
+        {u"C:\\Drv\\*.*",
+         {".", "..", "abc.txt", "ABCD.DLL", "ac", "axc", "b.dll", "Sub", "x.dllx", "\u00c4pfel.txt"}},
         {u"C:\\Drv\\\\B.DLL", {"b.dll"}},
+        // A name without wildcards matches without case, beyond ASCII too.
+        {u"C:\\Drv\\ABC.TXT", {"abc.txt"}},
+        {u"C:\\Drv\\\u00e4PFEL.txt", {"\u00c4pfel.txt"}},
+        {u"C:\\Drv\\\u00e4*", {"\u00c4pfel.txt"}},
+        {u"C:\\Drv\\a<c", {"!123"}},
+        {u"C:\\Drv\\a:c*", {"!123"}},
         {u"C:\\Drv\\s*", {"Sub"}},
         {u"C:\\Drv\\*.exe", {"!2"}},
         {u"C:\\Nowhere\\*", {"!3"}},
@@ -65,7 +73,8 @@ TEST(FindFiles, Patterns) {
     for (const auto& c : cases)
         EXPECT_EQ(find(c.pattern), c.names) << platform::ToUtf8(c.pattern);
     // A drive's root has no "." or "..". The rest are a new machine's folders.
-    EXPECT_EQ(find(u"C:\\*"), (V{"Drv", "Program Files", "Program Files (x86)", "ProgramData", "Users", "Windows"}));
+    EXPECT_EQ(find(u"C:\\*"),
+              (V{"Drv", "Program Files", "Program Files (x86)", "ProgramData", "Users", "Windows"}));
 }
 
 TEST(FindFiles, FindDataDescribesTheEntry) {

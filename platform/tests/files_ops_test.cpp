@@ -57,8 +57,9 @@ TEST(FileAttributes, KeptInTheModeBits) {
     ASSERT_TRUE(SetFileAttributesW(u"C:\\d", FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(GetFileAttributesW(u"C:\\d"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
 
-    // What a snapshot of the machine sees: hidden is the sticky bit, read-only no write bits.
-    ASSERT_TRUE(SetFileAttributesW(u"C:\\f", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    // What a snapshot of the machine sees: hidden is the sticky bit, read-only
+    // no write bits. The name is matched without case.
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\F", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     mode_t mode = modeOf(machine.root() / "fs/c/f");
     EXPECT_TRUE(mode & S_ISVTX);
     EXPECT_EQ(mode & 0222, 0u);
@@ -311,6 +312,8 @@ TEST(FileOperations, LinksAreRefusedUnderAnySpelling) {
         SetLastError(0xdeadbeef);
         EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << label;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
+        EXPECT_FALSE(SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL)) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CopyFileW(u"C:\\Real.txt", name, FALSE)) << label;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CopyFileW(name, u"C:\\Copy.txt", FALSE)) << label;
@@ -323,6 +326,8 @@ TEST(FileOperations, LinksAreRefusedUnderAnySpelling) {
     }
     for (const char16_t* name : {u"C:\\LinkDir\\x", u"C:\\linkdir\\x"}) {
         const std::string label = platform::ToUtf8(name);
+        EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << label;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CreateDirectoryW(name, nullptr)) << label;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << label;
         EXPECT_FALSE(CopyFileW(u"C:\\Real.txt", name, FALSE)) << label;

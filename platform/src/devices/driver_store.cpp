@@ -25,14 +25,17 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-std::u16string OemPath(unsigned n) { return std::u16string(kInfFolder) + u"\\oem" + ToUtf16(std::to_string(n)) + u".inf"; }
+std::u16string OemPath(unsigned n) {
+    return std::u16string(kInfFolder) + u"\\oem" + ToUtf16(std::to_string(n)) + u".inf";
+}
 
 // The numbers of the oemN.inf files there are.
 std::vector<unsigned> OemNumbers(const ListedFolder& infs) {
     std::vector<unsigned> out;
     for (const auto& entry : infs.Names()) {
         std::u16string name = LowerCase(ToUtf16(entry));
-        if (name.size() < 8 || name.compare(0, 3, u"oem") != 0 || name.compare(name.size() - 4, 4, u".inf") != 0)
+        if (name.size() < 8 || name.compare(0, 3, u"oem") != 0 ||
+            name.compare(name.size() - 4, 4, u".inf") != 0)
             continue;
         std::u16string digits = name.substr(3, name.size() - 7);
         if (digits.empty() || digits.size() > 6 ||
@@ -45,8 +48,9 @@ std::vector<unsigned> OemNumbers(const ListedFolder& infs) {
 }
 
 // Writes a file of the INF folder (made first when the machine has none).
-bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path, const std::vector<BYTE>& bytes) {
-    std::filesystem::path host;
+bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path,
+                        const std::vector<BYTE>& bytes) {
+    std::string host;
     bool regularFile = false;
     if (!infs.Locate(path.substr(path.rfind(u'\\') + 1), host, regularFile))
         return false;
@@ -54,7 +58,7 @@ bool WriteInfFolderFile(const ListedFolder& infs, const std::u16string& path, co
     int fd = ::open(host.c_str(), kFlags, 0666);
     if (fd < 0 && errno == ENOENT) {
         std::error_code ec;
-        std::filesystem::create_directories(host.parent_path(), ec);
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ec);
         fd = ::open(host.c_str(), kFlags, 0666);
     }
     if (fd < 0)
@@ -96,12 +100,13 @@ std::vector<BYTE> PnfBytes(const std::u16string& source, DWORD mediaType, const 
 std::u16string NextDriverKey(const GUID& classGuid) {
     std::u16string cls = GuidText(classGuid);
     RegKey key;
-    std::vector<std::u16string> used = RegKey::Open(JoinKey(kClassKey, cls), key) ? key.SubKeys()
-                                                                                  : std::vector<std::u16string>{};
+    std::vector<std::u16string> used =
+        RegKey::Open(JoinKey(kClassKey, cls), key) ? key.SubKeys() : std::vector<std::u16string>{};
     for (unsigned n = 0;; ++n) {
         std::u16string name = ToUtf16(std::to_string(n));
         name.insert(0, 4 - std::min<std::size_t>(4, name.size()), u'0');
-        if (std::none_of(used.begin(), used.end(), [&](const std::u16string& u) { return EqualsNoCase(u, name); }))
+        if (std::none_of(used.begin(), used.end(),
+                         [&](const std::u16string& u) { return EqualsNoCase(u, name); }))
             return cls + u"\\" + name;
     }
 }
@@ -132,8 +137,8 @@ std::u16string OemNameFor(const ListedFolder& infs, const std::vector<BYTE>& byt
 
 // Writes an INF already read into the INF folder as `oemPath`, the name
 // OemNameFor gave it, unless the same text lay there already.
-DWORD WriteOemInf(const ListedFolder& infs, const std::u16string& source, const std::vector<BYTE>& bytes, DWORD mediaType, DWORD copyStyle,
-                  const std::u16string& oemPath, bool existed) {
+DWORD WriteOemInf(const ListedFolder& infs, const std::u16string& source, const std::vector<BYTE>& bytes,
+                  DWORD mediaType, DWORD copyStyle, const std::u16string& oemPath, bool existed) {
     if (existed)
         return (copyStyle & SP_COPY_NOOVERWRITE) ? ERROR_FILE_EXISTS : ERROR_SUCCESS;
     if (copyStyle & SP_COPY_REPLACEONLY)
@@ -167,8 +172,9 @@ bool InfInUse(const std::u16string& oemName) {
 using namespace platform;
 using namespace platform::devices;
 
-extern "C" BOOL SetupCopyOEMInfW(LPCWSTR sourceInf, LPCWSTR, DWORD mediaType, DWORD copyStyle, LPWSTR destinationName,
-                                 DWORD destinationSize, LPDWORD requiredSize, LPWSTR* destinationFile) {
+extern "C" BOOL SetupCopyOEMInfW(LPCWSTR sourceInf, LPCWSTR, DWORD mediaType, DWORD copyStyle,
+                                 LPWSTR destinationName, DWORD destinationSize, LPDWORD requiredSize,
+                                 LPWSTR* destinationFile) {
     if (!sourceInf || !*sourceInf || mediaType > SPOST_URL)
         return Fail(ERROR_INVALID_PARAMETER);
     std::u16string source;
@@ -240,7 +246,8 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
     for (const auto& id : AllDevices()) {
         RegKey key;
         if (IsPresent(id) && RegKey::Open(InstanceKey(id), key) &&
-            (HasId(key.MultiString(u"HardwareID"), hardwareId) || HasId(key.MultiString(u"CompatibleIDs"), hardwareId)))
+            (HasId(key.MultiString(u"HardwareID"), hardwareId) ||
+             HasId(key.MultiString(u"CompatibleIDs"), hardwareId)))
             devices.push_back(id);
     }
     if (devices.empty())
@@ -262,7 +269,8 @@ extern "C" BOOL UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardwareId, LPC
                 return static_cast<DWORD>(r);
             std::u16string driverKey = device.StringOr(u"Driver");
             GUID current{};
-            if (driverKey.empty() || !ParseGuid(driverKey.substr(0, 38), current) || !(current == inf.classGuid)) {
+            if (driverKey.empty() || !ParseGuid(driverKey.substr(0, 38), current) ||
+                !(current == inf.classGuid)) {
                 if (!driverKey.empty())
                     RegKey::DeleteTree(JoinKey(kClassKey, driverKey));
                 driverKey = NextDriverKey(inf.classGuid);

@@ -87,11 +87,13 @@ DWORD ReadInfBytes(const std::u16string& path, std::vector<BYTE>& bytes) {
         return ERROR_FILE_NOT_FOUND;
     // The file as written is the usual case, opened in one look-up; else
     // the resolver finds it (another case) or tells there is none.
-    int fd = files::OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK | O_NOCTTY, host);
+    std::string opened;
+    int fd = files::OpenAsWritten(normalized, O_RDONLY | O_NONBLOCK | O_NOCTTY, opened);
     if (fd >= 0) {
         exists = ::fstat(fd, &st) == 0;
     } else {
-        if (!files::ResolveNormalized(normalized, host, error, &st, &exists) || !exists || !S_ISREG(st.st_mode))
+        if (!files::ResolveNormalized(normalized, host, error, &st, &exists) || !exists ||
+            !S_ISREG(st.st_mode))
             return ERROR_FILE_NOT_FOUND;
         fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
@@ -159,7 +161,8 @@ DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFi
                 inf.models.push_back(std::move(model));
             }
     }
-    for (const char16_t* section : {u"SourceDisksFiles", u"SourceDisksFiles.amd64", u"SourceDisksFiles.x86"}) {
+    for (const char16_t* section :
+         {u"SourceDisksFiles", u"SourceDisksFiles.amd64", u"SourceDisksFiles.x86"}) {
         std::u16string name = section;
         for (const auto& file : Names(inf, &name))
             inf.sourceFiles.push_back(Trim(file));
@@ -185,12 +188,14 @@ DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package) {
         return rc;
     package = InfPackage{};
     for (const auto& model : inf.models)
-        package.hardwareIds.insert(package.hardwareIds.end(), model.hardwareIds.begin(), model.hardwareIds.end());
+        package.hardwareIds.insert(package.hardwareIds.end(), model.hardwareIds.begin(),
+                                   model.hardwareIds.end());
     package.sourceFiles = inf.sourceFiles;
     return ERROR_SUCCESS;
 }
 
-DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& driverName, InfPrinterDriver& driver) {
+DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& driverName,
+                           InfPrinterDriver& driver) {
     devices::InfFile inf;
     if (DWORD rc = devices::ReadInf(infPath, inf))
         return rc;
@@ -201,7 +206,9 @@ DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& 
     if (!model)
         return ERROR_UNKNOWN_PRINTER_DRIVER;
     const std::u16string& section = model->installSection;
-    auto value = [&](const char16_t* key) { return devices::Expand(inf, devices::Trim(devices::Value(inf, section, key))); };
+    auto value = [&](const char16_t* key) {
+        return devices::Expand(inf, devices::Trim(devices::Value(inf, section, key)));
+    };
     driver = InfPrinterDriver{};
     driver.driverFile = value(u"DriverFile");
     driver.dataFile = value(u"DataFile");

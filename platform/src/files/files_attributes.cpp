@@ -37,7 +37,10 @@ bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error) {
     return ResolveNormalized(normalized, host, error, nullptr, nullptr);
 }
 
-bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error) {
+namespace {
+
+template <class Host>
+bool resolveNormalizedName(std::u16string_view normalized, BasicResolved<Host>& target, DWORD& error) {
     if (!ReservedDeviceName(normalized).empty()) {
         error = ERROR_ACCESS_DENIED;
         return false;
@@ -45,12 +48,32 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
     return ResolveNormalized(normalized, target.host, error, &target.st, &target.exists, &target.folderSeen);
 }
 
-bool Resolve(LPCWSTR name, Resolved& target, DWORD& error) {
+template <class Host> bool resolve(LPCWSTR name, BasicResolved<Host>& target, DWORD& error) {
     std::u16string normalized;
-    return Normalize(name, normalized, error) && ResolveNormalizedName(normalized, target, error);
+    return Normalize(name, normalized, error) && resolveNormalizedName(normalized, target, error);
 }
 
-bool Stat(const std::filesystem::path& host, struct stat& st) { return ::lstat(host.c_str(), &st) == 0; }
+} // namespace
+
+bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error) {
+    return resolveNormalizedName(normalized, target, error);
+}
+
+bool ResolveNormalizedName(std::u16string_view normalized, ResolvedText& target, DWORD& error) {
+    return resolveNormalizedName(normalized, target, error);
+}
+
+bool Resolve(LPCWSTR name, Resolved& target, DWORD& error) {
+    return resolve(name, target, error);
+}
+
+bool Resolve(LPCWSTR name, ResolvedText& target, DWORD& error) {
+    return resolve(name, target, error);
+}
+
+bool Stat(const std::filesystem::path& host, struct stat& st) {
+    return ::lstat(host.c_str(), &st) == 0;
+}
 
 DWORD MissingError(const std::filesystem::path& host) {
     struct stat st;
@@ -61,6 +84,10 @@ DWORD MissingError(const std::filesystem::path& host) {
 
 DWORD MissingError(const Resolved& target) {
     return target.folderSeen ? ERROR_FILE_NOT_FOUND : MissingError(target.host);
+}
+
+DWORD MissingError(const ResolvedText& target) {
+    return target.folderSeen ? ERROR_FILE_NOT_FOUND : MissingError(std::filesystem::path(target.host));
 }
 
 DWORD ErrorFromErrno(int err) {
@@ -96,7 +123,9 @@ DWORD CreateError(int err, bool existed) {
     return ErrorFromErrno(err);
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & 0222) == 0;
+}
 
 DWORD AttributesOf(const struct stat& st) {
     DWORD attributes = 0;
@@ -113,7 +142,7 @@ DWORD AttributesOf(const struct stat& st) {
 
 bool ApplyAttributes(const std::filesystem::path& host, DWORD attributes) {
     struct stat st;
-    return Stat(host, st) && ApplyAttributes(host, st, attributes);
+    return Stat(host, st) && ApplyAttributes(host.c_str(), st, attributes);
 }
 
 mode_t ModeWithAttributes(const struct stat& st, DWORD attributes) {
@@ -135,9 +164,9 @@ mode_t ModeWithAttributes(const struct stat& st, DWORD attributes) {
     return mode;
 }
 
-bool ApplyAttributes(const std::filesystem::path& host, const struct stat& st, DWORD attributes) {
+bool ApplyAttributes(const char* host, const struct stat& st, DWORD attributes) {
     const mode_t mode = ModeWithAttributes(st, attributes);
-    return mode == (st.st_mode & 07777) || ::chmod(host.c_str(), mode) == 0;
+    return mode == (st.st_mode & 07777) || ::chmod(host, mode) == 0;
 }
 
 bool ApplyAttributes(int fd, DWORD attributes) {
@@ -164,15 +193,19 @@ DWORD CopyOut(std::string_view text, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(text.size());
 }
 
-std::u16string Arg(LPCWSTR text) { return text ? std::u16string(text, WideLength(text)) : std::u16string(); }
-std::u16string Arg(LPCSTR text) { return text ? AnsiToWide(text) : std::u16string(); }
+std::u16string Arg(LPCWSTR text) {
+    return text ? std::u16string(text, WideLength(text)) : std::u16string();
+}
+std::u16string Arg(LPCSTR text) {
+    return text ? AnsiToWide(text) : std::u16string();
+}
 
 } // namespace platform::files
 
 using namespace platform::files;
 
 DWORD GetFileAttributesW(LPCWSTR fileName) {
-    Resolved file;
+    ResolvedText file;
     DWORD error;
     if (!Resolve(fileName, file, error)) {
         SetLastError(error);
@@ -186,7 +219,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
-    Resolved file;
+    ResolvedText file;
     DWORD error;
     if (!Resolve(fileName, file, error)) {
         SetLastError(error);
@@ -196,7 +229,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
         SetLastError(MissingError(file));
         return FALSE;
     }
-    if (!ApplyAttributes(file.host, file.st, attributes)) {
+    if (!ApplyAttributes(file.host.c_str(), file.st, attributes)) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
     }

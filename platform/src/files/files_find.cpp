@@ -17,12 +17,14 @@ namespace platform::files {
 namespace {
 
 class FindObject : public KernelObject {
-public:
+  public:
     std::vector<WIN32_FIND_DATAW> entries;
     std::size_t next = 0;
 };
 
-bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
+bool isSep(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
 
 // Windows wildcards over folded names: '*' any run, '?' any one character.
 bool matches(std::u16string_view pattern, std::u16string_view name) {
@@ -75,7 +77,8 @@ bool badPatternChar(char16_t c) {
 // A name without wildcards that the path rules keep as written (no trailing
 // dot or blank, not "." or ".."): it can match one entry only.
 bool isPlainName(std::u16string_view leaf) {
-    return leaf.find_first_of(u"*?") == std::u16string_view::npos && leaf.back() != u'.' && leaf.back() != u' ';
+    return leaf.find_first_of(u"*?") == std::u16string_view::npos && leaf.back() != u'.' &&
+           leaf.back() != u' ';
 }
 
 // The one entry a plain name matches, found by resolving it in the folder
@@ -86,11 +89,12 @@ bool findPlainName(const std::u16string& folder, std::u16string_view leaf, WIN32
     if (path.back() != u'\\')
         path += u'\\';
     path += leaf;
-    Resolved found;
+    ResolvedText found;
     DWORD error;
     if (!ResolveNormalized(path, found.host, error, &found.st, &found.exists) || !found.exists)
         return false;
-    entry = findDataOf(platform::ToUtf16(found.host.filename().native()), found.st);
+    entry = findDataOf(platform::ToUtf16(std::string_view(found.host).substr(found.host.rfind('/') + 1)),
+                       found.st);
     return true;
 }
 
@@ -110,20 +114,19 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
         --cut;
     std::u16string folder = cut ? text.substr(0, cut) : u".";
     const std::u16string_view given = std::u16string_view(text).substr(cut);
-    std::u16string leaf = platform::FoldCase(given);
-    if (leaf.empty())
+    // Folding changes no wildcard, dot, blank or refused character: the
+    // checks and a plain name's look-up take the name as given.
+    if (given.empty())
         return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-    if (std::any_of(leaf.begin(), leaf.end(), badPatternChar))
+    if (std::any_of(given.begin(), given.end(), badPatternChar))
         return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
-    if (leaf == u"*.*")
-        leaf = u"*"; // every name, with or without an extension
 
     std::u16string normalized;
     DWORD error;
     if (!platform::NormalizeWindowsPath(folder, normalized, error))
         return Fail(error, INVALID_HANDLE_VALUE);
     auto search = std::make_shared<FindObject>();
-    if (isPlainName(leaf)) {
+    if (isPlainName(given)) {
         WIN32_FIND_DATAW entry;
         if (findPlainName(normalized, given, entry)) {
             search->entries.push_back(entry);
@@ -131,9 +134,12 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData) {
             return platform::InsertHandle(std::move(search));
         }
     }
+    std::u16string leaf = platform::FoldCase(given);
+    if (leaf == u"*.*")
+        leaf = u"*"; // every name, with or without an extension
     // The folder opened as written is the usual case; else the resolver
     // finds it (another case) or tells why there is none.
-    Resolved dirFound;
+    ResolvedText dirFound;
     int dir = OpenFolderAsWritten(normalized, dirFound.host);
     if (dir >= 0) {
         dirFound.exists = ::fstat(dir, &dirFound.st) == 0;

@@ -14,6 +14,10 @@
 
 namespace platform::files {
 
+// Longest path a file call takes at all: the kernel's limit on a name,
+// less the terminator.
+inline constexpr std::size_t kMaxLongPath = 32767;
+
 // A name given to a file function as a full Windows path. A null name, and
 // one of MAX_PATH characters or more without the "\\?\" prefix, fail with
 // ERROR_PATH_NOT_FOUND.
@@ -24,16 +28,23 @@ bool Resolve(LPCWSTR name, std::filesystem::path& host, DWORD& error);
 
 // A name resolved together with what is there: the look-up that finds it
 // tells its status (that of the object itself, never through a link).
-struct Resolved {
-    std::filesystem::path host;
+template <class Host> struct BasicResolved {
+    Host host;
     struct stat st {};
     bool exists = false;
     // For a missing object: its folder was seen to be a folder.
     bool folderSeen = false;
 };
+using Resolved = BasicResolved<std::filesystem::path>;
+// The same with the host path as text, for calls that only look at what is
+// there or hand the path to a system call (a path object splits it into
+// components).
+using ResolvedText = BasicResolved<std::string>;
 bool Resolve(LPCWSTR name, Resolved& target, DWORD& error);
+bool Resolve(LPCWSTR name, ResolvedText& target, DWORD& error);
 // The same for a name already normalized (and so within its length limits).
 bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWORD& error);
+bool ResolveNormalizedName(std::u16string_view normalized, ResolvedText& target, DWORD& error);
 
 // ResolveWindowsPath for a normalized path; `st` and `exists`, when given,
 // receive what the look-up saw at the path, and `folderSeen` whether, for a
@@ -42,13 +53,24 @@ bool ResolveNormalizedName(std::u16string_view normalized, Resolved& target, DWO
 // to close), or -1.
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
                        struct stat* st, bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
+bool ResolveNormalized(std::u16string_view normalized, std::string& host, DWORD& error, struct stat* st,
+                       bool* exists, bool* folderSeen = nullptr, int* openFolder = nullptr);
+
+// A name given as one component below a folder, as NormalizeWindowsPath
+// takes it there: trailing dots and blanks dropped. False for anything
+// else (separators, "." or "..", characters Windows refuses, nothing left),
+// which only the whole path's normalization can tell.
+bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf);
 
 // Opens a normalized path as written with open(2) `flags`, with no link
 // anywhere on the way; -1 when that fails (another case, a link, another
 // kind of object: the resolver then tells what is there).
 int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host);
+// The same with the host path as text, for callers that only hand it to
+// system calls (a path object splits it into components).
+int OpenAsWritten(std::u16string_view normalized, int flags, std::string& host);
 // The same for listing a folder.
-inline int OpenFolderAsWritten(std::u16string_view normalized, std::filesystem::path& host) {
+template <class Host> int OpenFolderAsWritten(std::u16string_view normalized, Host& host) {
     return OpenAsWritten(normalized, O_RDONLY | O_DIRECTORY, host);
 }
 // Calls `entry` with each name of the open folder ("." and ".." among them)
@@ -68,6 +90,7 @@ DWORD MissingError(const std::filesystem::path& host);
 // The same for a resolved missing object, asking the disk only when the
 // look-up did not see its folder.
 DWORD MissingError(const Resolved& target);
+DWORD MissingError(const ResolvedText& target);
 
 // Windows error for a failed Linux call.
 DWORD ErrorFromErrno(int err);
@@ -81,7 +104,7 @@ bool IsReadOnly(const struct stat& st);
 // Stores the read-only, hidden and archive attributes in the mode bits.
 bool ApplyAttributes(const std::filesystem::path& host, DWORD attributes);
 // The same for a file whose status is at hand.
-bool ApplyAttributes(const std::filesystem::path& host, const struct stat& st, DWORD attributes);
+bool ApplyAttributes(const char* host, const struct stat& st, DWORD attributes);
 // The same for an open file.
 bool ApplyAttributes(int fd, DWORD attributes);
 // The mode bits of the file with `st` once it carries `attributes`.

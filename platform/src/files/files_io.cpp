@@ -16,7 +16,7 @@ namespace platform::files {
 namespace {
 
 class FileObject : public DescriptorObject {
-public:
+  public:
     FileObject(int fd, bool canRead, bool canWrite) : DescriptorObject(fd, true, canRead, canWrite) {}
 };
 
@@ -72,8 +72,8 @@ HANDLE openDevice(const std::u16string& device, bool canRead, bool canWrite) {
 using namespace platform::files;
 using namespace platform::devices;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                   DWORD flagsAndAttributes, HANDLE) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
     if (auto pipe = OpenDevicePipe(fileName, (access & kReadAccess) != 0, (access & kWriteAccess) != 0,
                                    (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0))
         return *pipe;
@@ -88,10 +88,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     if (std::u16string device = platform::ReservedDeviceName(normalized); !device.empty())
         return openDevice(device, canRead, canWrite);
-    Resolved file;
+    // The host path only goes to system calls: text, not a path object.
+    ResolvedText file;
     if (!ResolveNormalized(normalized, file.host, error, &file.st, &file.exists, &file.folderSeen))
         return Fail(error, INVALID_HANDLE_VALUE);
-    const std::filesystem::path& host = file.host;
+    const std::string& host = file.host;
     const struct stat& st = file.st;
     const bool exists = file.exists;
 
@@ -104,7 +105,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         if (IsReadOnly(st) && (canWrite || truncates))
             return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
         // Windows refuses to overwrite a hidden file unless the caller asks for a hidden one.
-        if (disposition == CREATE_ALWAYS && (st.st_mode & S_ISVTX) && !(flagsAndAttributes & FILE_ATTRIBUTE_HIDDEN))
+        if (disposition == CREATE_ALWAYS && (st.st_mode & S_ISVTX) &&
+            !(flagsAndAttributes & FILE_ATTRIBUTE_HIDDEN))
             return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     } else {
         if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
@@ -136,8 +138,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         return Fail(ErrorFromErrno(err), INVALID_HANDLE_VALUE);
     }
     if (!exists || disposition == CREATE_ALWAYS) {
-        DWORD attributes = (flagsAndAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) |
-                           FILE_ATTRIBUTE_ARCHIVE;
+        DWORD attributes =
+            (flagsAndAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) | FILE_ATTRIBUTE_ARCHIVE;
         ApplyAttributes(fd, attributes);
     }
     HANDLE handle = platform::InsertHandle(std::make_shared<FileObject>(fd, canRead, canWrite));
@@ -182,7 +184,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped) {
     if (auto piped = WriteDevicePipe(handle, buffer, bytesToWrite, bytesWritten, overlapped))
         return *piped;
     if (auto streamed = WriteStream(handle, buffer, bytesToWrite, bytesWritten, overlapped))

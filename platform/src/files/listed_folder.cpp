@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/files_internal.h"
 #include "platform/paths.h"
@@ -15,14 +15,18 @@ ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(wind
     // The folder as written is the usual case, opened in one look-up.
     std::u16string normalized;
     DWORD normalError = 0;
-    int dir = NormalizeWindowsPath(windows_, normalized, normalError) ? files::OpenFolderAsWritten(normalized, host_)
-                                                                       : -1;
+    int dir = NormalizeWindowsPath(windows_, normalized, normalError)
+                  ? files::OpenFolderAsWritten(normalized, host_)
+                  : -1;
     resolved_ = dir >= 0;
+    normalForm_ = normalized == windows_ && windows_.back() != u'\\';
     if (!resolved_) {
         DWORD error = 0;
-        resolved_ = ResolveWindowsPath(windows_, host_, error);
+        std::filesystem::path host;
+        resolved_ = ResolveWindowsPath(windows_, host, error);
         if (!resolved_)
             return;
+        host_ = host.native();
         dir = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             return; // a folder not made yet holds nothing
@@ -42,19 +46,25 @@ ListedFolder::ListedFolder(std::u16string windowsPath) : windows_(std::move(wind
     ::close(dir);
 }
 
-bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const {
+bool ListedFolder::Locate(const std::u16string& name, std::string& host, bool& regularFile) const {
     regularFile = false;
     if (!resolved_)
         return false;
     // The name as the path resolver takes it (trailing dots and blanks go,
     // bad characters and lengths are refused); it must stay in the folder.
+    // A plain name needs no normalizing of the whole path.
+    std::u16string_view leaf;
     std::u16string normal;
-    DWORD error = 0;
-    const std::u16string prefix = windows_ + u"\\";
-    if (!NormalizeWindowsPath(prefix + name, normal, error) || normal.size() <= prefix.size() ||
-        normal.compare(0, prefix.size(), prefix) != 0 || normal.find(u'\\', prefix.size()) != std::u16string::npos)
-        return false;
-    const std::u16string leaf = normal.substr(prefix.size());
+    if (!normalForm_ || !files::PlainLeafName(name, leaf) ||
+        windows_.size() + 1 + leaf.size() >= files::kMaxLongPath) {
+        DWORD error = 0;
+        const std::u16string prefix = windows_ + u"\\";
+        if (!NormalizeWindowsPath(prefix + name, normal, error) || normal.size() <= prefix.size() ||
+            normal.compare(0, prefix.size(), prefix) != 0 ||
+            normal.find(u'\\', prefix.size()) != std::u16string::npos)
+            return false;
+        leaf = std::u16string_view(normal).substr(prefix.size());
+    }
     const std::string written = ToUtf8(leaf);
     const Entry* found = nullptr;
     for (const auto& e : entries_)
@@ -68,14 +78,12 @@ bool ListedFolder::Locate(const std::u16string& name, std::filesystem::path& hos
                 found = &e;
                 break;
             }
-    if (!found) {
-        host = host_ / written;
-        return true;
-    }
-    if (found->link)
+    if (found && found->link)
         return false;
-    host = host_ / found->name;
-    regularFile = found->regularFile;
+    host = host_;
+    host += '/';
+    host += found ? found->name : written;
+    regularFile = found && found->regularFile;
     return true;
 }
 

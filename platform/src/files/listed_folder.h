@@ -19,8 +19,9 @@ class ListedFolder {
     // it: the entry of that exact name, else the first equal without case,
     // else the name as written. False when the name is not acceptable or
     // the folder or the entry is a link. `regularFile` tells whether a
-    // plain file lies there.
-    bool Locate(const std::u16string& name, std::filesystem::path& host, bool& regularFile) const;
+    // plain file lies there. `host` is the host path as text, for the
+    // system calls that take it.
+    bool Locate(const std::u16string& name, std::string& host, bool& regularFile) const;
     // A file this call put in the folder under `hostName`.
     void Added(const std::string& hostName);
     // The names listed, as on the host ("." and ".." among them).
@@ -33,8 +34,11 @@ class ListedFolder {
         bool link;
     };
     std::u16string windows_;
-    std::filesystem::path host_;
+    std::string host_;
     bool resolved_ = false;
+    // Whether the folder was given in normal form, so that a plain name
+    // below it is normal as it stands.
+    bool normalForm_ = false;
     std::vector<Entry> entries_;
 };
 

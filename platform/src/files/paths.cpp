@@ -37,10 +37,6 @@ const int g_cwdResetHook = AddMachineResetHook([] {
     g_cwd.clear();
 });
 
-// Longest path a file call takes at all: the kernel's limit on a name,
-// less the terminator.
-constexpr std::size_t kMaxLongPath = 32767;
-
 bool isSep(char16_t c) {
     return c == u'\\' || c == u'/';
 }
@@ -204,7 +200,7 @@ bool NormalizeWindowsPath(std::u16string_view path, std::u16string& normalized, 
     }
     if (out.size() == 2)
         out += u'\\';
-    if (out.size() >= kMaxLongPath) {
+    if (out.size() >= files::kMaxLongPath) {
         error = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
@@ -319,8 +315,8 @@ enum class Lookup { kResolved, kRefused, kWalk };
 // The usual case, in few calls: the path exists as written, or its folder
 // does and the last name is new or written in another case there. Anything
 // else (a folder in another case, a drive not made yet) is left to the walk.
-Lookup resolveInPlace(char16_t drive, const Components& components, std::filesystem::path& host,
-                      struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
+Lookup resolveInPlace(char16_t drive, const Components& components, std::string& host, struct stat* st,
+                      bool* exists, bool* folderSeen, int* openFolder) {
     bool missing = false;
     std::string exact = hostPathAsWritten(drive, components);
     if (existsWithoutLinks(exact, st, missing)) {
@@ -381,7 +377,7 @@ Lookup resolveInPlace(char16_t drive, const Components& components, std::filesys
 // Folder by folder from the drive's root: folders named in another case, a
 // link on the way, or a drive not made yet. Each step looks beside the folder
 // already reached, so no link can be followed between two looks.
-bool resolveByWalk(char16_t drive, const Components& components, std::filesystem::path& host, DWORD& error,
+bool resolveByWalk(char16_t drive, const Components& components, std::string& host, DWORD& error,
                    struct stat* st, bool* existsOut) {
     std::string cur = hostPathAsWritten(drive, {});
     int dir = ::open(cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -467,13 +463,33 @@ void ListFolder(int dir, const std::function<bool(const char* name, unsigned cha
     }
 }
 
-int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
+bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf) {
+    if (name == u"." || name == u"..")
+        return false;
+    for (char16_t c : name)
+        if (isSep(c) || badNameChar(c))
+            return false;
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' '))
+        name.remove_suffix(1);
+    leaf = name;
+    return !leaf.empty();
+}
+
+int OpenAsWritten(std::u16string_view normalized, int flags, std::string& host) {
     std::string path = hostPathAsWritten(normalized[0], splitComponents(normalized.substr(2)));
     const long fd = openWithoutLinks(path, static_cast<std::uint64_t>(flags));
     if (fd < 0)
         return -1;
     host = std::move(path);
     return static_cast<int>(fd);
+}
+
+int OpenAsWritten(std::u16string_view normalized, int flags, std::filesystem::path& host) {
+    std::string text;
+    const int fd = OpenAsWritten(normalized, flags, text);
+    if (fd >= 0)
+        host = std::move(text);
+    return fd;
 }
 
 // Case-blind compare of a UTF-8 name on disk with a wanted name; ASCII is
@@ -500,6 +516,15 @@ bool SameNameNoCase(const char* onDisk, std::u16string_view wanted) {
 
 bool ResolveNormalized(std::u16string_view normalized, std::filesystem::path& host, DWORD& error,
                        struct stat* st, bool* exists, bool* folderSeen, int* openFolder) {
+    std::string text;
+    if (!ResolveNormalized(normalized, text, error, st, exists, folderSeen, openFolder))
+        return false;
+    host = std::move(text);
+    return true;
+}
+
+bool ResolveNormalized(std::u16string_view normalized, std::string& host, DWORD& error, struct stat* st,
+                       bool* exists, bool* folderSeen, int* openFolder) {
     if (folderSeen)
         *folderSeen = false;
     if (openFolder)

@@ -1,4 +1,5 @@
 // Printer drivers, their directories and print processors.
+#include <cstdio>
 #include <set>
 
 #include "files/listed_folder.h"
@@ -78,7 +79,7 @@ DWORD StoreDriver(const Environment& env, const DriverRecord& d) {
 // Where a driver file given to AddPrinterDriverW lies now: the driver
 // directory itself, or its "3" folder when it was installed before.
 bool LocateDriverFile(const ListedFolder& directory, const ListedFolder& installedFolder,
-                      const std::u16string& file, std::filesystem::path& host, bool& installed) {
+                      const std::u16string& file, std::string& host, bool& installed) {
     std::u16string base = BaseName(file);
     if (base.empty() || base == u"." || base == u"..")
         return false;
@@ -234,13 +235,13 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     // Every file must be at hand before anything moves.
     const ListedFolder directory(DriverDirectory(env));
     ListedFolder installedFolder(DriverDirectory(env) + u"\\3");
-    std::vector<std::pair<std::filesystem::path, std::u16string>> moves;
+    std::vector<std::pair<std::string, std::u16string>> moves;
     std::set<std::u16string> seen;
     for (const auto& file : d.Files()) {
         // One file may fill several slots (driver and configuration, say); it moves once.
         if (!seen.insert(FoldCase(file)).second)
             continue;
-        std::filesystem::path host;
+        std::string host;
         bool installed = false;
         if (!LocateDriverFile(directory, installedFolder, file, host, installed))
             return ERROR_FILE_NOT_FOUND;
@@ -248,15 +249,11 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
             moves.emplace_back(host, file);
     }
     for (const auto& [from, file] : moves) {
-        std::error_code ec;
-        std::filesystem::path to;
+        std::string to;
         bool regularFile = false;
-        if (!installedFolder.Locate(file, to, regularFile))
+        if (!installedFolder.Locate(file, to, regularFile) || ::rename(from.c_str(), to.c_str()) != 0)
             return ERROR_ACCESS_DENIED;
-        std::filesystem::rename(from, to, ec);
-        if (ec)
-            return ERROR_ACCESS_DENIED;
-        installedFolder.Added(to.filename().string());
+        installedFolder.Added(to.substr(to.rfind('/') + 1));
     }
     bool existed = false;
     DWORD rc = Change([&] {
