@@ -1,6 +1,7 @@
 #include "model/watermark_defaults.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -68,9 +69,11 @@ struct Defaults {
     }
 };
 
+// On the heap: the rows are written when first built, and a table of this
+// size in the library's zero-filled data costs a page of its own at load.
 Defaults& Table() {
-    static Defaults table;
-    return table;
+    static const std::unique_ptr<Defaults> table = std::make_unique<Defaults>();
+    return *table;
 }
 
 // "[No Watermark]" and its terminator: 15 units.
