@@ -100,13 +100,12 @@ bool CanLoad(const std::u16string& path) {
     return true;
 }
 
-DWORD LoadChosenLanguageLibrary(HMODULE& library) {
+DWORD LoadChosenLanguageLibrary(const std::u16string& name, HMODULE& library) {
     // The chosen library is loaded for use straight away: a library that
     // loads needs no check beforehand. Only when it fails is it checked as
     // data, and one that cannot even be read gives way to English, as
     // GetLanguageDllPath chooses.
     ModelSystemCalls calls = SystemCalls();
-    std::u16string name = ChosenLibraryName();
     std::u16string path = PluginFolder() + name;
     library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
     DWORD error = library == nullptr ? GetLastError() : 0;
@@ -177,20 +176,23 @@ std::u16string GetHelpFileName() {
 }
 
 DWORD LoadLanguageLibrary(HMODULE& library) {
+    // What a load finds depends only on the chosen file name (the folder is
+    // the plug-in's own): another driver that chooses the same name meets
+    // the same failure.
+    std::u16string name = ChosenLibraryName();
     LanguageLookupScope* scope = t_lookupScope;
-    std::u16string driver = scope != nullptr ? DriverName() : std::u16string();
     if (scope != nullptr) {
-        for (const auto& [name, error] : scope->failures_) {
-            if (name == driver) {
+        for (const auto& [failedName, error] : scope->failures_) {
+            if (failedName == name) {
                 library = nullptr;
                 SetLastError(error);
                 return error;
             }
         }
     }
-    DWORD error = LoadChosenLanguageLibrary(library);
+    DWORD error = LoadChosenLanguageLibrary(name, library);
     if (error != 0 && scope != nullptr) {
-        scope->failures_.emplace_back(driver, error);
+        scope->failures_.emplace_back(std::move(name), error);
     }
     return error;
 }
