@@ -31,12 +31,14 @@ constexpr std::array<LanguageRow, 14> kLanguages{{
     {u"Turkish", u"tr", false, true},
 }};
 
+// The ids are held in the row, not pointed to, as in LanguageRow; unused
+// places hold 0, which is no language listed.
 struct LanguageIds {
-    std::u16string_view word;
-    std::initializer_list<LANGID> ids;
+    char16_t word[20];
+    LANGID ids[19];
 };
 
-const LanguageIds kSystemLanguages[] = {
+constexpr LanguageIds kSystemLanguages[] = {
     {u"Simplified_Chinese", {0x0804, 0x0C04, 0x1004, 0x1404}},
     {u"Traditional_Chinese", {0x0404}},
     {u"English",
@@ -133,8 +135,10 @@ const LanguageRow& LanguageRowOf(std::u16string_view word) {
 
 std::u16string_view LanguageWordOf(LANGID id) {
     for (const LanguageIds& entry : kSystemLanguages) {
-        if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) {
-            return entry.word;
+        for (LANGID listed : entry.ids) {
+            if (listed != 0 && listed == id) {
+                return entry.word;
+            }
         }
     }
     return kEnglish.word;

@@ -13,9 +13,11 @@
 
 inline constexpr std::u16string_view kFallbackLanguageDll = u"7306enus.dll";
 
+// Texts are held in the row, not pointed to: the language tables need no
+// relocation when the library loads.
 struct LanguageRow {
-    std::u16string_view word;
-    std::u16string_view code;
+    char16_t word[20]; // zero-terminated
+    char16_t code[5];  // zero-terminated
     bool rightToLeft;
     bool decimalComma;
 };

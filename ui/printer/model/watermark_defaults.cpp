@@ -19,9 +19,11 @@ constexpr std::u16string_view kNewEntryName = u"<New>";
 constexpr std::size_t kLocalNameChars = 31;
 constexpr int kNameBufferChars = 64;
 
+// Texts are held in the row, not pointed to: the table needs no relocation
+// when the library loads.
 struct BuiltIn {
     std::int16_t id, kind;
-    std::u16string_view name, text, font;
+    char16_t name[32], text[32], font[32];
     std::int16_t size, blend, angle, scale, fontChanged, x, y;
 };
 
