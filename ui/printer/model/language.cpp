@@ -31,12 +31,14 @@ constexpr std::array<LanguageRow, 14> kLanguages{{
     {u"Turkish", u"tr", false, true},
 }};
 
+// The ids are held in the row, not pointed to, as in LanguageRow; unused
+// places hold 0, which is no language listed.
 struct LanguageIds {
-    std::u16string_view word;
-    std::initializer_list<LANGID> ids;
+    char16_t word[20];
+    LANGID ids[19];
 };
 
-const LanguageIds kSystemLanguages[] = {
+constexpr LanguageIds kSystemLanguages[] = {
     {u"Simplified_Chinese", {0x0804, 0x0C04, 0x1004, 0x1404}},
     {u"Traditional_Chinese", {0x0404}},
     {u"English",
@@ -100,13 +102,12 @@ bool CanLoad(const std::u16string& path) {
     return true;
 }
 
-DWORD LoadChosenLanguageLibrary(HMODULE& library) {
+DWORD LoadChosenLanguageLibrary(const std::u16string& name, HMODULE& library) {
     // The chosen library is loaded for use straight away: a library that
     // loads needs no check beforehand. Only when it fails is it checked as
     // data, and one that cannot even be read gives way to English, as
     // GetLanguageDllPath chooses.
     ModelSystemCalls calls = SystemCalls();
-    std::u16string name = ChosenLibraryName();
     std::u16string path = PluginFolder() + name;
     library = calls.loadLibraryEx(path.c_str(), nullptr, 0);
     DWORD error = library == nullptr ? GetLastError() : 0;
@@ -134,8 +135,10 @@ const LanguageRow& LanguageRowOf(std::u16string_view word) {
 
 std::u16string_view LanguageWordOf(LANGID id) {
     for (const LanguageIds& entry : kSystemLanguages) {
-        if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end()) {
-            return entry.word;
+        for (LANGID listed : entry.ids) {
+            if (listed != 0 && listed == id) {
+                return entry.word;
+            }
         }
     }
     return kEnglish.word;
@@ -177,20 +180,23 @@ std::u16string GetHelpFileName() {
 }
 
 DWORD LoadLanguageLibrary(HMODULE& library) {
+    // What a load finds depends only on the chosen file name (the folder is
+    // the plug-in's own): another driver that chooses the same name meets
+    // the same failure.
+    std::u16string name = ChosenLibraryName();
     LanguageLookupScope* scope = t_lookupScope;
-    std::u16string driver = scope != nullptr ? DriverName() : std::u16string();
     if (scope != nullptr) {
-        for (const auto& [name, error] : scope->failures_) {
-            if (name == driver) {
+        for (const auto& [failedName, error] : scope->failures_) {
+            if (failedName == name) {
                 library = nullptr;
                 SetLastError(error);
                 return error;
             }
         }
     }
-    DWORD error = LoadChosenLanguageLibrary(library);
+    DWORD error = LoadChosenLanguageLibrary(name, library);
     if (error != 0 && scope != nullptr) {
-        scope->failures_.emplace_back(driver, error);
+        scope->failures_.emplace_back(std::move(name), error);
     }
     return error;
 }

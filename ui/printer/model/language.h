@@ -13,9 +13,11 @@
 
 inline constexpr std::u16string_view kFallbackLanguageDll = u"7306enus.dll";
 
+// Texts are held in the row, not pointed to: the language tables need no
+// relocation when the library loads.
 struct LanguageRow {
-    std::u16string_view word;
-    std::u16string_view code;
+    char16_t word[20]; // zero-terminated
+    char16_t code[5];  // zero-terminated
     bool rightToLeft;
     bool decimalComma;
 };
@@ -43,12 +45,11 @@ std::u16string ChosenLibraryName();
 DWORD LoadLanguageLibrary(HMODULE& library);
 
 // While one is alive on a thread, a language library that could not be
-// loaded for a driver is not looked for again on that thread: an export
-// opens one per call, so a call that builds its defaults several times
-// searches the folder once. It also keeps the default device modes built in
-// the call, by what they are built from. Nothing is kept beyond the call: a
-// library installed meanwhile is found by the next one. Scopes nest; the
-// outermost one keeps the answers.
+// loaded is not looked for again under the same chosen name (whichever
+// driver chose it) on that thread: an export opens one per call, so a call that builds its defaults several
+// times searches the folder once. It also keeps the default device modes built in the call, by what they are
+// built from. Nothing is kept beyond the call: a library installed meanwhile is found by the next one. Scopes
+// nest; the outermost one keeps the answers.
 class LanguageLookupScope {
 public:
     LanguageLookupScope();
@@ -72,7 +73,7 @@ public:
 
 private:
     bool owner_;
-    std::vector<std::pair<std::u16string, DWORD>> failures_; // driver name, error
+    std::vector<std::pair<std::u16string, DWORD>> failures_; // chosen library name, error
     std::vector<std::pair<DefaultKey, std::vector<BYTE>>> defaults_;
     friend DWORD LoadLanguageLibrary(HMODULE& library);
 };

@@ -8,19 +8,47 @@ using namespace devmode;
 
 namespace {
 
+// The name is held in the slot, not pointed to: a table without pointers
+// needs no relocation when the library loads and stays in its read-only pages.
 struct Slot {
-    const char* name;
+    char name[kPrivateFieldNameSize];
     std::size_t size;
     std::size_t offset;
 };
 
-constexpr Slot S(const char* n, I16Field f) { return {n, 2, f.offset}; }
-constexpr Slot S(const char* n, I32Field f) { return {n, 4, f.offset}; }
-constexpr Slot S(const char* n, U32Field f) { return {n, 4, f.offset}; }
-constexpr Slot S(const char* n, I16ArrayField f) { return {n, f.size(), f.offset}; }
-constexpr Slot S(const char* n, WideTextField f) { return {n, f.size(), f.offset}; }
-constexpr Slot S(const char* n, BlockField f) { return {n, f.size, f.offset}; }
-constexpr Slot kEmpty{"", 0, 0};
+constexpr Slot Named(const char* n, std::size_t size, std::size_t offset) {
+    Slot slot{};
+    std::size_t i = 0;
+    for (; n[i] != '\0'; ++i) {
+        if (i + 1 >= kPrivateFieldNameSize) {
+            throw "slot name too long"; // stops the table's constant evaluation
+        }
+        slot.name[i] = n[i];
+    }
+    slot.size = size;
+    slot.offset = offset;
+    return slot;
+}
+
+constexpr Slot S(const char* n, I16Field f) {
+    return Named(n, 2, f.offset);
+}
+constexpr Slot S(const char* n, I32Field f) {
+    return Named(n, 4, f.offset);
+}
+constexpr Slot S(const char* n, U32Field f) {
+    return Named(n, 4, f.offset);
+}
+constexpr Slot S(const char* n, I16ArrayField f) {
+    return Named(n, f.size(), f.offset);
+}
+constexpr Slot S(const char* n, WideTextField f) {
+    return Named(n, f.size(), f.offset);
+}
+constexpr Slot S(const char* n, BlockField f) {
+    return Named(n, f.size, f.offset);
+}
+constexpr Slot kEmpty{};
 
 using namespace priv;
 // The slot order is what the pages and saved tables expect.
@@ -113,8 +141,9 @@ HRESULT CheckAccess(const SettingsAccess& ctx, const char* name, std::size_t max
 void BuildPrivateFieldTable(SettingsAccess& ctx) {
     for (std::size_t i = 0; i < kPrivateFieldSlots; ++i) {
         PRIVFIELD& slot = ctx.table[i];
-        std::memset(slot.name, 0, sizeof slot.name);
-        std::strncpy(slot.name, kSlots[i].name, sizeof slot.name - 1);
+        // Zero-terminated and zero-filled in the table already.
+        static_assert(sizeof slot.name == sizeof kSlots[i].name);
+        std::memcpy(slot.name, kSlots[i].name, sizeof slot.name);
         slot.size = static_cast<DWORD>(kSlots[i].size);
         slot.offset = static_cast<DWORD>(kSlots[i].offset);
     }

@@ -1,6 +1,7 @@
 #include "model/watermark_defaults.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -18,9 +19,11 @@ constexpr std::u16string_view kNewEntryName = u"<New>";
 constexpr std::size_t kLocalNameChars = 31;
 constexpr int kNameBufferChars = 64;
 
+// Texts are held in the row, not pointed to: the table needs no relocation
+// when the library loads.
 struct BuiltIn {
     std::int16_t id, kind;
-    std::u16string_view name, text, font;
+    char16_t name[32], text[32], font[32];
     std::int16_t size, blend, angle, scale, fontChanged, x, y;
 };
 
@@ -68,9 +71,11 @@ struct Defaults {
     }
 };
 
+// On the heap: the rows are written when first built, and a table of this
+// size in the library's zero-filled data costs a page of its own at load.
 Defaults& Table() {
-    static Defaults table;
-    return table;
+    static const std::unique_ptr<Defaults> table = std::make_unique<Defaults>();
+    return *table;
 }
 
 // "[No Watermark]" and its terminator: 15 units.

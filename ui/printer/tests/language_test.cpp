@@ -112,8 +112,10 @@ TEST_F(Language, MissingLibraryFallsBackToEnglish) {
     EXPECT_EQ(library, nullptr);
 }
 
-// Within one export call a missing library is looked for once per driver;
-// the next call looks again and finds a library installed meanwhile.
+// Within one export call a missing library is looked for once under its
+// chosen name, whichever driver chose it; another chosen name is looked for
+// on its own, and the next call looks again and finds a library installed
+// meanwhile.
 TEST_F(Language, AMissingLibraryIsLookedForOncePerCall) {
     fs::path english = platform::HostPath(PluginFolder() + u"7306enus.dll");
     fs::path kept = english;
@@ -132,12 +134,19 @@ TEST_F(Language, AMissingLibraryIsLookedForOncePerCall) {
             EXPECT_EQ(LoadLanguageLibrary(library), error);
             EXPECT_EQ(library, nullptr);
         }
-        // Another driver's library is looked for on its own.
+        // Another driver that chooses the same file meets the same answer.
         SetDriverName(u"ZE-RUV Fax");
-        ASSERT_EQ(LoadLanguageLibrary(library), 0u);
-        FreeLibrary(library);
+        library = reinterpret_cast<HMODULE>(1);
+        EXPECT_EQ(LoadLanguageLibrary(library), error);
+        EXPECT_EQ(library, nullptr);
+        // A language stored meanwhile chooses another file: looked for on its own.
         SetDriverName(kDriver);
-        EXPECT_NE(LoadLanguageLibrary(library), 0u);
+        StoreLanguage(u"German");
+        ASSERT_EQ(LoadLanguageLibrary(library), 0u);
+        EXPECT_EQ(LoadResText(library, IDS_DEFAULT_FAVORITE, 256), u"Standardeinstellungen");
+        FreeLibrary(library);
+        StoreLanguage(u"English");
+        EXPECT_EQ(LoadLanguageLibrary(library), error);
     }
     ASSERT_EQ(LoadLanguageLibrary(library), 0u);
     EXPECT_EQ(LoadResText(library, IDS_NO_WATERMARK, 64), u"[No Watermark]");

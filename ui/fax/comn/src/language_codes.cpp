@@ -8,11 +8,13 @@
 namespace {
 
 // Cells `firstSub`..`lastSub` of one row hold `code`; every cell not listed is empty.
+// The code is held in the row, not pointed to: a table without pointers needs
+// no relocation when the library loads and stays in its read-only pages.
 struct LanguageCells {
     WORD primary;
     WORD firstSub;
     WORD lastSub;
-    std::u16string_view code;
+    char16_t code[5]; // at most four units, zero-terminated
 };
 
 constexpr LanguageCells kLanguageCodes[] = {
@@ -182,5 +184,5 @@ std::optional<std::u16string_view> FaxLanguageCode(LANGID language, FaxResourceU
     });
     if (cells == std::end(kLanguageCodes))
         return std::nullopt;
-    return cells->code;
+    return std::u16string_view(cells->code);
 }

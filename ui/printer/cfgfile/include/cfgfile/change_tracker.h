@@ -12,9 +12,11 @@
 
 namespace printprops {
 
+// The name is held in the record, not pointed to: the table needs no
+// relocation when the library loads.
 struct TrackedOption {
     std::int32_t number;
-    const char* name;
+    char name[24];
 };
 
 // The 22 options, in number order; option 12 is the whole watermark record.
