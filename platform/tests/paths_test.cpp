@@ -77,6 +77,18 @@ TEST(Paths, RefusedPaths) {
         EXPECT_FALSE(NormalizeWindowsPath(c.in, norm, err));
         EXPECT_EQ(err, c.error);
     }
+    // Inside a name Windows refuses the control characters and <>"|?*: only.
+    const std::u16string_view refused = u"<>\"|?*:";
+    for (char16_t ch = 0; ch < 0x100; ++ch) {
+        if (ch == u'\\' || ch == u'/')
+            continue;
+        std::u16string norm;
+        DWORD err = 0;
+        const bool bad = ch < 32 || refused.find(ch) != std::u16string_view::npos;
+        EXPECT_EQ(NormalizeWindowsPath(std::u16string(u"C:\\a") + ch + u"b", norm, err), !bad) << int(ch);
+        if (bad)
+            EXPECT_EQ(err, ERROR_INVALID_NAME) << int(ch);
+    }
 }
 
 TEST(Paths, ComponentsMatchWithoutCase) {

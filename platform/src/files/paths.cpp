@@ -46,9 +46,16 @@ bool isLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// Characters Windows refuses inside a name.
+// Characters Windows refuses inside a name: the controls and <>"|?*:, one
+// bit each, so a path's characters are checked with one test apiece.
+constexpr std::uint64_t kBadBelow64 =
+    0xFFFFFFFFull | 1ull << '<' | 1ull << '>' | 1ull << '"' | 1ull << '?' | 1ull << '*' | 1ull << ':';
+constexpr std::uint64_t kBadFrom64 = 1ull << ('|' - 64);
+
 bool badNameChar(char16_t c) {
-    return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
+    if (c < 64)
+        return kBadBelow64 >> c & 1;
+    return c < 128 && (kBadFrom64 >> (c - 64) & 1);
 }
 
 // The names between separators, as views into `rest`.
