@@ -1,8 +1,14 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <semaphore>
+#include <thread>
+#include <unistd.h>
 
+#include "files/files_internal.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -70,6 +76,18 @@ TEST(Paths, RefusedPaths) {
         DWORD err = 0;
         EXPECT_FALSE(NormalizeWindowsPath(c.in, norm, err));
         EXPECT_EQ(err, c.error);
+    }
+    // Inside a name Windows refuses the control characters and <>"|?*: only.
+    const std::u16string_view refused = u"<>\"|?*:";
+    for (char16_t ch = 0; ch < 0x100; ++ch) {
+        if (ch == u'\\' || ch == u'/')
+            continue;
+        std::u16string norm;
+        DWORD err = 0;
+        const bool bad = ch < 32 || refused.find(ch) != std::u16string_view::npos;
+        EXPECT_EQ(NormalizeWindowsPath(std::u16string(u"C:\\a") + ch + u"b", norm, err), !bad) << int(ch);
+        if (bad)
+            EXPECT_EQ(err, ERROR_INVALID_NAME) << int(ch);
     }
 }
 
@@ -172,6 +190,71 @@ TEST(Paths, EveryLevelMatchesWithoutCase) {
             EXPECT_EQ(GetLastError(), t.attributesError) << label;
         }
     }
+}
+
+// Names the look-up does not find keep the characters they were given,
+// wherever a character beyond ASCII stands in them.
+TEST(Paths, NamesAsWrittenKeepEveryCharacter) {
+    platform_testing::TempMachine machine;
+    const auto c = DriveRoot('c');
+    const std::string donnees = "Donn\xc3\xa9"
+                                "es";
+    std::filesystem::create_directories(c / donnees /
+                                        "a\xf0\x9f\x98\x80"
+                                        "b");
+    struct Case {
+        std::u16string path;
+        std::filesystem::path host;
+    };
+    const Case cases[] = {
+        {u"C:\\Donn\u00e9es\\\u00c9t\u00e9.txt", std::filesystem::path(donnees) / "\xc3\x89t\xc3\xa9.txt"},
+        {u"C:\\Donn\u00e9es\\a\U0001F600b\\new.txt", std::filesystem::path(donnees) /
+                                                         "a\xf0\x9f\x98\x80"
+                                                         "b" /
+                                                         "new.txt"},
+        {u"C:\\Donn\u00e9es\\Plain.txt", std::filesystem::path(donnees) / "Plain.txt"},
+        {u"c:/Caf\u00e9//Menu\\", std::filesystem::path("Caf\xc3\xa9") / "Menu"},
+    };
+    for (const auto& t : cases) {
+        std::filesystem::path host;
+        DWORD err = 0;
+        ASSERT_TRUE(ResolveWindowsPath(t.path, host, err)) << ToUtf8(t.path);
+        EXPECT_EQ(host, c / t.host) << ToUtf8(t.path);
+    }
+    // Opened as written, where no look-up folder by folder makes up for a
+    // host path built wrong.
+    std::string host;
+    const int fd = files::OpenAsWritten(u"C:\\Donn\u00e9es\\a\U0001F600b", O_PATH | O_DIRECTORY, host);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(host, (c / donnees /
+                     "a\xf0\x9f\x98\x80"
+                     "b")
+                        .native());
+}
+
+// Host paths follow a change of machine on every thread, also on one that
+// resolved names in the machine before.
+TEST(Paths, HostPathsFollowAChangeOfMachine) {
+    auto first = std::make_unique<platform_testing::TempMachine>();
+    const std::u16string name = u"C:\\Windows\\win.ini";
+    std::filesystem::path workerBefore, workerAfter;
+    std::binary_semaphore resolved{0}, switched{0};
+    std::thread worker([&] {
+        workerBefore = HostPath(name);
+        resolved.release();
+        switched.acquire();
+        workerAfter = HostPath(name);
+    });
+    const std::filesystem::path before = HostPath(name);
+    resolved.acquire();
+    platform_testing::TempMachine second;
+    switched.release();
+    worker.join();
+    EXPECT_EQ(before, first->root() / "fs" / "c" / "Windows" / "win.ini");
+    EXPECT_EQ(workerBefore, before);
+    EXPECT_EQ(HostPath(name), second.root() / "fs" / "c" / "Windows" / "win.ini");
+    EXPECT_EQ(workerAfter, second.root() / "fs" / "c" / "Windows" / "win.ini");
 }
 
 // A link planted anywhere in the machine is refused, at the end of a name or

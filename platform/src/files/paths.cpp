@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -45,9 +46,16 @@ bool isLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// Characters Windows refuses inside a name.
+// Characters Windows refuses inside a name: the controls and <>"|?*:, one
+// bit each, so a path's characters are checked with one test apiece.
+constexpr std::uint64_t kBadBelow64 =
+    0xFFFFFFFFull | 1ull << '<' | 1ull << '>' | 1ull << '"' | 1ull << '?' | 1ull << '*' | 1ull << ':';
+constexpr std::uint64_t kBadFrom64 = 1ull << ('|' - 64);
+
 bool badNameChar(char16_t c) {
-    return c < 32 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
+    if (c < 64)
+        return kBadBelow64 >> c & 1;
+    return c < 128 && (kBadFrom64 >> (c - 64) & 1);
 }
 
 // The names between separators, as views into `rest`.
@@ -234,17 +242,81 @@ namespace {
 
 using Components = std::vector<std::u16string_view>;
 
-// The host path of a drive's folder with components appended as written,
-// built as plain text (no syscalls: whether it exists is the caller's question).
-std::string hostPathAsWritten(char16_t drive, const Components& components) {
-    std::string out = MachineRoot().native();
-    out += "/fs/";
-    out += static_cast<char>(drive >= u'A' && drive <= u'Z' ? drive + 32 : drive);
-    for (std::u16string_view comp : components) {
-        out += '/';
-        appendUtf8(out, comp);
+// Bumped with every change of machine: each thread's copy of the drives'
+// host folder is good only while it matches.
+std::atomic<std::uint64_t> g_machineGeneration{0};
+const int g_drivesFolderResetHook =
+    AddMachineResetHook([] { g_machineGeneration.fetch_add(1, std::memory_order_acq_rel); });
+
+// "<machine root>/fs/": every host path starts with it, and the root is
+// copied under the machine's lock, so each thread keeps the text.
+const std::string& drivesFolder() {
+    thread_local std::uint64_t generation = 0;
+    thread_local std::string folder;
+    const std::uint64_t now = g_machineGeneration.load(std::memory_order_acquire);
+    if (folder.empty() || generation != now) {
+        folder = MachineRoot().native();
+        folder += "/fs/";
+        generation = now;
     }
+    return folder;
+}
+
+// The host path of a normalized path with its names as written, built as
+// plain text (no syscalls: whether it exists is the caller's question).
+// Separators of either kind and empty names count as splitComponents does.
+std::string hostPathAsWritten(std::u16string_view normalized) {
+    const std::string& drives = drivesFolder();
+    const std::u16string_view rest = normalized.substr(2);
+    // ASCII names, the usual case, take one byte each: at most one more
+    // for the drive and one for a name right after it.
+    std::string out(drives.size() + 2 + rest.size(), '\0');
+    char* w = std::copy(drives.begin(), drives.end(), out.data());
+    const char16_t drive = normalized[0];
+    *w++ = static_cast<char>(drive >= u'A' && drive <= u'Z' ? drive + 32 : drive);
+    bool inName = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char16_t c = rest[i];
+        if (isSep(c)) {
+            inName = false;
+            continue;
+        }
+        if (!inName) {
+            *w++ = '/';
+            inName = true;
+        }
+        if (c >= 0x80) {
+            // The rest of the path through the full conversion (surrogate pairs).
+            out.resize(static_cast<std::size_t>(w - out.data()));
+            for (bool sameName = true;; sameName = false) {
+                std::size_t end = i;
+                while (end < rest.size() && !isSep(rest[end]))
+                    ++end;
+                if (end > i) {
+                    if (!sameName)
+                        out += '/';
+                    appendUtf8(out, rest.substr(i, end - i));
+                }
+                if (end >= rest.size())
+                    return out;
+                i = end + 1;
+            }
+        }
+        *w++ = static_cast<char>(c);
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
+}
+
+// The last name of a normalized path; empty for a drive's root.
+std::u16string_view lastName(std::u16string_view normalized) {
+    std::size_t end = normalized.size();
+    while (end > 2 && isSep(normalized[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 2 && !isSep(normalized[start - 1]))
+        --start;
+    return normalized.substr(start, end - start);
 }
 
 // Opens a host path with no link anywhere on the way: one lookup by the
@@ -315,17 +387,18 @@ enum class Lookup { kResolved, kRefused, kWalk };
 // The usual case, in few calls: the path exists as written, or its folder
 // does and the last name is new or written in another case there. Anything
 // else (a folder in another case, a drive not made yet) is left to the walk.
-Lookup resolveInPlace(char16_t drive, const Components& components, std::string& host, struct stat* st,
-                      bool* exists, bool* folderSeen, int* openFolder) {
+Lookup resolveInPlace(std::u16string_view normalized, std::string& host, struct stat* st, bool* exists,
+                      bool* folderSeen, int* openFolder) {
     bool missing = false;
-    std::string exact = hostPathAsWritten(drive, components);
+    std::string exact = hostPathAsWritten(normalized);
     if (existsWithoutLinks(exact, st, missing)) {
         if (exists)
             *exists = true;
         host = std::move(exact);
         return Lookup::kResolved;
     }
-    if (!missing || components.empty())
+    const std::u16string_view leaf = lastName(normalized);
+    if (!missing || leaf.empty())
         return Lookup::kWalk;
     std::string folder = exact.substr(0, exact.rfind('/'));
     const long dir = openWithoutLinks(folder, O_RDONLY | O_DIRECTORY);
@@ -340,7 +413,7 @@ Lookup resolveInPlace(char16_t drive, const Components& components, std::string&
     }
     std::string name;
     unsigned char type = DT_UNKNOWN;
-    const bool hit = findNameNoCase(static_cast<int>(dir), components.back(), name, type);
+    const bool hit = findNameNoCase(static_cast<int>(dir), leaf, name, type);
     Lookup result = Lookup::kResolved;
     if (!hit) {
         if (exists)
@@ -379,7 +452,7 @@ Lookup resolveInPlace(char16_t drive, const Components& components, std::string&
 // already reached, so no link can be followed between two looks.
 bool resolveByWalk(char16_t drive, const Components& components, std::string& host, DWORD& error,
                    struct stat* st, bool* existsOut) {
-    std::string cur = hostPathAsWritten(drive, {});
+    std::string cur = hostPathAsWritten(std::u16string{drive, u':'});
     int dir = ::open(cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
         // A drive not made yet is made now, with a new machine's folders.
@@ -476,7 +549,7 @@ bool PlainLeafName(std::u16string_view name, std::u16string_view& leaf) {
 }
 
 int OpenAsWritten(std::u16string_view normalized, int flags, std::string& host) {
-    std::string path = hostPathAsWritten(normalized[0], splitComponents(normalized.substr(2)));
+    std::string path = hostPathAsWritten(normalized);
     const long fd = openWithoutLinks(path, static_cast<std::uint64_t>(flags));
     if (fd < 0)
         return -1;
@@ -529,8 +602,7 @@ bool ResolveNormalized(std::u16string_view normalized, std::string& host, DWORD&
         *folderSeen = false;
     if (openFolder)
         *openFolder = -1;
-    const auto components = splitComponents(normalized.substr(2));
-    switch (resolveInPlace(normalized[0], components, host, st, exists, folderSeen, openFolder)) {
+    switch (resolveInPlace(normalized, host, st, exists, folderSeen, openFolder)) {
     case Lookup::kResolved:
         return true;
     case Lookup::kRefused:
@@ -539,7 +611,7 @@ bool ResolveNormalized(std::u16string_view normalized, std::string& host, DWORD&
     case Lookup::kWalk:
         break;
     }
-    return resolveByWalk(normalized[0], components, host, error, st, exists);
+    return resolveByWalk(normalized[0], splitComponents(normalized.substr(2)), host, error, st, exists);
 }
 
 } // namespace files
