@@ -13,20 +13,50 @@ using namespace platform;
 namespace {
 
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         UseVirtualClock(SYSTEMTIME{2024, 3, 0, 4, 9, 0, 0, 0});
         auto add = [](ServiceDefinition s) { ASSERT_EQ(InstallService(s), ERROR_SUCCESS); };
-        add({u"Spooler", u"Print Spooler", u"%SystemRoot%\\System32\\spoolsv.exe", SERVICE_WIN32_OWN_PROCESS,
-             SERVICE_AUTO_START, {u"RPCSS"}, SERVICE_RUNNING, 2000});
-        add({u"RpcSs", u"Remote Procedure Call (RPC)", u"svchost.exe", SERVICE_WIN32_SHARE_PROCESS,
-             SERVICE_AUTO_START, {}, SERVICE_RUNNING, 500});
-        add({u"Fax", u"Fax", u"fxssvc.exe", SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, {u"Spooler"},
-             SERVICE_RUNNING, 1500});
-        add({u"Dormant", u"Disabled service", u"dormant.exe", SERVICE_WIN32_OWN_PROCESS, SERVICE_DISABLED, {},
-             SERVICE_STOPPED, 1000});
-        add({u"NeedsDormant", u"Depends on a disabled one", u"n.exe", SERVICE_WIN32_OWN_PROCESS,
-             SERVICE_DEMAND_START, {u"Dormant"}, SERVICE_STOPPED, 1000});
+        add({u"Spooler",
+             u"Print Spooler",
+             u"%SystemRoot%\\System32\\spoolsv.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_AUTO_START,
+             {u"RPCSS"},
+             SERVICE_RUNNING,
+             2000});
+        add({u"RpcSs",
+             u"Remote Procedure Call (RPC)",
+             u"svchost.exe",
+             SERVICE_WIN32_SHARE_PROCESS,
+             SERVICE_AUTO_START,
+             {},
+             SERVICE_RUNNING,
+             500});
+        add({u"Fax",
+             u"Fax",
+             u"fxssvc.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DEMAND_START,
+             {u"Spooler"},
+             SERVICE_RUNNING,
+             1500});
+        add({u"Dormant",
+             u"Disabled service",
+             u"dormant.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DISABLED,
+             {},
+             SERVICE_STOPPED,
+             1000});
+        add({u"NeedsDormant",
+             u"Depends on a disabled one",
+             u"n.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DEMAND_START,
+             {u"Dormant"},
+             SERVICE_STOPPED,
+             1000});
         manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
         ASSERT_NE(manager, nullptr);
     }
@@ -36,8 +66,9 @@ protected:
     }
 
     SC_HANDLE open(const char16_t* name) {
-        SC_HANDLE h = OpenServiceW(manager, name, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS |
-                                                      SERVICE_ENUMERATE_DEPENDENTS);
+        SC_HANDLE h =
+            OpenServiceW(manager, name,
+                         SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS);
         EXPECT_NE(h, nullptr) << GetLastError();
         return h;
     }

@@ -17,24 +17,30 @@ using machine_db::Query;
 using machine_db::Text;
 
 const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS service_state ("
-                                             " name TEXT PRIMARY KEY,"   // folded name
+                                             " name TEXT PRIMARY KEY," // folded name
                                              " state INTEGER NOT NULL,"
                                              " elapsed INTEGER NOT NULL," // ms spent in a pending state
                                              " transition INTEGER NOT NULL,"
-                                             " clock TEXT NOT NULL,"      // whose tick count last_tick is
+                                             " clock TEXT NOT NULL," // whose tick count last_tick is
                                              " last_tick INTEGER NOT NULL)"),
                        true);
 
 // How often a pending service reports progress.
 constexpr DWORD kWaitHintMs = 1000;
 
-std::string keyOf(const std::u16string& name) { return ToUtf8(FoldCase(name)); }
+std::string keyOf(const std::u16string& name) {
+    return ToUtf8(FoldCase(name));
+}
 
 // Under the virtual clock every process keeps its own tick count, so time
 // measured in one process means nothing in another.
-std::string clockId() { return IsVirtualClock() ? "v" + std::to_string(::getpid()) : "real"; }
+std::string clockId() {
+    return IsVirtualClock() ? "v" + std::to_string(::getpid()) : "real";
+}
 
-std::u16string configKey(const std::u16string& name) { return JoinKey(kServicesKey, name); }
+std::u16string configKey(const std::u16string& name) {
+    return JoinKey(kServicesKey, name);
+}
 
 struct Row {
     DWORD state = SERVICE_STOPPED;
@@ -173,7 +179,8 @@ DWORD StoreService(const ServiceDefinition& service) {
             return static_cast<DWORD>(rc);
         std::u16string image = service.imagePath;
         if ((rc = key.SetDword(u"Start", service.startType)) || (rc = key.SetDword(u"Type", service.type)) ||
-            (rc = key.SetString(u"DisplayName", service.displayName.empty() ? service.name : service.displayName)) ||
+            (rc = key.SetString(u"DisplayName",
+                                service.displayName.empty() ? service.name : service.displayName)) ||
             (rc = key.SetRaw(u"ImagePath", REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
                              static_cast<DWORD>((image.size() + 1) * 2))))
             return static_cast<DWORD>(rc);
