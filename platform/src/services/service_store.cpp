@@ -61,7 +61,13 @@ bool readRow(Connection& c, const std::u16string& name, Row& row) {
     return true;
 }
 
+// Stored states read inside this thread's batch: every spooler call asks
+// for the spooler's, and the batch's own writes keep moving the answers the
+// spooler keeps between transactions. Only writeRow changes a state here.
+auto& batchStates = *new machine_db::BatchAnswers<std::u16string, DWORD>;
+
 void writeRow(Connection& c, const std::u16string& name, const Row& row) {
+    batchStates.Clear();
     c.Exec("INSERT OR REPLACE INTO service_state (name, state, elapsed, transition, clock, last_tick)"
            " VALUES (?, ?, ?, ?, ?, ?)",
            {Text{keyOf(name)}, std::int64_t{row.state}, row.elapsed, row.transition, Text{row.clock},
@@ -138,6 +144,8 @@ DWORD StoredState(const std::u16string& name) {
     DWORD state = 0;
     machine_db::Transact(machine_db::Access::Read, [&](Connection& c) -> DWORD {
         auto* answers = kept.Current();
+        if (!answers)
+            answers = batchStates.Current();
         if (answers)
             if (auto it = answers->find(name); it != answers->end()) {
                 state = it->second;
