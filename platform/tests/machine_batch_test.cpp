@@ -242,6 +242,63 @@ TEST(MachineWriteBatch, PathsLookedUpBeforeShowKeysDeletedMadeAgainOrUndone) {
     }
 }
 
+// The hive roots' rows are kept too: a root made by work that is undone
+// must be found again where it is made next.
+TEST(MachineWriteBatch, AHiveRootMadeByUndoneWorkIsFoundWhereItIsMadeAgain) {
+    for (bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "in a batch" : "without a batch");
+        platform_testing::TempMachine machine;
+        OtherProcess other;
+        ASSERT_TRUE(other.connection);
+        const auto childrenOfRoot = [&](const char* child) {
+            Query q(*other.connection,
+                    "SELECT count(*) FROM reg_key k JOIN reg_key r ON k.parent = r.id "
+                    "WHERE r.parent = 0 AND r.name = 'HKEY_USERS' AND k.name = ?1",
+                    {Text{child}});
+            return q.Next() ? q.Int(0) : -1;
+        };
+        EXPECT_EQ(opens(u"SOFTWARE"), ERROR_FILE_NOT_FOUND); // the tables made
+        {
+            Query root(*other.connection,
+                       "SELECT count(*) FROM reg_key WHERE parent = 0 AND name = 'HKEY_USERS'");
+            ASSERT_TRUE(root.Next());
+            ASSERT_EQ(root.Int(0), 0) << "the machine starts without the root";
+        }
+        const auto make = [](HKEY parent, const char16_t* path) {
+            HKEY key = nullptr;
+            LONG rc = RegCreateKeyExW(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+            RegCloseKey(key);
+            return rc;
+        };
+        const auto opensUnderUsers = [](const char16_t* path) {
+            HKEY key = nullptr;
+            LONG rc = RegOpenKeyExW(HKEY_USERS, path, 0, KEY_READ, &key);
+            RegCloseKey(key);
+            return rc;
+        };
+        std::optional<platform::MachineWriteBatch> batch;
+        if (batched)
+            batch.emplace();
+        EXPECT_EQ(Transact(Access::Write,
+                           [&](Connection&) -> DWORD {
+                               EXPECT_EQ(make(HKEY_USERS, u"Undone"), ERROR_SUCCESS);
+                               EXPECT_EQ(opensUnderUsers(u"Undone"), ERROR_SUCCESS);
+                               return ERROR_FILE_EXISTS;
+                           }),
+                  static_cast<DWORD>(ERROR_FILE_EXISTS));
+        EXPECT_EQ(opensUnderUsers(u"Undone"), ERROR_FILE_NOT_FOUND);
+        // The row the undone root had now goes to another key.
+        ASSERT_EQ(make(HKEY_LOCAL_MACHINE, u"SOFTWARE\Taken"), ERROR_SUCCESS);
+        ASSERT_EQ(make(HKEY_USERS, u"Again"), ERROR_SUCCESS);
+        EXPECT_EQ(opensUnderUsers(u"Again"), ERROR_SUCCESS);
+        EXPECT_EQ(opens(u"SOFTWARE\Taken\Again"), ERROR_FILE_NOT_FOUND);
+        if (batch)
+            EXPECT_EQ(batch->End(), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(childrenOfRoot("Again"), 1);
+        EXPECT_EQ(childrenOfRoot("Undone"), 0);
+    }
+}
+
 TEST(MachineWriteBatch, ValuesWrittenDeletedOrUndoneInTheBatchShowAtOnce) {
     platform_testing::TempMachine machine;
     platform::MachineWriteBatch batch;

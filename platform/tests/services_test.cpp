@@ -3,7 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "../src/machine/machine_db.h"
+#include "../src/services/service_store.h"
 #include "platform/clock.h"
+#include "platform/machine_batch.h"
 #include "platform/services.h"
 #include "platform/spooler.h"
 #include "platform_testing/temp_machine.h"
@@ -13,20 +16,50 @@ using namespace platform;
 namespace {
 
 class ServicesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         UseVirtualClock(SYSTEMTIME{2024, 3, 0, 4, 9, 0, 0, 0});
         auto add = [](ServiceDefinition s) { ASSERT_EQ(InstallService(s), ERROR_SUCCESS); };
-        add({u"Spooler", u"Print Spooler", u"%SystemRoot%\\System32\\spoolsv.exe", SERVICE_WIN32_OWN_PROCESS,
-             SERVICE_AUTO_START, {u"RPCSS"}, SERVICE_RUNNING, 2000});
-        add({u"RpcSs", u"Remote Procedure Call (RPC)", u"svchost.exe", SERVICE_WIN32_SHARE_PROCESS,
-             SERVICE_AUTO_START, {}, SERVICE_RUNNING, 500});
-        add({u"Fax", u"Fax", u"fxssvc.exe", SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, {u"Spooler"},
-             SERVICE_RUNNING, 1500});
-        add({u"Dormant", u"Disabled service", u"dormant.exe", SERVICE_WIN32_OWN_PROCESS, SERVICE_DISABLED, {},
-             SERVICE_STOPPED, 1000});
-        add({u"NeedsDormant", u"Depends on a disabled one", u"n.exe", SERVICE_WIN32_OWN_PROCESS,
-             SERVICE_DEMAND_START, {u"Dormant"}, SERVICE_STOPPED, 1000});
+        add({u"Spooler",
+             u"Print Spooler",
+             u"%SystemRoot%\\System32\\spoolsv.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_AUTO_START,
+             {u"RPCSS"},
+             SERVICE_RUNNING,
+             2000});
+        add({u"RpcSs",
+             u"Remote Procedure Call (RPC)",
+             u"svchost.exe",
+             SERVICE_WIN32_SHARE_PROCESS,
+             SERVICE_AUTO_START,
+             {},
+             SERVICE_RUNNING,
+             500});
+        add({u"Fax",
+             u"Fax",
+             u"fxssvc.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DEMAND_START,
+             {u"Spooler"},
+             SERVICE_RUNNING,
+             1500});
+        add({u"Dormant",
+             u"Disabled service",
+             u"dormant.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DISABLED,
+             {},
+             SERVICE_STOPPED,
+             1000});
+        add({u"NeedsDormant",
+             u"Depends on a disabled one",
+             u"n.exe",
+             SERVICE_WIN32_OWN_PROCESS,
+             SERVICE_DEMAND_START,
+             {u"Dormant"},
+             SERVICE_STOPPED,
+             1000});
         manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
         ASSERT_NE(manager, nullptr);
     }
@@ -36,8 +69,9 @@ protected:
     }
 
     SC_HANDLE open(const char16_t* name) {
-        SC_HANDLE h = OpenServiceW(manager, name, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS |
-                                                      SERVICE_ENUMERATE_DEPENDENTS);
+        SC_HANDLE h =
+            OpenServiceW(manager, name,
+                         SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS);
         EXPECT_NE(h, nullptr) << GetLastError();
         return h;
     }
@@ -152,6 +186,40 @@ TEST_F(ServicesTest, OpeningAndQueryingFollowTheSizeProtocol) {
     EXPECT_EQ(process.dwServiceType, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
     EXPECT_NE(process.dwProcessId, 0u);
     CloseServiceHandle(readOnly);
+}
+
+// Inside a write batch the stored state is kept between reads: a state
+// written, or a write undone, shows at the next read.
+TEST_F(ServicesTest, StoredStatesInABatchFollowWritesAndUndoneWrites) {
+    ServiceDefinition spooler{u"Spooler",         u"Print Spooler",
+                              u"spoolsv.exe",     SERVICE_WIN32_OWN_PROCESS,
+                              SERVICE_AUTO_START, {},
+                              SERVICE_RUNNING,    2000};
+    auto install = [&](DWORD state) {
+        spooler.state = state;
+        return InstallService(spooler);
+    };
+    MachineWriteBatch batch;
+    EXPECT_EQ(services::StoredState(u"Spooler"), static_cast<DWORD>(SERVICE_RUNNING));
+    ASSERT_EQ(install(SERVICE_STOPPED), ERROR_SUCCESS);
+    EXPECT_EQ(services::StoredState(u"Spooler"), static_cast<DWORD>(SERVICE_STOPPED));
+    // Running again inside work that is then undone: read there, gone after.
+    DWORD undone = machine_db::Transact(machine_db::Access::Write, [&](machine_db::Connection&) -> DWORD {
+        if (install(SERVICE_RUNNING) != ERROR_SUCCESS || services::StoredState(u"Spooler") != SERVICE_RUNNING)
+            return ERROR_INVALID_DATA;
+        return ERROR_CANCELLED;
+    });
+    EXPECT_EQ(undone, static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_EQ(services::StoredState(u"Spooler"), static_cast<DWORD>(SERVICE_STOPPED));
+    // What the spooler's calls answer follows.
+    DWORD needed = 0, returned = 0;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+    ASSERT_EQ(install(SERVICE_RUNNING), ERROR_SUCCESS);
+    EXPECT_EQ(services::StoredState(u"Spooler"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(batch.End(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(services::StoredState(u"Spooler"), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 TEST_F(ServicesTest, DependantsAreListedInStoppingOrder) {

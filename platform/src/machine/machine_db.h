@@ -232,6 +232,31 @@ template <class Key, class Value> class KeptAnswers {
     std::map<Key, Value, std::less<>> answers_;
 };
 
+// Answers a family keeps inside this thread's batch (BatchMark): dropped
+// when the mark moves. While it stays, only the family's own writes change
+// what they mirror, so the family drops or updates them as it writes.
+// Current() is null outside a batch. Guarded by the process's database
+// lock, which Transact holds.
+template <class Key, class Value> class BatchAnswers {
+  public:
+    static constexpr std::size_t kMaxKept = 2048;
+    std::map<Key, Value, std::less<>>* Current() {
+        std::uint64_t mark = BatchMark();
+        if (mark == 0)
+            return nullptr;
+        if (mark != mark_ || answers_.size() > kMaxKept) {
+            answers_.clear();
+            mark_ = mark;
+        }
+        return &answers_;
+    }
+    void Clear() { answers_.clear(); }
+
+  private:
+    std::uint64_t mark_ = 0;
+    std::map<Key, Value, std::less<>> answers_;
+};
+
 // Writes a family holds back inside this thread's batch, so that one write
 // stands for several (a key's last-write time, moved by every value written
 // to it). The family keeps them, each with the HeldWriteScope() it was held

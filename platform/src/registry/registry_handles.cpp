@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 #include <span>
 #include <unordered_map>
@@ -119,6 +120,17 @@ bool RemoveKey(HKEY key) {
     return t.keys.erase(reinterpret_cast<ULONG_PTR>(key)) > 0;
 }
 
+namespace {
+
+// The rows of the hive roots HKEY_LOCAL_MACHINE and HKEY_USERS, found by
+// nearly every registry call: kept with the look-ups the reads and the
+// batch keep. A root is never deleted; one made by work that is undone
+// goes with the kept answers, so only roots found are kept.
+auto& keptRoots = *new machine_db::KeptAnswers<HKEY, KeyId>;
+auto& batchRoots = *new machine_db::BatchAnswers<HKEY, KeyId>;
+
+} // namespace
+
 DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id) {
     if (!open.predefined) {
         if (!KeyExists(c, open.id))
@@ -126,8 +138,21 @@ DWORD ResolveKey(Connection& c, const OpenKey& open, bool create, KeyId& id) {
         id = open.id;
         return ERROR_SUCCESS;
     }
+    std::map<HKEY, KeyId, std::less<>>* roots = nullptr;
+    if (open.predefined == HKEY_LOCAL_MACHINE || open.predefined == HKEY_USERS) {
+        roots = keptRoots.Current();
+        if (!roots)
+            roots = batchRoots.Current();
+        if (roots)
+            if (auto it = roots->find(open.predefined); it != roots->end()) {
+                id = it->second;
+                return ERROR_SUCCESS;
+            }
+    }
     std::u16string built;
     id = OpenPath(c, kHiveLevel, KeyPath(predefinedPath(open.predefined, built)), create);
+    if (roots && id != kAbsent)
+        roots->emplace(open.predefined, id);
     return ERROR_SUCCESS;
 }
 

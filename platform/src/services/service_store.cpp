@@ -17,24 +17,30 @@ using machine_db::Query;
 using machine_db::Text;
 
 const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS service_state ("
-                                             " name TEXT PRIMARY KEY,"   // folded name
+                                             " name TEXT PRIMARY KEY," // folded name
                                              " state INTEGER NOT NULL,"
                                              " elapsed INTEGER NOT NULL," // ms spent in a pending state
                                              " transition INTEGER NOT NULL,"
-                                             " clock TEXT NOT NULL,"      // whose tick count last_tick is
+                                             " clock TEXT NOT NULL," // whose tick count last_tick is
                                              " last_tick INTEGER NOT NULL)"),
                        true);
 
 // How often a pending service reports progress.
 constexpr DWORD kWaitHintMs = 1000;
 
-std::string keyOf(const std::u16string& name) { return ToUtf8(FoldCase(name)); }
+std::string keyOf(const std::u16string& name) {
+    return ToUtf8(FoldCase(name));
+}
 
 // Under the virtual clock every process keeps its own tick count, so time
 // measured in one process means nothing in another.
-std::string clockId() { return IsVirtualClock() ? "v" + std::to_string(::getpid()) : "real"; }
+std::string clockId() {
+    return IsVirtualClock() ? "v" + std::to_string(::getpid()) : "real";
+}
 
-std::u16string configKey(const std::u16string& name) { return JoinKey(kServicesKey, name); }
+std::u16string configKey(const std::u16string& name) {
+    return JoinKey(kServicesKey, name);
+}
 
 struct Row {
     DWORD state = SERVICE_STOPPED;
@@ -55,7 +61,13 @@ bool readRow(Connection& c, const std::u16string& name, Row& row) {
     return true;
 }
 
+// Stored states read inside this thread's batch: every spooler call asks
+// for the spooler's, and the batch's own writes keep moving the answers the
+// spooler keeps between transactions. Only writeRow changes a state here.
+auto& batchStates = *new machine_db::BatchAnswers<std::u16string, DWORD>;
+
 void writeRow(Connection& c, const std::u16string& name, const Row& row) {
+    batchStates.Clear();
     c.Exec("INSERT OR REPLACE INTO service_state (name, state, elapsed, transition, clock, last_tick)"
            " VALUES (?, ?, ?, ?, ?, ?)",
            {Text{keyOf(name)}, std::int64_t{row.state}, row.elapsed, row.transition, Text{row.clock},
@@ -132,6 +144,8 @@ DWORD StoredState(const std::u16string& name) {
     DWORD state = 0;
     machine_db::Transact(machine_db::Access::Read, [&](Connection& c) -> DWORD {
         auto* answers = kept.Current();
+        if (!answers)
+            answers = batchStates.Current();
         if (answers)
             if (auto it = answers->find(name); it != answers->end()) {
                 state = it->second;
@@ -173,7 +187,8 @@ DWORD StoreService(const ServiceDefinition& service) {
             return static_cast<DWORD>(rc);
         std::u16string image = service.imagePath;
         if ((rc = key.SetDword(u"Start", service.startType)) || (rc = key.SetDword(u"Type", service.type)) ||
-            (rc = key.SetString(u"DisplayName", service.displayName.empty() ? service.name : service.displayName)) ||
+            (rc = key.SetString(u"DisplayName",
+                                service.displayName.empty() ? service.name : service.displayName)) ||
             (rc = key.SetRaw(u"ImagePath", REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(image.c_str()),
                              static_cast<DWORD>((image.size() + 1) * 2))))
             return static_cast<DWORD>(rc);
