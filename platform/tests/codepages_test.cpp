@@ -24,7 +24,7 @@ struct RoundTrip {
 };
 
 class CodePages : public ::testing::TestWithParam<RoundTrip> {
-protected:
+  protected:
     platform_testing::TempMachine machine;
 };
 
@@ -45,11 +45,13 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
     BOOL usedDefault = TRUE;
     BOOL* usedDefaultArg = c.codePage == CP_UTF8 ? nullptr : &usedDefault;
-    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, nullptr, 0, nullptr, usedDefaultArg), bytes);
+    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, nullptr, 0, nullptr, usedDefaultArg),
+              bytes);
     std::string narrow(bytes, '#');
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes - 1, nullptr, nullptr),
-              0);
+    EXPECT_EQ(
+        WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes - 1, nullptr, nullptr),
+        0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes, nullptr,
                                   usedDefaultArg),
@@ -61,7 +63,8 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
     // Zero-terminated input: the terminator is converted and counted.
     EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, nullptr, 0), chars + 1);
-    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr), bytes + 1);
+    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr),
+              bytes + 1);
 
     if (c.codePage == CP_ACP || c.codePage == CP_THREAD_ACP) {
         EXPECT_EQ(platform::AnsiToWide(c.bytes), c.wide);
@@ -71,13 +74,19 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CodePages,
-    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5",
+                                "Caf\xe9 \x80"
+                                "5"},
                       RoundTrip{"Explicit1252WithHole", 1252, 1252, u"\u00e9\u20ac\u0081", "\xe9\x80\x81"},
-                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A", "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
+                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A",
+                                "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
                       RoundTrip{"ThreadAnsi936", 936, CP_THREAD_ACP, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
-                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA", "\xd6\xd0" "A"},
+                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA",
+                                "\xd6\xd0"
+                                "A"},
                       RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
-                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
+                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600",
+                                "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(CodePageFaults, UnmappableCharactersTakeTheDefault) {
@@ -97,10 +106,18 @@ TEST(CodePageFaults, InvalidInputAndArguments) {
     platform_testing::TempMachine machine;
     WCHAR wide[8];
     // A broken UTF-8 sequence becomes U+FFFD, or fails when asked to.
-    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xff" "b", 3, wide, 8), 3);
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                  "a\xff"
+                                  "b",
+                                  3, wide, 8),
+              3);
     EXPECT_EQ(wide[1], u'\xfffd');
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xff" "b", 3, wide, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                  "a\xff"
+                                  "b",
+                                  3, wide, 8),
+              0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     // A lone lead byte at the end of 936 text.
     ASSERT_EQ(MultiByteToWideChar(936, 0, "a\xd6", 2, wide, 8), 2);

@@ -46,7 +46,8 @@ TEST(SystemInfo, VersionAndProcessorFollowTheMachine) {
         // Looked up by name, as a program does where the call may be missing.
         HMODULE kernel = LoadLibraryW(u"kernel32.dll");
         ASSERT_NE(kernel, nullptr);
-        auto native = reinterpret_cast<void (*)(LPSYSTEM_INFO)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
+        auto native =
+            reinterpret_cast<void (*)(LPSYSTEM_INFO)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
         ASSERT_NE(native, nullptr);
         SYSTEM_INFO info{};
         native(&info);
@@ -81,8 +82,8 @@ bool GroupsHoldAdministrators(HANDLE token) {
     EXPECT_TRUE(GetTokenInformation(token, TokenGroups, buffer.data(), size, &got));
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID admins = nullptr;
-    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                         0, 0, &admins));
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                         0, 0, 0, 0, &admins));
     auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buffer.data());
     bool found = false;
     for (DWORD i = 0; i < groups->GroupCount; ++i)
@@ -106,8 +107,8 @@ TEST(SystemInfo, AdministratorsGroupCountsInTheTokenEvenForDenyOnly) {
         EXPECT_EQ(GroupsHoldAdministrators(token), c.inGroups);
         SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
         PSID admins = nullptr;
-        ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                             0, 0, 0, &admins));
+        ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                             0, 0, 0, 0, 0, &admins));
         BOOL member = TRUE;
         ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
         EXPECT_EQ(member != FALSE, c.member);
@@ -178,7 +179,8 @@ TEST(SystemInfo, SidsReadAsText) {
 
 TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     platform_testing::TempMachine machine;
-    for (const char16_t* name : {u"newdev.dll", u"C:\\Windows\\System32\\newdev.dll", u"c:\\windows\\system32\\SETUPAPI.DLL"}) {
+    for (const char16_t* name :
+         {u"newdev.dll", u"C:\\Windows\\System32\\newdev.dll", u"c:\\windows\\system32\\SETUPAPI.DLL"}) {
         HMODULE module = LoadLibraryW(name);
         ASSERT_NE(module, nullptr) << ToUtf8(name);
         EXPECT_NE(GetProcAddress(module, "UpdateDriverForPlugAndPlayDevicesW"), nullptr);

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/libraries.h"
 #include "machine/machine_db.h"
+#include "platform/libraries.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -69,7 +69,7 @@ Module* lookup(HMODULE handle) {
 
 // A file open for reading by offset; closed when it goes.
 class OpenFile {
-public:
+  public:
     explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~OpenFile() {
         if (fd_ >= 0)
@@ -109,7 +109,7 @@ public:
         return ok();
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -120,7 +120,9 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
 }
 
 // Whether the bytes start as a PE file does.
-bool isPe(const std::vector<std::uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+bool isPe(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+}
 
 DllEntryProc entryOf(void* code) {
     void* entry = ::dlsym(code, "DllMain");
@@ -139,9 +141,9 @@ Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
 // Libraries of Windows itself that programs load by name to look up a call
 // at run time: the platform plays them all, so they load as the platform's
 // own shared object and GetProcAddress finds the calls it exports by name.
-constexpr const char16_t* kSystemLibraries[] = {u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",
-                                                u"cfgmgr32.dll", u"shell32.dll",  u"ole32.dll",    u"psapi.dll",
-                                                u"winspool.drv", u"wlanapi.dll"};
+constexpr const char16_t* kSystemLibraries[] = {
+    u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",   u"cfgmgr32.dll",
+    u"shell32.dll",  u"ole32.dll",    u"psapi.dll",    u"winspool.drv", u"wlanapi.dll"};
 
 const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS system_library_removals ("
                                              " library TEXT NOT NULL," // folded file name
@@ -179,7 +181,8 @@ bool isRemoved(std::u16string_view library, std::string_view proc) {
 // names; null for any other.
 const char16_t* systemLibrary(std::u16string_view fileName) {
     constexpr std::u16string_view kSystemFolder = u"C:\\Windows\\System32\\";
-    if (fileName.size() > kSystemFolder.size() && EqualsNoCase(fileName.substr(0, kSystemFolder.size()), kSystemFolder))
+    if (fileName.size() > kSystemFolder.size() &&
+        EqualsNoCase(fileName.substr(0, kSystemFolder.size()), kSystemFolder))
         fileName.remove_prefix(kSystemFolder.size());
     if (fileName.find_first_of(u"\\/") != std::u16string_view::npos)
         return nullptr;
@@ -192,7 +195,9 @@ const char16_t* systemLibrary(std::u16string_view fileName) {
     return nullptr;
 }
 
-std::u16string systemLibraryPath(const char16_t* name) { return std::u16string(u"C:\\Windows\\System32\\") + name; }
+std::u16string systemLibraryPath(const char16_t* name) {
+    return std::u16string(u"C:\\Windows\\System32\\") + name;
+}
 
 // The Windows path of a file that resolving the normalized `path` found at
 // `host`: `path` itself when every name on the way lies on disk as written
@@ -269,7 +274,8 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
                               LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
     // A library already loaded under that name is the one a load gets, as
     // on Windows: Windows' own are not searched for again.
-    if (const char16_t* system = dataFile ? nullptr : systemLibrary(fileName); system && systemLoaded(system)) {
+    if (const char16_t* system = dataFile ? nullptr : systemLibrary(fileName);
+        system && systemLoaded(system)) {
         if (isRemoved(system, "")) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -382,8 +388,12 @@ std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module) {
 
 using namespace platform;
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return load(fileName, 0); }
-HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return load(fileName, flags); }
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+    return load(fileName, 0);
+}
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
+    return load(fileName, flags);
+}
 
 BOOL FreeLibrary(HMODULE module) {
     std::lock_guard g(g_lock);
