@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine_settings.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
@@ -147,6 +148,59 @@ TEST(CodePageFaults, InvalidInputAndArguments) {
     SetLastError(0xdeadbeef);
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 0, nullptr, &used), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The internal UTF-8 text of names and paths: ASCII runs and what follows
+// them, both ways, with the bytes pinned.
+TEST(Utf8Text, AsciiRunsAndWhatFollowsThem) {
+    struct Case {
+        const char* name;
+        std::u16string wide;
+        std::string bytes;
+    } cases[] = {
+        {"empty", u"", ""},
+        {"ascii", u"Software\\Bench 7F\x7f", "Software\\Bench 7F\x7f"},
+        {"first character", u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
+        {"after ascii", u"Caf\u00e9 \u4e2d", "Caf\xc3\xa9 \xe4\xb8\xad"},
+        {"pair after ascii", u"ab\U0001F600c",
+         "ab\xf0\x9f\x98\x80"
+         "c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ToUtf8(c.wide), c.bytes) << c.name;
+        EXPECT_EQ(platform::ToUtf16(c.bytes), c.wide) << c.name;
+    }
+    // Broken input after an ASCII run: a lone surrogate and bad bytes
+    // become U+FFFD, a sequence cut at the end too.
+    EXPECT_EQ(platform::ToUtf8(u"ab\xd800"
+                               "c"),
+              "ab\xef\xbf\xbd"
+              "c");
+    EXPECT_EQ(platform::ToUtf16("ab\xff"
+                                "c"),
+              u"ab\xfffd"
+              "c");
+    EXPECT_EQ(platform::ToUtf16("ab\xe4\xb8"), u"ab\xfffd");
+}
+
+// Names compare as Windows compares them: upper-cased unit by unit, ASCII
+// and beyond.
+TEST(Utf8Text, NamesFoldAndCompareUpperCased) {
+    EXPECT_EQ(platform::FoldCase(std::u16string_view(u"Abc\u00e9\u00df~")), u"ABC\u00c9\u00df~");
+    const struct {
+        std::u16string_view a, b;
+        bool equal;
+    } cases[] = {
+        {u"kernel32.dll", u"KERNEL32.DLL", true},
+        {u"\u00e9t\u00e9", u"\u00c9T\u00c9", true},
+        {u"", u"", true},
+        {u"a", u"b", false},
+        {u"ab", u"abc", false},
+        {u"\u00e9", u"E", false},
+        {u"[", u"{", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::EqualsNoCase(c.a, c.b), c.equal) << platform::ToUtf8(c.a);
 }
 
 } // namespace
