@@ -190,6 +190,31 @@ TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     EXPECT_EQ(LoadLibraryW(u"C:\\Installer\\newdev.dll"), nullptr);
 }
 
+// A name without an extension names a ".dll"; any other spelling but the
+// case is another file.
+TEST(SystemInfo, WindowsLibraryNamesMatchWholeWithDllForAMissingExtension) {
+    platform_testing::TempMachine machine;
+    const struct {
+        const char16_t* name;
+        bool loads;
+    } cases[] = {
+        {u"KERNEL32", true},          {u"kernel32.DLL", true},
+        {u"WINSPOOL.DRV", true},      {u"C:\\Windows\\System32\\Kernel32", true},
+        {u"winspool", false},         {u"kernel32.dl", false},
+        {u"kernel3", false},          {u"ernel32.dll", false},
+        {u"kernel32.dll.dll", false},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0xdeadbeef);
+        HMODULE module = LoadLibraryW(c.name);
+        EXPECT_EQ(module != nullptr, c.loads) << ToUtf8(c.name);
+        if (module)
+            FreeLibrary(module);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << ToUtf8(c.name);
+    }
+}
+
 // Programs look calls up one by one, so what was taken away is kept between
 // look-ups; a change by any process, or by this thread's open write batch,
 // shows at the next one. A library already loaded is not searched for again

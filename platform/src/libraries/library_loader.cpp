@@ -132,8 +132,9 @@ DllEntryProc entryOf(void* code) {
 }
 
 Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
+    // Host paths come from the one resolver, spelled alike: compared as text.
     for (auto& [key, m] : g_modules)
-        if (!m->program && m->host == host && m->dataFile == dataFile)
+        if (!m->program && m->dataFile == dataFile && m->host.native() == host.native())
             return m.get();
     return nullptr;
 }
@@ -186,12 +187,16 @@ const char16_t* systemLibrary(std::u16string_view fileName) {
         fileName.remove_prefix(kSystemFolder.size());
     if (fileName.find_first_of(u"\\/") != std::u16string_view::npos)
         return nullptr;
-    std::u16string name(fileName);
-    if (name.find(u'.') == std::u16string::npos)
-        name += u".dll";
-    for (const char16_t* known : kSystemLibraries)
-        if (EqualsNoCase(known, name))
+    // A name without an extension means a ".dll".
+    constexpr std::u16string_view kDll = u".dll";
+    const bool bare = fileName.find(u'.') == std::u16string_view::npos;
+    for (const char16_t* known : kSystemLibraries) {
+        const std::u16string_view name = known;
+        if (bare ? name.size() == fileName.size() + kDll.size() && name.ends_with(kDll) &&
+                       EqualsNoCase(name.substr(0, fileName.size()), fileName)
+                 : EqualsNoCase(name, fileName))
             return known;
+    }
     return nullptr;
 }
 
@@ -272,10 +277,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     }
     bool dataFile = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
                               LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+    const char16_t* system = dataFile ? nullptr : systemLibrary(fileName);
     // A library already loaded under that name is the one a load gets, as
     // on Windows: Windows' own are not searched for again.
-    if (const char16_t* system = dataFile ? nullptr : systemLibrary(fileName);
-        system && systemLoaded(system)) {
+    if (system && systemLoaded(system)) {
         if (isRemoved(system, "")) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -286,7 +291,7 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     std::filesystem::path host;
     DWORD error = 0;
     if (!detail::SearchMachineFile(fileName, u".dll", path, error, &host)) {
-        if (const char16_t* system = systemLibrary(fileName); system && !dataFile) {
+        if (system) {
             if (isRemoved(system, "")) {
                 SetLastError(ERROR_MOD_NOT_FOUND);
                 return nullptr;
@@ -307,20 +312,20 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     if (m->windowsPath.empty())
         m->windowsPath = path;
     m->systemFile = systemLibrary(m->windowsPath) != nullptr;
-    m->host = host;
+    m->host = std::move(host);
     m->dataFile = dataFile;
     if (dataFile) {
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
-        if (!readFile(host, bytes) || !ReadResourceContainer(bytes, *table, error)) {
+        if (!readFile(m->host, bytes) || !ReadResourceContainer(bytes, *table, error)) {
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if ((m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+    } else if ((m->code = ::dlopen(m->host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
         // Code, the common case: the system loader checks the file itself,
         // and only a file it refuses is looked at here.
-    } else if (std::vector<std::uint8_t> bytes; readFile(host, bytes) && isPe(bytes)) {
+    } else if (std::vector<std::uint8_t> bytes; readFile(m->host, bytes) && isPe(bytes)) {
         // A PE file can only be a resource-only library here: it must have no entry point.
         auto table = std::make_shared<ResourceTable>();
         if (!ReadPeResources(bytes, *table, error)) {
