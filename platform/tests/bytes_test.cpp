@@ -11,10 +11,13 @@ TEST(Bytes, WriterLaysOutBothByteOrders) {
     w.u32le(0xA1B2C3D4);
     w.u16be(0x1234);
     w.u32be(0xA1B2C3D4);
-    w.u16string(u"Az");
+    w.u16string(u"Az\u4e2d");
     w.f32le(1.0f);
+    w.u64le(0x0102030405060708);
+    w.u16string(u"");
     const std::vector<std::uint8_t> expected = {0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0x12, 0x34, 0xA1, 0xB2,
-                                                0xC3, 0xD4, 'A',  0,    'z',  0,    0,    0,    0x80, 0x3F};
+                                                0xC3, 0xD4, 'A',  0,    'z',  0,    0x2D, 0x4E, 0,    0,
+                                                0x80, 0x3F, 8,    7,    6,    5,    4,    3,    2,    1};
     EXPECT_EQ(out, expected);
 
     ByteReader r(out);
@@ -22,8 +25,9 @@ TEST(Bytes, WriterLaysOutBothByteOrders) {
     EXPECT_EQ(r.u32le(), 0xA1B2C3D4u);
     EXPECT_EQ(r.u16be(), 0x1234);
     EXPECT_EQ(r.u32be(), 0xA1B2C3D4u);
-    EXPECT_EQ(r.u16string(2), u"Az");
+    EXPECT_EQ(r.u16string(3), u"Az\u4e2d");
     EXPECT_EQ(r.f32le(), 1.0f);
+    EXPECT_EQ(r.u64le(), 0x0102030405060708u);
     EXPECT_TRUE(r.ok());
     EXPECT_TRUE(r.atEnd());
 }

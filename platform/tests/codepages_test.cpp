@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine_settings.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
 
@@ -24,7 +25,7 @@ struct RoundTrip {
 };
 
 class CodePages : public ::testing::TestWithParam<RoundTrip> {
-protected:
+  protected:
     platform_testing::TempMachine machine;
 };
 
@@ -45,11 +46,13 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
     BOOL usedDefault = TRUE;
     BOOL* usedDefaultArg = c.codePage == CP_UTF8 ? nullptr : &usedDefault;
-    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, nullptr, 0, nullptr, usedDefaultArg), bytes);
+    ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, nullptr, 0, nullptr, usedDefaultArg),
+              bytes);
     std::string narrow(bytes, '#');
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes - 1, nullptr, nullptr),
-              0);
+    EXPECT_EQ(
+        WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes - 1, nullptr, nullptr),
+        0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     ASSERT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), chars, narrow.data(), bytes, nullptr,
                                   usedDefaultArg),
@@ -61,7 +64,8 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
     // Zero-terminated input: the terminator is converted and counted.
     EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, nullptr, 0), chars + 1);
-    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr), bytes + 1);
+    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr),
+              bytes + 1);
 
     if (c.codePage == CP_ACP || c.codePage == CP_THREAD_ACP) {
         EXPECT_EQ(platform::AnsiToWide(c.bytes), c.wide);
@@ -71,13 +75,19 @@ TEST_P(CodePages, RoundTripWithSizeProtocol) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CodePages,
-    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5", "Caf\xe9 \x80" "5"},
+    ::testing::Values(RoundTrip{"Ansi1252", 1252, CP_ACP, u"Caf\u00e9 \u20ac5",
+                                "Caf\xe9 \x80"
+                                "5"},
                       RoundTrip{"Explicit1252WithHole", 1252, 1252, u"\u00e9\u20ac\u0081", "\xe9\x80\x81"},
-                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A", "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
+                      RoundTrip{"Ansi936", 936, CP_ACP, u"\u4f20\u771f\u53f7\u7801 A",
+                                "\xb4\xab\xd5\xe6\xba\xc5\xc2\xeb A"},
                       RoundTrip{"ThreadAnsi936", 936, CP_THREAD_ACP, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
-                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA", "\xd6\xd0" "A"},
+                      RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA",
+                                "\xd6\xd0"
+                                "A"},
                       RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
-                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
+                      RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600",
+                                "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(CodePageFaults, UnmappableCharactersTakeTheDefault) {
@@ -97,10 +107,18 @@ TEST(CodePageFaults, InvalidInputAndArguments) {
     platform_testing::TempMachine machine;
     WCHAR wide[8];
     // A broken UTF-8 sequence becomes U+FFFD, or fails when asked to.
-    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a\xff" "b", 3, wide, 8), 3);
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0,
+                                  "a\xff"
+                                  "b",
+                                  3, wide, 8),
+              3);
     EXPECT_EQ(wide[1], u'\xfffd');
     SetLastError(0xdeadbeef);
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xff" "b", 3, wide, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                  "a\xff"
+                                  "b",
+                                  3, wide, 8),
+              0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     // A lone lead byte at the end of 936 text.
     ASSERT_EQ(MultiByteToWideChar(936, 0, "a\xd6", 2, wide, 8), 2);
@@ -130,6 +148,59 @@ TEST(CodePageFaults, InvalidInputAndArguments) {
     SetLastError(0xdeadbeef);
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 0, nullptr, &used), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The internal UTF-8 text of names and paths: ASCII runs and what follows
+// them, both ways, with the bytes pinned.
+TEST(Utf8Text, AsciiRunsAndWhatFollowsThem) {
+    struct Case {
+        const char* name;
+        std::u16string wide;
+        std::string bytes;
+    } cases[] = {
+        {"empty", u"", ""},
+        {"ascii", u"Software\\Bench 7F\x7f", "Software\\Bench 7F\x7f"},
+        {"first character", u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
+        {"after ascii", u"Caf\u00e9 \u4e2d", "Caf\xc3\xa9 \xe4\xb8\xad"},
+        {"pair after ascii", u"ab\U0001F600c",
+         "ab\xf0\x9f\x98\x80"
+         "c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ToUtf8(c.wide), c.bytes) << c.name;
+        EXPECT_EQ(platform::ToUtf16(c.bytes), c.wide) << c.name;
+    }
+    // Broken input after an ASCII run: a lone surrogate and bad bytes
+    // become U+FFFD, a sequence cut at the end too.
+    EXPECT_EQ(platform::ToUtf8(u"ab\xd800"
+                               "c"),
+              "ab\xef\xbf\xbd"
+              "c");
+    EXPECT_EQ(platform::ToUtf16("ab\xff"
+                                "c"),
+              u"ab\xfffd"
+              "c");
+    EXPECT_EQ(platform::ToUtf16("ab\xe4\xb8"), u"ab\xfffd");
+}
+
+// Names compare as Windows compares them: upper-cased unit by unit, ASCII
+// and beyond.
+TEST(Utf8Text, NamesFoldAndCompareUpperCased) {
+    EXPECT_EQ(platform::FoldCase(std::u16string_view(u"Abc\u00e9\u00df~")), u"ABC\u00c9\u00df~");
+    const struct {
+        std::u16string_view a, b;
+        bool equal;
+    } cases[] = {
+        {u"kernel32.dll", u"KERNEL32.DLL", true},
+        {u"\u00e9t\u00e9", u"\u00c9T\u00c9", true},
+        {u"", u"", true},
+        {u"a", u"b", false},
+        {u"ab", u"abc", false},
+        {u"\u00e9", u"E", false},
+        {u"[", u"{", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::EqualsNoCase(c.a, c.b), c.equal) << platform::ToUtf8(c.a);
 }
 
 } // namespace

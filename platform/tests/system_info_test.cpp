@@ -46,7 +46,8 @@ TEST(SystemInfo, VersionAndProcessorFollowTheMachine) {
         // Looked up by name, as a program does where the call may be missing.
         HMODULE kernel = LoadLibraryW(u"kernel32.dll");
         ASSERT_NE(kernel, nullptr);
-        auto native = reinterpret_cast<void (*)(LPSYSTEM_INFO)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
+        auto native =
+            reinterpret_cast<void (*)(LPSYSTEM_INFO)>(GetProcAddress(kernel, "GetNativeSystemInfo"));
         ASSERT_NE(native, nullptr);
         SYSTEM_INFO info{};
         native(&info);
@@ -81,8 +82,8 @@ bool GroupsHoldAdministrators(HANDLE token) {
     EXPECT_TRUE(GetTokenInformation(token, TokenGroups, buffer.data(), size, &got));
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID admins = nullptr;
-    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                         0, 0, &admins));
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                         0, 0, 0, 0, &admins));
     auto* groups = reinterpret_cast<TOKEN_GROUPS*>(buffer.data());
     bool found = false;
     for (DWORD i = 0; i < groups->GroupCount; ++i)
@@ -106,8 +107,8 @@ TEST(SystemInfo, AdministratorsGroupCountsInTheTokenEvenForDenyOnly) {
         EXPECT_EQ(GroupsHoldAdministrators(token), c.inGroups);
         SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
         PSID admins = nullptr;
-        ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                             0, 0, 0, &admins));
+        ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                             0, 0, 0, 0, 0, &admins));
         BOOL member = TRUE;
         ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
         EXPECT_EQ(member != FALSE, c.member);
@@ -178,7 +179,8 @@ TEST(SystemInfo, SidsReadAsText) {
 
 TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     platform_testing::TempMachine machine;
-    for (const char16_t* name : {u"newdev.dll", u"C:\\Windows\\System32\\newdev.dll", u"c:\\windows\\system32\\SETUPAPI.DLL"}) {
+    for (const char16_t* name :
+         {u"newdev.dll", u"C:\\Windows\\System32\\newdev.dll", u"c:\\windows\\system32\\SETUPAPI.DLL"}) {
         HMODULE module = LoadLibraryW(name);
         ASSERT_NE(module, nullptr) << ToUtf8(name);
         EXPECT_NE(GetProcAddress(module, "UpdateDriverForPlugAndPlayDevicesW"), nullptr);
@@ -186,6 +188,31 @@ TEST(SystemInfo, WindowsLibrariesLoadByBareNameOrFromTheSystemFolderOnly) {
     }
     // A library of that name in any other folder is not Windows' own.
     EXPECT_EQ(LoadLibraryW(u"C:\\Installer\\newdev.dll"), nullptr);
+}
+
+// A name without an extension names a ".dll"; any other spelling but the
+// case is another file.
+TEST(SystemInfo, WindowsLibraryNamesMatchWholeWithDllForAMissingExtension) {
+    platform_testing::TempMachine machine;
+    const struct {
+        const char16_t* name;
+        bool loads;
+    } cases[] = {
+        {u"KERNEL32", true},          {u"kernel32.DLL", true},
+        {u"WINSPOOL.DRV", true},      {u"C:\\Windows\\System32\\Kernel32", true},
+        {u"winspool", false},         {u"kernel32.dl", false},
+        {u"kernel3", false},          {u"ernel32.dll", false},
+        {u"kernel32.dll.dll", false},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0xdeadbeef);
+        HMODULE module = LoadLibraryW(c.name);
+        EXPECT_EQ(module != nullptr, c.loads) << ToUtf8(c.name);
+        if (module)
+            FreeLibrary(module);
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << ToUtf8(c.name);
+    }
 }
 
 // Programs look calls up one by one, so what was taken away is kept between

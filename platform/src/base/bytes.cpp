@@ -13,7 +13,9 @@ bool ByteReader::seek(std::size_t offset) {
     return true;
 }
 
-bool ByteReader::skip(std::size_t count) { return take(count) && (pos_ += count, true); }
+bool ByteReader::skip(std::size_t count) {
+    return take(count) && (pos_ += count, true);
+}
 
 bool ByteReader::take(std::size_t count) {
     if (!ok_ || count > data_.size() - pos_) {
@@ -67,7 +69,9 @@ std::uint32_t ByteReader::u32be() {
     return v;
 }
 
-float ByteReader::f32le() { return std::bit_cast<float>(u32le()); }
+float ByteReader::f32le() {
+    return std::bit_cast<float>(u32le());
+}
 
 bool ByteReader::bytes(void* out, std::size_t count) {
     if (!take(count))
@@ -102,14 +106,19 @@ void ByteWriter::u16le(std::uint16_t v) {
     out_.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
+// Wider fields and texts go in with one append each: records of the
+// spooler and the registry are written a field at a time.
 void ByteWriter::u32le(std::uint32_t v) {
-    u16le(static_cast<std::uint16_t>(v));
-    u16le(static_cast<std::uint16_t>(v >> 16));
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    out_.insert(out_.end(), b, b + 4);
 }
 
 void ByteWriter::u64le(std::uint64_t v) {
-    u32le(static_cast<std::uint32_t>(v));
-    u32le(static_cast<std::uint32_t>(v >> 32));
+    std::uint8_t b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    out_.insert(out_.end(), b, b + 8);
 }
 
 void ByteWriter::u16be(std::uint16_t v) {
@@ -122,7 +131,9 @@ void ByteWriter::u32be(std::uint32_t v) {
     u16be(static_cast<std::uint16_t>(v));
 }
 
-void ByteWriter::f32le(float v) { u32le(std::bit_cast<std::uint32_t>(v)); }
+void ByteWriter::f32le(float v) {
+    u32le(std::bit_cast<std::uint32_t>(v));
+}
 
 void ByteWriter::bytes(const void* data, std::size_t count) {
     auto p = static_cast<const std::uint8_t*>(data);
@@ -130,12 +141,19 @@ void ByteWriter::bytes(const void* data, std::size_t count) {
 }
 
 void ByteWriter::u16string(std::u16string_view text) {
-    for (char16_t c : text)
-        u16le(static_cast<std::uint16_t>(c));
+    const std::size_t at = out_.size();
+    out_.resize(at + 2 * text.size());
+    std::uint8_t* p = out_.data() + at;
+    for (char16_t c : text) {
+        *p++ = static_cast<std::uint8_t>(c);
+        *p++ = static_cast<std::uint8_t>(c >> 8);
+    }
 }
 
 namespace {
-bool fits(std::size_t size, std::size_t off, std::size_t n) { return off <= size && n <= size - off; }
+bool fits(std::size_t size, std::size_t off, std::size_t n) {
+    return off <= size && n <= size - off;
+}
 } // namespace
 
 bool PutU8(std::span<std::uint8_t> rec, std::size_t off, std::uint8_t v) {

@@ -9,11 +9,19 @@
 namespace platform {
 
 std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // ASCII, nearly every name and path: one byte a character, stored in
+    // place; the general encoder goes on from the first other character.
+    std::string out(text.size(), '\0');
+    std::size_t i = 0;
+    for (char* ascii = out.data(); i < text.size() && text[i] < 0x80; ++i)
+        ascii[i] = static_cast<char>(text[i]);
+    if (i == text.size())
+        return out;
+    out.resize(i);
+    for (; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -39,9 +47,14 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+    // ASCII first, as in ToUtf8.
+    std::u16string out(s.size(), u'\0');
     std::size_t i = 0;
+    for (char16_t* ascii = out.data(); i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i)
+        ascii[i] = static_cast<char16_t>(s[i]);
+    if (i == s.size())
+        return out;
+    out.resize(i);
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
@@ -134,15 +147,21 @@ const CaseTables& caseTables() {
 
 namespace {
 
-char16_t foldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t foldAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// FoldCase of one unit, inlined where names are folded or compared a
+// character at a time (an exported function is called, never inlined).
+inline char16_t foldUnit(char16_t c) {
+    return c < 0x80 ? foldAscii(c) : caseTables().upper[c];
+}
 
 } // namespace
 
 // Windows compares names by upper-casing them.
 char16_t FoldCase(char16_t c) {
-    if (c < 0x80)
-        return foldAscii(c);
-    return caseTables().upper[c];
+    return foldUnit(c);
 }
 
 std::u16string LowerCase(std::u16string_view text) {
@@ -155,7 +174,7 @@ std::u16string LowerCase(std::u16string_view text) {
 std::u16string FoldCase(std::u16string_view text) {
     std::u16string out(text);
     for (auto& c : out)
-        c = FoldCase(c);
+        c = foldUnit(c);
     return out;
 }
 
@@ -175,7 +194,7 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
+        if (a[i] != b[i] && foldUnit(a[i]) != foldUnit(b[i]))
             return false;
     return true;
 }

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/libraries.h"
 #include "machine/machine_db.h"
+#include "platform/libraries.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -69,7 +69,7 @@ Module* lookup(HMODULE handle) {
 
 // A file open for reading by offset; closed when it goes.
 class OpenFile {
-public:
+  public:
     explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~OpenFile() {
         if (fd_ >= 0)
@@ -109,7 +109,7 @@ public:
         return ok();
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -120,7 +120,9 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
 }
 
 // Whether the bytes start as a PE file does.
-bool isPe(const std::vector<std::uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+bool isPe(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+}
 
 DllEntryProc entryOf(void* code) {
     void* entry = ::dlsym(code, "DllMain");
@@ -130,8 +132,9 @@ DllEntryProc entryOf(void* code) {
 }
 
 Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
+    // Host paths come from the one resolver, spelled alike: compared as text.
     for (auto& [key, m] : g_modules)
-        if (!m->program && m->host == host && m->dataFile == dataFile)
+        if (!m->program && m->dataFile == dataFile && m->host.native() == host.native())
             return m.get();
     return nullptr;
 }
@@ -139,9 +142,9 @@ Module* findLoaded(const std::filesystem::path& host, bool dataFile) {
 // Libraries of Windows itself that programs load by name to look up a call
 // at run time: the platform plays them all, so they load as the platform's
 // own shared object and GetProcAddress finds the calls it exports by name.
-constexpr const char16_t* kSystemLibraries[] = {u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",
-                                                u"cfgmgr32.dll", u"shell32.dll",  u"ole32.dll",    u"psapi.dll",
-                                                u"winspool.drv", u"wlanapi.dll"};
+constexpr const char16_t* kSystemLibraries[] = {
+    u"kernel32.dll", u"advapi32.dll", u"setupapi.dll", u"newdev.dll",   u"cfgmgr32.dll",
+    u"shell32.dll",  u"ole32.dll",    u"psapi.dll",    u"winspool.drv", u"wlanapi.dll"};
 
 const bool g_schema = (machine_db::AddSchema("CREATE TABLE IF NOT EXISTS system_library_removals ("
                                              " library TEXT NOT NULL," // folded file name
@@ -179,20 +182,27 @@ bool isRemoved(std::u16string_view library, std::string_view proc) {
 // names; null for any other.
 const char16_t* systemLibrary(std::u16string_view fileName) {
     constexpr std::u16string_view kSystemFolder = u"C:\\Windows\\System32\\";
-    if (fileName.size() > kSystemFolder.size() && EqualsNoCase(fileName.substr(0, kSystemFolder.size()), kSystemFolder))
+    if (fileName.size() > kSystemFolder.size() &&
+        EqualsNoCase(fileName.substr(0, kSystemFolder.size()), kSystemFolder))
         fileName.remove_prefix(kSystemFolder.size());
     if (fileName.find_first_of(u"\\/") != std::u16string_view::npos)
         return nullptr;
-    std::u16string name(fileName);
-    if (name.find(u'.') == std::u16string::npos)
-        name += u".dll";
-    for (const char16_t* known : kSystemLibraries)
-        if (EqualsNoCase(known, name))
+    // A name without an extension means a ".dll".
+    constexpr std::u16string_view kDll = u".dll";
+    const bool bare = fileName.find(u'.') == std::u16string_view::npos;
+    for (const char16_t* known : kSystemLibraries) {
+        const std::u16string_view name = known;
+        if (bare ? name.size() == fileName.size() + kDll.size() && name.ends_with(kDll) &&
+                       EqualsNoCase(name.substr(0, fileName.size()), fileName)
+                 : EqualsNoCase(name, fileName))
             return known;
+    }
     return nullptr;
 }
 
-std::u16string systemLibraryPath(const char16_t* name) { return std::u16string(u"C:\\Windows\\System32\\") + name; }
+std::u16string systemLibraryPath(const char16_t* name) {
+    return std::u16string(u"C:\\Windows\\System32\\") + name;
+}
 
 // The Windows path of a file that resolving the normalized `path` found at
 // `host`: `path` itself when every name on the way lies on disk as written
@@ -267,9 +277,10 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     }
     bool dataFile = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
                               LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+    const char16_t* system = dataFile ? nullptr : systemLibrary(fileName);
     // A library already loaded under that name is the one a load gets, as
     // on Windows: Windows' own are not searched for again.
-    if (const char16_t* system = dataFile ? nullptr : systemLibrary(fileName); system && systemLoaded(system)) {
+    if (system && systemLoaded(system)) {
         if (isRemoved(system, "")) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
@@ -280,7 +291,7 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     std::filesystem::path host;
     DWORD error = 0;
     if (!detail::SearchMachineFile(fileName, u".dll", path, error, &host)) {
-        if (const char16_t* system = systemLibrary(fileName); system && !dataFile) {
+        if (system) {
             if (isRemoved(system, "")) {
                 SetLastError(ERROR_MOD_NOT_FOUND);
                 return nullptr;
@@ -301,20 +312,20 @@ HMODULE load(LPCWSTR fileName, DWORD flags) {
     if (m->windowsPath.empty())
         m->windowsPath = path;
     m->systemFile = systemLibrary(m->windowsPath) != nullptr;
-    m->host = host;
+    m->host = std::move(host);
     m->dataFile = dataFile;
     if (dataFile) {
         std::vector<std::uint8_t> bytes;
         auto table = std::make_shared<ResourceTable>();
-        if (!readFile(host, bytes) || !ReadResourceContainer(bytes, *table, error)) {
+        if (!readFile(m->host, bytes) || !ReadResourceContainer(bytes, *table, error)) {
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }
         m->resources = std::move(table);
-    } else if ((m->code = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+    } else if ((m->code = ::dlopen(m->host.c_str(), RTLD_NOW | RTLD_LOCAL))) {
         // Code, the common case: the system loader checks the file itself,
         // and only a file it refuses is looked at here.
-    } else if (std::vector<std::uint8_t> bytes; readFile(host, bytes) && isPe(bytes)) {
+    } else if (std::vector<std::uint8_t> bytes; readFile(m->host, bytes) && isPe(bytes)) {
         // A PE file can only be a resource-only library here: it must have no entry point.
         auto table = std::make_shared<ResourceTable>();
         if (!ReadPeResources(bytes, *table, error)) {
@@ -382,8 +393,12 @@ std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module) {
 
 using namespace platform;
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return load(fileName, 0); }
-HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return load(fileName, flags); }
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+    return load(fileName, 0);
+}
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
+    return load(fileName, flags);
+}
 
 BOOL FreeLibrary(HMODULE module) {
     std::lock_guard g(g_lock);

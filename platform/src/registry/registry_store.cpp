@@ -112,8 +112,13 @@ struct BatchKeys {
     bool Made(KeyId key) const { return !made.empty() && made.contains(key); }
 };
 
-BatchKeys* batchKeys() {
+BatchKeys& batchKeyStore() {
     static auto& keys = *new BatchKeys;
+    return keys;
+}
+
+BatchKeys* batchKeys() {
+    BatchKeys& keys = batchKeyStore();
     std::uint64_t mark = machine_db::BatchMark();
     if (mark == 0)
         return nullptr;
@@ -159,6 +164,10 @@ void forgetHeldTouches(std::uint64_t scope) {
     if (scope == 0) {
         held.log.clear();
         held.latest.clear();
+        // The batch is over: what it looked up goes with it, now rather
+        // than at the next batch's first look-up, which would pay for
+        // freeing it (and for the heap given back to the system).
+        batchKeyStore().clear();
         return;
     }
     // Each key whose held times go falls back to its last one that stays.
