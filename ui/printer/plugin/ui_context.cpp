@@ -44,8 +44,10 @@ void ClearCustomPapers(UI_CONTEXT& context) {
 // PRINTER_INFO_4's network attribute; any failure reads as a local printer.
 DWORD IsNetworkPrinter(HANDLE printer) {
     ModelSystemCalls calls = SystemCalls();
-    std::vector<BYTE> block;
-    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return calls.getPrinter(printer, 4, buffer, size, needed); };
+    RecordBlock block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return calls.getPrinter(printer, 4, buffer, size, needed);
+    };
     if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_4W)) {
         return 0;
     }
