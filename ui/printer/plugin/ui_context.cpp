@@ -71,7 +71,7 @@ bool LoadLibraries(UI_CONTEXT& context) {
 // Fills a freshly allocated context; false leaves the libraries for the caller to free.
 bool BuildContext(UI_CONTEXT& context, HANDLE printer, const DEVMODEW* input) {
     context.printer = printer;
-    std::vector<BYTE> info2 = ReadPrinterInfo2(printer);
+    RecordBlock info2 = ReadPrinterInfo2(printer);
     if (info2.size() < sizeof(PRINTER_INFO_2W)) {
         return false;
     }
