@@ -114,3 +114,20 @@ function(zeruv_add_fuzzer name)
                    -print_final_stats=1 ${found} ${corpora})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
+
+# A plug-in the spooler loads fresh on every new machine: the code its
+# printer set-up runs (the functions listed in SCRIPT, a linker script) is
+# put first, right behind the library's headers, so that one page fault maps
+# it with them instead of one fault for each 64 KB stretch of code it runs
+# through. The listed names are sections: LIBRARIES, the static libraries
+# that make up the plug-in, get one section per function. A name that no
+# longer exists only costs that speed.
+function(zeruv_setup_path_first target)
+  cmake_parse_arguments(ARG "" "SCRIPT" "LIBRARIES" ${ARGN})
+  get_filename_component(script ${ARG_SCRIPT} ABSOLUTE)
+  foreach(library ${ARG_LIBRARIES})
+    target_compile_options(${library} PRIVATE -ffunction-sections)
+  endforeach()
+  target_link_options(${target} PRIVATE -Wl,-T,${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

@@ -3,6 +3,7 @@
 // told apart with the call's own last error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sized_record.h"
@@ -13,8 +14,8 @@ namespace {
 // record that grows before the second call when asked.
 struct FakeCall {
     DWORD size = 0;
-    DWORD refuse = 0;   // error of every call, 0: none
-    DWORD growBy = 0;   // the record grows by this after the first call
+    DWORD refuse = 0; // error of every call, 0: none
+    DWORD growBy = 0; // the record grows by this after the first call
     int calls = 0;
 
     BOOL operator()(LPBYTE buffer, DWORD bytes, LPDWORD needed) {
@@ -36,16 +37,36 @@ struct FakeCall {
 
 } // namespace
 
-TEST(SizedRecord, ARecordIsReadInOneCallWhenItFitsAndInTwoWhenItMustGrow) {
+template <class Block> void ExpectReadInOneCallWhenItFitsAndInTwoWhenItMustGrow() {
     for (DWORD size : {DWORD{1}, DWORD{600}, kFirstRecordBytes, kFirstRecordBytes + 1, DWORD{100000}}) {
         FakeCall call{size};
-        std::vector<BYTE> block;
+        Block block;
         ASSERT_EQ(ReadSizedRecord(call, block), SizedRead::Read) << size;
         EXPECT_EQ(call.calls, size <= kFirstRecordBytes ? 1 : 2) << size;
         ASSERT_EQ(block.size(), size);
-        EXPECT_EQ(block.front(), 0x5A);
-        EXPECT_EQ(block.back(), 0x5A);
+        EXPECT_EQ(std::count(block.begin(), block.end(), BYTE{0x5A}), static_cast<std::ptrdiff_t>(size))
+            << size;
     }
+}
+
+TEST(SizedRecord, ARecordIsReadInOneCallWhenItFitsAndInTwoWhenItMustGrow) {
+    ExpectReadInOneCallWhenItFitsAndInTwoWhenItMustGrow<std::vector<BYTE>>();
+    // A block that is not zeroed first holds exactly what the calls wrote.
+    ExpectReadInOneCallWhenItFitsAndInTwoWhenItMustGrow<RecordBlock>();
+}
+
+TEST(SizedRecord, ACallThatTellsNoSizeLeavesZerosInABlockNotZeroedFirst) {
+    // Writes a few bytes and answers success without telling the size used.
+    auto silent = [](LPBYTE buffer, DWORD, LPDWORD) {
+        std::memset(buffer, 0x5A, 4);
+        return TRUE;
+    };
+    RecordBlock block(kFirstRecordBytes, BYTE{0x77}); // the heap's old bytes stand in as 0x77
+    block.clear();
+    ASSERT_EQ(ReadSizedRecord(silent, block), SizedRead::Read);
+    ASSERT_EQ(block.size(), kFirstRecordBytes);
+    EXPECT_EQ(std::count(block.begin(), block.end(), BYTE{0}),
+              static_cast<std::ptrdiff_t>(kFirstRecordBytes));
 }
 
 TEST(SizedRecord, FailuresKeepTheCallsErrorAndAreToldApart) {

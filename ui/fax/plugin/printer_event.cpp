@@ -21,10 +21,13 @@ void StoreDefaultDevmode(HANDLE printer) {
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent GetDefDevmode failed!");
         return;
     }
-    if (SetPrinterDataW(printer, u"PrivateData", REG_BINARY, devmode.data(), kFaxDevmodeSize) != ERROR_SUCCESS)
+    if (SetPrinterDataW(printer, u"PrivateData", REG_BINARY, devmode.data(), kFaxDevmodeSize) !=
+        ERROR_SUCCESS)
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent SetPrinterData failed!");
-    std::vector<BYTE> block;
-    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 8, buffer, size, needed); };
+    RecordBlock block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return GetPrinterW(printer, 8, buffer, size, needed);
+    };
     SizedRead got = ReadSizedRecord(read, block);
     if (got == SizedRead::NoMemory) {
         FAX_WARNING(kFaxPropsSource, u"DrvPrinterEvent malloc failed!");

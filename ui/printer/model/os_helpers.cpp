@@ -1,6 +1,5 @@
 #include "model/os_helpers.h"
 
-
 #include "model/system_calls.h"
 #include "platform/codepages.h"
 #include "platform/debug_log.h"
@@ -27,7 +26,9 @@ BOOL WideToOem(char* out, int outBytes, LPCWSTR text) {
 
 namespace {
 
-bool IsPathSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
+bool IsPathSeparator(WCHAR c) {
+    return c == u'\\' || c == u'/';
+}
 
 } // namespace
 
@@ -90,16 +91,17 @@ void GetUserNameSuffix(WCHAR (&out)[kUserNameSuffixChars]) {
     platform::CopyTruncated(UserNameSuffix(), out, kUserNameSuffixChars);
 }
 
-std::vector<BYTE> ReadPrinterInfo2(HANDLE printer) {
+RecordBlock ReadPrinterInfo2(HANDLE printer) {
     constexpr DWORD kLevel = 2;
     ModelSystemCalls calls = SystemCalls();
-    std::vector<BYTE> block;
+    RecordBlock block;
     auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
         return calls.getPrinter(printer, kLevel, buffer, size, needed);
     };
     if (ReadSizedRecord(read, block) != SizedRead::Read) {
         DWORD error = GetLastError();
-        std::u16string line = platform::Format(u"Registry_GetHL fail, level:%d, error code is %d\n", kLevel, error);
+        std::u16string line =
+            platform::Format(u"Registry_GetHL fail, level:%d, error code is %d\n", kLevel, error);
         OutputDebugStringW(line.c_str());
         return {};
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sized_record.h"
 #include "platform/win_types.h"
 
 inline constexpr std::size_t kUserNameSuffixChars = 32; // 31 characters and a zero
@@ -33,4 +34,4 @@ std::u16string UserNameSuffix();
 // PRINTER_INFO_2 of the printer in a block the caller owns (the record at the
 // start, its texts behind it); empty on failure, which is written to the
 // debugger output.
-std::vector<BYTE> ReadPrinterInfo2(HANDLE printer);
+RecordBlock ReadPrinterInfo2(HANDLE printer);

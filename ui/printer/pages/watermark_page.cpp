@@ -37,27 +37,34 @@ struct ItemText {
     int id;
     UINT stringId;
 };
-constexpr ItemText kTexts[] = {{IDC_WM_NEW_TEXT, IDS_WM_NEW_TEXT},     {IDC_WM_NEW_BITMAP, IDS_WM_NEW_BITMAP},
-                               {IDC_WM_EDIT, IDS_WM_EDIT},             {IDC_WM_DELETE, IDS_WM_DELETE},
-                               {IDC_WM_FIRST_PAGE, IDS_WM_FIRST_PAGE}, {IDC_WM_DEFAULTS, IDS_DEFAULTS},
-                               {IDC_WM_PREVIEW_CAPTION, IDS_WM_PREVIEW}, {IDC_WM_OVERLAY_CAPTION, IDS_WM_OVERLAY}};
+constexpr ItemText kTexts[] = {{IDC_WM_NEW_TEXT, IDS_WM_NEW_TEXT},
+                               {IDC_WM_NEW_BITMAP, IDS_WM_NEW_BITMAP},
+                               {IDC_WM_EDIT, IDS_WM_EDIT},
+                               {IDC_WM_DELETE, IDS_WM_DELETE},
+                               {IDC_WM_FIRST_PAGE, IDS_WM_FIRST_PAGE},
+                               {IDC_WM_DEFAULTS, IDS_DEFAULTS},
+                               {IDC_WM_PREVIEW_CAPTION, IDS_WM_PREVIEW},
+                               {IDC_WM_OVERLAY_CAPTION, IDS_WM_OVERLAY}};
 
-constexpr HelpTopic kHelp[] = {{IDC_WM_LIST, 1180},       {IDC_WM_EDIT, 1180},       {IDC_WM_DELETE, 1180},
-                               {IDC_WM_FIRST_PAGE, 1737}, {IDC_WM_NEW_TEXT, 1181},   {IDC_WM_NEW_BITMAP, 1181},
+constexpr HelpTopic kHelp[] = {{IDC_WM_LIST, 1180},       {IDC_WM_EDIT, 1180},     {IDC_WM_DELETE, 1180},
+                               {IDC_WM_FIRST_PAGE, 1737}, {IDC_WM_NEW_TEXT, 1181}, {IDC_WM_NEW_BITMAP, 1181},
                                {IDC_WM_DEFAULTS, 2006}};
 
 struct PagePicture {
     int controlId;
     UINT bitmapId;
 };
-constexpr PagePicture kPictures[] = {
-    {IDC_WM_PICTURE_1, IDB_WM_PICTURE_1}, {IDC_WM_PICTURE_2, IDB_WM_PICTURE_2}, {IDC_WM_PICTURE_3, IDB_BANNER}};
+constexpr PagePicture kPictures[] = {{IDC_WM_PICTURE_1, IDB_WM_PICTURE_1},
+                                     {IDC_WM_PICTURE_2, IDB_WM_PICTURE_2},
+                                     {IDC_WM_PICTURE_3, IDB_BANNER}};
 
-int IdOf(const WatermarkRecord& r) { return Get(r, wm::Id); }
+int IdOf(const WatermarkRecord& r) {
+    return Get(r, wm::Id);
+}
 
 // A printer reached through a print server cannot see this computer's picture files.
 bool IsLocalPrinter(HANDLE printer) {
-    std::vector<BYTE> info = ReadPrinterInfo2(printer);
+    RecordBlock info = ReadPrinterInfo2(printer);
     if (info.size() < sizeof(PRINTER_INFO_2W))
         return true;
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
@@ -112,7 +119,9 @@ short WatermarkPage::PrivateShort(const I16Field& field) const {
     return Context() != nullptr ? Get(Settings()->privatePart, field) : 0;
 }
 
-bool WatermarkPage::Locked() const { return PrivateShort(priv::WatermarkLock) != 0; }
+bool WatermarkPage::Locked() const {
+    return PrivateShort(priv::WatermarkLock) != 0;
+}
 
 void WatermarkPage::MarkUntitled() {
     if (Context() == nullptr)
@@ -261,7 +270,8 @@ void WatermarkPage::InitPage() {
     }
     if (Locked())
         SendMessageW(list_.Window(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    CheckDlgButton(Window(), IDC_WM_FIRST_PAGE, PrivateShort(priv::FirstPageOnly) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Window(), IDC_WM_FIRST_PAGE,
+                   PrivateShort(priv::FirstPageOnly) ? BST_CHECKED : BST_UNCHECKED);
     EnableControls(IdOf(record));
     localPrinter_ = Context() == nullptr || IsLocalPrinter(Context()->printer);
     SendMessageW(Item(IDC_WM_OVERLAY), EM_LIMITTEXT, kOverlayLimit, 0);
@@ -289,7 +299,8 @@ void WatermarkPage::Refresh() {
     }
     SendMessageW(list_.Window(), LB_SETCURSEL, Locked() ? static_cast<WPARAM>(-1) : position, 0);
     EnableControls(IdOf(record));
-    CheckDlgButton(Window(), IDC_WM_FIRST_PAGE, PrivateShort(priv::FirstPageOnly) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(Window(), IDC_WM_FIRST_PAGE,
+                   PrivateShort(priv::FirstPageOnly) ? BST_CHECKED : BST_UNCHECKED);
     ShowOverlayName();
 }
 

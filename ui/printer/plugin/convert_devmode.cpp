@@ -32,7 +32,8 @@ BOOL Convert(PDEVMODEW in, PDEVMODEW out, PLONG size) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     Bytes target = CallerDevmode(out);
-    if (*size < 0 || static_cast<std::size_t>(*size) < target.size() || ConvertDevmode(target, CallerDevmode(in)) == 0) {
+    if (*size < 0 || static_cast<std::size_t>(*size) < target.size() ||
+        ConvertDevmode(target, CallerDevmode(in)) == 0) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     *size = static_cast<LONG>(target.size());
@@ -67,13 +68,14 @@ BOOL DriverDefault(LPWSTR printerName, PDEVMODEW out, PLONG size) {
     if (!printer) {
         return FALSE;
     }
-    std::vector<BYTE> info = GetPrinterDriverInfo(printer.get(), 2);
+    RecordBlock info = GetPrinterDriverInfo(printer.get(), 2);
     if (info.size() < sizeof(DRIVER_INFO_2W)) {
         return FALSE;
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-    std::u16string name = driver->pName != nullptr ? std::u16string(driver->pName, platform::WideLength(driver->pName))
-                                                   : std::u16string();
+    std::u16string name = driver->pName != nullptr
+                              ? std::u16string(driver->pName, platform::WideLength(driver->pName))
+                              : std::u16string();
     Bytes target(reinterpret_cast<std::uint8_t*>(out), kDevmodeSize);
     return InitDefaultDevmode(target, name);
 }

@@ -54,8 +54,10 @@ void StoreDefaults(HANDLE printer, const std::u16string& userSuffix) {
         return;
     }
     WritePrinterDataValue(printer, context->devmode, PrivateDevmodePairNames(userSuffix));
-    std::vector<BYTE> block;
-    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, 8, buffer, size, needed); };
+    RecordBlock block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return GetPrinterW(printer, 8, buffer, size, needed);
+    };
     if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_8W)) {
         return;
     }
@@ -67,7 +69,7 @@ void StoreDefaults(HANDLE printer, const std::u16string& userSuffix) {
 // The spooler's own security context for the length of a cache refresh. The
 // client's is restored on every path out.
 class SpoolerSelf {
-public:
+  public:
     SpoolerSelf() {
         library_ = LoadLibraryW(u"spoolss.dll");
         if (library_ == nullptr) {
@@ -96,7 +98,7 @@ public:
     SpoolerSelf& operator=(const SpoolerSelf&) = delete;
     bool reverted() const { return reverted_; }
 
-private:
+  private:
     HMODULE library_ = nullptr;
     ImpersonateProc impersonate_ = nullptr;
     HANDLE token_ = nullptr;

@@ -11,8 +11,8 @@ constexpr DWORD kMaxRecordBytes = 1u << 20;
 
 } // namespace
 
-std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level) {
-    std::vector<BYTE> block;
+RecordBlock GetPrinterDriverInfo(HANDLE printer, DWORD level) {
+    RecordBlock block;
     auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
         return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed);
     };
@@ -34,4 +34,3 @@ std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId) {
     }
     return block;
 }
-

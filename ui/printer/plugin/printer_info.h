@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/opened_printer.h"
+#include "platform/sized_record.h"
 #include "platform/spooler.h"
 
 // GetPrinterDriverW of the current environment; empty when the spooler
 // cannot give it.
-std::vector<BYTE> GetPrinterDriverInfo(HANDLE printer, DWORD level);
+RecordBlock GetPrinterDriverInfo(HANDLE printer, DWORD level);
 // GetJobW level 2 into a zeroed block; empty on failure.
 std::vector<BYTE> GetJobInfo2(HANDLE printer, DWORD jobId);
-

@@ -44,8 +44,10 @@ void ClearCustomPapers(UI_CONTEXT& context) {
 // PRINTER_INFO_4's network attribute; any failure reads as a local printer.
 DWORD IsNetworkPrinter(HANDLE printer) {
     ModelSystemCalls calls = SystemCalls();
-    std::vector<BYTE> block;
-    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return calls.getPrinter(printer, 4, buffer, size, needed); };
+    RecordBlock block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return calls.getPrinter(printer, 4, buffer, size, needed);
+    };
     if (ReadSizedRecord(read, block) != SizedRead::Read || block.size() < sizeof(PRINTER_INFO_4W)) {
         return 0;
     }
@@ -69,7 +71,7 @@ bool LoadLibraries(UI_CONTEXT& context) {
 // Fills a freshly allocated context; false leaves the libraries for the caller to free.
 bool BuildContext(UI_CONTEXT& context, HANDLE printer, const DEVMODEW* input) {
     context.printer = printer;
-    std::vector<BYTE> info2 = ReadPrinterInfo2(printer);
+    RecordBlock info2 = ReadPrinterInfo2(printer);
     if (info2.size() < sizeof(PRINTER_INFO_2W)) {
         return false;
     }

@@ -67,9 +67,11 @@ TEST(OsHelpers, PrinterInfo2) {
     FakeSystem system;
     HANDLE printer = reinterpret_cast<HANDLE>(0x20);
     EXPECT_TRUE(ReadPrinterInfo2(printer).empty());
-    EXPECT_NE(platform::ReadDebugLog().find("Registry_GetHL fail, level:2, error code is 6\n"), std::string::npos);
+    EXPECT_NE(platform::ReadDebugLog().find("Registry_GetHL fail, level:2, error code is 6\n"),
+              std::string::npos);
     system.printerInfo2.assign(136, 0x5A);
-    EXPECT_EQ(ReadPrinterInfo2(printer), system.printerInfo2);
+    RecordBlock info = ReadPrinterInfo2(printer);
+    EXPECT_EQ(std::vector<BYTE>(info.begin(), info.end()), system.printerInfo2);
 }
 
 TEST(OsHelpers, ResourceStrings) {

@@ -18,9 +18,11 @@ struct LevelTexts {
     bool invalidHandleAsWarning;
 };
 
-std::vector<BYTE> ReadPrinterLevel(HANDLE printer, DWORD level, const LevelTexts& texts) {
-    std::vector<BYTE> block;
-    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) { return GetPrinterW(printer, level, buffer, size, needed); };
+RecordBlock ReadPrinterLevel(HANDLE printer, DWORD level, const LevelTexts& texts) {
+    RecordBlock block;
+    auto read = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+        return GetPrinterW(printer, level, buffer, size, needed);
+    };
     switch (ReadSizedRecord(read, block)) {
     case SizedRead::Read:
         return block;
@@ -93,7 +95,8 @@ BOOL GetResFileSuffix(HANDLE printer, LPWSTR buffer, DWORD bufferBytes) {
     WCHAR suffix[kSuffixBytes / sizeof(WCHAR) + 1] = {};
     DWORD type = 0;
     DWORD size = kSuffixBytes;
-    if (RegQueryValueExW(key, u"Suffix", nullptr, &type, reinterpret_cast<LPBYTE>(suffix), &size) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(key, u"Suffix", nullptr, &type, reinterpret_cast<LPBYTE>(suffix), &size) ==
+            ERROR_SUCCESS &&
         buffer != nullptr && bufferBytes >= sizeof(WCHAR))
         platform::CopyTruncated(suffix, buffer, bufferBytes / sizeof(WCHAR));
     RegCloseKey(key);

@@ -17,6 +17,11 @@ TEST(FaxPropsExports, TheLibraryExportsExactlyTheListedNames) {
     EXPECT_EQ(platform_testing::DefinedExports(library), listed);
 }
 
+TEST(FaxPropsExports, EveryFunctionOfTheSetUpPathLiesInFront) {
+    auto library = (platform_testing::BuildBinDir() / "FaxProps.so").string();
+    EXPECT_EQ(platform_testing::SetupPathMissing(library, FAXPROPS_SETUP_PATH), std::vector<std::string>{});
+}
+
 TEST_F(FaxPropsPluginTest, LoadedFromTheDriverFolderWithEveryExportFound) {
     for (const void* f : {(const void*)exports_.convertDevMode, (const void*)exports_.deviceCapabilities,
                           (const void*)exports_.devicePropertySheets, (const void*)exports_.documentEvent,

@@ -2,8 +2,8 @@
 // trivial exports answer as the spooler expects.
 #include <gtest/gtest.h>
 
-#include "plugin_fixture.h"
 #include "platform_testing/library_exports.h"
+#include "plugin_fixture.h"
 
 using platform_testing::DefinedExports;
 using platform_testing::ListedExports;
@@ -15,15 +15,21 @@ TEST(Exports, TheLibraryExportsExactlyTheListedNames) {
     EXPECT_EQ(DefinedExports(library), listed);
 }
 
+TEST(Exports, EveryFunctionOfTheSetUpPathLiesInFront) {
+    auto library = (platform_testing::BuildBinDir() / "PrintProps.so").string();
+    EXPECT_EQ(platform_testing::SetupPathMissing(library, PRINTPROPS_SETUP_PATH), std::vector<std::string>{});
+}
+
 TEST(Exports, LoadedByTheSpoolerWithEveryExportFound) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
     const PrintPropsExports& e = m.exports();
-    for (const void* f : {(const void*)e.devQueryPrintEx, (const void*)e.documentPropertySheets, (const void*)e.devicePropertySheets,
-                          (const void*)e.convertDevMode, (const void*)e.deviceCapabilities,
-                          (const void*)e.upgradePrinter, (const void*)e.driverEvent, (const void*)e.printerEvent,
-                          (const void*)e.documentEvent, (const void*)e.mxdcGetPDEVAdjustment,
-                          (const void*)e.dllCanUnloadNow}) {
+    for (const void* f :
+         {(const void*)e.devQueryPrintEx, (const void*)e.documentPropertySheets,
+          (const void*)e.devicePropertySheets, (const void*)e.convertDevMode,
+          (const void*)e.deviceCapabilities, (const void*)e.upgradePrinter, (const void*)e.driverEvent,
+          (const void*)e.printerEvent, (const void*)e.documentEvent, (const void*)e.mxdcGetPDEVAdjustment,
+          (const void*)e.dllCanUnloadNow}) {
         EXPECT_NE(f, nullptr);
     }
     EXPECT_EQ(e.dllCanUnloadNow(), S_OK);

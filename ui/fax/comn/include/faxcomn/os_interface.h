@@ -9,20 +9,21 @@
 #include <vector>
 
 #include "platform/processes.h"
+#include "platform/sized_record.h"
 #include "platform/spooler.h"
 #include "platform/xcv.h"
 
 // A PRINTER_INFO_1W or PRINTER_INFO_2W in the block GetPrinterW filled (the
 // record at the start, its texts behind it); empty when it could not be read.
 template <class Record> class PrinterInfoBlock {
-public:
+  public:
     PrinterInfoBlock() = default;
-    explicit PrinterInfoBlock(std::vector<BYTE> block) : block_(std::move(block)) {}
+    explicit PrinterInfoBlock(RecordBlock block) : block_(std::move(block)) {}
     explicit operator bool() const { return block_.size() >= sizeof(Record); }
     const Record* operator->() const { return reinterpret_cast<const Record*>(block_.data()); }
 
-private:
-    std::vector<BYTE> block_;
+  private:
+    RecordBlock block_;
 };
 
 // Port kinds of GetPortType.
