@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds every module and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs the whole test suite.
+# Builds every module, its tests and the libFuzzer targets in one build
+# (clang, AddressSanitizer and UndefinedBehaviorSanitizer, the code compiled
+# with the fuzzer's coverage, warnings as errors), then runs the whole test
+# suite: the unit and end-to-end tests and a short fixed run of every fuzz
+# target over its corpus in the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -8,24 +11,14 @@ cd "$(dirname "$0")/.."
 build=${ZERUV_TEST_BUILD:-build-test}
 jobs=$(nproc)
 
-# Every libFuzzer target, built with clang and the code under test
-# instrumented, runs a short fixed number of inputs over its corpus in the
-# tree (ZERUV_FUZZ_RUNS each); a crash fails the run once the test suite
-# below has run too.
-fuzz_status=0
-if command -v clang++ >/dev/null && command -v clang >/dev/null; then
-  fuzz_build=${ZERUV_FUZZ_BUILD:-build-fuzz}
-  CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZERUV_SANITIZE=ON -DZERUV_TESTS=OFF -DZERUV_FUZZ=ON >/dev/null
-  cmake --build "$fuzz_build" -j "$jobs" --target zeruv_fuzzers
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$fuzz_build" -L fuzz --output-on-failure -j "$jobs" ||
-    fuzz_status=$?
-else
-  echo "clang not found: the fuzz targets are not run"
-fi
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZERUV_SANITIZE=ON -DZERUV_TESTS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+# -O1 with line tables only: the sanitizers' reports keep file and line, the
+# tests run several times faster than at -O0, and the build stays small.
+launcher=()
+[ -n "${ZERUV_COMPILER_LAUNCHER:-}" ] && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$ZERUV_COMPILER_LAUNCHER" -DCMAKE_C_COMPILER_LAUNCHER="$ZERUV_COMPILER_LAUNCHER")
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DZERUV_SANITIZE=ON -DZERUV_TESTS=ON -DZERUV_FUZZ=ON -DZERUV_WERROR=ON "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" --target all zeruv_fuzzers
 cd "$build"
 # intercept_tls_get_addr=0: the sanitizer runtime's __tls_get_addr hook guesses the
 # C library's TLS layout from alignment and, for some memory layouts, has the leak
@@ -33,7 +26,3 @@ cd "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --output-on-failure -j "$jobs" --timeout 600
-if [ "$fuzz_status" -ne 0 ]; then
-  echo "fuzz targets failed (see above)"
-  exit "$fuzz_status"
-fi
