@@ -22,6 +22,15 @@ function(zeruv_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# Programs of ours that run during the build (resource packer, picture
+# generators) are built with the sanitizers too; what the font libraries
+# they call keep until exit is not a build failure.
+if(ZERUV_SANITIZE)
+  set(ZERUV_BUILD_TOOL ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
+else()
+  set(ZERUV_BUILD_TOOL)
+endif()
+
 # Resource scripts (.rc) are compiled with windres from binutils-mingw-w64,
 # preprocessed by the system's cpp; scripts include "platform/resource_ids.h"
 # for the style constants.
@@ -61,7 +70,7 @@ function(zeruv_add_resource_library target)
   zeruv_compile_rc(res ${ARG_RC} NAME ${target} INCLUDES ${ARG_INCLUDES} DEPENDS ${ARG_DEPENDS})
   set(library ${CMAKE_BINARY_DIR}/bin/${ARG_OUTPUT})
   add_custom_command(OUTPUT ${library}
-    COMMAND resource_library ${res} ${library}
+    COMMAND ${ZERUV_BUILD_TOOL} $<TARGET_FILE:resource_library> ${res} ${library}
     DEPENDS ${res} resource_library
     COMMENT "Building resource library ${ARG_OUTPUT}"
     VERBATIM)
@@ -77,7 +86,7 @@ function(zeruv_embed_resources target)
   get_filename_component(rc_name ${ARG_RC} NAME_WE)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/resources/${target}_${rc_name}_rsrc.cpp)
   add_custom_command(OUTPUT ${source}
-    COMMAND resource_library --embed ${res} ${source}
+    COMMAND ${ZERUV_BUILD_TOOL} $<TARGET_FILE:resource_library> --embed ${res} ${source}
     DEPENDS ${res} resource_library
     VERBATIM)
   target_sources(${target} PRIVATE ${source})

@@ -53,9 +53,11 @@ TEST_F(DeviceLinkTest, FullBookReadAndWrittenBackUnchanged) {
     const auto entries = ParseSpeedDialPayload(speed.payload);
     const auto readGroups = ParseGroupPayload(groups.payload);
     ASSERT_TRUE(entries && readGroups);
-    const auto [deviceEntries, deviceGroups] = server_.WithDevice([](DeviceSimulator& d) {
+    const auto deviceBook = server_.WithDevice([](DeviceSimulator& d) {
         return std::pair(d.entries, d.groups);
     });
+    const auto& deviceEntries = deviceBook.first;
+    const auto& deviceGroups = deviceBook.second;
     EXPECT_TRUE(SameEntries(*entries, deviceEntries));
     EXPECT_TRUE(SameGroups(*readGroups, deviceGroups));
 

@@ -99,8 +99,10 @@ TEST_F(UsbLinkTest, FullBookReadAndWrittenBackInChunksAfterEmptyReads) {
     const auto entries = ParseSpeedDialPayload(Read(frames[0]).payload);
     const auto groups = ParseGroupPayload(Read(frames[1]).payload);
     ASSERT_TRUE(entries && groups);
-    const auto [deviceEntries, deviceGroups] =
+    const auto deviceBook =
         endpoint->WithDevice([](DeviceSimulator& d) { return std::pair(d.entries, d.groups); });
+    const auto& deviceEntries = deviceBook.first;
+    const auto& deviceGroups = deviceBook.second;
     EXPECT_TRUE(SameEntries(*entries, deviceEntries));
     EXPECT_TRUE(SameGroups(*groups, deviceGroups));
 
