@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/bitmap_file.h"
+#include "platform/icons.h"
 #include "platform/resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,11 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform::DecodedBitmap bitmap;
             platform::ParseDialogTemplate(e.data, dialog, error);
             platform::DecodePackedDib(e.data, bitmap, error);
+            platform::IconImage icon;
+            platform::DecodeIconImage(e.data, icon, error);
         }
     platform::DialogTemplate dialog;
     platform::ParseDialogTemplate(bytes, dialog, error);
     platform::DecodedBitmap bitmap;
     platform::DecodeBmpFile(bytes, bitmap, error);
     platform::DecodePackedDib(bytes, bitmap, error);
+    platform::IconImage icon;
+    platform::DecodeIconImage(bytes, icon, error);
     return 0;
 }

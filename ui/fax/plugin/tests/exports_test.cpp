@@ -18,6 +18,10 @@ TEST(FaxPropsExports, TheLibraryExportsExactlyTheListedNames) {
 }
 
 TEST(FaxPropsExports, EveryFunctionOfTheSetUpPathLiesInFront) {
+#if defined(__clang__)
+    // The list names GCC's function sections (its mangling, what it inlines).
+    GTEST_SKIP() << "the set-up path is laid out for the GCC build";
+#endif
     auto library = (platform_testing::BuildBinDir() / "FaxProps.so").string();
     EXPECT_EQ(platform_testing::SetupPathMissing(library, FAXPROPS_SETUP_PATH), std::vector<std::string>{});
 }

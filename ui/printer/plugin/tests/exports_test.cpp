@@ -16,6 +16,10 @@ TEST(Exports, TheLibraryExportsExactlyTheListedNames) {
 }
 
 TEST(Exports, EveryFunctionOfTheSetUpPathLiesInFront) {
+#if defined(__clang__)
+    // The list names GCC's function sections (its mangling, what it inlines).
+    GTEST_SKIP() << "the set-up path is laid out for the GCC build";
+#endif
     auto library = (platform_testing::BuildBinDir() / "PrintProps.so").string();
     EXPECT_EQ(platform_testing::SetupPathMissing(library, PRINTPROPS_SETUP_PATH), std::vector<std::string>{});
 }
