@@ -422,3 +422,34 @@ TEST_F(DevicesTest, PluggingAndUnpluggingTellTopLevelWindows) {
 }
 
 } // namespace
+
+// An INF names its models once per line of their section, however many
+// manufacturer lines name that section: a few tens of KB stay a few
+// hundred models; a file listing more models than any driver package has
+// is refused with an error, never an exhausted process.
+TEST_F(DevicesTest, InfModelsAreReadAsListedAndTheirNumberIsCapped) {
+    const auto inf = [](int makers, int models) {
+        std::string text = "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n[Manufacturer]\r\n";
+        for (int i = 0; i < makers; ++i)
+            text += "Maker" + std::to_string(i) + "=Models,NTamd64\r\n";
+        text += "[Models.NTamd64]\r\n";
+        for (int i = 0; i < models; ++i)
+            // The same description twice: each line is its own model.
+            text += "\"ZE-RUV 7306MF\" = Install, USBPRINT\\ID" + std::to_string(i) + "\r\n";
+        return text;
+    };
+    struct Case {
+        int makers, models;
+        DWORD result;
+        std::size_t ids;
+    } cases[] = {{1, 2, ERROR_SUCCESS, 2}, {600, 600, ERROR_SUCCESS, 600}, {1, 10001, ERROR_FILE_TOO_LARGE, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.makers) + " makers, " + std::to_string(c.models) + " models");
+        writeFile(u"C:\\Drivers\\many.inf", inf(c.makers, c.models));
+        InfPackage package;
+        ASSERT_EQ(ReadInfPackage(u"C:\\Drivers\\many.inf", package), c.result);
+        EXPECT_EQ(package.hardwareIds.size(), c.ids);
+        if (c.ids)
+            EXPECT_EQ(package.hardwareIds.back(), u"USBPRINT\\ID" + platform::ToUtf16(std::to_string(c.models - 1)));
+    }
+}
