@@ -21,11 +21,15 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 Bytes MakeSid(const SID_IDENTIFIER_AUTHORITY& authority, std::initializer_list<DWORD> subs) {
-    Bytes sid{1, static_cast<BYTE>(subs.size())};
-    sid.insert(sid.end(), authority.Value, authority.Value + 6);
+    // Revision, count, the 6-byte authority, then each 32-bit part.
+    Bytes sid(8 + 4 * subs.size());
+    sid[0] = 1;
+    sid[1] = static_cast<BYTE>(subs.size());
+    std::copy(authority.Value, authority.Value + 6, sid.begin() + 2);
+    std::size_t at = 8;
     for (DWORD sub : subs)
         for (int i = 0; i < 4; ++i)
-            sid.push_back(static_cast<BYTE>(sub >> (8 * i)));
+            sid[at++] = static_cast<BYTE>(sub >> (8 * i));
     return sid;
 }
 
