@@ -15,7 +15,8 @@ std::uint32_t Stride(int width, int bitsPerPixel) {
 }
 
 // File header, info header and palette; the rows follow, bottom row first.
-void WriteHeaders(ByteWriter& w, int width, int height, int bitsPerPixel, std::span<const std::uint32_t> palette) {
+void WriteHeaders(ByteWriter& w, int width, int height, int bitsPerPixel,
+                  std::span<const std::uint32_t> palette) {
     const std::uint32_t imageBytes = Stride(width, bitsPerPixel) * static_cast<std::uint32_t>(height);
     const std::uint32_t paletteBytes = static_cast<std::uint32_t>(palette.size()) * 4;
     const std::uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
@@ -42,7 +43,9 @@ void WriteHeaders(ByteWriter& w, int width, int height, int bitsPerPixel, std::s
     }
 }
 
-std::size_t At(int width, int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x; }
+std::size_t At(int width, int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x;
+}
 
 } // namespace
 

@@ -16,8 +16,8 @@
 #include "platform/libraries.h"
 #include "platform/resources.h"
 #include "resources/printprops_ids.h"
-#include "tools/preview_settings.h"
 #include "sheet_fixture.h"
+#include "tools/preview_settings.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ std::map<int, std::set<int>> PicturesByControl() {
             shown[id].insert(kSheetPreview);
     });
     for (int bits = 0; bits < 8; ++bits)
-        shown[static_cast<int>(AdvancedDialog::PreviewBitmapId(bits & 1, (bits >> 1) & 1, (bits >> 2) & 1))].insert(
-            kAdvancedPreview);
+        shown[static_cast<int>(AdvancedDialog::PreviewBitmapId(bits & 1, (bits >> 1) & 1, (bits >> 2) & 1))]
+            .insert(kAdvancedPreview);
     for (int id : {IDB_PAPER_PICTURE, IDB_PAPER_IMAGE})
         shown[id].insert(kPaperPicture);
     // The banner also sits, centred and cut, in the Watermark page's third box.
@@ -182,8 +182,10 @@ TEST(PictureLibrary, EveryPictureThePagesShowIsADrawingAtItsControlsSize) {
         const std::vector<Pixel> pixels = PixelsOf(*bits);
         const std::set<Pixel> colours(pixels.begin(), pixels.end());
         EXPECT_GE(colours.size(), 4u);
-        const auto dark = std::count_if(pixels.begin(), pixels.end(), [](const Pixel& p) { return p.Luma() < 100; });
-        const auto light = std::count_if(pixels.begin(), pixels.end(), [](const Pixel& p) { return p.Luma() > 180; });
+        const auto dark =
+            std::count_if(pixels.begin(), pixels.end(), [](const Pixel& p) { return p.Luma() < 100; });
+        const auto light =
+            std::count_if(pixels.begin(), pixels.end(), [](const Pixel& p) { return p.Luma() > 180; });
         EXPECT_GT(dark, 20);
         EXPECT_GT(light, 20);
         // And each one its own.

@@ -19,7 +19,8 @@ Canvas::~Canvas() {
 }
 
 bool Canvas::ok() const {
-    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
 }
 
 std::vector<std::uint32_t> Canvas::Pixels() const {
@@ -50,7 +51,9 @@ void Canvas::Invert(int left, int top, int right, int bottom) {
     cairo_surface_mark_dirty(surface_);
 }
 
-void SetColour(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void SetColour(cairo_t* cr, Rgb c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void DrawSheet(cairo_t* cr, const Box& b, Rgb fill, bool shadow) {
     if (shadow) {
@@ -64,7 +67,8 @@ void DrawSheet(cairo_t* cr, const Box& b, Rgb fill, bool shadow) {
     // A one-pixel edge on the pixel grid.
     SetColour(cr, kEdge);
     cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, std::round(b.x) + 0.5, std::round(b.y) + 0.5, std::round(b.w) - 1, std::round(b.h) - 1);
+    cairo_rectangle(cr, std::round(b.x) + 0.5, std::round(b.y) + 0.5, std::round(b.w) - 1,
+                    std::round(b.h) - 1);
     cairo_stroke(cr);
 }
 
@@ -204,10 +208,12 @@ void DrawPageFace(cairo_t* cr, const Box& b, const PageFace& face) {
         DrawLabel(cr, face.number, c.cx(), numberTop + size * 0.55, size, kInk);
         if (!face.photo) {
             const double below = numberTop + size * 1.15;
-            DrawTextLines(cr, Box{c.x, below, w, c.y + h - below}, std::clamp(static_cast<int>((c.y + h - below) / 5), 1, 6));
+            DrawTextLines(cr, Box{c.x, below, w, c.y + h - below},
+                          std::clamp(static_cast<int>((c.y + h - below) / 5), 1, 6));
         }
     } else {
-        DrawTextLines(cr, Box{c.x, top, w, c.y + h - top}, std::clamp(static_cast<int>((c.y + h - top) / 6), 1, 12));
+        DrawTextLines(cr, Box{c.x, top, w, c.y + h - top},
+                      std::clamp(static_cast<int>((c.y + h - top) / 6), 1, 12));
     }
     cairo_restore(cr);
 }

@@ -35,7 +35,7 @@ using Points = std::vector<std::pair<double, double>>;
 
 // An RGB picture of a fixed size, filled with `background`.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height, Rgb background);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -50,7 +50,7 @@ public:
     // Inverts every pixel inside the box (a negative image).
     void Invert(int left, int top, int right, int bottom);
 
-private:
+  private:
     cairo_surface_t* surface_;
     cairo_t* cr_;
     int width_;

@@ -56,7 +56,8 @@ void DrawDuplex(Canvas& canvas, const DuplexPicture& p) {
     }
     const double totalW = sideBySide ? 2 * pw + gap : pw;
     const double totalH = sideBySide ? ph : 2 * ph;
-    const double x = std::round((W - totalW) / 2 - (p.rotatedFeed ? 6 : 0)), y = std::round((H - totalH) / 2) - 1;
+    const double x = std::round((W - totalW) / 2 - (p.rotatedFeed ? 6 : 0)),
+                 y = std::round((H - totalH) / 2) - 1;
     const Box first{x, y, pw, ph};
     const Box second = sideBySide ? Box{x + pw + gap, y, pw, ph} : Box{x, y + ph, pw, ph};
     // Two-sided: the second page is the first one's back.

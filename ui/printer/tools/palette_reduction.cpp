@@ -9,10 +9,13 @@ namespace {
 
 constexpr std::size_t kPaletteSize = 256;
 
-int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+int Channel(std::uint32_t rgb, int shift) {
+    return static_cast<int>((rgb >> shift) & 0xFF);
+}
 
 int Distance(std::uint32_t a, std::uint32_t b) {
-    const int dr = Channel(a, 16) - Channel(b, 16), dg = Channel(a, 8) - Channel(b, 8), db = Channel(a, 0) - Channel(b, 0);
+    const int dr = Channel(a, 16) - Channel(b, 16), dg = Channel(a, 8) - Channel(b, 8),
+              db = Channel(a, 0) - Channel(b, 0);
     return 3 * dr * dr + 4 * dg * dg + 2 * db * db; // green counts most to the eye
 }
 

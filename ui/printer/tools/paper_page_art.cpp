@@ -83,7 +83,8 @@ void DrawPaperShapes(Canvas& canvas) {
     DrawTextLines(cr, Box{sheet.x + 6, sheet.y + 8, sheet.w - 12, sheet.h * 0.4}, 5);
     DrawMeasure(cr, sheet.x + 1, sheet.y - 6, sheet.x + sheet.w - 1, sheet.y - 6);
     DrawMeasure(cr, sheet.x - 6, sheet.y + 1, sheet.x - 6, sheet.y + sheet.h - 1);
-    const Box envelope{std::round(W * 0.34), std::round(H * 0.56), std::round(W * 0.6), std::round(W * 0.6 / 1.9)};
+    const Box envelope{std::round(W * 0.34), std::round(H * 0.56), std::round(W * 0.6),
+                       std::round(W * 0.6 / 1.9)};
     DrawEnvelope(cr, envelope);
 }
 

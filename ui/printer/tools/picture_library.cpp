@@ -19,8 +19,8 @@
 #include "pages/layout_preview.h"
 #include "palette_reduction.h"
 #include "paper_page_art.h"
-#include "preview_settings.h"
 #include "platform/bitmap_file.h"
+#include "preview_settings.h"
 #include "resources/printprops_ids.h"
 #include "sheet_preview_art.h"
 #include "watermark_art.h"
@@ -31,13 +31,13 @@ using namespace picture_art;
 
 // The controls' sizes in pixels: their dialog units at the dialog font's base
 // units (7 x 13).
-constexpr Size kDuplexBox{70, 49};       // Basic page 1453, 40 x 30
-constexpr Size kCollateBox{49, 59};      // Basic page 1176, 28 x 36
-constexpr Size kPaperBox{116, 117};      // Paper page 1315 and 1318, 66 x 72
-constexpr Size kBannerBox{270, 52};      // Paper page 1387, 154 x 32
-constexpr Size kOrientationBox{35, 26};  // Layout page 1450 and 1449, 20 x 16
-constexpr Size kSheetBox{175, 163};      // Layout page 1067, 100 x 100
-constexpr Size kWatermarkBox{49, 42};    // Watermark page 1419 and 1417, 28 x 26
+constexpr Size kDuplexBox{70, 49};        // Basic page 1453, 40 x 30
+constexpr Size kCollateBox{49, 59};       // Basic page 1176, 28 x 36
+constexpr Size kPaperBox{116, 117};       // Paper page 1315 and 1318, 66 x 72
+constexpr Size kBannerBox{270, 52};       // Paper page 1387, 154 x 32
+constexpr Size kOrientationBox{35, 26};   // Layout page 1450 and 1449, 20 x 16
+constexpr Size kSheetBox{175, 163};       // Layout page 1067, 100 x 100
+constexpr Size kWatermarkBox{49, 42};     // Watermark page 1419 and 1417, 28 x 26
 constexpr Size kDialogPictureBox{42, 39}; // watermark dialogs' pictures, 24 x 24
 
 // The long-edge picture of a sheet fed turned sideways.
@@ -50,7 +50,7 @@ struct Picture {
 };
 
 class Library {
-public:
+  public:
     // False when the id already stands for another picture.
     bool Add(int id, Size size, const std::string& what, std::function<void(Canvas&)> draw) {
         auto [at, added] = pictures_.try_emplace(id, Picture{size, what, std::move(draw)});
@@ -62,7 +62,7 @@ public:
     }
     bool Write(const std::string& folder) const;
 
-private:
+  private:
     std::map<int, Picture> pictures_;
 };
 
@@ -116,7 +116,8 @@ SheetPreview PreviewOf(const printprops::SheetPreviewSettings& s) {
     p.orientation = s.orientation;
     const int o = s.orientation;
     const bool mixed = s.multipleUp > 1 && ((o == 2 && s.mixedOrient == 1) || (o == 1 && s.mixedOrient == 2));
-    const bool rotated = s.rotate == 3 || (s.rotate == 1 && (o == 1) == mixed) || (s.rotate == 2 && (o == 2) == mixed);
+    const bool rotated =
+        s.rotate == 3 || (s.rotate == 1 && (o == 1) == mixed) || (s.rotate == 2 && (o == 2) == mixed);
     if (s.posterPrint != 0) {
         p.poster = true;
         p.posterTiles = 2 + s.posterType;
@@ -162,8 +163,8 @@ bool AddAdvancedPreviews(Library& library) {
                 what += negative ? ", negative" : "";
                 what += rotate ? ", rotated" : "";
                 what += mirror ? ", mirrored" : "";
-                ok &= library.Add(static_cast<int>(AdvancedDialog::PreviewBitmapId(negative, rotate, mirror)), size,
-                                  what, [e](Canvas& c) { DrawPageWithEffects(c, e); });
+                ok &= library.Add(static_cast<int>(AdvancedDialog::PreviewBitmapId(negative, rotate, mirror)),
+                                  size, what, [e](Canvas& c) { DrawPageWithEffects(c, e); });
             }
     return ok;
 }
@@ -173,17 +174,21 @@ bool AddBasicPictures(Library& library) {
     for (int orientation = 1; orientation <= 2; ++orientation)
         for (int duplex = 1; duplex <= 3; ++duplex) {
             const DuplexPicture p{orientation, duplex, false};
-            const std::string what = std::string(orientation == 1 ? "portrait" : "landscape") +
-                                     (duplex == 1 ? " one-sided" : duplex == 2 ? " long-edge" : " short-edge");
+            const std::string what =
+                std::string(orientation == 1 ? "portrait" : "landscape") + (duplex == 1   ? " one-sided"
+                                                                            : duplex == 2 ? " long-edge"
+                                                                                          : " short-edge");
             ok &= library.Add(printprops::DuplexPreviewBitmap(duplex, orientation), kDuplexBox, what,
                               [p](Canvas& c) { DrawDuplex(c, p); });
         }
-    ok &= library.Add(kLongEdgeRotatedFeed, kDuplexBox, "portrait long-edge fed turned",
-                      [](Canvas& c) { DrawDuplex(c, DuplexPicture{1, 2, true}); });
+    ok &= library.Add(kLongEdgeRotatedFeed, kDuplexBox, "portrait long-edge fed turned", [](Canvas& c) {
+        DrawDuplex(c, DuplexPicture{1, 2, true});
+    });
     for (int collate = 0; collate <= 1; ++collate)
         for (int reverse = 0; reverse <= 1; ++reverse) {
             const CollatePicture p{collate != 0, reverse != 0};
-            const std::string what = std::string(collate ? "collated" : "uncollated") + (reverse ? ", reversed" : "");
+            const std::string what =
+                std::string(collate ? "collated" : "uncollated") + (reverse ? ", reversed" : "");
             ok &= library.Add(printprops::CollatePicture(collate, reverse), kCollateBox, what,
                               [p](Canvas& c) { DrawCollate(c, p); });
         }
@@ -194,8 +199,10 @@ bool AddPagePictures(Library& library) {
     bool ok = library.Add(IDB_PAPER_PICTURE, kPaperBox, "paper and envelope", DrawPaperShapes);
     ok &= library.Add(IDB_PAPER_IMAGE, kPaperBox, "printed image", DrawPrintedImage);
     ok &= library.Add(IDB_BANNER, kBannerBox, "banner", DrawBanner);
-    ok &= library.Add(IDB_PORTRAIT, kOrientationBox, "portrait", [](Canvas& c) { DrawOrientation(c, false); });
-    ok &= library.Add(IDB_LANDSCAPE, kOrientationBox, "landscape", [](Canvas& c) { DrawOrientation(c, true); });
+    ok &=
+        library.Add(IDB_PORTRAIT, kOrientationBox, "portrait", [](Canvas& c) { DrawOrientation(c, false); });
+    ok &=
+        library.Add(IDB_LANDSCAPE, kOrientationBox, "landscape", [](Canvas& c) { DrawOrientation(c, true); });
     const struct {
         int id;
         Size size;

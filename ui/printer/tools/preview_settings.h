@@ -7,8 +7,7 @@
 
 namespace picture_art {
 
-template <typename Visit>
-void ForEachSheetPreviewSettings(Visit visit) {
+template <typename Visit> void ForEachSheetPreviewSettings(Visit visit) {
     printprops::SheetPreviewSettings s;
     for (s.orientation = 1; s.orientation <= 2; ++s.orientation)
         for (s.rotate = 0; s.rotate <= 3; ++s.rotate)

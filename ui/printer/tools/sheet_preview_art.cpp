@@ -21,10 +21,14 @@ std::pair<int, int> CellOf(int index, int order, Grid g) {
         return g.columns == 2 ? std::pair{along, 0} : std::pair{0, along};
     }
     switch (order) {
-    case 1: return {index / g.rows, index % g.rows};
-    case 2: return {g.columns - 1 - index % g.columns, index / g.columns};
-    case 3: return {g.columns - 1 - index / g.rows, index % g.rows};
-    default: return {index % g.columns, index / g.columns};
+    case 1:
+        return {index / g.rows, index % g.rows};
+    case 2:
+        return {g.columns - 1 - index % g.columns, index / g.columns};
+    case 3:
+        return {g.columns - 1 - index / g.rows, index % g.rows};
+    default:
+        return {index % g.columns, index / g.columns};
     }
 }
 

@@ -18,7 +18,8 @@ Box DrawSmallPage(Canvas& canvas, bool plain) {
     return page;
 }
 
-void DrawTurnedText(cairo_t* cr, const char* text, double cx, double cy, double size, double degrees, Rgb colour) {
+void DrawTurnedText(cairo_t* cr, const char* text, double cx, double cy, double size, double degrees,
+                    Rgb colour) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, -degrees * M_PI / 180);

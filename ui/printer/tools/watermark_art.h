@@ -7,13 +7,13 @@
 namespace picture_art {
 
 enum class WatermarkPicture {
-    Text,      // a text across a page
-    Image,     // a faint picture on a page
-    Angle,     // a text at an angle, the angle marked
-    Position,  // a text where the cross lines meet
-    Darkness,  // the darkness steps
-    BitmapFile,// a picture file
-    Blend,     // a picture blended with the page's text
+    Text,       // a text across a page
+    Image,      // a faint picture on a page
+    Angle,      // a text at an angle, the angle marked
+    Position,   // a text where the cross lines meet
+    Darkness,   // the darkness steps
+    BitmapFile, // a picture file
+    Blend,      // a picture blended with the page's text
 };
 
 void DrawWatermark(Canvas& canvas, WatermarkPicture what);
