@@ -134,6 +134,40 @@ TEST(BmpDecoder, LyingOrUnsupportedFilesAreRefused) {
     }
 }
 
+// Files the build's picture tools write: 24 bits and 8 bits with a palette,
+// bottom row first, rows padded to four bytes.
+TEST(BmpEncoder, BothDepthsArePinnedAndDecodeBack) {
+    const std::vector<std::uint32_t> pixels{0xFF0000, 0x00FF00, 0x0000FF, 0x102030};
+    const std::vector<std::uint8_t> expected24{
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                  // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,      // size, planes, depth, BI_RGB
+        16, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0xFF, 0, 0, 0x30, 0x20, 0x10, 0, 0,                               // bottom row
+        0, 0, 0xFF, 0, 0xFF, 0, 0, 0};                                    // top row
+    EXPECT_EQ(EncodeBmp24(2, 2, pixels), expected24);
+
+    const std::vector<std::uint32_t> palette{0xFFFFFF, 0x102030};
+    const std::vector<std::uint8_t> indices{0, 1, 1, 0, 0, 1};
+    const std::vector<std::uint8_t> expected8{
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,
+        8, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+        0xFF, 0xFF, 0xFF, 0, 0x30, 0x20, 0x10, 0,                         // palette
+        0, 0, 1, 0, 0, 1, 1, 0};
+    const std::vector<std::uint8_t> file8 = EncodeBmp8(3, 2, palette, indices);
+    EXPECT_EQ(file8, expected8);
+
+    DecodedBitmap decoded;
+    DWORD error = 0;
+    ASSERT_TRUE(DecodeBmpFile(file8, decoded, error));
+    EXPECT_EQ(decoded.width, 3);
+    EXPECT_EQ(decoded.height, 2);
+    ASSERT_GE(decoded.palette.size(), 2u);
+    EXPECT_EQ(decoded.palette[1].red, 0x10);
+    EXPECT_EQ(decoded.rows[0], 0); // top row first
+    EXPECT_EQ(decoded.rows[1], 1);
+}
+
 TEST(LoadImage, BitmapsFromResourcesAndFiles) {
     platform_testing::TempMachine machine;
     platform_testing::InstallProgram("7306enus.dll", u"C:\\Fax\\7306enus.dll");

@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "placeholder_art.h"
-#include "platform/bytes.h"
+#include "platform/bitmap_file.h"
 
 namespace {
-
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
 
 double Channel(std::uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; }
 
@@ -53,39 +50,6 @@ bool Draw(const flipsheet_art::Placeholder& p, std::vector<std::uint32_t>& pixel
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return ok;
-}
-
-// A bottom-up 24-bit BMP file of the pixels (0xRRGGBB, top row first).
-std::vector<std::uint8_t> Bmp(int width, int height, const std::vector<std::uint32_t>& pixels) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(height);
-    std::vector<std::uint8_t> out;
-    platform::ByteWriter w(out);
-    w.ascii("BM");
-    w.u32le(kFileHeaderBytes + kInfoHeaderBytes + imageBytes);
-    w.u32le(0);
-    w.u32le(kFileHeaderBytes + kInfoHeaderBytes);
-    w.u32le(kInfoHeaderBytes);
-    w.i32le(width);
-    w.i32le(height);
-    w.u16le(1);  // planes
-    w.u16le(24); // bits per pixel
-    w.u32le(0);  // uncompressed
-    w.u32le(imageBytes);
-    w.i32le(3780); // 96 dpi
-    w.i32le(3780);
-    w.u32le(0);
-    w.u32le(0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t rgb = pixels[static_cast<std::size_t>(y) * width + x];
-            w.u8(rgb & 0xFF);
-            w.u8((rgb >> 8) & 0xFF);
-            w.u8((rgb >> 16) & 0xFF);
-        }
-        w.zeros(stride - static_cast<std::uint32_t>(width) * 3);
-    }
-    return out;
 }
 
 // "NAME:W:H:RRGGBB"; false when it is not of that form.
@@ -130,7 +94,7 @@ int main(int argc, char** argv) {
             std::cerr << "cannot draw " << p.name << "\n";
             return 1;
         }
-        std::vector<std::uint8_t> bmp = Bmp(p.width, p.height, pixels);
+        std::vector<std::uint8_t> bmp = platform::EncodeBmp24(p.width, p.height, pixels);
         std::ofstream out(std::string(argv[1]) + "/" + p.name + ".bmp", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
         if (!out) {

@@ -46,6 +46,13 @@ struct DecodedBitmap {
 bool DecodeBmpFile(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
 // A packed bitmap as a resource holds it: header, palette, pixels.
 bool DecodePackedDib(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
+// A 24-bit bottom-up BMP file (96 dpi) of `pixels`: 0xRRGGBB, top row first,
+// width x height of them.
+std::vector<std::uint8_t> EncodeBmp24(int width, int height, std::span<const std::uint32_t> pixels);
+// The same with 8 bits per pixel: `indices` into `palette` (0xRRGGBB, at
+// most 256 colours).
+std::vector<std::uint8_t> EncodeBmp8(int width, int height, std::span<const std::uint32_t> palette,
+                                     std::span<const std::uint8_t> indices);
 
 // Bitmap handles until the GDI family takes them over.
 HBITMAP InsertBitmap(std::shared_ptr<DecodedBitmap> bitmap);
