@@ -1,0 +1,105 @@
+#include "pages/paper/paper_units.h"
+
+#include <cmath>
+
+#include "pages/framework/field_text.h"
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr std::size_t kTextChars = 63;
+
+// 0.1 raised to `times`, multiplied out in single precision as the stored
+// sizes were.
+float TenthPower(int times) {
+    float f = 1.0f;
+    for (int i = 0; i < times; ++i) {
+        f *= 0.1f;
+    }
+    return f;
+}
+
+std::u16string Cut(std::u16string text) {
+    if (text.size() > kTextChars) {
+        text.resize(kTextChars);
+    }
+    return text;
+}
+
+} // namespace
+
+double TruncateToPrecision(double value, int precision) {
+    if (precision == 1) {
+        return value;
+    }
+    const int kept = precision + 1;
+    const auto whole = static_cast<long long>((value + 0.00001) * std::pow(10.0, kept));
+    return static_cast<double>(static_cast<float>(whole) * TenthPower(kept));
+}
+
+double ToMillimetres(const Measurement& m) {
+    double value = m.value;
+    switch (m.unit) {
+    case PaperUnit::Pixels:
+        value = m.value * kMillimetresPerInch / m.dpi;
+        break;
+    case PaperUnit::Inches:
+        value = m.value * kMillimetresPerInch;
+        break;
+    case PaperUnit::Millimetres:
+        break;
+    }
+    return TruncateToPrecision(value, m.precision);
+}
+
+double ToPixels(const Measurement& m) {
+    double value = m.value;
+    switch (m.unit) {
+    case PaperUnit::Millimetres:
+        value = m.dpi * m.value / kMillimetresPerInch;
+        break;
+    case PaperUnit::Inches:
+        value = m.dpi * m.value;
+        break;
+    case PaperUnit::Pixels:
+        break;
+    }
+    return TruncateToPrecision(value, m.precision);
+}
+
+double ToInches(const Measurement& m) {
+    double value = m.value;
+    switch (m.unit) {
+    case PaperUnit::Pixels:
+        value = m.value / m.dpi;
+        break;
+    case PaperUnit::Millimetres:
+        value = m.value * 10 / 254;
+        break;
+    case PaperUnit::Inches:
+        break;
+    }
+    return TruncateToPrecision(value, m.precision);
+}
+
+std::u16string MillimetreText(const Measurement& m) {
+    return Cut(page_text::FixedText(ToMillimetres(m), m.precision));
+}
+
+std::u16string InchText(const Measurement& m) { return Cut(page_text::FixedText(ToInches(m), m.precision)); }
+
+bool IsSameSize(const Measurement& shown, const Measurement& stored) {
+    double converted = 0;
+    if (shown.unit == PaperUnit::Millimetres) {
+        converted = ToMillimetres(stored);
+    } else if (shown.unit == PaperUnit::Inches) {
+        converted = TruncateToPrecision(ToInches(stored), stored.precision);
+    } else {
+        return false;
+    }
+    const double tolerance = TenthPower(shown.precision + 1);
+    const double difference = shown.value - converted;
+    return difference >= -tolerance / 2 && difference <= tolerance / 2;
+}
+
+int WholeUnits(double value) { return static_cast<int>(value + 0.5); }
