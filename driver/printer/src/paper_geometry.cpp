@@ -47,8 +47,8 @@ BOOL VaildateSetUIData(PrinterDevmode& dm)
 
     const int row = GetPaperArrayIndex(Get(pb, pub::dmPaperSize), PaperTable);
     if (row < 0) {
-        Clamp16(pb, pub::dmPaperWidth, 750, 2160, 2100);
-        Clamp16(pb, pub::dmPaperLength, 1480, 3560, 2970);
+        Clamp16(pb, pub::dmPaperWidth, cpaper::kMinWidthTenths, cpaper::kMaxWidthTenths, 2100);
+        Clamp16(pb, pub::dmPaperLength, cpaper::kMinLengthTenths, cpaper::kMaxLengthTenths, 2970);
     } else if (PaperTable[row].manualFeed != 0) {
         Set(pb, pub::dmDefaultSource, kSourceManualFeed);
     }

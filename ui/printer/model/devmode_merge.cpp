@@ -39,7 +39,7 @@ void MergePaper(Bytes own, ConstBytes in) {
     }
     const int width = Get(in, pub::dmPaperWidth);
     const int length = Get(in, pub::dmPaperLength);
-    if (InRange(width, 750, 2160) && InRange(length, 1480, 3560) && id != 0) {
+    if (cpaper::IsWidthInWindow(width) && cpaper::IsLengthInWindow(length) && id != 0) {
         Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
         Set(own, pub::dmPaperWidth, static_cast<std::int16_t>(width));
         Set(own, pub::dmPaperLength, static_cast<std::int16_t>(length));

@@ -50,6 +50,7 @@ set(PRINTPROPS_PAGE_SOURCES
 # The page tests drive real sheets through the spooler with the test user.
 set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_job.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/field_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/control_wrappers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/page_state_table_test.cpp
@@ -62,6 +63,7 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_paper_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_size_limits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device/tests/device_page_test.cpp

@@ -123,6 +123,6 @@ std::u16string LengthFieldText(const CustomPaper& paper, PaperUnit unit, bool de
 
 double FieldValueToPixels(double value, PaperUnit unit) { return ToPixels({kDpi, Normal(unit), value, 1}); }
 
-short PaperWidthTenths(const CustomPaper& paper) { return Tenths(paper.widthF, 2); }
+short PaperWidthTenths(const CustomPaper& paper) { return cpaper::WidthIntoWindow(Tenths(paper.widthF, 2)); }
 
-short PaperLengthTenths(const CustomPaper& paper) { return Tenths(paper.lengthF, 1); }
+short PaperLengthTenths(const CustomPaper& paper) { return cpaper::LengthIntoWindow(Tenths(paper.lengthF, 1)); }

@@ -56,6 +56,7 @@ std::u16string LengthFieldText(const CustomPaper& paper, PaperUnit unit, bool de
 // Pixels at 600 dpi of a value typed in `unit` (precision 1: not cut).
 double FieldValueToPixels(double value, PaperUnit unit);
 
-// dmPaperWidth and dmPaperLength of a paper, tenths of a millimetre.
+// dmPaperWidth and dmPaperLength of a paper, tenths of a millimetre, rounded
+// into the sizes a device mode may carry.
 short PaperWidthTenths(const CustomPaper& paper);
 short PaperLengthTenths(const CustomPaper& paper);

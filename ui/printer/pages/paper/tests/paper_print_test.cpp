@@ -16,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "paper_sheet.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
 
@@ -50,17 +51,7 @@ TEST(PaperPrint, ACustomPaperMadeInTheDialogReachesTheJobAndTheCapabilities) {
                   m.Open(),
                   [&](HWND sheet, TestUser& user) {
                       ASSERT_TRUE(user.ChoosePage(sheet, 1));
-                      user.WhenDialogWaits([&](HWND dialog) {
-                          HWND width = GetDlgItem(dialog, IDC_CPAPER_WIDTH);
-                          HWND length = GetDlgItem(dialog, IDC_CPAPER_LENGTH);
-                          ASSERT_TRUE(user.Replace(width, u"100"));
-                          ASSERT_TRUE(user.Replace(length, u"150"));
-                          ASSERT_TRUE(user.Focus(width));
-                          ASSERT_TRUE(user.Replace(GetDlgItem(dialog, IDC_CPAPER_NAME), u"Card"));
-                          ASSERT_TRUE(user.Click(GetDlgItem(dialog, IDC_CPAPER_SAVE)));
-                          user.Click(GetDlgItem(dialog, IDOK));
-                      });
-                      ASSERT_TRUE(user.Click(TestUser::PageItem(sheet, IDC_PAPER_CUSTOM)));
+                      SaveCustomPaperOnSheet(sheet, user, 0, u"100", u"150", u"Card");
                       HWND papers = TestUser::PageItem(sheet, IDC_PAPER_SIZE);
                       // Away and back: the paper is chosen on the page itself.
                       ASSERT_TRUE(user.Choose(papers, u"A4"));

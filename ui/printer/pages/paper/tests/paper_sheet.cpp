@@ -65,3 +65,22 @@ void PaperSheetTest::StorePaper(const std::u16string& name, double width, double
         EncodeCustomPaper(MakeCustomPaper(width, length, name, id, unit == 1 ? PaperUnit::Millimetres : PaperUnit::Inches));
     ASSERT_TRUE(printprops::CCustomPaperStore().Save(name.c_str(), record.data(), 72));
 }
+
+void SaveCustomPaperOnSheet(HWND sheet, platform::TestUser& user, int unitRadio, std::u16string_view width,
+                            std::u16string_view length, std::u16string_view name) {
+    user.WhenDialogWaits([&](HWND dialog) {
+        HWND widthField = GetDlgItem(dialog, IDC_CPAPER_WIDTH);
+        HWND lengthField = GetDlgItem(dialog, IDC_CPAPER_LENGTH);
+        if (unitRadio != 0) {
+            ASSERT_TRUE(user.Click(GetDlgItem(dialog, unitRadio)));
+        }
+        ASSERT_TRUE(user.Replace(widthField, std::u16string(width)));
+        ASSERT_TRUE(user.Focus(lengthField));
+        ASSERT_TRUE(user.Replace(lengthField, std::u16string(length)));
+        ASSERT_TRUE(user.Focus(widthField));
+        ASSERT_TRUE(user.Replace(GetDlgItem(dialog, IDC_CPAPER_NAME), std::u16string(name)));
+        ASSERT_TRUE(user.Click(GetDlgItem(dialog, IDC_CPAPER_SAVE)));
+        user.Click(GetDlgItem(dialog, IDOK));
+    });
+    ASSERT_TRUE(user.Click(platform::TestUser::PageItem(sheet, IDC_PAPER_CUSTOM)));
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "pages/framework/page_state_table.h"
 #include "plugin/ui_context.h"
@@ -30,3 +31,9 @@ protected:
     UiContextPtr context;
     HWND owner = nullptr;
 };
+
+// On a sheet whose Paper page is shown: the custom paper dialog opened, a
+// size typed (in the unit of radio `unitRadio`, or the dialog's own for 0)
+// and saved under `name`, and OK pressed.
+void SaveCustomPaperOnSheet(HWND sheet, platform::TestUser& user, int unitRadio, std::u16string_view width,
+                            std::u16string_view length, std::u16string_view name);
