@@ -7,6 +7,7 @@
 #include "model/watermark_defaults.h"
 #include "pages/basic/basic_rules.h"
 #include "pages/framework/field_text.h"
+#include "pages/paper/custom_paper_record.h"
 #include "platform/records.h"
 
 namespace printprops {
@@ -125,8 +126,13 @@ void CheckCustomPaper(CSettingStore& papers, SettingsAccess& settings, bool metr
         std::array<BYTE, kCustomPaperRecordSize> record{};
         for (const auto& name : names) {
             if (papers.Load(name.c_str(), record.data(), kCustomPaperRecordSize) &&
-                Get(ConstBytes(record), cpaper::PaperId) == paper)
+                Get(ConstBytes(record), cpaper::PaperId) == paper) {
+                // The favourite prints the paper's size as it is stored now.
+                const CustomPaper stored = DecodeCustomPaper(record);
+                SetPublicValue(&settings, DM_PAPERWIDTH, PaperWidthTenths(stored));
+                SetPublicValue(&settings, DM_PAPERLENGTH, PaperLengthTenths(stored));
                 return;
+            }
         }
     }
     SetCountryPaper(settings, metric, false);

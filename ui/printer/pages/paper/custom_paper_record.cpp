@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/paper_table.h"
 #include "pages/framework/field_text.h"
 
 using namespace devmode;
@@ -33,17 +34,6 @@ std::u16string FieldText(double pixels, PaperUnit unit, bool isLength, bool deci
 // A whole 16-bit number of `value` rounded half up.
 std::int16_t Whole16(double value) { return static_cast<std::int16_t>(WholeUnits(std::clamp(value, -32768.0, 32767.0))); }
 
-short Tenths(double pixels, int precision) {
-    return Whole16(10 * ToMillimetres(Measurement{kDpi, PaperUnit::Pixels, pixels, precision}));
-}
-
-float SaneSize(float stored, std::int16_t whole) {
-    if (!std::isfinite(stored) || std::fabs(stored) > 32767.0f) {
-        return whole;
-    }
-    return stored;
-}
-
 } // namespace
 
 PaperUnit UnitOfCode(std::int32_t code) { return code == 1 ? PaperUnit::Millimetres : PaperUnit::Inches; }
@@ -68,8 +58,8 @@ CustomPaper DecodeCustomPaper(ConstBytes record) {
     paper.name = Get(record, cpaper::Name);
     paper.id = Get(record, cpaper::PaperId);
     paper.unit = Get(record, cpaper::Unit);
-    paper.widthF = SaneSize(Get(record, cpaper::WidthF), paper.width);
-    paper.lengthF = SaneSize(Get(record, cpaper::LengthF), paper.length);
+    paper.widthF = SaneCustomPaperSize(Get(record, cpaper::WidthF), paper.width);
+    paper.lengthF = SaneCustomPaperSize(Get(record, cpaper::LengthF), paper.length);
     return paper;
 }
 
@@ -123,6 +113,6 @@ std::u16string LengthFieldText(const CustomPaper& paper, PaperUnit unit, bool de
 
 double FieldValueToPixels(double value, PaperUnit unit) { return ToPixels({kDpi, Normal(unit), value, 1}); }
 
-short PaperWidthTenths(const CustomPaper& paper) { return cpaper::WidthIntoWindow(Tenths(paper.widthF, 2)); }
+short PaperWidthTenths(const CustomPaper& paper) { return CustomPaperWidthTenths(paper.widthF); }
 
-short PaperLengthTenths(const CustomPaper& paper) { return cpaper::LengthIntoWindow(Tenths(paper.lengthF, 1)); }
+short PaperLengthTenths(const CustomPaper& paper) { return CustomPaperLengthTenths(paper.lengthF); }

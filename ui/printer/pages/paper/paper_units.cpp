@@ -9,16 +9,6 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::size_t kTextChars = 63;
 
-// 0.1 raised to `times`, multiplied out in single precision as the stored
-// sizes were.
-float TenthPower(int times) {
-    float f = 1.0f;
-    for (int i = 0; i < times; ++i) {
-        f *= 0.1f;
-    }
-    return f;
-}
-
 std::u16string Cut(std::u16string text) {
     if (text.size() > kTextChars) {
         text.resize(kTextChars);
@@ -27,15 +17,6 @@ std::u16string Cut(std::u16string text) {
 }
 
 } // namespace
-
-double TruncateToPrecision(double value, int precision) {
-    if (precision == 1) {
-        return value;
-    }
-    const int kept = precision + 1;
-    const auto whole = static_cast<long long>((value + 0.00001) * std::pow(10.0, kept));
-    return static_cast<double>(static_cast<float>(whole) * TenthPower(kept));
-}
 
 double ToMillimetres(const Measurement& m) {
     double value = m.value;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "model/paper_precision.h"
+
 enum class PaperUnit : int { Pixels = 0, Millimetres = 1, Inches = 2 };
 
 struct Measurement {
@@ -13,9 +15,6 @@ struct Measurement {
     int precision = 2; // decimals that matter
 };
 
-// Precision 1 leaves the value as it is; otherwise it keeps precision + 1
-// decimals, in single-precision arithmetic.
-double TruncateToPrecision(double value, int precision);
 
 double ToMillimetres(const Measurement& m);
 double ToPixels(const Measurement& m);

@@ -3,7 +3,7 @@
 #include "platform/property_sheets.h"
 #include "platform/registry.h"
 
-LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWORD mode, bool* shown) {
+LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWORD mode, bool* shown, DEVMODEW* in) {
     platform::TestUser user;
     bool appeared = false;
     user.WhenDialogWaits([&](HWND sheet) {
@@ -11,8 +11,9 @@ LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWO
         act(sheet, user);
     });
     std::u16string name = kDriverName;
-    LONG result = DocumentPropertiesW(nullptr, printer, name.data(), out, nullptr,
-                                      DM_PROMPT | mode | (out != nullptr ? DM_OUT_BUFFER : 0));
+    LONG result = DocumentPropertiesW(nullptr, printer, name.data(), out, in,
+                                      DM_PROMPT | mode | (out != nullptr ? DM_OUT_BUFFER : 0) |
+                                          (in != nullptr ? DM_IN_BUFFER : 0));
     if (shown != nullptr) {
         *shown = appeared;
     }

@@ -13,9 +13,10 @@ using SheetAction = std::function<void(HWND sheet, platform::TestUser& user)>;
 
 // DocumentPropertiesW with DM_PROMPT (and `mode`'s other bits); `act` runs
 // once the sheet waits for the user and must close it. The result is
-// DocumentPropertiesW's; `shown` tells whether the sheet appeared.
+// DocumentPropertiesW's; `shown` tells whether the sheet appeared. With
+// `in`, the application's device mode goes in (DM_IN_BUFFER).
 LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out = nullptr, DWORD mode = 0,
-                      bool* shown = nullptr);
+                      bool* shown = nullptr, DEVMODEW* in = nullptr);
 // PrinterProperties: the queue's device sheet.
 BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown = nullptr);
 

@@ -26,6 +26,9 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
     devmode::Set(record, devmode::cpaper::Name, name);
     devmode::Set(record, devmode::cpaper::PaperId, id);
     devmode::Set(record, devmode::cpaper::Unit, 1);
+    // The dialog stores the single-precision sizes beside the whole ones.
+    devmode::Set(record, devmode::cpaper::WidthF, static_cast<float>(width));
+    devmode::Set(record, devmode::cpaper::LengthF, static_cast<float>(length));
     return record;
 }
 

@@ -1,0 +1,93 @@
+// Favourites and applications' device modes as the sheet hands them back and
+// PrintRender prints them: a custom paper is printed at its stored size.
+#include <gtest/gtest.h>
+
+#include "devmode/devmode_layout.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "resources/printprops_ids.h"
+#include "sheet_fixture.h"
+#include "sheet_job.h"
+
+namespace {
+
+using namespace devmode;
+using platform::TestUser;
+
+constexpr int kBasic = 0;
+constexpr int kPaper = 1;
+
+HWND Item(HWND sheet, int id) { return TestUser::PageItem(sheet, id); }
+
+// Whole paper in pixels at 600 dpi, as PrintRender sizes a custom paper.
+DWORD Pixels(short tenths) { return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600); }
+
+short Public(const std::vector<BYTE>& dm, I16Field field) { return Get(ConstBytes(dm), field); }
+
+class FavoritePrintTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m.ok()) << m.installError(); }
+    // The sheet with OK pressed after `act`; the device mode handed back.
+    std::vector<BYTE> Run(const SheetAction& act, std::vector<BYTE> in = {}) {
+        std::vector<BYTE> out(kDevmodeSize, 0);
+        EXPECT_EQ(RunDocumentSheet(
+                      m.Open(),
+                      [&](HWND sheet, TestUser& user) {
+                          act(sheet, user);
+                          user.PressSheetButton(sheet, IDOK);
+                      },
+                      AsDevmode(out), 0, nullptr, in.empty() ? nullptr : AsDevmode(in)),
+                  IDOK);
+        return out;
+    }
+    void ExpectPrintedSize(const std::vector<BYTE>& dm, short width, short length) {
+        const SheetJob job = PrintWithDevmode(dm, 1);
+        ASSERT_TRUE(job.printed);
+        ASSERT_TRUE(job.stream) << job.error;
+        EXPECT_EQ(job.PageItem(0, kItemPaperCode), 0u);
+        EXPECT_EQ(job.PageItem(0, kItemPaperWidth), Pixels(width));
+        EXPECT_EQ(job.PageItem(0, kItemPaperHeight), Pixels(length));
+    }
+
+    PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
+};
+
+TEST_F(FavoritePrintTest, AResizedCustomPaperPrintsAtItsStoredSize) {
+    // 100 x 150 mm, saved in a favourite, then resized to 120 x 180 mm.
+    m.AddCustomPapers({{u"Card", 2362, 3543, 288}});
+    const std::vector<BYTE> saved = Run([&](HWND sheet, TestUser& user) {
+        ASSERT_TRUE(user.ChoosePage(sheet, kPaper));
+        ASSERT_TRUE(user.Choose(Item(sheet, IDC_PAPER_SIZE), u"Card(100.0 × 150.0 mm)"));
+        ASSERT_TRUE(user.ChoosePage(sheet, kBasic));
+        ASSERT_TRUE(user.Replace(Item(sheet, IDC_BASIC_FAVORITES), u"Cards"));
+        ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_SAVE)));
+    });
+    EXPECT_EQ(Public(saved, pub::dmPaperWidth), 1000);
+    m.AddCustomPapers({{u"Card", 2835, 4252, 288}});
+
+    // The favourite chosen on the Basic page.
+    const std::vector<BYTE> chosen = Run([&](HWND sheet, TestUser& user) {
+        ASSERT_TRUE(user.Choose(Item(sheet, IDC_BASIC_FAVORITES), u"Cards"));
+    });
+    EXPECT_EQ(Public(chosen, pub::dmPaperSize), 288);
+    EXPECT_EQ(Public(chosen, pub::dmPaperWidth), 1200);
+    EXPECT_EQ(Public(chosen, pub::dmPaperLength), 1800);
+    ExpectPrintedSize(chosen, 1200, 1800);
+
+    // The application's device mode of before the resize, merged without
+    // and with the sheet.
+    std::vector<BYTE> merged(kDevmodeSize, 0);
+    std::vector<BYTE> old = saved;
+    std::u16string device = kDriverName;
+    ASSERT_EQ(DocumentPropertiesW(nullptr, m.Open(), device.data(), AsDevmode(merged), AsDevmode(old),
+                                  DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(Public(merged, pub::dmPaperWidth), 1200);
+    EXPECT_EQ(Public(merged, pub::dmPaperLength), 1800);
+    const std::vector<BYTE> shown = Run([](HWND, TestUser&) {}, saved);
+    EXPECT_EQ(Public(shown, pub::dmPaperWidth), 1200);
+    EXPECT_EQ(Public(shown, pub::dmPaperLength), 1800);
+    ExpectPrintedSize(merged, 1200, 1800);
+}
+
+} // namespace
