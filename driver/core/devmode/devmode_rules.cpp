@@ -195,4 +195,15 @@ void WriteDefaultPrivatePart(Bytes p, std::u16string_view favoriteName, std::u16
     }
 }
 
+void RepairPrintedLayout(Bytes priv) {
+    const std::int16_t up = Get(priv, priv::MultipleUp);
+    if (up != 1 && up != 2 && up != 4 && up != 9 && up != 22) {
+        Set(priv, priv::MultipleUp, 1);
+    }
+    const std::int16_t zoom = Get(priv, priv::Zoom);
+    if (zoom < 25 || zoom > 400) {
+        Set(priv, priv::Zoom, 100);
+    }
+}
+
 } // namespace devmode

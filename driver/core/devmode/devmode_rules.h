@@ -32,6 +32,12 @@ std::span<const RangeRule> WatermarkRangeRules();
 // True when the value was out of range and has been replaced.
 bool ApplyRangeRule(Bytes rec, const RangeRule& rule);
 
+// The layout values of a private part as the renderer prints them: pages per
+// sheet other than 1, 2, 4, 9 and 22 (poster) become 1, a zoom outside 25 to
+// 400 percent becomes 100. The plug-in repairs them the same way, so that an
+// application holds what will print.
+void RepairPrintedLayout(Bytes priv);
+
 inline constexpr std::u16string_view kDefaultFontName = u"Times New Roman";
 inline constexpr std::u16string_view kNoWatermarkName = u"[No Watermark]";
 

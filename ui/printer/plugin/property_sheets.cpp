@@ -191,7 +191,8 @@ LONG RunSheet(PPROPSHEETUI_INFO info, LPARAM lParam, const SheetRequest& request
             ApplyDevmode(nullptr, context);
         }
         if (result != nullptr) {
-            info->Result = static_cast<ULONG_PTR>(result->Result);
+            const bool failed = context != nullptr && context->copyOutFailed;
+            info->Result = failed ? CPSUI_CANCEL : static_cast<ULONG_PTR>(result->Result);
         }
         if (device) {
             ApplyDevmode(nullptr, context);

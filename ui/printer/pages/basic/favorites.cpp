@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devmode/devmode_layout.h"
+#include "model/devmode_merge.h"
 #include "model/public_values.h"
 #include "model/watermark_defaults.h"
 #include "pages/basic/basic_rules.h"
@@ -50,6 +51,35 @@ bool Contains(const std::vector<std::u16string>& names, std::u16string_view name
 bool Has(CSettingStore& store, std::u16string_view name) {
     const std::u16string text(name);
     return store.Load(text.c_str(), nullptr, kFavoriteRecordSize) != FALSE;
+}
+
+// The working device mode with its two parts side by side, as the merge
+// takes it.
+std::vector<BYTE> WholeDevmode(const SettingsAccess& settings) {
+    std::vector<BYTE> whole(kDevmodeSize, 0);
+    std::copy_n(settings.publicPart.begin(), kPublicSize, whole.begin());
+    std::copy_n(settings.privatePart.begin(), kPrivateSize, whole.begin() + kPublicSize);
+    return whole;
+}
+
+// A favourite's stored settings taken as any device mode from outside is:
+// merged into the working settings and repaired. Its stored header (name,
+// versions, sizes, fields) may be damaged, so the plug-in's own stands in
+// for it.
+bool LoadFavoriteAsIncoming(CSettingStore& store, SettingsAccess& settings, std::u16string_view name) {
+    std::vector<BYTE> own = WholeDevmode(settings);
+    std::vector<BYTE> stored = own;
+    SettingsAccess storedParts{Bytes(stored).first(kPublicSize), Bytes(stored).subspan(kPublicSize), settings.table};
+    const std::u16string text(name);
+    if (!store.Load(text.c_str(), &storedParts, kFavoriteRecordSize))
+        return false;
+    constexpr std::size_t kHeaderBytes = pub::dmFields.offset + 4;
+    std::copy_n(own.begin(), kHeaderBytes, stored.begin());
+    if (!MergePrinterDevmode(own, stored))
+        return false;
+    std::copy_n(own.begin(), kPublicSize, settings.publicPart.begin());
+    std::copy_n(own.begin() + kPublicSize, kPrivateSize, settings.privatePart.begin());
+    return true;
 }
 
 } // namespace
@@ -164,8 +194,7 @@ void CheckWatermark(CSettingStore& watermarks, SettingsAccess& settings) {
 }
 
 bool ApplyFavoriteSettings(CSettingStore& store, SettingsAccess& settings, std::u16string_view name, bool metric) {
-    const std::u16string text(name);
-    if (!store.Load(text.c_str(), &settings, kFavoriteRecordSize))
+    if (!LoadFavoriteAsIncoming(store, settings, name))
         return false;
     SetFavoriteName(settings, name, kAppliedNameChars);
     CCustomPaperStore papers;

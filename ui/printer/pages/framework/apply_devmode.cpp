@@ -4,6 +4,7 @@
 #include "devmode/devmode_layout.h"
 #include "model/devmode_convert.h"
 #include "pages/basic/basic_page.h"
+#include "platform/debug_log.h"
 #include "platform/win_errors.h"
 #include "platform/property_sheets.h"
 #include "plugin/caller_devmode.h"
@@ -34,14 +35,16 @@ void FollowChanges(UI_CONTEXT& context) {
     }
 }
 
-void CopyOut(UI_CONTEXT& context) {
+// False when the caller asked for the settings and they could not be
+// copied into its output.
+bool CopyOut(UI_CONTEXT& context) {
     DOCUMENTPROPERTYHEADER* header = context.documentHeader;
     if (header == nullptr || (header->fMode & (DM_UPDATE | DM_COPY)) == 0 || header->pdmOut == nullptr) {
-        return;
+        return true;
     }
     Bytes out(reinterpret_cast<std::uint8_t*>(header->pdmOut), header->cbOut);
     ConstBytes templ = CallerDevmode(header->pdmIn);
-    CopyDevmodeOut(context.devmode, header->pdmIn != nullptr ? &templ : nullptr, out);
+    return CopyDevmodeOut(context.devmode, header->pdmIn != nullptr ? &templ : nullptr, out) != FALSE;
 }
 
 } // namespace
@@ -67,7 +70,12 @@ int ApplyDevmode(HWND page, UI_CONTEXT* context) {
     if (context->deviceSheet) {
         return 1;
     }
-    CopyOut(*context);
+    if (!CopyOut(*context)) {
+        // The application must not take an output it never got for OK.
+        context->copyOutFailed = true;
+        OutputDebugStringW(u"PrintProps: the settings could not be copied to the caller's device mode\n");
+        return 1;
+    }
     if (context->pfnComPropSheet != nullptr && !context->settingResult) {
         context->settingResult = true;
         context->pfnComPropSheet(context->hComPropSheet, CPSFUNC_SET_RESULT,
