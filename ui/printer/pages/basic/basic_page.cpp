@@ -220,13 +220,15 @@ void BasicPage::Refresh() {
     collateBox_.Enable(TRUE);
     reverseBox_.SetCheck(Public(settings, kOppositeBit, 0) != 0);
     duplexAvailable = IsDuplexAvailable(*settings) ? 1 : 0;
-    const SHORT duplex = Public(settings, DM_DUPLEX, 1);
+    // The manual duplex box shows what is kept, public 5 before the commit or
+    // private 5 after it; no radio is checked beside it.
+    const SHORT duplex = ShownDuplex(*settings);
     ShowDuplexPreview(duplex, Public(settings, DM_ORIENTATION, 1));
-    duplexGroup_.Select(duplex == 2 ? IDC_BASIC_LONG_EDGE : duplex == 3 ? IDC_BASIC_SHORT_EDGE : IDC_BASIC_NO_DUPLEX);
-    // The manual duplex box shows what is kept, public 5 before the commit or private 5 after it.
-    std::int16_t privateDuplex = 1;
-    GetPrivateValue(settings, "Duplex", &privateDuplex, sizeof privateDuplex);
-    manualBox_.SetCheck(duplex == 5 || privateDuplex == 5);
+    duplexGroup_.Select(duplex == 2   ? IDC_BASIC_LONG_EDGE
+                        : duplex == 3 ? IDC_BASIC_SHORT_EDGE
+                        : duplex == kManualDuplex ? kNoDuplexRadio
+                                                  : IDC_BASIC_NO_DUPLEX);
+    manualBox_.SetCheck(duplex == kManualDuplex);
     SetDuplexAvailable(duplexAvailable != 0);
     reverseBox_.Enable(duplex <= 1);
     ShowIcon(IDC_BASIC_DUPLEX_ICON, duplex > 1);
@@ -651,7 +653,7 @@ void BasicPage::OnShown() {
     context->snapshotPage = kBasicPage;
     duplexAvailable = IsDuplexAvailable(context->settings) ? 1 : 0;
     SetDuplexAvailable(duplexAvailable != 0);
-    ShowDuplexPreview(Public(&context->settings, DM_DUPLEX, 1), Public(&context->settings, DM_ORIENTATION, 1));
+    ShowDuplexPreview(ShownDuplex(context->settings), Public(&context->settings, DM_ORIENTATION, 1));
 }
 
 BOOL BasicPage::OnNotify(NMHDR* header, LRESULT& result) {

@@ -32,6 +32,20 @@ DWORD MediaType(const SettingsAccess& settings) { return Get(ConstBytes(settings
 
 } // namespace
 
+bool IsManualDuplex(const SettingsAccess& settings) {
+    return Get(ConstBytes(settings.publicPart), pub::dmDuplex) == kManualDuplex ||
+           PrivateShort(settings, "Duplex") == kManualDuplex;
+}
+
+SHORT ShownDuplex(const SettingsAccess& settings) {
+    return IsManualDuplex(settings) ? kManualDuplex : Get(ConstBytes(settings.publicPart), pub::dmDuplex);
+}
+
+void TurnDuplexOff(SettingsAccess& settings) {
+    SetPublicValue(&settings, DM_DUPLEX, DMDUP_SIMPLEX);
+    SetPrivateShort(settings, "Duplex", DMDUP_SIMPLEX);
+}
+
 int DuplexPreviewBitmap(int duplex, int orientation) {
     if (orientation == DMORIENT_PORTRAIT)
         return duplex == DMDUP_SIMPLEX ? 631 : duplex == DMDUP_VERTICAL ? 902 : 905;
@@ -65,7 +79,7 @@ std::u16string MediaTipText(HINSTANCE library, const SettingsAccess& settings) {
 }
 
 std::u16string DuplexTipText(HINSTANCE library, const SettingsAccess& settings) {
-    if (Get(ConstBytes(settings.publicPart), pub::dmDuplex) == DMDUP_SIMPLEX)
+    if (ShownDuplex(settings) == DMDUP_SIMPLEX)
         return {};
     return LoadResText(library, kDuplexTipText, kTipChars);
 }
@@ -75,12 +89,15 @@ DuplexChoice ChooseDuplex(SettingsAccess& settings, int control, bool ticked) {
     const SHORT duplex = PublicValue(settings, DM_DUPLEX, DMDUP_SIMPLEX);
     const SHORT orientation = PublicValue(settings, DM_ORIENTATION, DMORIENT_PORTRAIT);
     const bool poster = PrivateShort(settings, "MultipleUp") == kPoster;
+    // The radios and the manual box exclude each other: a radio clears the
+    // box and what it keeps.
+    const bool manual = IsManualDuplex(settings);
     switch (control) {
     case kIdNoDuplex:
-        if (duplex == DMDUP_SIMPLEX)
+        if (duplex == DMDUP_SIMPLEX && !manual)
             break;
-        SetPublicValue(&settings, DM_DUPLEX, DMDUP_SIMPLEX);
-        choice = {true, true, false, kIdNoDuplex, 1, 0, -1, 1, DuplexPreviewBitmap(DMDUP_SIMPLEX, orientation)};
+        TurnDuplexOff(settings);
+        choice = {true, true, false, kIdNoDuplex, 1, 0, 0, 1, DuplexPreviewBitmap(DMDUP_SIMPLEX, orientation)};
         break;
     case kIdLongEdge:
     case kIdShortEdge: {
@@ -88,8 +105,10 @@ DuplexChoice ChooseDuplex(SettingsAccess& settings, int control, bool ticked) {
         if (duplex == wanted)
             break;
         SetPublicValue(&settings, DM_MEDIATYPE, 1);
+        SetPrivateShort(settings, "Duplex", DMDUP_SIMPLEX);
         choice.changed = true;
         choice.mediaAllowed = 0;
+        choice.manualTicked = 0;
         if (poster) {
             choice.posterConflict = true;
             choice.selectedRadio = kIdNoDuplex;
@@ -111,15 +130,16 @@ DuplexChoice ChooseDuplex(SettingsAccess& settings, int control, bool ticked) {
             choice.selectedRadio = kIdNoDuplex;
             // The box shows what is kept: no duplex.
             choice.manualTicked = 0;
-            SetPublicValue(&settings, DM_DUPLEX, DMDUP_SIMPLEX);
-            SetPrivateShort(settings, "Duplex", DMDUP_SIMPLEX);
+            TurnDuplexOff(settings);
             break;
         }
         choice.notifySheet = true;
         {
-            const SHORT value = ticked ? 5 : DMDUP_SIMPLEX;
+            const SHORT value = ticked ? kManualDuplex : DMDUP_SIMPLEX;
             SetPublicValue(&settings, DM_DUPLEX, value);
             SetPrivateShort(settings, "Duplex", value);
+            choice.selectedRadio = ticked ? kNoDuplexRadio : kIdNoDuplex;
+            choice.preview = DuplexPreviewBitmap(value, orientation);
         }
         if (ticked)
             SetPublicValue(&settings, DM_MEDIATYPE, 1);

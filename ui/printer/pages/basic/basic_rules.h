@@ -18,6 +18,18 @@ inline constexpr int kIdShortEdge = 1241;
 inline constexpr int kIdManualDuplex = 1414;
 
 inline constexpr UINT kPosterDuplexMessage = 5032;
+// No duplex radio is checked: the manual two-sided box stands for them.
+inline constexpr int kNoDuplexRadio = -1;
+// The public duplex value of the manual two-sided box before the commit.
+inline constexpr SHORT kManualDuplex = 5;
+
+// The manual two-sided box is in force: public 5 before the commit, private
+// Duplex 5 after it.
+bool IsManualDuplex(const SettingsAccess& settings);
+// The duplex the page shows: dmDuplex, or 5 for manual two-sided printing.
+SHORT ShownDuplex(const SettingsAccess& settings);
+// One-sided printing: public simplex, and the manual box's private value too.
+void TurnDuplexOff(SettingsAccess& settings);
 
 // Picture of static 1453 for public duplex and orientation.
 int DuplexPreviewBitmap(int duplex, int orientation);
@@ -35,7 +47,7 @@ struct DuplexChoice {
     bool changed = false;        // something was written: the settings become untitled
     bool notifySheet = false;    // PSM_CHANGED
     bool posterConflict = false; // message 5032 first
-    int selectedRadio = 0;       // 0: the radios stay
+    int selectedRadio = 0;       // 0: the radios stay; kNoDuplexRadio: none checked
     int reverseEnabled = -1;  // -1 untouched, else the reverse order box's state
     int duplexIconShown = -1; // -1 untouched, else whether icon 1448 shows
     int manualTicked = -1;    // -1 untouched, else the manual duplex box's check

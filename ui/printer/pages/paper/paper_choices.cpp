@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/public_values.h"
+#include "pages/basic/basic_rules.h"
 #include "pages/paper/custom_paper_store.h"
 #include "pages/framework/paper_index_map.h"
 #include "pages/paper/paper_rules.h"
@@ -108,14 +109,14 @@ MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view un
         return view;
     }
     view.changed = true;
-    if (Public(&context->settings, DM_DUPLEX, kDuplexSimplex) > kDuplexSimplex && RefusesDuplex(mediaType)) {
+    if (printprops::ShownDuplex(context->settings) > kDuplexSimplex && RefusesDuplex(mediaType)) {
         view.outcome = MediaOutcome::Refused;
         return view;
     }
     view.outcome = MediaOutcome::Accepted;
     const short paper = Public(&context->settings, DM_PAPERSIZE, 0);
     if (mediaType != kMediaPlain) {
-        SetPublicValue(&context->settings, DM_DUPLEX, kDuplexSimplex);
+        printprops::TurnDuplexOff(context->settings);
         view.duplexAvailable = false;
         ForceManualFeed(context);
         view.source = SourceEffect::Forced;

@@ -1,5 +1,7 @@
 #include "sheet_fixture.h"
 
+#include "devmode/devmode_layout.h"
+#include "platform/dialogs.h"
 #include "platform/property_sheets.h"
 #include "platform/registry.h"
 
@@ -18,6 +20,18 @@ LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWO
         *shown = appeared;
     }
     return result;
+}
+
+std::vector<BYTE> ChooseOnSheet(HANDLE printer, const SheetAction& act, std::vector<BYTE> in) {
+    std::vector<BYTE> out(devmode::kDevmodeSize, 0);
+    const LONG result = RunDocumentSheet(
+        printer,
+        [&](HWND sheet, platform::TestUser& user) {
+            act(sheet, user);
+            user.PressSheetButton(sheet, IDOK);
+        },
+        AsDevmode(out), 0, nullptr, in.empty() ? nullptr : AsDevmode(in));
+    return result == IDOK ? out : std::vector<BYTE>{};
 }
 
 BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown) {

@@ -17,6 +17,10 @@ using SheetAction = std::function<void(HWND sheet, platform::TestUser& user)>;
 // `in`, the application's device mode goes in (DM_IN_BUFFER).
 LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out = nullptr, DWORD mode = 0,
                       bool* shown = nullptr, DEVMODEW* in = nullptr);
+// The document sheet with OK pressed after `act`, opened with the
+// application's device mode `in` when one is given; the device mode handed
+// back, empty when DocumentPropertiesW did not answer IDOK.
+std::vector<BYTE> ChooseOnSheet(HANDLE printer, const SheetAction& act, std::vector<BYTE> in = {});
 // PrinterProperties: the queue's device sheet.
 BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown = nullptr);
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_types.h"
 #include "printer/job_stream_format.h"
 #include "printer/stream_walker.h"
-#include "platform/win_types.h"
 
 struct SheetJob {
     bool printed = false; // every GDI call succeeded

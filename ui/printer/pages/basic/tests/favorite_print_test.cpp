@@ -21,28 +21,28 @@ using platform::TestUser;
 constexpr int kBasic = 0;
 constexpr int kPaper = 1;
 
-HWND Item(HWND sheet, int id) { return TestUser::PageItem(sheet, id); }
+HWND Item(HWND sheet, int id) {
+    return TestUser::PageItem(sheet, id);
+}
 
 // Whole paper in pixels at 600 dpi, as PrintRender sizes a custom paper.
-DWORD Pixels(short tenths) { return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600); }
+DWORD Pixels(short tenths) {
+    return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600);
+}
 
-short Public(const std::vector<BYTE>& dm, I16Field field) { return Get(ConstBytes(dm), field); }
-short Private(const std::vector<BYTE>& dm, I16Field field) { return Get(ConstBytes(dm).subspan(kPublicSize), field); }
+short Public(const std::vector<BYTE>& dm, I16Field field) {
+    return Get(ConstBytes(dm), field);
+}
+short Private(const std::vector<BYTE>& dm, I16Field field) {
+    return Get(ConstBytes(dm).subspan(kPublicSize), field);
+}
 
 class FavoritePrintTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(m.ok()) << m.installError(); }
-    // The sheet with OK pressed after `act`; the device mode handed back.
     std::vector<BYTE> Run(const SheetAction& act, std::vector<BYTE> in = {}) {
-        std::vector<BYTE> out(kDevmodeSize, 0);
-        EXPECT_EQ(RunDocumentSheet(
-                      m.Open(),
-                      [&](HWND sheet, TestUser& user) {
-                          act(sheet, user);
-                          user.PressSheetButton(sheet, IDOK);
-                      },
-                      AsDevmode(out), 0, nullptr, in.empty() ? nullptr : AsDevmode(in)),
-                  IDOK);
+        std::vector<BYTE> out = ChooseOnSheet(m.Open(), act, std::move(in));
+        EXPECT_FALSE(out.empty()) << "the sheet answered IDOK";
         return out;
     }
     void ExpectPrintedSize(const std::vector<BYTE>& dm, short width, short length) {
@@ -134,8 +134,8 @@ TEST_F(FavoritePrintTest, SettingsThatCannotBeCopiedOutAreNeverOk) {
     Set(Bytes(in), pub::dmDriverExtra, static_cast<std::int16_t>(0));
     std::vector<BYTE> out(kDevmodeSize, 0);
     EXPECT_EQ(RunDocumentSheet(
-                  m.Open(), [](HWND sheet, TestUser& user) { user.PressSheetButton(sheet, IDOK); }, AsDevmode(out),
-                  0, nullptr, AsDevmode(in)),
+                  m.Open(), [](HWND sheet, TestUser& user) { user.PressSheetButton(sheet, IDOK); },
+                  AsDevmode(out), 0, nullptr, AsDevmode(in)),
               IDCANCEL);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](BYTE b) { return b == 0; }));
     // Without the sheet the failure is an error.

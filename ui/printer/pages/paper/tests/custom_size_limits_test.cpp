@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "devmode/devmode_layout.h"
+#include "paper_sheet.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
-#include "paper_sheet.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
 #include "sheet_job.h"
@@ -27,7 +27,9 @@ struct SizeCase {
 };
 
 // Whole paper in pixels at 600 dpi, as PrintRender sizes a custom paper.
-DWORD Pixels(short tenths) { return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600); }
+DWORD Pixels(short tenths) {
+    return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600);
+}
 
 TEST(CustomSizeLimits, EveryLimitInBothUnitsPrintsAsTheCustomPaperShown) {
     PrintPropsMachine m(49, PrintPropsMachine::Renderer::PrintRender);
