@@ -219,6 +219,14 @@ void BasicPage::Refresh() {
     collateBox_.SetCheck(Public(settings, DM_COLLATE, 0) == 1);
     collateBox_.Enable(TRUE);
     reverseBox_.SetCheck(Public(settings, kOppositeBit, 0) != 0);
+    ShowDuplexChoice();
+    std::int16_t tray = 0;
+    if (SUCCEEDED(GetPrivateValue(settings, "SourceTray", &tray, sizeof tray)))
+        SetSourceFromTray(tray, Context());
+}
+
+void BasicPage::ShowDuplexChoice() {
+    SettingsAccess* settings = Settings();
     duplexAvailable = IsDuplexAvailable(*settings) ? 1 : 0;
     // The manual duplex box shows what is kept, public 5 before the commit or
     // private 5 after it; no radio is checked beside it.
@@ -233,9 +241,6 @@ void BasicPage::Refresh() {
     reverseBox_.Enable(duplex <= 1);
     ShowIcon(IDC_BASIC_DUPLEX_ICON, duplex > 1);
     SetPaperMediaAllowed(duplex == 1 ? 1 : 0);
-    std::int16_t tray = 0;
-    if (SUCCEEDED(GetPrivateValue(settings, "SourceTray", &tray, sizeof tray)))
-        SetSourceFromTray(tray, Context());
 }
 
 void BasicPage::Attach() {
@@ -651,9 +656,8 @@ void BasicPage::OnShown() {
         }
     }
     context->snapshotPage = kBasicPage;
-    duplexAvailable = IsDuplexAvailable(context->settings) ? 1 : 0;
-    SetDuplexAvailable(duplexAvailable != 0);
-    ShowDuplexPreview(ShownDuplex(context->settings), Public(&context->settings, DM_ORIENTATION, 1));
+    // The Paper page may have turned two-sided printing off.
+    ShowDuplexChoice();
 }
 
 BOOL BasicPage::OnNotify(NMHDR* header, LRESULT& result) {

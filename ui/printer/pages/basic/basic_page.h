@@ -38,6 +38,8 @@ private:
     void LoadFavoriteList();
     void SetDuplexAvailable(bool on);
     void ShowDuplexPreview(int duplex, int orientation);
+    // The duplex radios, the manual box and what depends on them, from the settings.
+    void ShowDuplexChoice();
     void SetPaperMediaAllowed(int allowed);
     void ShowIcon(int id, bool shown) const;
     void Snapshot();

@@ -7,8 +7,12 @@
 #include "model/res_string.h"
 #include "platform/records.h"
 #include "platform/text.h"
-#include "pages/layout/layout_rules.h"
+#include "model/paper_table.h"
 #include "pages/framework/setting_values.h"
+#include "pages/layout/layout_rules.h"
+#include "pages/paper/custom_paper_store.h"
+#include "pages/paper/paper_rules.h"
+#include "resources/printprops_ids.h"
 
 namespace printprops {
 namespace {
@@ -63,14 +67,35 @@ int CollatePicture(int collate, int opposite) {
 }
 
 bool IsDuplexAvailable(const SettingsAccess& settings) {
-    return MediaType(settings) == 1 && !IsReversed(settings) &&
-           PrivateShort(settings, "MultipleUp") != kPoster;
+    return MediaType(settings) == 1 && !IsReversed(settings) && PrivateShort(settings, "MultipleUp") != kPoster &&
+           !IsOneSidedOnlyPaper(Get(ConstBytes(settings.publicPart), pub::dmPaperSize));
+}
+
+// "<paper> cannot be printed on both sides." for a paper printed on one
+// side only, named as the paper list names it; empty for any other paper.
+std::u16string OneSidedPaperTip(HINSTANCE library, int paper) {
+    if (!IsOneSidedOnlyPaper(paper))
+        return {};
+    std::u16string name;
+    for (const PaperEntry& entry : PaperTable()) {
+        if (entry.id == paper)
+            name = LoadResText(library, entry.nameId, kTipChars);
+    }
+    if (std::optional<CustomPaper> custom = FindStoredCustomPaper(paper))
+        name = custom->name;
+    return name + LoadResText(library, IDS_MEDIA_WARNING_1, kTipChars);
 }
 
 std::u16string MediaTipText(HINSTANCE library, const SettingsAccess& settings) {
     std::u16string text;
     if (MediaType(settings) != 1)
         text = LoadResText(library, kMediaTipText, kTipChars);
+    if (std::u16string paper = OneSidedPaperTip(library, Get(ConstBytes(settings.publicPart), pub::dmPaperSize));
+        !paper.empty()) {
+        if (!text.empty())
+            text += LoadResText(library, IDS_TIP_AND, kTipChars);
+        text += paper;
+    }
     if (PrivateShort(settings, "MultipleUp") == kPoster)
         AppendTipPart(text, library, kPosterTipText);
     if (IsReversed(settings))

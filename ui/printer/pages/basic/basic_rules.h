@@ -35,7 +35,7 @@ void TurnDuplexOff(SettingsAccess& settings);
 int DuplexPreviewBitmap(int duplex, int orientation);
 // Picture of static 1176 for collation and reverse order.
 int CollatePicture(int collate, int opposite);
-// Plain media, no reverse order and no poster.
+// Plain media, no reverse order, no poster and a paper printed on both sides.
 bool IsDuplexAvailable(const SettingsAccess& settings);
 
 // Tips of the two information icons (1447 media, 1448 duplex).

@@ -83,6 +83,13 @@ void ShowMediaWarning(HWND owner, int mediaType) {
     Box(owner, context, text, IDS_CONFLICT_CAPTION, MB_ICONWARNING);
 }
 
+void ShowOneSidedPaperNotice(HWND owner, std::u16string_view paperName) {
+    const UI_CONTEXT* context = ContextOf(owner);
+    std::u16string text = platform::Format(u"%s%s%s", std::u16string(paperName), Text(context, IDS_MEDIA_WARNING_1),
+                                           Text(context, IDS_MEDIA_WARNING_3));
+    Box(owner, context, text, IDS_CONFLICT_CAPTION, MB_ICONWARNING);
+}
+
 void ShowPosterDuplexConflict(HWND owner, const UI_CONTEXT* context) {
     Box(owner, context, Text(context, IDS_POSTER_DUPLEX), IDS_CONFLICT_CAPTION, MB_ICONWARNING);
 }

@@ -4,6 +4,8 @@
 // right-to-left reading and right alignment.
 #pragma once
 
+#include <string_view>
+
 #include <string>
 
 #include "platform/format.h"
@@ -28,6 +30,11 @@ void ShowError(HWND owner, UINT textId);
 int AskYesNo(HWND owner, UINT textId);
 // The media name and strings 5001, 5003, 5002 under caption 5004.
 void ShowMediaWarning(HWND owner, int mediaType);
+// A paper that is printed on one side only was chosen while two-sided
+// printing was on: "%s%s%s" of the paper's name as its list shows it and
+// strings 5001 and 5003 (it cannot be printed on both sides; two-sided
+// printing is turned off), caption 5004, warning icon.
+void ShowOneSidedPaperNotice(HWND owner, std::u16string_view paperName);
 void ShowPosterDuplexConflict(HWND owner, const UI_CONTEXT* context);
 // kind 1: string 2068; kind 2: string 2067.
 void ShowWatermarkConflict(HWND owner, int kind, const UI_CONTEXT* context);

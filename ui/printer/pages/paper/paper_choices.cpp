@@ -94,6 +94,11 @@ bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled,
             SetPublicValue(&context->settings, DM_PAPERLENGTH, PaperLengthTenths(*paper));
         }
     }
+    if (IsOneSidedOnlyPaper(paperId) && printprops::ShownDuplex(context->settings) > kDuplexSimplex) {
+        printprops::TurnDuplexOff(context->settings);
+        view.duplexTurnedOff = true;
+    }
+    view.duplexAvailable = DuplexAvailable(paperId, Public(&context->settings, DM_MEDIATYPE, kMediaPlain));
     view = ApplyFeedRule(context, view);
     return true;
 }

@@ -21,6 +21,8 @@ struct PaperView {
     SourceEffect source = SourceEffect::Unchanged;
     bool feedSelectable = false; // the feed-direction radios are enabled
     int feedOrient = 1;
+    bool duplexTurnedOff = false; // a one-sided paper ended two-sided printing: the notice is due
+    bool duplexAvailable = true;  // the Basic page's flag (on a paper choice)
 };
 
 enum class MediaOutcome {
@@ -49,7 +51,8 @@ PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view);
 PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric);
 
 // A paper chosen in the list; a custom paper also sets its width and length
-// in tenths of a millimetre. False when the choice was dropped.
+// in tenths of a millimetre, and a paper printed on one side only turns
+// two-sided printing off. False when the choice was dropped.
 bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view);
 MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view untitled);
 // False when nothing changed (the same tray, or the choice was dropped).

@@ -232,6 +232,15 @@ void PaperPage::OnPaper() {
     ShowSource(view.source);
     Select(paperList_, static_cast<int>(chosen));
     ShowFeed(view);
+    SetDuplexAvailable(view.duplexAvailable);
+    if (view.duplexTurnedOff) {
+        // One-sided printing leaves every medium free again.
+        mediaAllowed = 1;
+        ShowMediaAllowed();
+        std::u16string name;
+        paperList_.GetSelectedText(name);
+        ShowOneSidedPaperNotice(Window(), name);
+    }
     SendChanged();
 }
 

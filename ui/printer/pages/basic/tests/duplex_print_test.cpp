@@ -16,14 +16,6 @@ namespace {
 using namespace devmode;
 using platform::TestUser;
 
-HWND Item(HWND sheet, int id) {
-    return TestUser::PageItem(sheet, id);
-}
-
-bool Checked(HWND sheet, int id) {
-    return TestUser::CheckState(Item(sheet, id)) == BST_CHECKED;
-}
-
 class DuplexPrintTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -41,31 +33,31 @@ class DuplexPrintTest : public testing::Test {
 
 TEST_F(DuplexPrintTest, TheManualBoxAndTheRadiosExcludeEachOther) {
     Run([&](HWND sheet, TestUser& user) {
-        ASSERT_TRUE(user.SetCheck(Item(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
+        ASSERT_TRUE(user.SetCheck(SheetItem(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
         for (int radio : {IDC_BASIC_NO_DUPLEX, IDC_BASIC_LONG_EDGE, IDC_BASIC_SHORT_EDGE}) {
-            EXPECT_FALSE(Checked(sheet, radio)) << radio;
+            EXPECT_FALSE(IsTicked(sheet, radio)) << radio;
         }
-        ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_LONG_EDGE)));
-        EXPECT_TRUE(Checked(sheet, IDC_BASIC_LONG_EDGE));
-        EXPECT_FALSE(Checked(sheet, IDC_BASIC_MANUAL_DUPLEX));
-        ASSERT_TRUE(user.SetCheck(Item(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
-        EXPECT_FALSE(Checked(sheet, IDC_BASIC_LONG_EDGE));
-        ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_NO_DUPLEX)));
-        EXPECT_TRUE(Checked(sheet, IDC_BASIC_NO_DUPLEX));
-        EXPECT_FALSE(Checked(sheet, IDC_BASIC_MANUAL_DUPLEX));
+        ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_LONG_EDGE)));
+        EXPECT_TRUE(IsTicked(sheet, IDC_BASIC_LONG_EDGE));
+        EXPECT_FALSE(IsTicked(sheet, IDC_BASIC_MANUAL_DUPLEX));
+        ASSERT_TRUE(user.SetCheck(SheetItem(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
+        EXPECT_FALSE(IsTicked(sheet, IDC_BASIC_LONG_EDGE));
+        ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_NO_DUPLEX)));
+        EXPECT_TRUE(IsTicked(sheet, IDC_BASIC_NO_DUPLEX));
+        EXPECT_FALSE(IsTicked(sheet, IDC_BASIC_MANUAL_DUPLEX));
     });
     // Committed manual duplex shows again as the box alone.
     const std::vector<BYTE> manual = Run([&](HWND sheet, TestUser& user) {
-        ASSERT_TRUE(user.SetCheck(Item(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
+        ASSERT_TRUE(user.SetCheck(SheetItem(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_CHECKED));
     });
     Run(
         [&](HWND sheet, TestUser& user) {
-            EXPECT_TRUE(Checked(sheet, IDC_BASIC_MANUAL_DUPLEX));
-            EXPECT_FALSE(Checked(sheet, IDC_BASIC_NO_DUPLEX));
-            EXPECT_FALSE(TestUser::IsEnabled(Item(sheet, IDC_BASIC_REVERSE)));
+            EXPECT_TRUE(IsTicked(sheet, IDC_BASIC_MANUAL_DUPLEX));
+            EXPECT_FALSE(IsTicked(sheet, IDC_BASIC_NO_DUPLEX));
+            EXPECT_FALSE(TestUser::IsEnabled(SheetItem(sheet, IDC_BASIC_REVERSE)));
             // Clearing the box is one-sided printing.
-            ASSERT_TRUE(user.SetCheck(Item(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_UNCHECKED));
-            EXPECT_TRUE(Checked(sheet, IDC_BASIC_NO_DUPLEX));
+            ASSERT_TRUE(user.SetCheck(SheetItem(sheet, IDC_BASIC_MANUAL_DUPLEX), BST_UNCHECKED));
+            EXPECT_TRUE(IsTicked(sheet, IDC_BASIC_NO_DUPLEX));
         },
         manual);
 }
@@ -88,9 +80,9 @@ TEST_F(DuplexPrintTest, EachChoicePrintsAsThePageShowsIt) {
         SCOPED_TRACE(c.what);
         const std::vector<BYTE> out = Run([&](HWND sheet, TestUser& user) {
             if (c.control == IDC_BASIC_MANUAL_DUPLEX) {
-                ASSERT_TRUE(user.SetCheck(Item(sheet, c.control), BST_CHECKED));
+                ASSERT_TRUE(user.SetCheck(SheetItem(sheet, c.control), BST_CHECKED));
             } else {
-                ASSERT_TRUE(user.Click(Item(sheet, c.control)));
+                ASSERT_TRUE(user.Click(SheetItem(sheet, c.control)));
             }
         });
         EXPECT_EQ(Get(ConstBytes(out), pub::dmDuplex), c.publicDuplex);

@@ -18,13 +18,6 @@ namespace {
 using namespace devmode;
 using platform::TestUser;
 
-constexpr int kBasic = 0;
-constexpr int kPaper = 1;
-
-HWND Item(HWND sheet, int id) {
-    return TestUser::PageItem(sheet, id);
-}
-
 // Whole paper in pixels at 600 dpi, as PrintRender sizes a custom paper.
 DWORD Pixels(short tenths) {
     return static_cast<DWORD>(tenths / 10.0 / 25.4 * 600);
@@ -61,18 +54,18 @@ TEST_F(FavoritePrintTest, AResizedCustomPaperPrintsAtItsStoredSize) {
     // 100 x 150 mm, saved in a favourite, then resized to 120 x 180 mm.
     m.AddCustomPapers({{u"Card", 2362, 3543, 288}});
     const std::vector<BYTE> saved = Run([&](HWND sheet, TestUser& user) {
-        ASSERT_TRUE(user.ChoosePage(sheet, kPaper));
-        ASSERT_TRUE(user.Choose(Item(sheet, IDC_PAPER_SIZE), u"Card(100.0 × 150.0 mm)"));
-        ASSERT_TRUE(user.ChoosePage(sheet, kBasic));
-        ASSERT_TRUE(user.Replace(Item(sheet, IDC_BASIC_FAVORITES), u"Cards"));
-        ASSERT_TRUE(user.Click(Item(sheet, IDC_BASIC_SAVE)));
+        ASSERT_TRUE(user.ChoosePage(sheet, kPaperTab));
+        ASSERT_TRUE(user.Choose(SheetItem(sheet, IDC_PAPER_SIZE), u"Card(100.0 × 150.0 mm)"));
+        ASSERT_TRUE(user.ChoosePage(sheet, kBasicTab));
+        ASSERT_TRUE(user.Replace(SheetItem(sheet, IDC_BASIC_FAVORITES), u"Cards"));
+        ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_SAVE)));
     });
     EXPECT_EQ(Public(saved, pub::dmPaperWidth), 1000);
     m.AddCustomPapers({{u"Card", 2835, 4252, 288}});
 
     // The favourite chosen on the Basic page.
     const std::vector<BYTE> chosen = Run([&](HWND sheet, TestUser& user) {
-        ASSERT_TRUE(user.Choose(Item(sheet, IDC_BASIC_FAVORITES), u"Cards"));
+        ASSERT_TRUE(user.Choose(SheetItem(sheet, IDC_BASIC_FAVORITES), u"Cards"));
     });
     EXPECT_EQ(Public(chosen, pub::dmPaperSize), 288);
     EXPECT_EQ(Public(chosen, pub::dmPaperWidth), 1200);
@@ -110,7 +103,7 @@ TEST_F(FavoritePrintTest, AFavoriteWithADamagedHeaderIsRepairedAndPrints) {
     ASSERT_TRUE(store.Save(u"Damaged", &damaged.access, printprops::kFavoriteRecordSize));
 
     const std::vector<BYTE> out = Run([&](HWND sheet, TestUser& user) {
-        ASSERT_TRUE(user.Choose(Item(sheet, IDC_BASIC_FAVORITES), u"Damaged"));
+        ASSERT_TRUE(user.Choose(SheetItem(sheet, IDC_BASIC_FAVORITES), u"Damaged"));
     });
     EXPECT_EQ(Get(ConstBytes(out), pub::dmDeviceName), kDriverName);
     EXPECT_EQ(static_cast<std::uint16_t>(Public(out, pub::dmSize)), kPublicSize);

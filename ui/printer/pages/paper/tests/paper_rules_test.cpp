@@ -24,11 +24,14 @@ TEST(PaperRules, PapersAndMediaDecideFeedAndDuplex) {
         {27, 1, true, true, true, false, false},     // DL envelope
         {43, 1, true, true, true, false, false},     // postcard
         {270, 1, true, true, true, false, false},
-        {276, 1, false, false, false, true, false},  // a driver paper that is not an envelope
+        {276, 1, false, true, false, false, false},  // an envelope of the driver's own sizes
+        {277, 1, false, false, false, true, false},  // a driver paper that is not an envelope
         {9, 259, false, false, true, false, false},  // any medium but plain forces manual feed
         {9, 263, false, false, true, false, false},
-        {288, 1, false, true, false, false, false},  // custom papers are one-sided only
-        {351, 1, false, true, false, false, false},
+        {288, 1, false, true, false, false, false},  // the first 21 custom papers are one-sided only
+        {308, 1, false, true, false, false, false},
+        {309, 1, false, false, false, true, false},
+        {351, 1, false, false, false, true, false},
         {352, 1, false, false, false, true, false},  // past the custom ids
         {287, 1, false, false, false, true, false},
         {-288, 1, false, false, false, true, false},
