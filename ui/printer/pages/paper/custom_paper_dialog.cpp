@@ -279,7 +279,7 @@ void CustomPaperDialog::OnNameTyped() {
     }
 }
 
-void CustomPaperDialog::OnSave() {
+SaveOutcome CustomPaperDialog::OnSave() {
     const SaveOutcome outcome =
         session_.Save(NameText(), [this] { return AskYesNo(Window(), IDS_CPAPER_REPLACE) == IDYES; });
     switch (outcome) {
@@ -296,6 +296,20 @@ void CustomPaperDialog::OnSave() {
     default:
         break;
     }
+    return outcome;
+}
+
+bool CustomPaperDialog::SaveOnOk() {
+    if (IsWindowEnabled(Item(IDC_CPAPER_SAVE))) {
+        return OnSave() != SaveOutcome::NoName;
+    }
+    if (!session_.unnamedSize()) {
+        return true;
+    }
+    // A size without a name would be dropped: the name is asked for.
+    SetFocus(names_.Window());
+    SendMessageW(names_.Window(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    return false;
 }
 
 void CustomPaperDialog::OnDelete() {
@@ -330,10 +344,9 @@ BOOL CustomPaperDialog::OnCommand(int id, int code, HWND) {
     }
     switch (id) {
     case IDOK:
-        if (IsWindowEnabled(Item(IDC_CPAPER_SAVE))) {
-            OnSave();
+        if (SaveOnOk()) {
+            EndDialog(Window(), 1);
         }
-        EndDialog(Window(), 1);
         return TRUE;
     case IDC_CPAPER_HELP:
         ShowHelp(Window(), kHelpButtonTopic);

@@ -40,7 +40,10 @@ private:
     void OnStep(const NMUPDOWN& step);
     void OnPick();
     void OnNameTyped();
-    void OnSave();
+    SaveOutcome OnSave();
+    // OK: a typed size is stored under a name before the dialog closes;
+    // false while the name is still asked for.
+    bool SaveOnOk();
     void OnDelete();
     void OnDefaults();
     std::vector<std::u16string> FixedPaperNames() const;

@@ -46,6 +46,7 @@ bool CustomPaperSession::Open(SettingsAccess* settings, std::u16string untitled,
     GetPublicValue(settings_, DM_PAPERLENGTH, &openingLength_);
     GetPublicValue(settings_, DM_PAPERSIZE, &openingPaper_);
     deleted_ = false;
+    unnamedSize_ = false;
     unit_ = metric_ ? PaperUnit::Millimetres : PaperUnit::Inches;
     if (openingPaper_ >= devmode::cpaper::kFirstPaperId) {
         // A custom id no stored paper has keeps the locale's unit.
@@ -78,6 +79,7 @@ void CustomPaperSession::LoadWorking() {
 
 void CustomPaperSession::Show(const CustomPaper& paper) {
     working_ = paper;
+    unnamedSize_ = false;
     unit_ = UnitOfCode(paper.unit);
 }
 
@@ -90,6 +92,7 @@ void CustomPaperSession::Apply(const CustomPaper& paper) {
 void CustomPaperSession::Defaults(bool metric) {
     unit_ = metric ? PaperUnit::Millimetres : PaperUnit::Inches;
     working_ = LargestCustomPaper(untitled_, FirstFreeCustomPaperId(Papers()), unit_);
+    unnamedSize_ = true;
 }
 
 bool CustomPaperSession::WidthDiffers(double value) const {
@@ -103,6 +106,7 @@ bool CustomPaperSession::LengthDiffers(double value) const {
 void CustomPaperSession::TakeSize(double width, double length) {
     working_ = MakeCustomPaper(FieldValueToPixels(width, unit_), FieldValueToPixels(length, unit_), working_.name,
                                working_.id, unit_);
+    unnamedSize_ = true;
 }
 
 bool CustomPaperSession::Pick(int paperId) {
@@ -147,7 +151,7 @@ SaveOutcome CustomPaperSession::Save(std::u16string_view typed, const std::funct
     if (!store.Save(name.c_str(), record.data(), printprops::kCustomPaperRecordSize)) {
         return SaveOutcome::StoreFailed;
     }
-    working_ = paper;
+    Show(paper);
     Apply(paper);
     return SaveOutcome::Saved;
 }
@@ -172,6 +176,7 @@ DeleteOutcome CustomPaperSession::Delete(std::u16string_view typed) {
     } else {
         SetPublicValue(settings_, DM_PAPERSIZE, static_cast<SHORT>(LocaleDefaultPaper(metric_)));
         working_ = DefaultCustomPaper(untitled_, FirstFreeCustomPaperId(papers), unit_);
+        unnamedSize_ = false;
     }
     return DeleteOutcome::Deleted;
 }

@@ -49,6 +49,9 @@ public:
     PaperUnit unit() const { return unit_; }
     const CustomPaper& working() const { return working_; }
     bool deleted() const { return deleted_; }
+    // A size was typed (or the defaults taken) and has no name yet: it is
+    // neither stored nor in force.
+    bool unnamedSize() const { return unnamedSize_; }
 
     // The stored papers, in store order.
     std::vector<StoredCustomPaper> Papers() const { return ReadStoredCustomPapers(); }
@@ -91,4 +94,5 @@ private:
     short openingLength_ = 0;
     short openingPaper_ = 0;
     bool deleted_ = false;
+    bool unnamedSize_ = false;
 };

@@ -82,4 +82,38 @@ TEST(CustomSizeLimits, EveryLimitInBothUnitsPrintsAsTheCustomPaperShown) {
     }
 }
 
+TEST(CustomSizeLimits, ASizeTypedWithoutANameAsksForItsName) {
+    PrintPropsMachine m(49, PrintPropsMachine::Renderer::PrintRender);
+    ASSERT_TRUE(m.ok()) << m.installError();
+    bool asked = false;
+    const std::vector<BYTE> out = ChooseOnSheet(m.Open(), [&](HWND sheet, TestUser& user) {
+        ASSERT_TRUE(user.ChoosePage(sheet, kPaperTab));
+        user.WhenDialogWaits([&](HWND dialog) {
+            HWND width = GetDlgItem(dialog, IDC_CPAPER_WIDTH);
+            HWND length = GetDlgItem(dialog, IDC_CPAPER_LENGTH);
+            HWND name = GetDlgItem(dialog, IDC_CPAPER_NAME);
+            ASSERT_TRUE(user.Replace(width, u"100"));
+            ASSERT_TRUE(user.Focus(length));
+            ASSERT_TRUE(user.Replace(length, u"150"));
+            ASSERT_TRUE(user.Focus(width));
+            EXPECT_EQ(TestUser::Text(name), u"Untitled");
+            user.Click(GetDlgItem(dialog, IDOK));
+            // The dialog stays, with the name field in hand.
+            asked = IsWindow(dialog) && (GetFocus() == name || IsChild(name, GetFocus()));
+            ASSERT_TRUE(user.Replace(name, u"Card"));
+            user.Click(GetDlgItem(dialog, IDOK));
+        });
+        ASSERT_TRUE(user.Click(TestUser::PageItem(sheet, IDC_PAPER_CUSTOM)));
+    });
+    EXPECT_TRUE(asked);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(Get(ConstBytes(out), pub::dmPaperSize), 288);
+    EXPECT_EQ(Get(ConstBytes(out), pub::dmPaperWidth), 1000);
+    EXPECT_EQ(Get(ConstBytes(out), pub::dmPaperLength), 1500);
+    const SheetJob job = PrintWithDevmode(out, 1);
+    ASSERT_TRUE(job.stream) << job.error;
+    EXPECT_EQ(job.PageItem(0, kItemPaperWidth), Pixels(1000));
+    EXPECT_EQ(job.PageItem(0, kItemPaperHeight), Pixels(1500));
+}
+
 } // namespace
