@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend_hooks.h"
+#include "devmode/devmode_rules.h"
 #include "core/pdev.h"
 #include "trace/driver_trace.h"
 
@@ -140,7 +141,7 @@ BOOL FillDevData(PDEV* pdev, ConstBytes callerDevmode) {
     FillWatermark(dd.watermark, dm.watermark());
     dd.watermark.firstPageOnly = Get(pv, priv::FirstPageOnly) == 1 ? 1 : 0;
 
-    SHORT duplex = Get(pb, pub::dmDuplex);
+    const SHORT duplex = JobDuplex(pb, pv);
     dd.manualDuplex = duplex == 3 ? 1 : duplex == 2 ? 2 : 0;
     SHORT source = Get(pb, pub::dmDefaultSource);
     dd.sourceCode = source == 1 ? 2 : source == 4 ? 1 : 0;

@@ -202,6 +202,28 @@ inline constexpr std::int32_t kLastPaperId = 351;
 inline constexpr std::size_t kMaxNameChars = 24;
 
 constexpr bool IsCustomPaperId(std::int32_t id) { return id >= kFirstPaperId && id <= kLastPaperId; }
+
+// The custom sizes a device mode may carry (dmPaperWidth and dmPaperLength,
+// tenths of a millimetre): the plug-in's merge keeps them and the renderer
+// prints them. The custom paper dialog's limits convert to sizes a tenth
+// outside (2.95 inches is 749 tenths), so its sizes are rounded into it.
+inline constexpr std::int16_t kMinWidthTenths = 750;
+inline constexpr std::int16_t kMaxWidthTenths = 2160;
+inline constexpr std::int16_t kMinLengthTenths = 1480;
+inline constexpr std::int16_t kMaxLengthTenths = 3560;
+
+constexpr bool IsWidthInWindow(int tenths) { return tenths >= kMinWidthTenths && tenths <= kMaxWidthTenths; }
+constexpr bool IsLengthInWindow(int tenths) { return tenths >= kMinLengthTenths && tenths <= kMaxLengthTenths; }
+constexpr std::int16_t WidthIntoWindow(int tenths) {
+    return static_cast<std::int16_t>(tenths < kMinWidthTenths ? kMinWidthTenths
+                                     : tenths > kMaxWidthTenths ? kMaxWidthTenths
+                                                                : tenths);
+}
+constexpr std::int16_t LengthIntoWindow(int tenths) {
+    return static_cast<std::int16_t>(tenths < kMinLengthTenths ? kMinLengthTenths
+                                     : tenths > kMaxLengthTenths ? kMaxLengthTenths
+                                                                 : tenths);
+}
 } // namespace cpaper
 
 } // namespace devmode

@@ -195,4 +195,25 @@ void WriteDefaultPrivatePart(Bytes p, std::u16string_view favoriteName, std::u16
     }
 }
 
+std::int16_t JobDuplex(ConstBytes publicPart, ConstBytes privatePart) {
+    constexpr std::int16_t kSimplex = 1;
+    constexpr std::int16_t kLongEdge = 2;
+    constexpr std::int16_t kManual = 5;
+    const std::int16_t duplex = Get(publicPart, pub::dmDuplex);
+    const bool manual = privatePart.size() >= priv::Duplex.offset + priv::Duplex.size &&
+                        Get(privatePart, priv::Duplex) == kManual;
+    return duplex == kSimplex && manual ? kLongEdge : duplex;
+}
+
+void RepairPrintedLayout(Bytes priv) {
+    const std::int16_t up = Get(priv, priv::MultipleUp);
+    if (up != 1 && up != 2 && up != 4 && up != 9 && up != 22) {
+        Set(priv, priv::MultipleUp, 1);
+    }
+    const std::int16_t zoom = Get(priv, priv::Zoom);
+    if (zoom < 25 || zoom > 400) {
+        Set(priv, priv::Zoom, 100);
+    }
+}
+
 } // namespace devmode

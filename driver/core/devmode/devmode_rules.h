@@ -32,6 +32,18 @@ std::span<const RangeRule> WatermarkRangeRules();
 // True when the value was out of range and has been replaced.
 bool ApplyRangeRule(Bytes rec, const RangeRule& rule);
 
+// The duplex value a job's device mode prints with: dmDuplex, except for the
+// manual two-sided box, kept as public simplex with private Duplex 5, which
+// prints as two-sided over the long edge (2), a side at a time. Without a
+// private part only dmDuplex counts.
+std::int16_t JobDuplex(ConstBytes publicPart, ConstBytes privatePart);
+
+// The layout values of a private part as the renderer prints them: pages per
+// sheet other than 1, 2, 4, 9 and 22 (poster) become 1, a zoom outside 25 to
+// 400 percent becomes 100. The plug-in repairs them the same way, so that an
+// application holds what will print.
+void RepairPrintedLayout(Bytes priv);
+
 inline constexpr std::u16string_view kDefaultFontName = u"Times New Roman";
 inline constexpr std::u16string_view kNoWatermarkName = u"[No Watermark]";
 

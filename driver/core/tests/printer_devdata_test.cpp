@@ -94,3 +94,20 @@ TEST(PrinterDevdata, PublicJobFields) {
         EXPECT_EQ(dd.feedOrient, 2);
     }
 }
+
+// The manual two-sided box is kept as public simplex with private Duplex 5:
+// such a job is a manual two-sided job over the long edge.
+TEST(PrinterDevdata, TheManualTwoSidedBoxPrintsTwoSided) {
+    const struct {
+        std::int16_t publicDuplex, privateDuplex;
+        BYTE manualDuplex;
+    } cases[] = {{1, 5, 2}, {1, 1, 0}, {2, 5, 2}, {3, 5, 1}, {5, 1, 0}};
+    for (const auto& c : cases) {
+        PrinterDevmode dm = testdm::Make();
+        Set(dm.bytes(), pub::dmDuplex, c.publicDuplex);
+        Set(dm.priv(), priv::Duplex, c.privateDuplex);
+        testpdev::Record rec;
+        FillDevData(rec.get(), testdm::Bytes(dm));
+        EXPECT_EQ(rec.dd().manualDuplex, c.manualDuplex) << c.publicDuplex << " " << c.privateDuplex;
+    }
+}

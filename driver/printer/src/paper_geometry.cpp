@@ -1,6 +1,7 @@
 #include "printer/paper_geometry.h"
 
 #include "devdata/paper_table.h"
+#include "devmode/devmode_rules.h"
 #include "nup/nup.h"
 
 #include <utility>
@@ -40,15 +41,13 @@ BOOL VaildateSetUIData(PrinterDevmode& dm)
     if (duplex != 1 && duplex != 5) Set(pv, priv::Duplex, 1);
     const std::int32_t scale = Get(pv, priv::ScaleRadio);
     if (scale < 25 || scale > 400) Set(pv, priv::ScaleRadio, 100);
-    const SHORT up = Get(pv, priv::MultipleUp);
-    if (up != 1 && up != 2 && up != 4 && up != 9 && up != 22) Set(pv, priv::MultipleUp, 1);
+    RepairPrintedLayout(pv);
     Clamp16(pv, priv::Thickness, 0, 4, 2);
-    Clamp16(pv, priv::Zoom, 25, 400, 100);
 
     const int row = GetPaperArrayIndex(Get(pb, pub::dmPaperSize), PaperTable);
     if (row < 0) {
-        Clamp16(pb, pub::dmPaperWidth, 750, 2160, 2100);
-        Clamp16(pb, pub::dmPaperLength, 1480, 3560, 2970);
+        Clamp16(pb, pub::dmPaperWidth, cpaper::kMinWidthTenths, cpaper::kMaxWidthTenths, 2100);
+        Clamp16(pb, pub::dmPaperLength, cpaper::kMinLengthTenths, cpaper::kMaxLengthTenths, 2970);
     } else if (PaperTable[row].manualFeed != 0) {
         Set(pb, pub::dmDefaultSource, kSourceManualFeed);
     }

@@ -47,8 +47,13 @@ BOOL CUIData::UpdatePrinterFeatures() {
     }
     // The device mode object was made with the printer's driver name: no need to ask the spooler again.
     features_->InitFeatures(devmode_ ? devmode_->DriverName() : GetDriverName());
-    if (documentHeader != nullptr && devmode_)
-        devmode_->DevmodeOperation(*documentHeader);
+    if (documentHeader != nullptr && devmode_) {
+        // The caller's input is taken in; its output is written by the
+        // sheet's OK alone, so that Cancel leaves it as it was.
+        DOCUMENTPROPERTYHEADER inputOnly = *documentHeader;
+        inputOnly.fMode &= ~static_cast<DWORD>(DM_UPDATE | DM_COPY);
+        devmode_->DevmodeOperation(inputOnly);
+    }
     if (!features_->DevmodeToFeatures()) {
         FAX_WARNING(kUiDataSource, u"Update printerFeatures failed!");
         return FALSE;

@@ -37,10 +37,14 @@ LONG DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
     } else {
         if ((header->fMode & DM_PROMPT) == 0)
             return 1;
+        // The info's Result is what the application is answered: Cancel
+        // until the sheet's OK hands CPSUI_OK up, whatever this function
+        // returns for the later reasons.
         switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT:
             FAX_INFO(u"DrvDocumentPropertySheets: reason_init \n");
             result = OpenSheet(info, [&](CUIApp* app) { return app->GetUserInterface()->CreateDocSheet(info, header); });
+            info->Result = CPSUI_CANCEL;
             break;
         case PROPSHEETUI_REASON_DESTROY:
             FAX_INFO(u"DrvDocumentPropertySheets: reason_destroy \n");
@@ -48,13 +52,14 @@ LONG DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
             break;
         case PROPSHEETUI_REASON_SET_RESULT:
             FAX_INFO(u"DrvDocumentPropertySheets: reason_set_result \n");
+            if (const auto* set = reinterpret_cast<const SETRESULT_INFO*>(lParam))
+                info->Result = static_cast<ULONG_PTR>(set->Result);
             break;
         default:
             FAX_WARNING(kFaxPropsSource, u"DrvDocumentPropertySheets: ERROR: Unprocessed reason=%d\n",
                         static_cast<int>(info->Reason));
             break;
         }
-        info->Result = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(result));
     }
     FAX_INFO(u"<----------- DrvDocumentPropertySheets return=%ld\n\n", result);
     return result;

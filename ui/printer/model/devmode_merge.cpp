@@ -37,9 +37,19 @@ void MergePaper(Bytes own, ConstBytes in) {
         Set(own, pub::dmPaperLength, PixelsToTenthsMm(paper.height));
         return;
     }
+    // A stored custom paper's size is the record's, whatever size came in:
+    // the paper may have been resized since the device mode was made.
+    SHORT storedWidth = 0;
+    SHORT storedLength = 0;
+    if (StoredCustomPaperTenths(id, storedWidth, storedLength)) {
+        Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
+        Set(own, pub::dmPaperWidth, storedWidth);
+        Set(own, pub::dmPaperLength, storedLength);
+        return;
+    }
     const int width = Get(in, pub::dmPaperWidth);
     const int length = Get(in, pub::dmPaperLength);
-    if (InRange(width, 750, 2160) && InRange(length, 1480, 3560) && id != 0) {
+    if (cpaper::IsWidthInWindow(width) && cpaper::IsLengthInWindow(length) && id != 0) {
         Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
         Set(own, pub::dmPaperWidth, static_cast<std::int16_t>(width));
         Set(own, pub::dmPaperLength, static_cast<std::int16_t>(length));

@@ -1,9 +1,12 @@
 #include "model/paper_table.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 #include "devmode/devmode_layout.h"
+#include "model/paper_precision.h"
 #include "resources/printprops_ids.h"
 
 namespace {
@@ -101,4 +104,38 @@ int GetPaperDimensions(devmode::ConstBytes priv, int id, PaperRecord& out) {
         }
     }
     return 0;
+}
+
+namespace {
+
+constexpr double kMillimetresPerPixel = 25.4 / 600;
+
+int TenthsOf(float pixels, int precision) {
+    const double tenths = 10 * TruncateToPrecision(pixels * kMillimetresPerPixel, precision) + 0.5;
+    return static_cast<int>(std::clamp(tenths, 0.0, 32767.0));
+}
+
+} // namespace
+
+float SaneCustomPaperSize(float stored, SHORT whole) {
+    if (!std::isfinite(stored) || std::fabs(stored) > 32767.0f) {
+        return whole;
+    }
+    return stored;
+}
+
+SHORT CustomPaperWidthTenths(float pixels) { return devmode::cpaper::WidthIntoWindow(TenthsOf(pixels, 2)); }
+
+SHORT CustomPaperLengthTenths(float pixels) { return devmode::cpaper::LengthIntoWindow(TenthsOf(pixels, 1)); }
+
+bool StoredCustomPaperTenths(int id, SHORT& width, SHORT& length) {
+    CustomPaperLookup lookup = gCustomPaperLookup;
+    std::array<BYTE, devmode::kCustomPaperSize> record{};
+    if (!devmode::cpaper::IsCustomPaperId(id) || lookup == nullptr || !lookup(id, record.data())) {
+        return false;
+    }
+    using namespace devmode;
+    width = CustomPaperWidthTenths(SaneCustomPaperSize(Get(record, cpaper::WidthF), Get(record, cpaper::Width)));
+    length = CustomPaperLengthTenths(SaneCustomPaperSize(Get(record, cpaper::LengthF), Get(record, cpaper::Length)));
+    return true;
 }

@@ -46,3 +46,17 @@ int GetPaperDimensions(devmode::ConstBytes priv, int id, PaperRecord& out);
 // a 72-byte custom paper record and answers TRUE when it found the id.
 using CustomPaperLookup = BOOL (*)(LONG paperId, BYTE* record);
 void SetCustomPaperLookup(CustomPaperLookup lookup);
+
+// A stored single-precision size that is no number or past any 16-bit size
+// (a damaged file) gives way to the record's whole-pixel size.
+float SaneCustomPaperSize(float stored, SHORT whole);
+// dmPaperWidth and dmPaperLength of a custom paper from its single-precision
+// sizes (pixels at 600 dpi), as the custom paper dialog writes them: the
+// width in millimetres cut to precision 2, the length to precision 1, each
+// in tenths rounded half up, and rounded into the sizes a device mode may
+// carry.
+SHORT CustomPaperWidthTenths(float pixels);
+SHORT CustomPaperLengthTenths(float pixels);
+// The device mode sizes of the stored custom paper `id` (through the
+// installed lookup); false when no paper of that id is stored.
+bool StoredCustomPaperTenths(int id, SHORT& width, SHORT& length);

@@ -32,6 +32,7 @@ HRESULT ValidatePrivateDevmode(Bytes p) {
         ApplyRangeRule(w, rule);
     }
     Set(p, priv::ColorMode, 1);
+    RepairPrintedLayout(p);
 
     TerminateText(w, wm::Name);
     TerminateText(w, wm::Text);

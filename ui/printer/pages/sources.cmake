@@ -1,79 +1,86 @@
 # The property pages and dialogs of PrintProps and what they share; built
-# into the plug-in's static library (plugin/CMakeLists.txt). A page's file
-# joins this list.
+# into the plug-in's static library (plugin/CMakeLists.txt). The page
+# framework has its folder, and so has each page with its dialogs; a page's
+# file joins this list. Each folder's tests sit in its tests/, the sheet
+# fixtures all pages' tests share in tests/.
 set(PRINTPROPS_PAGE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/field_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/control_wrappers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_state_table.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/shared_registry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_messages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_help.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_tooltips.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_bitmaps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/combo_items.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paper_index_map.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paper_units.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/print_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/apply_devmode.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/basic_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_store.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paper_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paper_choices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/custom_paper_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paper_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/layout_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_geometry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_preview.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_names.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_fonts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/text_watermark_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bitmap_watermark_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/watermark_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/device_page.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/advanced_dialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/setting_values.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/library_bitmap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_items.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/basic_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/favorites.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/layout_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/layout_preview.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/framework/field_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/control_wrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_state_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/shared_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_help.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_tooltips.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_bitmaps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/combo_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/paper_index_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/paper_units.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/print_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/apply_devmode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/basic_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/custom_paper_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/custom_paper_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/custom_paper_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/paper_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/paper_choices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/custom_paper_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/paper_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/layout_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_preview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/text_watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/bitmap_watermark_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/watermark_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/device/device_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/advanced_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/setting_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/library_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/page_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/basic_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/favorites.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/layout_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/layout_preview.cpp)
 
 # The page tests drive real sheets through the spooler with the test user.
 set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_fixture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/field_text_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/control_wrappers_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/page_state_table_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_units_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_record_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_session_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_rules_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_choices_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_sheet.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/custom_paper_dialog_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/paper_print_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/apply_devmode_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_job.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/tests/field_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/tests/control_wrappers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/tests/page_state_table_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_units_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_paper_record_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_paper_session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_choices_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_paper_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_size_limits_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/one_sided_paper_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/device_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/advanced_dialog_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/page_helpers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/device/tests/device_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/tests/advanced_dialog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/framework/tests/page_helpers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_pictures_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_rules_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/favorites_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_rules_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_preview_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/basic_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_page_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/layout_print_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_files_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_geometry_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_names_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/watermark_page_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/basic_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/favorites_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_rules_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_preview_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/basic_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/favorite_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/duplex_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_page_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/tests/watermark_files_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/tests/watermark_geometry_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/tests/watermark_names_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watermark/tests/watermark_page_test.cpp)

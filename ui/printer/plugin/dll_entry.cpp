@@ -1,7 +1,7 @@
 // The library's entry points.
 #include "model/system_calls.h"
-#include "pages/page_state_table.h"
-#include "pages/shared_registry.h"
+#include "pages/framework/page_state_table.h"
+#include "pages/framework/shared_registry.h"
 #include "plugin/plugin_state.h"
 #include "plugin/printprops_exports.h"
 #include "plugin/sheet_act_ctx.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "devmode/devmode_layout.h"
+#include "devmode/devmode_rules.h"
 #include "platform/bytes.h"
 #include "plugin/caller_devmode.h"
 #include "plugin/export_guard.h"
@@ -17,10 +18,12 @@ namespace {
 constexpr ULONG kJobIdBytes = 4;
 constexpr SHORT kSimplex = 1;
 
-// A device mode of this driver (public and private parts) that prints on both sides.
+// A device mode of this driver (public and private parts) that prints on
+// both sides, the manual two-sided box included.
 bool IsTwoSidedJob(const DEVMODEW* dm) {
     ConstBytes job = CallerDevmode(dm);
-    return job.size() >= kDevmodeSize && Get(job, pub::dmDuplex) != kSimplex;
+    return job.size() >= kDevmodeSize &&
+           JobDuplex(job.first(kPublicSize), job.subspan(kPublicSize, kPrivateSize)) != kSimplex;
 }
 
 void StartDocPost(HANDLE printer, ULONG inputSize, PVOID input) {

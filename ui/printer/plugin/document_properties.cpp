@@ -28,7 +28,9 @@ LONG QueryDevmode(DOCUMENTPROPERTYHEADER* header) {
         // The caller's output holds the size this query answered.
         devmode::Bytes out(reinterpret_cast<std::uint8_t*>(header->pdmOut), devmode::kDevmodeSize);
         devmode::ConstBytes templ = CallerDevmode(header->pdmIn);
-        CopyDevmodeOut(context->devmode, header->pdmIn != nullptr ? &templ : nullptr, out);
+        if (!CopyDevmodeOut(context->devmode, header->pdmIn != nullptr ? &templ : nullptr, out)) {
+            return -1;
+        }
     }
     return 1;
 }

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "model/res_string.h"
-#include "pages/apply_devmode.h"
-#include "pages/basic_page.h"
-#include "pages/device_page.h"
-#include "pages/layout_page.h"
-#include "pages/page_state_table.h"
-#include "pages/paper_page.h"
-#include "pages/watermark_page.h"
+#include "pages/framework/apply_devmode.h"
+#include "pages/basic/basic_page.h"
+#include "pages/device/device_page.h"
+#include "pages/layout/layout_page.h"
+#include "pages/framework/page_state_table.h"
+#include "pages/paper/paper_page.h"
+#include "pages/watermark/watermark_page.h"
 #include "platform/activation_context.h"
 #include "platform/controls.h"
 #include "platform/resources.h"
@@ -191,7 +191,8 @@ LONG RunSheet(PPROPSHEETUI_INFO info, LPARAM lParam, const SheetRequest& request
             ApplyDevmode(nullptr, context);
         }
         if (result != nullptr) {
-            info->Result = static_cast<ULONG_PTR>(result->Result);
+            const bool failed = context != nullptr && context->copyOutFailed;
+            info->Result = failed ? CPSUI_CANCEL : static_cast<ULONG_PTR>(result->Result);
         }
         if (device) {
             ApplyDevmode(nullptr, context);

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "pages/library_singleton.h"
+#include "pages/framework/library_singleton.h"
 #include "platform/activation_context.h"
 #include "platform/libraries.h"
 #include "plugin/plugin_state.h"

@@ -33,6 +33,9 @@ struct UI_CONTEXT {
     // Set while the commit hands its result to the sheet, whose host answers
     // with the sheet's own result reason: that nested commit hands nothing on.
     bool settingResult = false;
+    // Set when a commit could not copy the settings to the caller's output:
+    // the sheet's result is then never OK.
+    bool copyOutFailed = false;
     // The titles of the sheet's pages, kept while its pages live.
     std::array<std::u16string, 4> pageTitles;
     bool holdsActCtx = false;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pages/advanced_dialog.h"
-#include "pages/basic_rules.h"
-#include "pages/layout_preview.h"
+#include "pages/layout/advanced_dialog.h"
+#include "pages/basic/basic_rules.h"
+#include "pages/layout/layout_preview.h"
 #include "platform/bitmap_file.h"
 #include "platform/libraries.h"
 #include "platform/resources.h"

@@ -14,9 +14,9 @@
 
 #include "art_canvas.h"
 #include "basic_page_art.h"
-#include "pages/advanced_dialog.h"
-#include "pages/basic_rules.h"
-#include "pages/layout_preview.h"
+#include "pages/layout/advanced_dialog.h"
+#include "pages/basic/basic_rules.h"
+#include "pages/layout/layout_preview.h"
 #include "palette_reduction.h"
 #include "paper_page_art.h"
 #include "platform/bitmap_file.h"

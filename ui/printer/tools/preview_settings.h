@@ -3,7 +3,7 @@
 // test checks.
 #pragma once
 
-#include "pages/layout_preview.h"
+#include "pages/layout/layout_preview.h"
 
 namespace picture_art {
 

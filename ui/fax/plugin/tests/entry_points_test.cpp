@@ -226,13 +226,18 @@ TEST_F(FaxPropsPluginTest, DocumentPropertySheetsAnswerDeviceModeRequestsAndShee
     EXPECT_EQ(exports_.documentPropertySheets(&info, 0), 1);
     EXPECT_EQ(info.Result, 77u) << "no prompt: the result is left alone";
     header.fMode |= DM_PROMPT;
+    // The sheet's answer is set only by INIT (Cancel) and by a page's result.
     for (WORD reason : {PROPSHEETUI_REASON_DESTROY, PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_GET_INFO_HEADER}) {
         SCOPED_TRACE(reason);
         info.Reason = reason;
         info.Result = 77;
         EXPECT_EQ(exports_.documentPropertySheets(&info, 0), 1);
-        EXPECT_EQ(info.Result, 1u);
+        EXPECT_EQ(info.Result, 77u);
     }
+    SETRESULT_INFO ok{sizeof(SETRESULT_INFO), 0, nullptr, CPSUI_OK};
+    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+    EXPECT_EQ(exports_.documentPropertySheets(&info, reinterpret_cast<LPARAM>(&ok)), 1);
+    EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
     EXPECT_NE(Trace().find("DrvDocumentPropertySheets: ERROR: Unprocessed reason=1"), std::string::npos);
 }
 

@@ -169,7 +169,7 @@ TEST_F(FaxSheetTest, PageDescriptorTakesTheFrameFromTheLibraryOrOwnModuleWithIts
         EXPECT_EQ(page.dwSize, 104u);
         EXPECT_EQ(page.pszTemplate, MAKEINTRESOURCEW(IDD_FAX_PAGE_FRAME));
         EXPECT_EQ(page.lParam, static_cast<LPARAM>(info.UserData));
-        EXPECT_EQ(info.Result, 1u);
+        EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL)) << "the sheet was cancelled";
         if (std::string(library) == "enus") {
             // A frame of a library loaded as data has no file to make a context from.
             EXPECT_EQ(page.dwFlags, static_cast<DWORD>(PSP_USETITLE | PSP_HASHELP));
@@ -228,6 +228,23 @@ TEST_F(FaxSheetTest, OkWritesTheChosenSettingsAsExactDeviceModeBytesAndReportsOk
     }), 1);
     EXPECT_EQ(out, LetterLandscapeFine());
     EXPECT_EQ(host.results, std::vector<LPARAM>{CPSUI_OK});
+}
+
+TEST_F(FaxSheetTest, TheApplicationIsAnsweredOkOrCancelAsTheUserPressed) {
+    UseLanguageLibrary("enus");
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        std::vector<BYTE> out(kDevmodeBytes, 0xEE);
+        const LONG answer = OpenDocumentSheet(
+            [&](HWND sheet) {
+                EXPECT_TRUE(user_.Choose(Item(sheet, IDC_FAX_PAPER_LIST), u"Letter(8.5x11 inch)"));
+                user_.PressSheetButton(sheet, button);
+            },
+            reinterpret_cast<DEVMODEW*>(out.data()), nullptr, DM_PROMPT | DM_OUT_BUFFER);
+        EXPECT_EQ(answer, button);
+        EXPECT_EQ(out == std::vector<BYTE>(kDevmodeBytes, 0xEE), button == IDCANCEL)
+            << "the output is written on OK only";
+    }
 }
 
 TEST_F(FaxSheetTest, OkWritesNothingWhenTheOutputHasNoRoomOrAChoiceIsInvalid) {

@@ -14,6 +14,7 @@
 #include "plugin/property_sheets.h"
 #include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
+#include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -49,6 +50,26 @@ TEST(PropertySheets, TheDocumentSheetThroughTheSpooler) {
                   AsDevmode(out)),
               IDOK);
     EXPECT_EQ(Get(ConstBytes(out).subspan(kPublicSize), priv::Signature), kPrivSignature);
+}
+
+TEST(PropertySheets, CancelAfterChangesOnEveryPageLeavesTheOutputAlone) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    std::vector<BYTE> in = ApplicationDevmode(m.Open());
+    std::vector<BYTE> out(kDevmodeSize, 0xEE);
+    EXPECT_EQ(RunDocumentSheet(
+                  m.Open(),
+                  [&](HWND sheet, platform::TestUser& user) {
+                      ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_LONG_EDGE)));
+                      ASSERT_TRUE(user.ChoosePage(sheet, kPaperTab));
+                      ASSERT_TRUE(user.Choose(SheetItem(sheet, IDC_PAPER_SIZE), u"Legal"));
+                      ASSERT_TRUE(user.ChoosePage(sheet, kLayoutTab));
+                      ASSERT_TRUE(user.Choose(SheetItem(sheet, IDC_LAYOUT_PAGES), u"2 pages"));
+                      user.PressSheetButton(sheet, IDCANCEL);
+                  },
+                  AsDevmode(out), 0, nullptr, AsDevmode(in)),
+              IDCANCEL);
+    EXPECT_EQ(out, std::vector<BYTE>(kDevmodeSize, 0xEE));
 }
 
 TEST(PropertySheets, WithoutTheWatermarkTemplateThreePages) {

@@ -2,15 +2,8 @@
 // two-sided document of this driver, once, with the driver name.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "devmode/devmode_layout.h"
 #include "platform/gdi.h"
-#include "platform/handles.h"
-#include "platform/processes.h"
-#include "platform/sync.h"
-#include "platform/text.h"
-#include "platform_testing/programs.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -21,7 +14,7 @@ struct DocumentEvents : ::testing::Test {
     PrintPropsMachine m;
     void SetUp() override {
         ASSERT_TRUE(m.ok()) << m.installError();
-        platform_testing::InstallProgram("flipsheet_recorder", std::u16string(kPluginFolder) + u"Flipsheet.exe");
+        InstallFlipsheetRecorder();
     }
 
     // Prints a document as GDI does: a job on a handle opened with the
@@ -37,27 +30,7 @@ struct DocumentEvents : ::testing::Test {
         return result;
     }
 
-    // Waits for every guide started so far, then reads what they recorded.
-    std::vector<std::string> GuideRuns() {
-        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W e{};
-        e.dwSize = sizeof e;
-        for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) {
-            if (platform::EqualsNoCase(e.szExeFile, u"Flipsheet.exe")) {
-                if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, e.th32ProcessID)) {
-                    WaitForSingleObject(h, INFINITE);
-                    CloseHandle(h);
-                }
-            }
-        }
-        CloseHandle(snap);
-        std::ifstream in(m.machine().host(u"C:\\flipsheet_runs.txt"));
-        std::vector<std::string> runs;
-        for (std::string line; std::getline(in, line);) {
-            runs.push_back(line);
-        }
-        return runs;
-    }
+    std::vector<std::string> GuideRuns() { return FlipsheetRuns(m); }
 
     std::vector<BYTE> Devmode(std::int16_t duplex) {
         std::vector<BYTE> dm = ApplicationDevmode(m.Open());
@@ -95,6 +68,14 @@ TEST_F(DocumentEvents, PrintingATwoSidedDocumentThroughGdiStartsTheGuide) {
     std::vector<std::string> runs = GuideRuns();
     ASSERT_EQ(runs.size(), 1u) << "the simplex document started nothing";
     EXPECT_EQ(runs[0], "\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipsheet.exe\" ZE-RUV Printer");
+}
+
+TEST_F(DocumentEvents, TheManualTwoSidedBoxStartsTheGuide) {
+    // What the box keeps after the commit: public simplex, private Duplex 5.
+    std::vector<BYTE> manual = Devmode(1);
+    Set(Bytes(manual).subspan(kPublicSize), priv::Duplex, static_cast<std::int16_t>(5));
+    EXPECT_EQ(PrintDocument(manual), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(GuideRuns().size(), 1u);
 }
 
 TEST_F(DocumentEvents, SimplexOrForeignDevmodesStartNothing) {

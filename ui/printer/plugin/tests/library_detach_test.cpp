@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "devmode/devmode_layout.h"
-#include "pages/page_state_table.h"
-#include "pages/shared_registry.h"
+#include "pages/framework/page_state_table.h"
+#include "pages/framework/shared_registry.h"
 #include "plugin/printprops_exports.h"
 #include "plugin/sheet_act_ctx.h"
 #include "plugin_fixture.h"

@@ -1,10 +1,17 @@
 #include "plugin_fixture.h"
 
+#include <fstream>
+
 #include "cfgfile/settings_store.h"
 #include "devmode/devmode_layout.h"
 #include "model/system_calls.h"
 #include "platform/libraries.h"
 #include "platform/machine_settings.h"
+#include "platform/handles.h"
+#include "platform/processes.h"
+#include "platform/sync.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "plugin/plugin_state.h"
 
@@ -26,6 +33,9 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
     devmode::Set(record, devmode::cpaper::Name, name);
     devmode::Set(record, devmode::cpaper::PaperId, id);
     devmode::Set(record, devmode::cpaper::Unit, 1);
+    // The dialog stores the single-precision sizes beside the whole ones.
+    devmode::Set(record, devmode::cpaper::WidthF, static_cast<float>(width));
+    devmode::Set(record, devmode::cpaper::LengthF, static_cast<float>(length));
     return record;
 }
 
@@ -115,4 +125,29 @@ std::vector<BYTE> ApplicationDevmode(HANDLE printer) {
         return {};
     }
     return dm;
+}
+
+void InstallFlipsheetRecorder() {
+    platform_testing::InstallProgram("flipsheet_recorder", std::u16string(kPluginFolder) + u"Flipsheet.exe");
+}
+
+std::vector<std::string> FlipsheetRuns(const PrintPropsMachine& m) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) {
+        if (platform::EqualsNoCase(e.szExeFile, u"Flipsheet.exe")) {
+            if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, e.th32ProcessID)) {
+                WaitForSingleObject(h, INFINITE);
+                CloseHandle(h);
+            }
+        }
+    }
+    CloseHandle(snap);
+    std::ifstream in(m.machine().host(u"C:\\flipsheet_runs.txt"));
+    std::vector<std::string> runs;
+    for (std::string line; std::getline(in, line);) {
+        runs.push_back(line);
+    }
+    return runs;
 }

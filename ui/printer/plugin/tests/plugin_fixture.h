@@ -75,3 +75,10 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
 // (fMode DM_OUT_BUFFER); empty on failure.
 std::vector<BYTE> ApplicationDevmode(HANDLE printer);
 inline DEVMODEW* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+
+// The recorder that stands in for the manual duplex guide, as "Flipsheet.exe"
+// in the driver's "3" folder.
+void InstallFlipsheetRecorder();
+// Waits for every guide started so far, then reads the command lines they
+// recorded.
+std::vector<std::string> FlipsheetRuns(const PrintPropsMachine& m);
