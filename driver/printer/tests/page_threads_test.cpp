@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace print_road;
 using namespace devmode;
@@ -139,6 +140,9 @@ TEST_F(PageThreads, AbortAtPage50LeavesNoThreadAndNoTemporaryFile)
     PrinterDevmode dm = SmallDevmode();
     Set(dm.bytes(), pub::dmCopies, 2);
     Set(dm.bytes(), pub::dmCollate, 1);
+    // ThreadSanitizer's runtime starts a thread of its own with the
+    // process's first: it is there before the count.
+    std::thread([] {}).join();
     const size_t threads = ThreadsOfThisProcess();
     auto [one, many] = PrintBoth(dm, 100, 49);
     EXPECT_FALSE(many.printed);
