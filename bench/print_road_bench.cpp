@@ -220,6 +220,9 @@ void BM_PrintRoad(benchmark::State& state)
     state.counters["one_core_wall_ms"] = 1000 * one.wall / n;
     state.counters["speedup"] = all.wall > 0 ? one.wall / all.wall : 0;
     state.counters["cpu_ms"] = 1000 * all.cpu / n;
+    // The processors the machine gave the run on average: below the cores
+    // while other work takes its share, which caps the wall-clock speed-up.
+    state.counters["busy_cores"] = all.wall > 0 ? all.cpu / all.wall : 0;
     state.counters["draw_cpu_ms"] = 1000 * all.drawCpu / n;
     state.counters["one_core_cpu_ms"] = 1000 * one.cpu / n;
     state.counters["cpu_speedup"] = critical > 0 ? one.cpu / critical : 0;
