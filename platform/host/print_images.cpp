@@ -77,6 +77,7 @@ bool ReadPgmRows(std::ifstream& in, const PgmHeader& h, PageImage& image, std::s
     for (int i = 0; i < 256; ++i) gray[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
     SetHeader(image, h.width, h.height, 8, gray);
     const std::size_t width = static_cast<std::size_t>(h.width), stride = Stride(h.width, 8);
+    image.bits.clear(); // a larger page then needs no copy of the last one
     image.bits.resize(stride * static_cast<std::size_t>(h.height));
     BYTE* bits = image.bits.data();
     in.seekg(static_cast<std::streamoff>(h.at));
@@ -127,6 +128,7 @@ bool ReadPng(const std::string& path, PageImage& image, std::string& reason) {
         cairo_surface_flush(flat);
         SetHeader(image, width, height, 24, {});
         const std::size_t stride = Stride(width, 24), used = static_cast<std::size_t>(width) * 3;
+        image.bits.clear();
         image.bits.resize(stride * static_cast<std::size_t>(height));
         const BYTE* data = cairo_image_surface_get_data(flat);
         int from = cairo_image_surface_get_stride(flat);
