@@ -1,5 +1,6 @@
-// Composing a 4-up A4 sheet at 600 dpi from the "pn" file, beside reading
-// that file whole: the composition should stay within twice the plain read.
+// Composing a 4-up A4 sheet at 600 dpi from the "pn" file, timed
+// interleaved with its floor, reading that file whole (see interleaved.h):
+// the composition should stay within twice the plain read.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform_testing/temp_machine.h"
+
+#include "interleaved.h"
 
 namespace {
 
@@ -53,28 +56,26 @@ struct FourUpSheet {
     }
 };
 
-void BM_ComposeFourUpSheet(benchmark::State& state) {
-    FourUpSheet s;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ComposeSubPage(s.pdev));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.fileBytes);
-}
-BENCHMARK(BM_ComposeFourUpSheet)->Unit(benchmark::kMillisecond);
-
-void BM_ReadPnFileWhole(benchmark::State& state) {
+void BM_ComposeFourUpSheetVsReadWhole(benchmark::State& state) {
     FourUpSheet s;
     std::vector<BYTE> whole(s.fileBytes);
+    bench::Interleaved t;
     for (auto _ : state) {
-        DWORD read = 0;
-        SetFilePointer(s.pdev->hNupFile, 0, nullptr, FILE_BEGIN);
-        ReadFile(s.pdev->hNupFile, whole.data(), s.fileBytes, &read, nullptr);
-        benchmark::DoNotOptimize(whole.data());
-        benchmark::ClobberMemory();
+        t.work += bench::Seconds([&] {
+            benchmark::DoNotOptimize(ComposeSubPage(s.pdev));
+            benchmark::ClobberMemory();
+        });
+        t.floor += bench::Seconds([&] {
+            DWORD read = 0;
+            SetFilePointer(s.pdev->hNupFile, 0, nullptr, FILE_BEGIN);
+            ReadFile(s.pdev->hNupFile, whole.data(), s.fileBytes, &read, nullptr);
+            benchmark::DoNotOptimize(whole.data());
+            benchmark::ClobberMemory();
+        });
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.fileBytes);
+    t.Report(state, "goal: ratio <= 2");
 }
-BENCHMARK(BM_ReadPnFileWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeFourUpSheetVsReadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

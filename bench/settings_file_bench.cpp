@@ -1,6 +1,7 @@
 // A full load, change and save of a settings file holding 16 favourites,
-// 16 custom papers and 16 watermarks (about 110 KB), beside a plain copy of
-// the same file. Goal: the store operation within 5 times the copy.
+// 16 custom papers and 16 watermarks (about 110 KB), timed interleaved with
+// its floor, a plain copy of the same file (see interleaved.h). Goal: the
+// store operation within 5 times the copy.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
+
+#include "interleaved.h"
 
 namespace {
 
@@ -42,26 +45,27 @@ struct FullSettingsFile {
     }
 };
 
-void BM_LoadModifySave(benchmark::State& state) {
-    FullSettingsFile file;
-    int round = 0;
-    for (auto _ : state) {
-        file.priv[0] = static_cast<BYTE>(++round);
-        if (!CFavoriteStore().Save(u"Favourite 7", &file.parts, 0))
-            state.SkipWithError("save failed");
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file.host)));
-}
-BENCHMARK(BM_LoadModifySave);
-
-void BM_CopySameFile(benchmark::State& state) {
+void BM_LoadModifySaveVsCopy(benchmark::State& state) {
     FullSettingsFile file;
     std::filesystem::path copy = file.host;
     copy += ".copy";
-    for (auto _ : state)
-        std::filesystem::copy_file(file.host, copy, std::filesystem::copy_options::overwrite_existing);
+    int round = 0;
+    bench::Interleaved t;
+    for (auto _ : state) {
+        file.priv[0] = static_cast<BYTE>(++round);
+        bool saved = false;
+        t.work += bench::Seconds([&] { saved = CFavoriteStore().Save(u"Favourite 7", &file.parts, 0); });
+        if (!saved) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        t.floor += bench::Seconds([&] {
+            std::filesystem::copy_file(file.host, copy, std::filesystem::copy_options::overwrite_existing);
+        });
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file.host)));
+    t.Report(state, "goal: ratio <= 5");
 }
-BENCHMARK(BM_CopySameFile);
+BENCHMARK(BM_LoadModifySaveVsCopy)->UseRealTime();
 
 } // namespace

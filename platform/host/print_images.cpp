@@ -69,23 +69,30 @@ bool PgmComplete(const PgmHeader& h, std::size_t size, std::string& reason) {
     return true;
 }
 
-bool ReadPgm(const std::vector<BYTE>& file, PageImage& image, std::string& reason) {
-    PgmHeader h;
-    if (!ReadPgmHeader(file.data(), file.size(), h, reason) || !PgmComplete(h, file.size(), reason)) return false;
+// The pixels read from `in` straight into the image's rows: one read of the
+// packed rows, then each moved to its aligned place (last row first, since a
+// row only moves towards the end).
+bool ReadPgmRows(std::ifstream& in, const PgmHeader& h, PageImage& image, std::string& reason) {
     std::vector<RGBQUAD> gray(256);
     for (int i = 0; i < 256; ++i) gray[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
     SetHeader(image, h.width, h.height, 8, gray);
-    DWORD stride = Stride(h.width, 8);
-    image.bits.assign(static_cast<std::size_t>(stride) * h.height, 0);
+    const std::size_t width = static_cast<std::size_t>(h.width), stride = Stride(h.width, 8);
+    image.bits.clear(); // a larger page then needs no copy of the last one
+    image.bits.resize(stride * static_cast<std::size_t>(h.height));
+    BYTE* bits = image.bits.data();
+    in.seekg(static_cast<std::streamoff>(h.at));
+    if (!in.read(reinterpret_cast<char*>(bits), static_cast<std::streamsize>(width * h.height)))
+        return reason = "the file cannot be read", false;
     BYTE level[256];
     for (int v = 0; v < 256; ++v) level[v] = static_cast<BYTE>(std::min<long>(v, h.maxval) * 255 / h.maxval);
-    for (LONG y = 0; y < h.height; ++y) {
-        const BYTE* in = file.data() + h.at + static_cast<std::size_t>(y) * h.width;
-        BYTE* out = image.bits.data() + static_cast<std::size_t>(y) * stride;
-        if (h.maxval == 255)
-            std::memcpy(out, in, static_cast<std::size_t>(h.width));
-        else
-            for (LONG x = 0; x < h.width; ++x) out[x] = level[in[x]];
+    for (LONG y = h.height - 1; y >= 0; --y) {
+        BYTE* row = bits + static_cast<std::size_t>(y) * stride;
+        if (stride != width) {
+            std::memmove(row, bits + static_cast<std::size_t>(y) * width, width);
+            std::memset(row + width, 0, stride - width);
+        }
+        if (h.maxval != 255)
+            for (std::size_t x = 0; x < width; ++x) row[x] = level[row[x]];
     }
     return true;
 }
@@ -100,7 +107,7 @@ bool ReadBmp(const std::vector<BYTE>& file, PageImage& image, std::string& reaso
     std::vector<RGBQUAD> colors;
     for (const auto& c : bm.palette) colors.push_back({c.blue, c.green, c.red, 0});
     SetHeader(image, bm.width, bm.height, bm.bitsPerPixel, colors);
-    image.bits = std::move(bm.rows);
+    image.bits.assign(bm.rows.begin(), bm.rows.end());
     return true;
 }
 
@@ -120,19 +127,23 @@ bool ReadPng(const std::string& path, PageImage& image, std::string& reason) {
         cairo_destroy(cr);
         cairo_surface_flush(flat);
         SetHeader(image, width, height, 24, {});
-        DWORD stride = Stride(width, 24);
-        image.bits.assign(static_cast<std::size_t>(stride) * height, 0);
+        const std::size_t stride = Stride(width, 24), used = static_cast<std::size_t>(width) * 3;
+        image.bits.clear();
+        image.bits.resize(stride * static_cast<std::size_t>(height));
         const BYTE* data = cairo_image_surface_get_data(flat);
         int from = cairo_image_surface_get_stride(flat);
-        for (LONG y = 0; y < height; ++y)
+        for (LONG y = 0; y < height; ++y) {
+            BYTE* row = &image.bits[y * stride];
             for (LONG x = 0; x < width; ++x) {
                 std::uint32_t px;
                 std::memcpy(&px, data + y * from + x * 4, 4);
-                BYTE* to = &image.bits[y * stride + x * 3];
+                BYTE* to = row + x * 3;
                 to[0] = px & 0xFF;
                 to[1] = (px >> 8) & 0xFF;
                 to[2] = (px >> 16) & 0xFF;
             }
+            std::memset(row + used, 0, stride - used);
+        }
     } else {
         ok = false;
     }
@@ -141,10 +152,6 @@ bool ReadPng(const std::string& path, PageImage& image, std::string& reason) {
     if (!ok) reason = "the PNG image is broken";
     return ok;
 }
-
-} // namespace
-
-namespace {
 
 enum class Kind { Pgm, Bmp, Png, Unknown };
 
@@ -157,38 +164,63 @@ Kind KindOf(const BYTE* head, std::size_t size) {
 
 constexpr const char* kUnknownKind = "it is no PGM, BMP or PNG image";
 
-// The file opened at its start, with its size; false with a reason when it
-// cannot be read or is too large.
-bool OpenImageFile(const std::string& path, std::ifstream& in, std::size_t& size, std::string& reason) {
-    in.open(path, std::ios::binary | std::ios::ate);
-    if (!in) return reason = "the file cannot be opened", false;
-    const std::streamoff end = in.tellg();
-    if (end < 0) return reason = "the file cannot be read", false;
-    if (static_cast<std::uintmax_t>(end) > kMaxFileBytes) return reason = "the file is too large", false;
-    size = static_cast<std::size_t>(end);
-    in.seekg(0);
-    return true;
-}
-
-// The whole file in one read, or false with a reason.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& file, std::string& reason) {
+// A page image file opened with its first block read: enough to tell its
+// kind and, nearly always, to hold a PGM header.
+struct ImageFile {
     std::ifstream in;
     std::size_t size = 0;
-    if (!OpenImageFile(path, in, size, reason)) return false;
-    file.resize(size);
-    if (!in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(size)))
-        return reason = "the file cannot be read", false;
-    return true;
-}
+    BYTE head[4096];
+    std::size_t got = 0;
+
+    // False with a reason when it cannot be read or is too large.
+    bool Open(const std::string& path, std::string& reason) {
+        in.open(path, std::ios::binary | std::ios::ate);
+        if (!in) return reason = "the file cannot be opened", false;
+        const std::streamoff end = in.tellg();
+        if (end < 0) return reason = "the file cannot be read", false;
+        if (static_cast<std::uintmax_t>(end) > kMaxFileBytes) return reason = "the file is too large", false;
+        size = static_cast<std::size_t>(end);
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        got = static_cast<std::size_t>(in.gcount());
+        in.clear();
+        return true;
+    }
+    Kind kind() const { return KindOf(head, got); }
+
+    // The whole file, for the kinds that are decoded from memory and a PGM
+    // header that its comments push beyond the first block.
+    bool ReadAll(std::vector<BYTE>& file, std::string& reason) {
+        file.resize(size);
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(size)))
+            return reason = "the file cannot be read", false;
+        return true;
+    }
+
+    bool PgmHeaderOf(PgmHeader& h, std::string& reason) {
+        if (ReadPgmHeader(head, got, h, reason)) return PgmComplete(h, size, reason);
+        if (got < sizeof head) return false;
+        std::vector<BYTE> file;
+        return ReadAll(file, reason) && ReadPgmHeader(file.data(), file.size(), h, reason) &&
+               PgmComplete(h, size, reason);
+    }
+};
 
 } // namespace
 
 bool ReadPageImage(const std::string& path, PageImage& image, std::string& reason) {
-    std::vector<BYTE> file;
-    if (!ReadWholeFile(path, file, reason)) return false;
-    switch (KindOf(file.data(), file.size())) {
-    case Kind::Pgm: return ReadPgm(file, image, reason);
-    case Kind::Bmp: return ReadBmp(file, image, reason);
+    ImageFile file;
+    if (!file.Open(path, reason)) return false;
+    switch (file.kind()) {
+    case Kind::Pgm: {
+        PgmHeader h;
+        return file.PgmHeaderOf(h, reason) && ReadPgmRows(file.in, h, image, reason);
+    }
+    case Kind::Bmp: {
+        std::vector<BYTE> bytes;
+        return file.ReadAll(bytes, reason) && ReadBmp(bytes, image, reason);
+    }
     case Kind::Png: return ReadPng(path, image, reason);
     case Kind::Unknown: break;
     }
@@ -197,19 +229,13 @@ bool ReadPageImage(const std::string& path, PageImage& image, std::string& reaso
 }
 
 bool CheckPageImage(const std::string& path, std::string& reason) {
-    std::ifstream in;
-    std::size_t size = 0;
-    if (!OpenImageFile(path, in, size, reason)) return false;
-    // A PGM header is plain text near the start; its pixels need only be there.
-    BYTE head[4096];
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
-    switch (KindOf(head, got)) {
+    ImageFile file;
+    if (!file.Open(path, reason)) return false;
+    switch (file.kind()) {
     case Kind::Pgm: {
+        // Its pixels need only be there.
         PgmHeader h;
-        if (ReadPgmHeader(head, got, h, reason)) return PgmComplete(h, size, reason);
-        if (got < sizeof head) return false;
-        [[fallthrough]]; // comments beyond the first block: read it all
+        return file.PgmHeaderOf(h, reason);
     }
     case Kind::Bmp:
     case Kind::Png: {

@@ -2,17 +2,34 @@
 // that StretchDIBits draws.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi_types.h"
 
 namespace zeruv_print {
 
+// An allocator that leaves new bytes as they are: a page's rows are read
+// over them, so filling them first would only cost a pass over the page.
+template <class T> struct LeftAsIs : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = LeftAsIs<U>;
+    };
+    LeftAsIs() = default;
+    template <class U> LeftAsIs(const LeftAsIs<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+};
+
+// One page image at a time; reading the next into the same record reuses its
+// buffers when the pages are the same size.
 struct PageImage {
     LONG width = 0, height = 0;
-    std::vector<BYTE> info; // BITMAPINFO: header (top-down) and colour table
-    std::vector<BYTE> bits; // rows, 32-bit aligned
+    std::vector<BYTE> info;                  // BITMAPINFO: header (top-down) and colour table
+    std::vector<BYTE, LeftAsIs<BYTE>> bits; // rows, 32-bit aligned
     const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
 

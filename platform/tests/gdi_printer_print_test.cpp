@@ -1,5 +1,6 @@
 // The print command through the recording test driver: the test page equals
-// its stored reference, and bad input ends in a clear message and no job.
+// its stored reference, page images are read as GDI gets them, and bad
+// input ends in a clear message and no job.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "gdi_printer_fixture.h"
 #include "platform/text.h"
 #include "print_command.h"
+#include "print_images.h"
 
 using namespace gdi_printer_test;
 
@@ -103,4 +105,41 @@ TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
         EXPECT_EQ(m.JobCount(), 0u);
     }
     std::filesystem::remove(broken);
+}
+
+// PGM pixels land in 32-bit aligned rows with their levels scaled to 255,
+// whatever the header holds, and one record reads page after page of
+// different sizes with nothing left over from the one before.
+TEST(PrintCommandImages, PgmRowsAlignedAndScaledAcrossPagesOfOneRecord) {
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string pixels;
+        LONG width, height;
+        std::string rows; // as GDI gets them, padding included
+    };
+    const std::string longComment = "# " + std::string(5000, 'c') + "\n";
+    const Case cases[] = {
+        {"full rows", "P5\n4 2\n255\n", "\x01\x02\x03\x04\x05\x06\x07\x08", 4, 2,
+         std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)},
+        {"padded rows", "P5 3 3 255\n", "abcdefghi", 3, 3, std::string("abc\0def\0ghi\0", 12)},
+        {"fifteen levels", "P5\n2 2\n15\n", std::string("\x00\x0f\x05\x1f", 4), 2, 2,
+         std::string("\x00\xff\0\0\x55\xff\0\0", 8)},
+        {"header past the first block", "P5\n" + longComment + "5 1\n255\n", "vwxyz", 5, 1,
+         std::string("vwxyz\0\0\0", 8)},
+    };
+    const auto path = std::filesystem::temp_directory_path() / "zeruv_page_image.pgm";
+    zeruv_print::PageImage image;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.header << c.pixels;
+        std::string reason;
+        ASSERT_TRUE(zeruv_print::CheckPageImage(path.string(), reason)) << reason;
+        ASSERT_TRUE(zeruv_print::ReadPageImage(path.string(), image, reason)) << reason;
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.bmi()->bmiHeader.biHeight, -c.height);
+        EXPECT_EQ(std::string(image.bits.begin(), image.bits.end()), c.rows);
+    }
+    std::filesystem::remove(path);
 }

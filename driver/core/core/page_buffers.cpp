@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/pdev.h"
+#include "core/run_parts.h"
 #include "platform/clock.h"
 #include "trace/driver_trace.h"
 
@@ -207,24 +208,6 @@ void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
-}
-
-// Runs part(i) for every i below n, part 0 on this thread; a part whose
-// thread cannot be started runs here too.
-template <class Part>
-void RunParts(unsigned n, const Part& part) {
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < n; ++i) {
-        try {
-            threads.emplace_back(part, i);
-        } catch (...) {
-            part(i);
-        }
-    }
-    part(0);
-    for (std::thread& t : threads) {
-        t.join();
-    }
 }
 
 // A failed allocation is retried up to kAllocAttempts times.

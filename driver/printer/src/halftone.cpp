@@ -1,5 +1,9 @@
 #include "printer/halftone.h"
 
+#include "core/run_parts.h"
+#include "platform/system_info.h"
+
+#include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
@@ -105,15 +109,15 @@ size_t HalftoneTargetBytes(LONG w, LONG h, LONG quality)
     return (bits + 7) / 8;
 }
 
+namespace {
+
 // The matrix column runs on across line ends, and so do the output bits: pixel
 // k of the whole image (counted line by line) uses column k mod 16 and output
 // bit k. Each line is done as a ragged head, whole 16-pixel periods, a tail.
-void HalftoneImage(const BYTE* source, LONG w, LONG h, BYTE* target, LONG quality)
+void HalftoneLines(const BYTE* source, LONG w, LONG from, LONG to, BYTE* target, bool twoBits)
 {
-    if (source == nullptr || target == nullptr || w <= 0 || h <= 0) return;
-    const bool twoBits = quality == kQuality1200;
-    size_t k = 0;
-    for (LONG y = 0; y < h; ++y) {
+    size_t k = static_cast<size_t>(from) * static_cast<size_t>(w);
+    for (LONG y = from; y < to; ++y) {
         const BYTE* t = kHalftoneMatrix[y & 15];
         const BYTE* line = source + static_cast<size_t>(y) * static_cast<size_t>(w);
         LONG x = 0;
@@ -124,4 +128,30 @@ void HalftoneImage(const BYTE* source, LONG w, LONG h, BYTE* target, LONG qualit
             for (; x + 16 <= w; x += 16, k += 16) OneBitBlock(line + x, t, target + (k >> 3));
         for (; x < w; ++x, ++k) PutPixel(target, k, line[x], t[k & 15], twoBits);
     }
+}
+
+// A page this large is halftoned by several threads, in bands of whole
+// 16-line groups: a band then starts on a whole output byte and on the
+// matrix's first column, as the single pass reaches it, and no two bands
+// share a byte. The drawing thread waits for the halftone, so it is shared.
+constexpr size_t kParallelPixels = size_t{4} << 20;
+constexpr unsigned kMaxHalftoneThreads = 4;
+constexpr LONG kGroupLines = 16;
+
+} // namespace
+
+void HalftoneImage(const BYTE* source, LONG w, LONG h, BYTE* target, LONG quality)
+{
+    if (source == nullptr || target == nullptr || w <= 0 || h <= 0) return;
+    const bool twoBits = quality == kQuality1200;
+    const LONG groups = (h + kGroupLines - 1) / kGroupLines;
+    unsigned n = 1;
+    if (static_cast<size_t>(w) * static_cast<size_t>(h) >= kParallelPixels)
+        n = std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1,
+                                 std::min<unsigned>(kMaxHalftoneThreads, static_cast<unsigned>(groups)));
+    RunParts(n, [&](unsigned i) {
+        const LONG from = static_cast<LONG>(static_cast<long long>(groups) * i / n) * kGroupLines;
+        const LONG to = std::min<LONG>(h, static_cast<LONG>(static_cast<long long>(groups) * (i + 1) / n) * kGroupLines);
+        HalftoneLines(source, w, from, to, target, twoBits);
+    });
 }

@@ -37,6 +37,14 @@ size_t EncodeJbig(BYTE* bitmap, DWORD width, DWORD height, std::vector<BYTE>& ou
 {
     if (bitmap == nullptr || width == 0 || height == 0) return 0;
     EncodedSink sink{&output, output.size()};
+    // Room for the page's bits as they are: an encoded page seldom needs
+    // more, so it is not copied as it grows; what stays unwritten is never
+    // touched.
+    try {
+        output.reserve(output.size() + (static_cast<size_t>(width) + 7) / 8 * height);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     unsigned char* planes[1] = {bitmap};
     jbg_enc_state state;
     jbg_enc_init(&state, width, height, 1, planes, CollectEncoded, &sink);

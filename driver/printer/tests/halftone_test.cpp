@@ -72,14 +72,14 @@ TEST(Halftone, LevelTable)
 
 // The matrix column and the output bits run on across line ends, so a width
 // that is not a multiple of 16 shifts the pattern from line to line. Checked
-// pixel by pixel against the rule on widths that exercise every path.
+// pixel by pixel against the rule on widths that exercise every path, and on
+// a ragged page large enough to be halftoned in bands by several threads.
 TEST(Halftone, RunsOnAcrossLineEnds)
 {
     platform_testing::TempMachine machine;
     std::mt19937 random(7);
     for (LONG quality : {600, kQuality1200}) {
-        for (LONG w : {1, 5, 16, 37, 48}) {
-            const LONG h = 19;
+        for (auto [w, h] : {std::pair<LONG, LONG>{1, 19}, {5, 19}, {16, 19}, {37, 19}, {48, 19}, {2053, 2050}}) {
             std::vector<BYTE> source(static_cast<size_t>(w * h));
             for (BYTE& b : source) b = static_cast<BYTE>(random());
             std::vector<BYTE> target(HalftoneTargetBytes(w, h, quality), 0);

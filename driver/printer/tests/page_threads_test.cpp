@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace print_road;
 using namespace devmode;
@@ -138,8 +140,48 @@ TEST_F(PageThreads, AbortAtPage50LeavesNoThreadAndNoTemporaryFile)
     PrinterDevmode dm = SmallDevmode();
     Set(dm.bytes(), pub::dmCopies, 2);
     Set(dm.bytes(), pub::dmCollate, 1);
+    // ThreadSanitizer's runtime starts a thread of its own with the
+    // process's first: it is there before the count.
+    std::thread([] {}).join();
     const size_t threads = ThreadsOfThisProcess();
     auto [one, many] = PrintBoth(dm, 100, 49);
     EXPECT_FALSE(many.printed);
     EXPECT_EQ(ThreadsOfThisProcess(), threads);
+}
+
+// The job's sheet buffers serve sheet after sheet: a sheet drawn after a
+// black one is the page printed alone, on one processor and on several,
+// placed 1:1 and reduced onto the raster; the blank back sheet that ends an
+// odd manual duplex job stays blank.
+TEST_F(PageThreads, EachSheetAfterABlackOneIsThePagePrintedAlone)
+{
+    const auto draw = [](HDC dc, int width, int height, int page) {
+        if (page == 0) FillGray(dc, 0, 0, width, height, 0);
+        else NumberedPage(dc, width, height, page);
+    };
+    for (const int zoom : {100, 50})
+        for (const DWORD processors : {1u, 8u}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + ", processors " + std::to_string(processors));
+            PrinterDevmode dm = SmallDevmode();
+            Set(dm.priv(), priv::Zoom, static_cast<std::int16_t>(zoom));
+            UseProcessors(processors);
+            constexpr int kPages = 12;
+            PrintedJob job = machine.Print(dm, kPages, draw);
+            ASSERT_TRUE(job.printed);
+            ASSERT_EQ(job.pages.size(), static_cast<size_t>(kPages));
+            EXPECT_GT(job.pages[0].BlackCount(), 0u);
+            for (int page = 1; page < kPages; page += 5) {
+                PrintedJob alone = machine.Print(dm, 1, [&](HDC dc, int w, int h, int) { draw(dc, w, h, page); });
+                ASSERT_TRUE(alone.printed);
+                ASSERT_EQ(alone.pages.size(), 1u);
+                EXPECT_TRUE(job.pages[page].bits == alone.pages[0].bits) << "page " << page;
+            }
+            Set(dm.bytes(), pub::dmDuplex, 2);
+            PrintedJob duplex = machine.Print(dm, 3, draw);
+            ASSERT_TRUE(duplex.printed);
+            ASSERT_EQ(duplex.pages.size(), 4u);
+            EXPECT_EQ(std::count_if(duplex.pages.begin(), duplex.pages.end(),
+                                    [](const BitPage& p) { return p.BlackCount() == 0; }),
+                      1);
+        }
 }

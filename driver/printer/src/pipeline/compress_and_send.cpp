@@ -22,8 +22,6 @@ constexpr SHORT kDeviceCodeA5Turned = 18;
 constexpr DWORD kPaperCodeA5Turned = 61;
 constexpr LONG kRasterMargin = 236;
 
-using Block = SheetBits;
-
 LONG RoundUp32(LONG v) { return (v + 31) / 32 * 32; }
 
 bool BackPage(const PDEV* pdev)
@@ -130,27 +128,28 @@ BOOL CompressAndSend(PDEV* pdev, BOOL blank)
     page.darkness = dd.darkness;
 
     // The sheet's bits leave with it; the page buffers are the next page's.
+    PageQueue* queue = RecordPageQueue(pdev);
+    if (!queue) return FALSE;
     const LONG quality = dd.printQuality == kQuality1200 ? kQuality1200 : 600;
     ReadySheet ready;
     ready.record = page;
-    ready.bits.reset(AllocZeroedWithRetry(HalftoneTargetBytes(rw, rh, quality)));
+    ready.bitsBytes = HalftoneTargetBytes(rw, rh, quality);
+    ready.bits = queue->TakeBits(ready.bitsBytes);
     if (!ready.bits) return StopAfterSentPages(pdev);
     if (!blank) {
         const BYTE* source = sheet;
-        Block canvas;
         if (reduced) {
-            canvas.reset(static_cast<BYTE*>(std::malloc(static_cast<size_t>(rw) * rh)));
+            BYTE* canvas = queue->Canvas(static_cast<size_t>(rw) * rh);
             if (!canvas) return StopAfterSentPages(pdev);
-            std::memset(canvas.get(), 255, static_cast<size_t>(rw) * rh);
-            PlaceOnCanvas(pdev, sheet, w, h, canvas.get(), rw, rh);
-            source = canvas.get();
+            std::memset(canvas, 255, static_cast<size_t>(rw) * rh);
+            PlaceOnCanvas(pdev, sheet, w, h, canvas, rw, rh);
+            source = canvas;
         }
         HalftoneImage(source, rw, rh, ready.bits.get(), quality);
     }
     ready.image = {ready.bits.get(), static_cast<DWORD>(rw) * page.bitsPerPixel, static_cast<DWORD>(rh)};
     ready.spoolPage = pdev->spool.pageCount;
-    PageQueue* queue = RecordPageQueue(pdev);
-    if (!queue || !queue->Add(std::move(ready))) return FALSE;
+    if (!queue->Add(std::move(ready))) return FALSE;
     ++pdev->outputPageCount;
     if (PipelineReplays(pdev)) ++pdev->spool.pageCount;
     return TRUE;

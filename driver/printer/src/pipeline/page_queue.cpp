@@ -2,9 +2,12 @@
 
 #include "spool_sink.h"
 
+#include "core/page_buffers.h"
+
 #include "platform/system_info.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -94,7 +97,45 @@ BOOL PageQueue::WriteOldest()
     std::unique_ptr<Entry> oldest = std::move(entries_.front());
     entries_.pop_front();
     if (!failed_ && !Write(*oldest)) failed_ = true;
+    KeepSpares(*oldest);
     return !failed_;
+}
+
+void PageQueue::KeepSpares(Entry& written)
+{
+    // As many as can be in flight at once, and the one being drawn.
+    const size_t keep = inFlight_ + 1;
+    try {
+        if (written.sheet.bits && spareBits_.size() < keep)
+            spareBits_.push_back({written.sheet.bitsBytes, std::move(written.sheet.bits)});
+        if (written.encoded.capacity() && spareEncoded_.size() < keep) {
+            written.encoded.clear();
+            spareEncoded_.push_back(std::move(written.encoded));
+        }
+    } catch (const std::bad_alloc&) {
+        // Not kept: the next sheet allocates afresh.
+    }
+}
+
+SheetBits PageQueue::TakeBits(size_t bytes)
+{
+    for (auto it = spareBits_.begin(); it != spareBits_.end(); ++it)
+        if (it->bytes == bytes) {
+            SheetBits bits = std::move(it->bits);
+            spareBits_.erase(it);
+            std::memset(bits.get(), 0, bytes);
+            return bits;
+        }
+    return SheetBits(AllocZeroedWithRetry(bytes));
+}
+
+BYTE* PageQueue::Canvas(size_t bytes)
+{
+    if (canvasBytes_ != bytes) {
+        canvas_.reset(static_cast<BYTE*>(std::malloc(bytes)));
+        canvasBytes_ = canvas_ ? bytes : 0;
+    }
+    return canvas_.get();
 }
 
 void PageQueue::DropSheets()
@@ -116,10 +157,15 @@ BOOL PageQueue::Add(ReadySheet sheet)
     std::unique_ptr<Entry> entry(new (std::nothrow) Entry);
     if (!entry) return FALSE;
     entry->sheet = std::move(sheet);
+    if (!spareEncoded_.empty()) {
+        entry->encoded = std::move(spareEncoded_.back());
+        spareEncoded_.pop_back();
+    }
     StartWorkers();
     if (workers_.empty()) {
         entry->Encode();
         if (!Write(*entry)) failed_ = true;
+        KeepSpares(*entry);
         return !failed_;
     }
     // Finished sheets leave first, so each written page is out as soon as

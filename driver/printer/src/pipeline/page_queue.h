@@ -26,6 +26,7 @@ using SheetBits = std::unique_ptr<BYTE, FreeBits>;
 struct ReadySheet {
     PageRecord record;
     SheetBits bits; // image.bits points into it
+    size_t bitsBytes = 0;
     JbigImage image;
     DWORD spoolPage = 0; // the replay page its chunks are kept as
 };
@@ -50,6 +51,14 @@ public:
     BOOL Add(ReadySheet sheet);
     BOOL Finish() override;
 
+    // Zeroed sheet bits of `bytes`, null when memory runs out. The bits of
+    // written sheets are kept for the next sheets of the job: fresh memory
+    // for each sheet costs the kernel's zeroing of each of its pages.
+    SheetBits TakeBits(size_t bytes);
+    // A canvas of `bytes` for the drawing thread, kept from sheet to sheet;
+    // its content is the last sheet's. Null when memory runs out.
+    BYTE* Canvas(size_t bytes);
+
 private:
     struct Entry;
     void StartWorkers();
@@ -58,12 +67,22 @@ private:
     BOOL WriteOldest();
     BOOL Write(Entry& entry);
     void DropSheets();
+    void KeepSpares(Entry& written);
 
     PDEV* pdev_;
     unsigned inFlight_;
     bool failed_ = false;
     // The drawing thread's: sheets not yet written, oldest first.
     std::deque<std::unique_ptr<Entry>> entries_;
+    // The drawing thread's: buffers of written sheets, for the next ones.
+    struct SpareBits {
+        size_t bytes;
+        SheetBits bits;
+    };
+    std::vector<SpareBits> spareBits_;
+    std::vector<std::vector<BYTE>> spareEncoded_;
+    SheetBits canvas_;
+    size_t canvasBytes_ = 0;
 
     std::mutex mutex_;
     std::condition_variable work_;    // a sheet waits, or the workers stop
