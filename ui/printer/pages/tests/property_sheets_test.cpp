@@ -10,6 +10,7 @@
 #include "model/process_state.h"
 #include "model/system_calls.h"
 #include "platform/activation_context.h"
+#include "platform_testing/programs.h"
 #include "plugin/plugin_state.h"
 #include "plugin/property_sheets.h"
 #include "plugin/sheet_act_ctx.h"
@@ -54,7 +55,9 @@ TEST(PropertySheets, TheDocumentSheetThroughTheSpooler) {
 TEST(PropertySheets, WithoutTheWatermarkTemplateThreePages) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
-    StoreLanguage(u"German"); // that library has no Watermark page
+    // An older German library without the Watermark page.
+    platform_testing::InstallProgram("printprops/fixtures/7306de.dll", std::u16string(kPluginFolder) + u"7306de.dll");
+    StoreLanguage(u"German");
     std::vector<std::u16string> titles;
     RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
         titles = PageTitles(sheet);
