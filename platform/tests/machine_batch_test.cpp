@@ -288,10 +288,11 @@ TEST(MachineWriteBatch, AHiveRootMadeByUndoneWorkIsFoundWhereItIsMadeAgain) {
                   static_cast<DWORD>(ERROR_FILE_EXISTS));
         EXPECT_EQ(opensUnderUsers(u"Undone"), ERROR_FILE_NOT_FOUND);
         // The row the undone root had now goes to another key.
-        ASSERT_EQ(make(HKEY_LOCAL_MACHINE, u"SOFTWARE\Taken"), ERROR_SUCCESS);
+        ASSERT_EQ(make(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Taken"), ERROR_SUCCESS);
         ASSERT_EQ(make(HKEY_USERS, u"Again"), ERROR_SUCCESS);
         EXPECT_EQ(opensUnderUsers(u"Again"), ERROR_SUCCESS);
-        EXPECT_EQ(opens(u"SOFTWARE\Taken\Again"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(opens(u"SOFTWARE\\Taken"), ERROR_SUCCESS);
+        EXPECT_EQ(opens(u"SOFTWARE\\Taken\\Again"), ERROR_FILE_NOT_FOUND);
         if (batch)
             EXPECT_EQ(batch->End(), static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_EQ(childrenOfRoot("Again"), 1);

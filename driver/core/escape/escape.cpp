@@ -15,9 +15,11 @@ namespace {
 constexpr ULONG QUERYESCSUPPORT = 8;
 constexpr ULONG SETCOPYCOUNT = 17;
 constexpr ULONG PASSTHROUGH = 19;
+#if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
 constexpr ULONG FAXESC_GETFILESIZEOUT = 101;
 constexpr ULONG FAXESC_CANCELJOB = 102;
 constexpr ULONG FAXESC_SETPREFIX = 103;
+#endif
 
 ULONG QueryEscSupport(ULONG cjIn, const void* pvIn) {
     if (cjIn != sizeof(DWORD) || !pvIn) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,16 +40,25 @@ class ProfileText {
     std::vector<std::u16string> Sections() const;
     std::vector<std::u16string> Keys(std::u16string_view section) const;
 
-  private:
     struct Entry {
         std::u16string key;
         std::u16string value;
     };
+    // Every line of `section` (of every section of that name) in file order,
+    // a key repeated as often as the file repeats it.
+    std::vector<const Entry*> Entries(std::u16string_view section) const;
+
+  private:
     struct Section {
         std::u16string name;
         std::vector<Entry> entries;
     };
     std::vector<Section> sections_;
+    // Look-ups by name, so that a file of many keys is not
+    // scanned once per key: the sections of a name, and the first entry
+    // of a key ("section\0key").
+    std::unordered_map<std::u16string, std::vector<std::size_t>> sectionsByName_;
+    std::unordered_map<std::u16string, std::pair<std::size_t, std::size_t>> firstEntry_; // section, entry
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +21,15 @@ namespace platform::devices {
 
 constexpr DWORD kValueChars = 4096;
 
+// The longest value a profile read of kValueChars gives, its terminator left out.
+std::u16string ValueText(std::u16string_view value) {
+    return std::u16string(value.substr(0, kValueChars - 1));
+}
+
 std::u16string Value(const InfFile& inf, const std::u16string& section, const std::u16string& key) {
     if (!inf.text)
         return {};
-    std::u16string value = inf.text->Value(section, key).value_or(std::u16string());
-    // The longest value a profile read of kValueChars gives, its terminator left out.
-    if (value.size() >= kValueChars)
-        value.resize(kValueChars - 1);
-    return value;
+    return ValueText(inf.text->Value(section, key).value_or(std::u16string()));
 }
 
 // Keys of a section, or sections of the file for a null section.
@@ -133,7 +135,9 @@ DWORD ReadInf(const std::u16string& path, InfFile& inf) {
     return ParseInf(path, bytes, inf);
 }
 
-DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFile& inf) {
+namespace {
+
+DWORD parseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFile& inf) {
     inf = InfFile{};
     inf.path = path;
     inf.text = std::make_shared<const ProfileText>(
@@ -144,23 +148,41 @@ DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFi
     ParseGuid(Trim(Value(inf, u"Version", u"ClassGUID")), inf.classGuid);
     inf.className = Trim(Value(inf, u"Version", u"Class"));
     inf.provider = Expand(inf, Trim(Value(inf, u"Version", u"Provider")));
-    std::u16string manufacturer = u"Manufacturer";
-    for (const auto& maker : Names(inf, &manufacturer)) {
+    // Each models section once, however many manufacturer lines name it,
+    // and a model for each of its lines as the file lists them.
+    std::vector<std::u16string> sections;
+    auto named = [&](const std::u16string& section) {
+        for (const auto& s : sections)
+            if (EqualsNoCase(s, section))
+                return true;
+        return false;
+    };
+    for (const ProfileText::Entry* maker : inf.text->Entries(u"Manufacturer")) {
+        if (maker->key.empty())
+            break; // an empty name ends the list the profile read gives
         // "Models,NTamd64" names the sections Models and Models.NTamd64.
-        auto parts = SplitCommas(Value(inf, manufacturer, maker));
-        std::vector<std::u16string> sections = {parts[0]};
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            sections.push_back(parts[0] + u"." + parts[i]);
-        for (const auto& section : sections)
-            for (const auto& description : Names(inf, &section)) {
-                auto fields = SplitCommas(Value(inf, section, description));
-                InfModel model{Expand(inf, Trim(description)), fields[0], {}};
-                for (std::size_t i = 1; i < fields.size(); ++i)
-                    if (!fields[i].empty())
-                        model.hardwareIds.push_back(fields[i]);
-                inf.models.push_back(std::move(model));
-            }
+        auto parts = SplitCommas(ValueText(maker->value));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::u16string section = i == 0 ? parts[0] : parts[0] + u"." + parts[i];
+            if (!named(section))
+                sections.push_back(std::move(section));
+        }
     }
+    for (const auto& section : sections)
+        for (const ProfileText::Entry* line : inf.text->Entries(section)) {
+            if (line->key.empty())
+                break;
+            if (inf.models.size() == kMaxInfModels) {
+                inf.models.clear();
+                return ERROR_FILE_TOO_LARGE;
+            }
+            auto fields = SplitCommas(ValueText(line->value));
+            InfModel model{Expand(inf, Trim(line->key)), fields[0], {}};
+            for (std::size_t i = 1; i < fields.size(); ++i)
+                if (!fields[i].empty())
+                    model.hardwareIds.push_back(fields[i]);
+            inf.models.push_back(std::move(model));
+        }
     for (const char16_t* section :
          {u"SourceDisksFiles", u"SourceDisksFiles.amd64", u"SourceDisksFiles.x86"}) {
         std::u16string name = section;
@@ -168,6 +190,18 @@ DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFi
             inf.sourceFiles.push_back(Trim(file));
     }
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+// The setup calls that read an INF return an error, never throw.
+DWORD ParseInf(const std::u16string& path, const std::vector<BYTE>& bytes, InfFile& inf) {
+    try {
+        return parseInf(path, bytes, inf);
+    } catch (const std::bad_alloc&) {
+        inf = InfFile{};
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 const InfModel* ModelFor(const InfFile& inf, std::u16string_view hardwareId) {

@@ -28,10 +28,12 @@ struct InfFile {
     std::shared_ptr<const ProfileText> text;
 };
 
-// INF files larger than this are refused (ERROR_FILE_TOO_LARGE).
+// INF files larger than this, or listing more models, are refused
+// (ERROR_FILE_TOO_LARGE).
 inline constexpr std::uintmax_t kMaxInfBytes = 1u << 20;
+inline constexpr std::size_t kMaxInfModels = 10000;
 
-// ERROR_FILE_NOT_FOUND, ERROR_FILE_TOO_LARGE, or ERROR_WRONG_INF_STYLE for a
+// ERROR_FILE_NOT_FOUND, ERROR_FILE_TOO_LARGE, ERROR_NOT_ENOUGH_MEMORY, or ERROR_WRONG_INF_STYLE for a
 // file without a [Version] signature of an NT-style INF.
 DWORD ReadInf(const std::u16string& path, InfFile& inf);
 // The same for the bytes of the INF at `path`, already read.

@@ -128,19 +128,29 @@ ProfileText::ProfileText(std::u16string_view text) {
             sections.back().entries.push_back(
                 {std::u16string(trim(line.substr(0, eq))), std::u16string(unquote(trim(line.substr(eq + 1))))});
     }
+    // Indexed once the entries no longer move; the first of a repeated
+    // key, in the first section of its name, is the one Windows reads.
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        std::u16string name = FoldCase(sections[i].name);
+        sectionsByName_[name].push_back(i);
+        name += u'\0';
+        const std::size_t prefix = name.size();
+        for (std::size_t k = 0; k < sections[i].entries.size(); ++k) {
+            name.resize(prefix);
+            name += FoldCase(sections[i].entries[k].key);
+            firstEntry_.emplace(name, std::pair(i, k));
+        }
+    }
 }
 
 std::optional<std::u16string> ProfileText::Value(std::u16string_view section, std::u16string_view key) const {
-    section = trim(section);
-    key = trim(key);
-    for (const auto& s : sections_) {
-        if (!EqualsNoCase(s.name, section))
-            continue;
-        for (const auto& e : s.entries)
-            if (EqualsNoCase(e.key, key))
-                return e.value;
-    }
-    return std::nullopt;
+    std::u16string name = FoldCase(trim(section));
+    name += u'\0';
+    name += FoldCase(trim(key));
+    auto found = firstEntry_.find(name);
+    if (found == firstEntry_.end())
+        return std::nullopt;
+    return sections_[found->second.first].entries[found->second.second].value;
 }
 
 std::vector<std::u16string> ProfileText::Sections() const {
@@ -150,13 +160,21 @@ std::vector<std::u16string> ProfileText::Sections() const {
     return names;
 }
 
+std::vector<const ProfileText::Entry*> ProfileText::Entries(std::u16string_view section) const {
+    std::vector<const Entry*> entries;
+    auto found = sectionsByName_.find(FoldCase(trim(section)));
+    if (found == sectionsByName_.end())
+        return entries;
+    for (std::size_t i : found->second)
+        for (const auto& e : sections_[i].entries)
+            entries.push_back(&e);
+    return entries;
+}
+
 std::vector<std::u16string> ProfileText::Keys(std::u16string_view section) const {
     std::vector<std::u16string> names;
-    section = trim(section);
-    for (const auto& s : sections_)
-        if (EqualsNoCase(s.name, section))
-            for (const auto& e : s.entries)
-                names.push_back(e.key);
+    for (const Entry* e : Entries(section))
+        names.push_back(e->key);
     return names;
 }
 

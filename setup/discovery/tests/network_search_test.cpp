@@ -198,7 +198,7 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
 // A peer that answers every few milliseconds would hold a receive phase
 // open for ever; the phase ends 20 s after it began.
 TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
-    const auto body = [this]() -> std::string {
+    const auto body = []() -> std::string {
         const pid_t responder =
             StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.2"), false, 5);
         // Datagrams that keep coming cost no virtual time, so time is moved

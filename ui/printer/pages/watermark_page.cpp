@@ -25,7 +25,6 @@ using namespace devmode;
 namespace {
 
 constexpr short kPoster = 22;
-constexpr int kTextChars = 260;
 constexpr int kOverlayLimit = 127;
 constexpr std::size_t kUntitledChars = 23;
 constexpr int kPreviewWidth = 117;

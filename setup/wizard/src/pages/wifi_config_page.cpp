@@ -40,7 +40,7 @@ const classlib::MessageMap* Dlg_Wificonfig::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
         classlib::Message(WM_SHOWWINDOW, &Dlg_Wificonfig::OnShowWindow),
         classlib::Message(WM_TIMER, &Dlg_Wificonfig::OnTimer),
-        classlib::Message(WM_INSTALL_NOTIFY, &Dlg_Wificonfig::OnNotify),
+        classlib::Message(WM_INSTALL_NOTIFY, &Dlg_Wificonfig::OnInstallNotify),
         classlib::Message(WM_WIFI_STATUS, &Dlg_Wificonfig::OnStatus),
         classlib::Message(WM_DESTROY, &Dlg_Wificonfig::OnDestroy),
     };
@@ -138,7 +138,7 @@ LRESULT Dlg_Wificonfig::OnStatus(WPARAM textId, LPARAM) {
     return 0;
 }
 
-LRESULT Dlg_Wificonfig::OnNotify(WPARAM notice, LPARAM detail) {
+LRESULT Dlg_Wificonfig::OnInstallNotify(WPARAM notice, LPARAM detail) {
     switch (notice) {
     case kToolEnded:
         if (m_reader.joinable())

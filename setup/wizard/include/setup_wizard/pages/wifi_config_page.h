@@ -48,7 +48,7 @@ public:
 private:
     LRESULT OnShowWindow(WPARAM shown, LPARAM);
     LRESULT OnTimer(WPARAM id, LPARAM);
-    LRESULT OnNotify(WPARAM notice, LPARAM detail);
+    LRESULT OnInstallNotify(WPARAM notice, LPARAM detail);
     LRESULT OnStatus(WPARAM textId, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
 
