@@ -150,7 +150,8 @@ endfunction()
 # (or <LIBRARY><Word>.dll) into bin/<OUTPUT_DIR>. Sets <prefix>_WORDS,
 # <prefix>_CODES, <prefix>_NAMES (the library names without ".dll"),
 # <prefix>_TARGETS (<prefix>_<library name> each), <prefix>_DIR (the
-# scripts' folder) and <prefix>_SCRIPTS.
+# scripts' folder) and <prefix>_SCRIPTS. The library targets join the
+# global property ZERUV_LANGUAGE_LIBRARIES, which the main command builds.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(zeruv_language_libraries prefix)
   cmake_parse_arguments(ARG "NO_LIBRARIES" "TABLE;LIBRARY;TEXTS;NAME;OUTPUT_DIR"
@@ -209,6 +210,7 @@ function(zeruv_language_libraries prefix)
                                  INCLUDES ${table_dir} ${ARG_INCLUDES} DEPENDS ${scripts} ${ARG_DEPENDS})
       list(APPEND targets ${prefix}_${name})
     endforeach()
+    set_property(GLOBAL APPEND PROPERTY ZERUV_LANGUAGE_LIBRARIES ${targets})
   endif()
   set(${prefix}_WORDS ${words} PARENT_SCOPE)
   set(${prefix}_CODES ${codes} PARENT_SCOPE)
