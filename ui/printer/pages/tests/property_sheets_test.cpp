@@ -63,7 +63,7 @@ TEST(PropertySheets, WithoutTheWatermarkTemplateThreePages) {
         titles = PageTitles(sheet);
         user.PressSheetButton(sheet, IDCANCEL);
     });
-    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Basic", u"Paper", u"Layout"}));
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Allgemein", u"Papier", u"Layout"}));
 }
 
 TEST(PropertySheets, TheDeviceSheetHasOnePage) {
