@@ -182,6 +182,23 @@ std::u32string Utf32(const std::string& utf8) {
     return out;
 }
 
+// The bytes of a library's dialog templates, one after the other: the
+// template texts stand in them as UTF-16.
+std::u16string DialogTexts(HMODULE library, const std::vector<int>& dialogs) {
+    std::u16string all;
+    for (int dialog : dialogs) {
+        HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(dialog), RT_DIALOG);
+        if (found == nullptr)
+            continue;
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(library, found)));
+        const DWORD size = SizeofResource(library, found);
+        for (DWORD i = 0; bytes != nullptr && i + 1 < size; i += 2)
+            all.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+        all.push_back(u'\0');
+    }
+    return all;
+}
+
 class LanguageLibraries : public ::testing::TestWithParam<Program> {
 protected:
     platform_testing::TempMachine machine_;
@@ -223,6 +240,12 @@ TEST_P(LanguageLibraries, EveryLanguageHoldsEveryTextTemplateAndPicture) {
         }
         for (int dialog : program.dialogs)
             EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(dialog), RT_DIALOG), nullptr) << "dialog " << dialog;
+        // The templates' own texts (T_ rows) stand in the language's templates.
+        const std::u16string templates = DialogTexts(library, program.dialogs);
+        for (const auto& [id, texts] : table.rows)
+            if (id.rfind("T_", 0) == 0)
+                EXPECT_NE(templates.find(platform::ToUtf16(texts.at(word))), std::u16string::npos)
+                    << id << " not in the templates of " << built;
         for (int icon : program.icons)
             EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(icon), RT_GROUP_ICON), nullptr) << "icon " << icon;
         for (int manifest : program.manifests)
