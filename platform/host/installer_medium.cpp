@@ -97,8 +97,6 @@ bool LayLanguageLibraries(const fs::path& bin, std::string& error) {
             onMedium.replace(at, 11, u"x64");
         const std::string name = platform::ToUtf8(onMedium.substr(onMedium.find_last_of(u'\\') + 1));
         const std::u16string target = std::u16string(kMedium) + u"\\" + onMedium;
-        if (fs::exists(platform::HostPath(target), ec))
-            continue;
         for (const char* folder : kLanguageFolders) {
             const fs::path source = bin / folder / name;
             if (!fs::is_regular_file(source, ec))
