@@ -15,6 +15,8 @@ For every language column the script writes:
   <out>/<library><code>.rc  the library's script: the headers, the LANGUAGE
                             statement, the texts, then the template scripts.
 Right-to-left languages get "#define RIGHT_TO_LEFT 1" before the templates.
+--marker TEXT=MACRO writes each TEXT in a string as the macro between its
+pieces ("%Text%=HEADING": the installer programs put the product name there).
 
   language_scripts.py --table T.tsv --out DIR --library PREFIX --texts PREFIX
       [--name code|word] [--include HEADER]... [--define LINE]... [--template RC]...
