@@ -140,3 +140,82 @@ function(zeruv_setup_path_first target)
   target_link_options(${target} PRIVATE -Wl,-T,${script})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
 endfunction()
+
+# zeruv_language_libraries(<prefix> TABLE <texts.tsv> LIBRARY <file prefix> TEXTS <texts prefix>
+#     [NAME code|word] [OUTPUT_DIR <folder in bin>] [INCLUDE headers...] [DEFINE lines...]
+#     [TEMPLATE scripts...] [MARKER text=macro...] [INCLUDES dirs...] [DEPENDS files...] [NO_LIBRARIES])
+# Writes, at build time, each language's resource scripts from a program's
+# text table (cmake/language_scripts.py) into <build>/languages and, unless
+# NO_LIBRARIES, builds each language's resource library <LIBRARY><code>.dll
+# (or <LIBRARY><Word>.dll) into bin/<OUTPUT_DIR>. Sets <prefix>_WORDS,
+# <prefix>_CODES, <prefix>_NAMES (the library names without ".dll"),
+# <prefix>_TARGETS (<prefix>_<library name> each), <prefix>_DIR (the
+# scripts' folder) and <prefix>_SCRIPTS. The library targets join the
+# global property ZERUV_LANGUAGE_LIBRARIES, which the main command builds.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(zeruv_language_libraries prefix)
+  cmake_parse_arguments(ARG "NO_LIBRARIES" "TABLE;LIBRARY;TEXTS;NAME;OUTPUT_DIR"
+                        "INCLUDE;DEFINE;TEMPLATE;MARKER;INCLUDES;DEPENDS" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME code)
+  endif()
+  get_filename_component(table ${ARG_TABLE} ABSOLUTE)
+  get_filename_component(table_dir ${table} DIRECTORY)
+  set(generator ${CMAKE_SOURCE_DIR}/cmake/language_scripts.py)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/languages)
+  set(args --table ${table} --out ${out} --library ${ARG_LIBRARY} --texts ${ARG_TEXTS} --name ${ARG_NAME})
+  foreach(option INCLUDE DEFINE TEMPLATE MARKER)
+    string(TOLOWER ${option} flag)
+    foreach(item ${ARG_${option}})
+      list(APPEND args --${flag} ${item})
+    endforeach()
+  endforeach()
+  # The table's columns decide the languages, so a new column reconfigures.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${generator})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${generator} ${args} --list
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read the text table ${table}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(words)
+  set(codes)
+  set(names)
+  set(scripts)
+  list(FILTER lines EXCLUDE REGEX "^$")
+  foreach(line ${lines})
+    string(REPLACE "|" ";" fields "${line}")
+    list(GET fields 0 word)
+    list(GET fields 1 code)
+    list(GET fields 2 name)
+    list(APPEND words ${word})
+    list(APPEND codes ${code})
+    list(APPEND names ${name})
+    list(APPEND scripts ${out}/${ARG_TEXTS}${code}.rc ${out}/${name}.rc)
+  endforeach()
+  add_custom_command(OUTPUT ${scripts}
+    COMMAND ${Python3_EXECUTABLE} ${generator} ${args}
+    DEPENDS ${table} ${generator}
+    COMMENT "Writing the language scripts of ${ARG_TABLE}"
+    VERBATIM)
+  set(targets)
+  if(NOT ARG_NO_LIBRARIES)
+    set(folder)
+    if(ARG_OUTPUT_DIR)
+      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin/${ARG_OUTPUT_DIR})
+      set(folder ${ARG_OUTPUT_DIR}/)
+    endif()
+    foreach(name ${names})
+      zeruv_add_resource_library(${prefix}_${name} RC ${out}/${name}.rc OUTPUT ${folder}${name}.dll
+                                 INCLUDES ${table_dir} ${ARG_INCLUDES} DEPENDS ${scripts} ${ARG_DEPENDS})
+      list(APPEND targets ${prefix}_${name})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY ZERUV_LANGUAGE_LIBRARIES ${targets})
+  endif()
+  set(${prefix}_WORDS ${words} PARENT_SCOPE)
+  set(${prefix}_CODES ${codes} PARENT_SCOPE)
+  set(${prefix}_NAMES ${names} PARENT_SCOPE)
+  set(${prefix}_TARGETS ${targets} PARENT_SCOPE)
+  set(${prefix}_DIR ${out} PARENT_SCOPE)
+  set(${prefix}_SCRIPTS ${scripts} PARENT_SCOPE)
+endfunction()

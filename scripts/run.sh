@@ -5,8 +5,21 @@
 # built-in test page to the printer queue and a two-page document to the fax
 # queue, and reports each job's spool file, pages and bytes, with pictures of
 # every page in the machine's "pictures" folder.
+#
+#   ./scripts/run.sh [--language WORD]
+#
+# installs in the language WORD (one of the installer's language words, such
+# as German or Simplified_Chinese; English when not given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+language=English
+if [ $# -eq 2 ] && [ "$1" = --language ]; then
+    language=$2
+elif [ $# -ne 0 ]; then
+    echo "usage: $0 [--language WORD]" >&2
+    exit 2
+fi
 
 export ZERUV_MACHINE=${ZERUV_MACHINE:-$PWD/machine}
 # A machine folder that cannot be used ends the run before the build (the
@@ -29,4 +42,4 @@ bin=$PWD/$build/bin
 
 # The install, the test page to the printer queue and a two-page document to
 # the fax queue, each job reported.
-"$bin/zeruv-run" "$bin"
+"$bin/zeruv-run" --language "$language" "$bin"

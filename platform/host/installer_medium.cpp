@@ -42,13 +42,15 @@ constexpr MediumFile kMediumFiles[] = {
     {"FaxContacts", u"Driver\\x64\\FaxContacts.exe"},
     {"Flipsheet", u"Driver\\x64\\Flipsheet.exe"},
     {"FaxWatch", u"Driver\\x64\\FaxWatch.exe"},
-    // The installer's English library: its texts name the Start-menu links.
-    {"SetupEnglish.dll", u"Lang\\x64\\SetupEnglish.dll"},
     // The machine's own port monitor and driver-package libraries play the
     // ones the package ships beside its drivers.
     {"ipp_port_monitor.so", u"Driver\\x64\\7306tcpmon.dll"},
     {"driver_package_library.so", u"DIFx\\x64\\difxapi.dll"},
 };
+// Build folders of the language libraries (and the bitmap library) that the
+// configuration names by their Windows names.
+constexpr const char* kLanguageFolders[] = {"printprops", "faxcomn", "faxcontacts", "."};
+
 // Folders the configuration copies whole whose contents (help files, the
 // scan application) come from outside this build.
 constexpr const char16_t* kOutsideFolders[] = {u"Help", u"ScanApp\\x64"};
@@ -77,6 +79,38 @@ bool LayMedium(const fs::path& bin, std::string& error) {
     return true;
 }
 
+// The language libraries: every file the configuration's file lists name
+// (the files the install copies, the installer's own language libraries)
+// that the build has in a language folder, at the place the list names.
+bool LayLanguageLibraries(const fs::path& bin, std::string& error) {
+    ConfigEntryList named, list;
+    for (const char16_t* path : {u"/SERTUP_INFO/COPYFILES/sourcefile", u"/SERTUP_INFO/DLL_SETUP/source_dll",
+                                 u"/SERTUP_INFO/DLL_UNSETUP/source_dll"}) {
+        list.clear();
+        XmlSelectList(path, "ID", list);
+        named.insert(named.end(), list.begin(), list.end());
+    }
+    std::error_code ec;
+    for (const ConfigEntry& entry : named) {
+        std::u16string onMedium = entry.text;
+        for (std::size_t at; (at = onMedium.find(u"%Systembit%")) != std::u16string::npos;)
+            onMedium.replace(at, 11, u"x64");
+        const std::string name = platform::ToUtf8(onMedium.substr(onMedium.find_last_of(u'\\') + 1));
+        const std::u16string target = std::u16string(kMedium) + u"\\" + onMedium;
+        for (const char* folder : kLanguageFolders) {
+            const fs::path source = bin / folder / name;
+            if (!fs::is_regular_file(source, ec))
+                continue;
+            if (!Place(source, target)) {
+                error = "cannot put " + name + " on the installer medium";
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
 // A machine the baseline has not been laid into yet has no uninstall list.
 bool IsBaselineLaid() {
     HKEY key = nullptr;
@@ -93,8 +127,9 @@ std::u16string ConfigValue(std::u16string_view path, std::u16string_view selecto
     return text;
 }
 
-int RunInstaller(const std::u16string& queue, const std::u16string& address) {
-    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --net \"" + queue + u"\" " + address;
+int RunInstaller(const std::u16string& language, const std::u16string& queue, const std::u16string& address) {
+    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --language \"" + language +
+                          u"\" --net \"" + queue + u"\" " + address;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -140,7 +175,8 @@ std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
 
 } // namespace
 
-bool InstallPackage(const fs::path& bin, const std::u16string& address, InstalledQueues& queues, std::string& error) {
+bool InstallPackage(const fs::path& bin, const std::u16string& language, const std::u16string& address,
+                    InstalledQueues& queues, std::string& error) {
     if (!IsBaselineLaid()) {
         if (DWORD rc = platform_testing::LayBaselineWindows()) {
             error = "cannot lay Windows into the machine (error " + std::to_string(rc) + ")";
@@ -156,13 +192,19 @@ bool InstallPackage(const fs::path& bin, const std::u16string& address, Installe
         error = "the installer configuration does not load";
         return false;
     }
+    if (ConfigValue(u"/SERTUP_INFO/DLL_SETUP/source_dll", language).empty()) {
+        error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
+        return false;
+    }
+    if (!LayLanguageLibraries(bin, error))
+        return false;
     WCHAR model[kConfigTextChars] = {};
     XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
     int counter = 0;
     queues.printer = GetUniquePrinterName(ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model), counter);
     const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);
     queues.fax = ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model) + std::u16string(tail);
-    const int code = RunInstaller(queues.printer, address);
+    const int code = RunInstaller(language, queues.printer, address);
     if (code != 0) {
         error = "the installation ended with exit code " + std::to_string(code);
         return false;

@@ -1,6 +1,6 @@
 // The main job's install step: an installer medium laid into the machine
 // from the build (the configuration, the printer driver package and every
-// deliverable the build has, under its Windows name) and the install worker
+// deliverable and language library the build has, under its Windows name) and the install worker
 // started from it as the wizard would start it for one network printer.
 #pragma once
 
@@ -17,9 +17,10 @@ struct InstalledQueues {
     std::vector<std::u16string> startMenuLinks;
 };
 
-// Lays the medium, installs the package for a printer at `address` and
-// names the queues; false with one line in `error` when a step failed.
-bool InstallPackage(const std::filesystem::path& bin, const std::u16string& address, InstalledQueues& queues,
-                    std::string& error);
+// Lays the medium, installs the package in `language` (a language word,
+// such as "English") for a printer at `address` and names the queues;
+// false with one line in `error` when a step failed.
+bool InstallPackage(const std::filesystem::path& bin, const std::u16string& language, const std::u16string& address,
+                    InstalledQueues& queues, std::string& error);
 
 } // namespace zeruv_run

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer_medium.h"
@@ -118,8 +119,15 @@ bool PrintFaxDocument(const std::u16string& queue, const fs::path& pictures) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The installation language, a language word of the installer ("English", "German" ...).
+    std::u16string language = u"English";
+    if (argc == 4 && std::string_view(argv[1]) == "--language") {
+        language = platform::ToUtf16(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zeruv-run BIN_DIR\n");
+        std::fprintf(stderr, "usage: zeruv-run [--language WORD] BIN_DIR\n");
         return 2;
     }
     try {
@@ -139,7 +147,7 @@ int main(int argc, char** argv) {
         // printer (nothing is sent to it: jobs end in the spool files).
         std::cout.flush(); // the install step writes its progress lines after it
         zeruv_run::InstalledQueues queues;
-        if (!zeruv_run::InstallPackage(bin, u"127.0.0.1", queues, error)) {
+        if (!zeruv_run::InstallPackage(bin, language, u"127.0.0.1", queues, error)) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }

@@ -4,6 +4,8 @@
 
 #include "faxcomn/fax_log.h"
 #include "faxcomn/ui_resource.h"
+#include "faxwatch/faxwatch_ids.h"
+#include "platform/icons.h"
 #include "platform/controls.h"
 #include "platform/handles.h"
 #include "platform/libraries.h"
@@ -109,6 +111,7 @@ BOOL RunFaxWatch(HINSTANCE instance, LPCWSTR commandLine) {
     INITCOMMONCONTROLSEX controls{sizeof controls, kWin95Classes};
     InitCommonControlsEx(&controls);
     FaxWatchDialog dialog;
+    dialog.m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     InitFaxLog(kMonitorLogTag);
 
     std::u16string printerName;

@@ -2,6 +2,7 @@
 #include "faxwatch/faxwatch_app.h"
 #include "faxwatch/faxwatch_ids.h"
 #include "platform/dialogs.h"
+#include "platform/icons.h"
 #include "platform/libraries.h"
 
 namespace {
@@ -16,9 +17,10 @@ void CentreOnScreen(HWND dialog) {
 }
 
 BOOL OnInitDialog(HWND dialog, FaxWatchDialog& state) {
-    // No icon of the program's own is loaded: the window keeps the class's.
+    // The program's icon is the big one; the small one tells of the error.
     SendMessageW(dialog, WM_SETICON, 1, reinterpret_cast<LPARAM>(state.m_hIcon));
     SendMessageW(dialog, WM_SETICON, 0, reinterpret_cast<LPARAM>(state.m_hIcon));
+    SendMessageW(dialog, WM_SETICON, 0, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_HAND)));
     if (state.m_strTitle.empty()) {
         WCHAR caption[kMessageChars] = {};
         LoadStringW(GetModuleHandleW(nullptr), IDS_FAX_MONITOR_CAPTION, caption, kMessageChars);

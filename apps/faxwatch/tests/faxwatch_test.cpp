@@ -17,6 +17,7 @@ struct Shown {
     bool opened = false;
     std::u16string caption, message;
     bool topmost = false, visible = false;
+    bool programIcon = false; // the big icon is the program's icon 128
 };
 
 class Monitor : public FaxMachine {
@@ -43,6 +44,7 @@ protected:
             shown.message = platform::TestUser::Text(GetDlgItem(dialog, IDC_MONITOR_MESSAGE));
             shown.topmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
             shown.visible = IsWindowVisible(dialog) != 0;
+            shown.programIcon = SendMessageW(dialog, WM_GETICON, 1, 0) != 0;
             user_.PressKey(dialog, VK_RETURN);
         });
         std::u16string line = kProgramDir + u"\\FaxWatch.exe " + arguments;
@@ -84,6 +86,7 @@ TEST_F(Monitor, CaptionAndMessageComeFromTheCommandLine) {
         EXPECT_EQ(shown.message, c.message);
         EXPECT_TRUE(shown.topmost);
         EXPECT_TRUE(shown.visible);
+        EXPECT_TRUE(shown.programIcon);
     }
 }
 

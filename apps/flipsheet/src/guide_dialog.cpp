@@ -7,6 +7,7 @@
 #include "flipsheet/language_library.h"
 #include "platform/bitmap_file.h"
 #include "platform/controls.h"
+#include "platform/icons.h"
 #include "platform/libraries.h"
 
 namespace {
@@ -56,16 +57,23 @@ bool ShowFrame(HWND dialog, UINT frame) {
     return true;
 }
 
-std::u16string LibraryString(UINT id) {
+std::u16string LibraryString(HINSTANCE texts, UINT id) {
     WCHAR text[kTextChars] = {};
-    LoadStringW(Flipsheet().g_hLangLib, id, text, kTextChars);
+    LoadStringW(texts, id, text, kTextChars);
     return text;
 }
 
 BOOL OnInitDialog(HWND dialog, GuideDialog& guide) {
     FlipsheetState& state = Flipsheet();
-    // The window menu's About entry needs a menu, which these windows lack;
-    // the command itself still opens the box.
+    // The About entry below a separator in the window menu, named by the
+    // program's own string 101.
+    WCHAR about[kTextChars] = {};
+    if (LoadStringW(OwnResources(), IDS_ABOUTBOX, about, kTextChars) > 0) {
+        if (HMENU menu = GetSystemMenu(dialog, FALSE)) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
     SendMessageW(dialog, WM_SETICON, 1, reinterpret_cast<LPARAM>(guide.m_hIcon));
     SendMessageW(dialog, WM_SETICON, 0, reinterpret_cast<LPARAM>(guide.m_hIcon));
 
@@ -75,20 +83,20 @@ BOOL OnInitDialog(HWND dialog, GuideDialog& guide) {
     if (state.g_hLangLib)
         FreeLibrary(state.g_hLangLib);
     state.g_hLangLib = LoadLanguageLibrary(libraryName);
-    if (state.g_hLangLib == nullptr) {
-        EndGuide(guide, IDOK);
-        return TRUE;
-    }
-    std::u16string title = LibraryString(IDS_GUIDE_TITLE);
-    std::u16string steps = LibraryString(IDS_GUIDE_STEPS);
-    std::u16string close = LibraryString(IDS_GUIDE_CLOSE);
-    std::u16string caption = LibraryString(IDS_GUIDE_CAPTION);
     if (state.commandLine.empty()) {
-        FreeLibrary(state.g_hLangLib);
+        if (state.g_hLangLib)
+            FreeLibrary(state.g_hLangLib);
         state.g_hLangLib = nullptr;
         EndGuide(guide, IDOK);
         return TRUE;
     }
+    // Without any language library, even the English one, the guide shows
+    // the program's own English texts rather than ending unseen.
+    HINSTANCE texts = state.g_hLangLib ? state.g_hLangLib : OwnResources();
+    std::u16string title = LibraryString(texts, IDS_GUIDE_TITLE);
+    std::u16string steps = LibraryString(texts, IDS_GUIDE_STEPS);
+    std::u16string close = LibraryString(texts, IDS_GUIDE_CLOSE);
+    std::u16string caption = LibraryString(texts, IDS_GUIDE_CAPTION);
     guide.m_brTitle = GuidePatternBrush(u"TITLE");
     guide.m_brStep = GuidePatternBrush(u"STEP");
     SetDlgItemTextW(dialog, IDC_GUIDE_TITLE, title.c_str());
@@ -234,6 +242,7 @@ void ReleaseGuide(GuideDialog& guide) {
 INT_PTR RunGuideModal(HINSTANCE instance, bool rightToLeft) {
     GuideDialog guide;
     guide.rightToLeft = rightToLeft;
+    guide.m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
     HWND dialog = CreateGuideDialog(instance, guide);
     if (dialog == nullptr)
         return -1;

@@ -123,19 +123,30 @@ TEST_F(Guide, ShowsTheDriverLanguageAndReadsRightToLeftInHebrew) {
     }
 }
 
-TEST_F(Guide, EndsAtOnceWithoutADriverNameOrAnEnglishLibrary) {
-    const struct {
-        bool english;
-        const char16_t* driver;
-    } cases[] = {{false, kDriver7306.c_str()}, {true, u""}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.english);
-        if (c.english)
-            InstallLanguages({"enus"});
-        GuideSession s = RunProgram(c.driver, [](HWND) {});
-        EXPECT_EQ(s.guide, nullptr) << "no guide was ever open";
-        EXPECT_EQ(Flipsheet().g_hLangLib, nullptr);
-    }
+TEST_F(Guide, EndsAtOnceWithoutADriverName) {
+    InstallLanguages({"enus"});
+    GuideSession s = RunProgram(u"", [](HWND) {});
+    EXPECT_EQ(s.guide, nullptr) << "no guide was ever open";
+    EXPECT_EQ(Flipsheet().g_hLangLib, nullptr);
+}
+
+// Without any language library the guide still opens, in its own English.
+TEST_F(Guide, WithoutAnyLibraryTheGuideShowsItsOwnEnglish) {
+    std::u16string caption, close, title;
+    HICON icon = nullptr;
+    GuideSession s = RunProgram(kDriver7306, [&](HWND guide) {
+        caption = Text(guide);
+        close = Text(GetDlgItem(guide, IDC_CLOSE_GUIDE));
+        title = Text(GetDlgItem(guide, IDC_GUIDE_TITLE));
+        icon = reinterpret_cast<HICON>(SendMessageW(guide, WM_QUERYDRAGICON, 0, 0));
+        PostThreadMessageW(GetCurrentThreadId(), kCloseGuideMessage, 0, 0);
+    });
+    ASSERT_NE(s.guide, nullptr);
+    EXPECT_NE(icon, nullptr) << "the program's icon 128";
+    EXPECT_EQ(caption, u"Manual Duplex Guide");
+    EXPECT_EQ(close, u"Close");
+    EXPECT_EQ(title, u"Manual two-sided printing");
+    EXPECT_EQ(Flipsheet().g_hLangLib, nullptr);
 }
 
 TEST_F(Guide, EveryWayOfClosingEndsTheProgram) {
@@ -230,6 +241,12 @@ TEST_F(Guide, TheAboutBoxOpensOnlyFromTheLeftToRightGuide) {
             about = Text(box);
             user_.PressKey(box, VK_RETURN);
         });
+        // Both guides carry the entry below a separator in their window menu.
+        HMENU menu = GetSystemMenu(guide, FALSE);
+        ASSERT_NE(menu, nullptr);
+        const int items = GetMenuItemCount(menu);
+        ASSERT_GE(items, 2);
+        EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(IDM_ABOUTBOX));
         SendMessageW(guide, WM_SYSCOMMAND, IDM_ABOUTBOX | 0x3, 0); // the low four bits do not count
         EXPECT_EQ(about, rightToLeft ? u"" : u"About Flipsheet");
         EXPECT_TRUE(user_.UnansweredDialogs().empty());

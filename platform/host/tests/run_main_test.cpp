@@ -16,6 +16,7 @@
 #include "fax_job_reader.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
@@ -158,6 +159,49 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
         int darkest = 255;
         for (int y = 0; y < fax.height / 2; ++y) darkest = std::min(darkest, fax.At(fax.width / 2, y));
         EXPECT_LT(darkest, 128);
+    }
+}
+
+// In another language the install writes that word for the programs and
+// places every language library; the printer's sheets and the fax page
+// open. A word the installer does not know ends the run with one line.
+TEST(MainJob, InstallsInTheChosenLanguage) {
+    platform_testing::TempMachine machine;
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const platform_testing::ProgramRun unknown =
+        platform_testing::RunBuiltProgramCapturing("zeruv-run", {"--language", "Klingon", bin});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("zeruv-run: the installer has no language Klingon"), std::string::npos) << unknown.err;
+
+    const platform_testing::ProgramRun run =
+        platform_testing::RunBuiltProgramCapturing("zeruv-run", {"--language", "German", bin});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string printer = "CORVANE HALVEST trivex 7306MF Series";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::ToUtf16("Software\\" + printer).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    WCHAR word[32] = {};
+    DWORD size = sizeof word - sizeof(WCHAR);
+    EXPECT_EQ(RegQueryValueExW(key, u"Language", nullptr, nullptr, reinterpret_cast<LPBYTE>(word), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::u16string(word), u"German");
+    const fs::path driverFiles = platform::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+    for (const char* library : {"7306de.dll", "7306enus.dll", "7306ResBmp.dll", "7306faxde.dll", "FaxContactsde.dll"})
+        EXPECT_TRUE(fs::exists(driverFiles / library)) << library;
+
+    const fs::path pictures = machine.root() / "sheets";
+    const std::string queue = printer + " 0000", faxQueue = printer + " Fax 0000";
+    const struct {
+        std::vector<std::string> args;
+        const char* last;
+    } sheets[] = {{{queue}, "document-4.png"}, {{"--device", queue}, "device-1.png"}, {{faxQueue}, "document-1.png"}};
+    for (const auto& sheet : sheets) {
+        std::vector<std::string> args = {"--out", pictures.string()};
+        args.insert(args.end(), sheet.args.begin(), sheet.args.end());
+        const platform_testing::ProgramRun shown = platform_testing::RunBuiltProgramCapturing("zeruv-sheet", args);
+        EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
+        EXPECT_NE(shown.out.find(sheet.last), std::string::npos) << shown.out;
     }
 }
 

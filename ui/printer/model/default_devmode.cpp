@@ -17,7 +17,7 @@ namespace {
 constexpr int kFavoriteNameChars = 256;
 
 std::u16string FavoriteNameFrom(HINSTANCE library) {
-    return LoadResText(library, kDefaultFavoriteNameId, kFavoriteNameChars);
+    return LoadStoredResText(library, kDefaultFavoriteNameId, kFavoriteNameChars);
 }
 
 } // namespace

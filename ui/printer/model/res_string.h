@@ -11,3 +11,7 @@
 int LoadResString(HINSTANCE library, UINT id, WCHAR* buffer, int capacity);
 // The same into a text of at most capacity - 1 characters.
 std::u16string LoadResText(HINSTANCE library, UINT id, int capacity);
+// A text that goes into the settings (a favourite's name): the library's
+// text, else the English library's, else empty, never the "missing" marker,
+// which would stay in the settings after the library is mended.
+std::u16string LoadStoredResText(HINSTANCE library, UINT id, int capacity);

@@ -105,8 +105,9 @@ WatermarkRecord NoWatermarkRecord(HINSTANCE library) {
     std::lock_guard<std::mutex> hold(t.lock);
     WatermarkRecord& row = t.rows[0];
     if (StillBuiltInName(row)) {
-        std::u16string name = LoadResText(library, kNoWatermarkNameId, kNameBufferChars);
-        Set(row, wm::Name, std::u16string_view(name).substr(0, kLocalNameChars));
+        std::u16string name = LoadStoredResText(library, kNoWatermarkNameId, kNameBufferChars);
+        if (!name.empty())
+            Set(row, wm::Name, std::u16string_view(name).substr(0, kLocalNameChars));
     }
     return row;
 }
@@ -114,16 +115,22 @@ WatermarkRecord NoWatermarkRecord(HINSTANCE library) {
 void LocaliseWatermarkDefaults(HINSTANCE library) {
     Defaults& t = Table();
     std::lock_guard<std::mutex> hold(t.lock);
+    // The names are stored with the settings: a text the library lacks
+    // leaves the built-in name, to be localised by a later library.
     auto local = [&](UINT id) {
-        std::u16string text = LoadResText(library, id, kNameBufferChars);
+        std::u16string text = LoadStoredResText(library, id, kNameBufferChars);
         return text.substr(0, std::min(text.size(), kLocalNameChars));
     };
     for (WatermarkRecord& row : t.rows) {
-        if (StillBuiltInName(row))
-            Set(row, wm::Name, local(kNoWatermarkNameId));
+        if (StillBuiltInName(row)) {
+            if (const std::u16string name = local(kNoWatermarkNameId); !name.empty())
+                Set(row, wm::Name, name);
+        }
         for (WideTextField field : {wm::Name, wm::Text}) {
-            if (Get(row, field) == kNewEntryName)
-                Set(row, field, local(kNewEntryNameId));
+            if (Get(row, field) != kNewEntryName)
+                continue;
+            if (const std::u16string name = local(kNewEntryNameId); !name.empty())
+                Set(row, field, name);
         }
     }
 }

@@ -106,7 +106,7 @@ bool BuildContext(UI_CONTEXT& context, HANDLE printer, const DEVMODEW* input) {
     }
     if (TextLength(context.settings.privatePart, priv::FavoriteName) == 0) {
         Set(context.settings.privatePart, priv::FavoriteName,
-            LoadResText(context.languageLibrary, IDS_DEFAULT_FAVORITE, kFavoriteNameChars));
+            LoadStoredResText(context.languageLibrary, IDS_DEFAULT_FAVORITE, kFavoriteNameChars));
     }
     ClearCustomPapers(context);
     return true;

@@ -63,7 +63,8 @@ TEST(DefaultDevmode, MissingRecordsAndLongNames) {
 }
 
 // The no-watermark name is localised once per process: a later language
-// does not rename it again. Without any library the missing-text form is used.
+// does not rename it again. Texts the library lacks are never stored: the
+// favourite's name stays empty and the watermark keeps its built-in name.
 TEST(DefaultDevmode, WatermarkNameLocalisedOnce) {
     platform_testing::TempMachine machine;
     FakeSystem system;
@@ -76,12 +77,12 @@ TEST(DefaultDevmode, WatermarkNameLocalisedOnce) {
         }
         return t;
     };
-    EXPECT_EQ(text(220 + 336), u"id:202 missing!");
-    EXPECT_EQ(text(220 + 1960 + 4), u"id:146 missing!");
+    EXPECT_EQ(text(220 + 336), u"");
+    EXPECT_EQ(text(220 + 1960 + 4), u"[No Watermark]");
     system.AddLibrary(u"7306enus.dll", {{202, u"Fav"}, {146, u"Kein"}});
     ASSERT_TRUE(InitDefaultDevmode(dm, u"P"));
     EXPECT_EQ(text(220 + 336), u"Fav");
-    EXPECT_EQ(text(220 + 1960 + 4), u"id:146 missing!");
+    EXPECT_EQ(text(220 + 1960 + 4), u"Kein") << "still the built-in name, so localised now";
     ResetWatermarkDefaults();
     ASSERT_TRUE(InitDefaultDevmode(dm, u"P"));
     EXPECT_EQ(text(220 + 1960 + 4), u"Kein");

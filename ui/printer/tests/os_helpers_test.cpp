@@ -7,6 +7,7 @@
 #include "fake_system.h"
 #include "model/os_helpers.h"
 #include "model/res_string.h"
+#include "model/system_calls.h"
 #include "platform/debug_log.h"
 #include "platform/machine_settings.h"
 #include "platform_testing/temp_machine.h"
@@ -83,4 +84,23 @@ TEST(OsHelpers, ResourceStrings) {
     EXPECT_EQ(LoadResString(nullptr, 5005, buffer, 16), 0); // does not fit
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(LoadResText(nullptr, 146, 64), u"id:146 missing!");
+}
+
+// A text that is stored with the settings is never the "missing" marker:
+// a library without it gives the English library's text, else nothing.
+TEST(OsHelpers, StoredTextsNeverTheMissingMarker) {
+    platform_testing::TempMachine machine;
+    FakeSystem system;
+    EXPECT_EQ(LoadStoredResText(nullptr, 5005, 64), u"");
+    system.AddLibrary(u"7306de.dll", {{202, u"Standardeinstellungen"}});
+    system.AddLibrary(u"7306enus.dll", {{5005, u"Untitled"}});
+    const std::u16string folder = system.pluginPath.substr(0, system.pluginPath.rfind(u'\\') + 1);
+    HMODULE german = SystemCalls().loadLibraryEx((folder + u"7306de.dll").c_str(), nullptr, 0);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(LoadStoredResText(german, 202, 64), u"Standardeinstellungen");
+    EXPECT_EQ(LoadStoredResText(german, 5005, 64), u"Untitled");
+    EXPECT_EQ(LoadStoredResText(german, 146, 64), u"");
+    EXPECT_EQ(LoadResText(german, 5005, 64), u"id:5005 missing!") << "shown texts keep the marker";
+    SystemCalls().freeLibrary(german);
+    EXPECT_EQ(system.loadedLibraries, 0);
 }

@@ -408,7 +408,7 @@ void BasicPage::OnDefaults() {
     if (settings == nullptr)
         return;
     CFavoriteStore store;
-    const std::u16string name = LoadResText(LanguageLibrary(), IDS_DEFAULT_FAVORITE, kTextChars);
+    const std::u16string name = LoadStoredResText(LanguageLibrary(), IDS_DEFAULT_FAVORITE, kTextChars);
     ApplyDefaultFavorite(store, *settings, name, ComboText(), Untitled());
     saveButton_.Enable(FALSE);
     deleteButton_.Enable(FALSE);
@@ -490,7 +490,7 @@ void BasicPage::RestoreFavoriteText() {
 void BasicPage::CancelFavoriteSelection() {
     std::u16string selected;
     if (favorites_.GetSelectedText(selected) >= 0 &&
-        page_text::Trim(selected) == LoadResText(LanguageLibrary(), IDS_DEFAULT_FAVORITE, kTextChars)) {
+        page_text::Trim(selected) == LoadStoredResText(LanguageLibrary(), IDS_DEFAULT_FAVORITE, kTextChars)) {
         saveButton_.Enable(FALSE);
         deleteButton_.Enable(FALSE);
     }

@@ -32,7 +32,8 @@ UI_CONTEXT* ContextOf(HWND window) {
 }
 
 int GetUntitledName(std::u16string& out, const UI_CONTEXT* context) {
-    out = Text(context, IDS_UNTITLED);
+    // Stored as the favourite's name, so never the "missing" marker.
+    out = LoadStoredResText(LibraryOf(context), IDS_UNTITLED, kTextChars);
     return static_cast<int>(out.size());
 }
 

@@ -10,6 +10,7 @@
 #include "model/process_state.h"
 #include "model/system_calls.h"
 #include "platform/activation_context.h"
+#include "platform_testing/programs.h"
 #include "plugin/plugin_state.h"
 #include "plugin/property_sheets.h"
 #include "plugin/sheet_act_ctx.h"
@@ -75,13 +76,15 @@ TEST(PropertySheets, CancelAfterChangesOnEveryPageLeavesTheOutputAlone) {
 TEST(PropertySheets, WithoutTheWatermarkTemplateThreePages) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
-    StoreLanguage(u"German"); // that library has no Watermark page
+    // An older German library without the Watermark page.
+    platform_testing::InstallProgram("printprops/fixtures/7306de.dll", std::u16string(kPluginFolder) + u"7306de.dll");
+    StoreLanguage(u"German");
     std::vector<std::u16string> titles;
     RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
         titles = PageTitles(sheet);
         user.PressSheetButton(sheet, IDCANCEL);
     });
-    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Basic", u"Paper", u"Layout"}));
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Allgemein", u"Papier", u"Layout"}));
 }
 
 TEST(PropertySheets, TheDeviceSheetHasOnePage) {

@@ -123,7 +123,7 @@ TEST_F(Capabilities, PaperSizesInBothOrientations) {
     }
 }
 
-TEST_F(Capabilities, NamesComeFromTheChosenLanguageOrSayTheyAreMissing) {
+TEST_F(Capabilities, NamesComeFromTheChosenLanguage) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Printer", 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),
@@ -132,5 +132,5 @@ TEST_F(Capabilities, NamesComeFromTheChosenLanguageOrSayTheyAreMissing) {
     RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(german.data()),
                    static_cast<DWORD>(german.size() * 2));
     RegCloseKey(key);
-    EXPECT_EQ(Names(DC_BINNAMES, 24), (std::vector<std::u16string>{u"id:4017 missing!", u"id:4018 missing!"}));
+    EXPECT_EQ(Names(DC_BINNAMES, 24), (std::vector<std::u16string>{u"Fach automatisch wählen", u"Manuelle Zufuhr"}));
 }

@@ -1,0 +1,276 @@
+// Every built language library of the package against its program's text
+// table: each library the programs look for exists under its name, holds
+// every text id the program's header names with the table's text (so no
+// text is empty or left in another language), the templates, icon and
+// manifest the programs load, and every character of every text has a
+// glyph in a face the machine draws with.
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/libraries.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = ZERUV_SOURCE_DIR;
+
+// The language words and the codes the programs put in library names.
+const std::map<std::string, std::string> kCodes = {
+    {"Simplified_Chinese", "zhcn"}, {"English", "enus"}, {"Russian", "ru"},   {"Japanese", "ja"},
+    {"Arabic", "ar"},                {"French", "fr"},   {"Italian", "it"},   {"Spanish", "esmx"},
+    {"Swedish", "sv"},               {"Norwegian", "no"}, {"Hebrew", "he"},   {"German", "de"},
+    {"Traditional_Chinese", "zhtw"}, {"Turkish", "tr"},
+};
+
+struct Program {
+    const char* name;
+    const char* table;
+    std::vector<const char*> headers; // where the text ids are named
+    // The built library of a language word.
+    std::string (*library)(const std::string& word);
+    std::vector<int> dialogs;
+    std::vector<int> icons;
+    std::vector<int> manifests;
+};
+
+const std::vector<Program> kPrograms = {
+    {"PrintProps", "ui/printer/resources/printprops_texts.tsv", {"ui/printer/resources/printprops_ids.h"},
+     [](const std::string& w) { return "printprops/7306" + kCodes.at(w) + ".dll"; },
+     {111, 693, 626, 645, 651, 657, 1049, 646, 647}, {}, {2}},
+    {"the fax library", "ui/fax/comn/resources/fax_texts.tsv", {"ui/fax/comn/include/faxcomn/fax_resource_ids.h"},
+     [](const std::string& w) { return "faxcomn/7306fax" + kCodes.at(w) + ".dll"; }, {5000, 5001}, {}, {}},
+    {"FaxContacts", "apps/faxcontacts/resources/faxcontacts_texts.tsv",
+     {"apps/faxcontacts/src/faxcontacts_resource_ids.h"},
+     [](const std::string& w) { return "faxcontacts/FaxContacts" + kCodes.at(w) + ".dll"; },
+     {102, 129, 130, 131, 132, 134, 135}, {128}, {}},
+    {"the installer", "setup/strings/resources/setup_texts.tsv", {},
+     [](const std::string& w) {
+         if (w == "Simplified_Chinese")
+             return std::string("SetupStrings.dll");
+         std::string name = w;
+         std::erase(name, '_');
+         return "Setup" + name + ".dll";
+     },
+     {102, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 141, 143, 154, 155}, {}, {}},
+};
+
+struct Table {
+    std::vector<std::string> words;
+    // id (as written) -> text per word, as the string reads once compiled.
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> rows;
+};
+
+std::vector<std::string> Split(const std::string& line, char by) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    for (std::string cell; std::getline(in, cell, by);)
+        cells.push_back(cell);
+    if (!line.empty() && line.back() == by)
+        cells.emplace_back();
+    return cells;
+}
+
+// The table's escapes as the resource compiler reads them.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+    }
+    return out;
+}
+
+Table ReadTable(const fs::path& path) {
+    Table table;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells = Split(line, '\t');
+        if (table.words.empty()) {
+            table.words.assign(cells.begin() + 1, cells.end());
+            continue;
+        }
+        std::map<std::string, std::string> texts;
+        for (std::size_t i = 1; i < cells.size() && i <= table.words.size(); ++i)
+            texts[table.words[i - 1]] = Unescape(cells[i]);
+        table.rows.emplace_back(cells[0], texts);
+    }
+    return table;
+}
+
+// Every "#define NAME value" of a header, values followed through other names.
+std::map<std::string, int> ReadIds(const fs::path& header) {
+    std::map<std::string, std::string> raw;
+    std::ifstream in(header);
+    const std::regex define(R"(^\s*#define\s+(\w+)\s+(\w+)\s*(//.*|/\*.*)?$)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, define))
+            raw[m[1]] = m[2];
+    }
+    std::map<std::string, int> ids;
+    for (const auto& [name, value] : raw) {
+        std::string v = value;
+        for (int hops = 0; hops < 8 && raw.count(v); ++hops)
+            v = raw[v];
+        if (!v.empty() && std::isdigit(static_cast<unsigned char>(v[0])))
+            ids[name] = std::stoi(v, nullptr, 0);
+    }
+    return ids;
+}
+
+// The characters some installed face has: the platform draws a character
+// its chosen face lacks with another face that has it.
+class InstalledGlyphs {
+public:
+    InstalledGlyphs() : chars_(FcCharSetCreate()) {
+        FcInit();
+        FcPattern* any = FcPatternCreate();
+        FcObjectSet* wanted = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, any, wanted);
+        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+            FcCharSet* set = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) == FcResultMatch)
+                FcCharSetMerge(chars_, set, nullptr);
+        }
+        if (fonts != nullptr)
+            FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(wanted);
+        FcPatternDestroy(any);
+    }
+    ~InstalledGlyphs() { FcCharSetDestroy(chars_); }
+    InstalledGlyphs(const InstalledGlyphs&) = delete;
+    InstalledGlyphs& operator=(const InstalledGlyphs&) = delete;
+
+    bool Has(char32_t c) const { return c < 0x20 || FcCharSetHasChar(chars_, c); }
+
+private:
+    FcCharSet* chars_;
+};
+
+std::u32string Utf32(const std::string& utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(c);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// The bytes of a library's dialog templates, one after the other: the
+// template texts stand in them as UTF-16.
+std::u16string DialogTexts(HMODULE library, const std::vector<int>& dialogs) {
+    std::u16string all;
+    for (int dialog : dialogs) {
+        HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(dialog), RT_DIALOG);
+        if (found == nullptr)
+            continue;
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(library, found)));
+        const DWORD size = SizeofResource(library, found);
+        for (DWORD i = 0; bytes != nullptr && i + 1 < size; i += 2)
+            all.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+        all.push_back(u'\0');
+    }
+    return all;
+}
+
+class LanguageLibraries : public ::testing::TestWithParam<Program> {
+protected:
+    platform_testing::TempMachine machine_;
+};
+
+TEST_P(LanguageLibraries, EveryLanguageHoldsEveryTextTemplateAndPicture) {
+    const Program& program = GetParam();
+    const Table table = ReadTable(kSource / program.table);
+    ASSERT_EQ(table.words.size(), kCodes.size()) << "a column for every language word";
+    std::map<std::string, int> ids;
+    for (const char* header : program.headers)
+        ids.merge(ReadIds(kSource / header));
+
+    // Every text id the program's header names has a row.
+    std::set<int> rowIds;
+    for (const auto& [id, texts] : table.rows)
+        if (id.rfind("T_", 0) != 0)
+            rowIds.insert(ids.count(id) ? ids.at(id) : std::stoi(id));
+    for (const auto& [name, value] : ids)
+        if (name.rfind("IDS_", 0) == 0)
+            EXPECT_TRUE(rowIds.count(value)) << name << " has no row in " << program.table;
+
+    for (const std::string& word : table.words) {
+        SCOPED_TRACE(word);
+        const std::string built = program.library(word);
+        const std::u16string path = u"C:\\Libraries\\" + platform::ToUtf16(fs::path(built).filename().string());
+        ASSERT_NO_THROW(platform_testing::InstallProgram(built, path));
+        HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(library, nullptr) << built;
+        for (const auto& [id, texts] : table.rows) {
+            if (id.rfind("T_", 0) == 0)
+                continue;
+            const int number = ids.count(id) ? ids.at(id) : std::stoi(id);
+            WCHAR text[1024] = {};
+            const int n = LoadStringW(library, static_cast<UINT>(number), text, 1024);
+            EXPECT_GT(n, 0) << id << " missing in " << built;
+            EXPECT_EQ(platform::ToUtf8(std::u16string(text, static_cast<std::size_t>(n))), texts.at(word))
+                << id << " in " << built;
+        }
+        for (int dialog : program.dialogs)
+            EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(dialog), RT_DIALOG), nullptr) << "dialog " << dialog;
+        // The templates' own texts (T_ rows) stand in the language's templates.
+        const std::u16string templates = DialogTexts(library, program.dialogs);
+        for (const auto& [id, texts] : table.rows)
+            if (id.rfind("T_", 0) == 0)
+                EXPECT_NE(templates.find(platform::ToUtf16(texts.at(word))), std::u16string::npos)
+                    << id << " not in the templates of " << built;
+        for (int icon : program.icons)
+            EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(icon), RT_GROUP_ICON), nullptr) << "icon " << icon;
+        for (int manifest : program.manifests)
+            EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(manifest), MAKEINTRESOURCEW(24)), nullptr)
+                << "manifest " << manifest;
+        FreeLibrary(library);
+    }
+}
+
+TEST_P(LanguageLibraries, EveryCharacterHasAGlyph) {
+    const Program& program = GetParam();
+    static const InstalledGlyphs glyphs;
+    const Table table = ReadTable(kSource / program.table);
+    for (const auto& [id, texts] : table.rows)
+        for (const auto& [word, text] : texts)
+            for (char32_t c : Utf32(text))
+                EXPECT_TRUE(glyphs.Has(c)) << program.table << " " << id << " (" << word << "): U+" << std::hex
+                                           << static_cast<unsigned>(c) << " has no glyph";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LanguageLibraries, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             std::string name = info.param.name;
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                             return name;
+                         });
+
+} // namespace
