@@ -134,6 +134,33 @@ TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
 }
 
+// snmpd as the maker's own printer: its agent writes one-byte lengths where
+// it can, and long-form ones around a description past 127 characters.
+TEST_F(NetworkSearchTest, MakersPrinterFoundWithItsModelAddressAndName) {
+    const auto body = [this]() -> std::string {
+        const std::string longDescription =
+            "ZE-RUV 7306 Series multifunction laser printer: print, copy, scan and fax; firmware 2.14.07; "
+            "network module 1.8; engine 600 dpi; duplex unit; 250-sheet tray";
+        struct Case {
+            const char* sysName;
+            std::string sysDescr;
+        } cases[] = {
+            {"office-c", longDescription}, // found by its description
+            {"PRN-M7306", "Office laser"}, // found by its name
+        };
+        std::string failures;
+        for (const Case& c : cases) {
+            const pid_t snmpd = StartSnmpd(snmpFolder, c.sysName, c.sysDescr, discovery_testing::kMakerDevice);
+            if (snmpd < 0)
+                return "snmpd did not answer";
+            failures += Expect(c.sysName, Describe(WholeSearch()), "base 0000|10.9.0.2|;");
+            StopPeerProcess(snmpd);
+        }
+        return failures + (longDescription.size() > 127 ? "" : "the description is too short\n");
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
 TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
     const auto body = [this]() -> std::string {
         const pid_t snmpd = StartSnmpd(snmpFolder, "PRN-M7306", "Office laser");

@@ -6,6 +6,7 @@
 #include "setup_discovery/received_datagram.h"
 #include "setup_discovery/snmp_replies.h"
 #include "setup_discovery/snmp_responders.h"
+#include "snmp_answers.h"
 
 namespace {
 
@@ -16,14 +17,15 @@ void Receive(ReceivedDatagram& buffer, std::string_view datagram) {
 
 TEST(SearchBuffers, AShortAnswerNeverShowsTheTailOfAnEarlierOne) {
     ReceivedDatagram buffer;
-    // A long sysName answer, then a description answer cut short.
-    Receive(buffer, std::string(40, 'n') + "ZE-RUV 7306 office printer");
+    // A long description answer, then one cut short.
+    const std::string answer = discovery_testing::SnmpGetResponse(1, 0x04, "ZE-RUV 7306 office printer");
+    Receive(buffer, answer);
+    EXPECT_EQ(SnmpDescription(buffer.bytes()), "ZE-RUV 7306 office printer");
     buffer.clear();
     EXPECT_TRUE(std::all_of(buffer.space().begin(), buffer.space().end(), [](auto b) { return b == 0; }));
-    Receive(buffer, std::string(41, 'd'));
-    EXPECT_EQ(SnmpDescription(buffer.bytes()), "d");
-    // Without clearing, the stale bytes still lie behind, but are not read.
-    Receive(buffer, std::string(40, 'd'));
+    // Without clearing, the earlier bytes still lie behind the cut one, but are not read.
+    Receive(buffer, answer);
+    Receive(buffer, answer.substr(0, answer.size() - 1));
     EXPECT_EQ(SnmpDescription(buffer.bytes()), "");
 
     buffer.setLength(5000);

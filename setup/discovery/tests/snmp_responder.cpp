@@ -9,22 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "snmp_answers.h"
+
 namespace discovery_testing {
 namespace {
 
 constexpr std::size_t kQueryArcOffset = 36; // x of 1.3.6.1.2.1.1.x.0 in our requests
-
-// A GetResponse with one binding of 1.3.6.1.2.1.1.arc.0, all lengths short.
-std::string Response(std::uint8_t arc, std::uint8_t valueTag, const std::string& value) {
-    const auto n = static_cast<std::uint8_t>(value.size());
-    std::string out = {0x30, static_cast<char>(38 + n), 0x02, 0x01, 0x00, 0x04, 0x06};
-    out += "public";
-    out += {static_cast<char>(0xA2), static_cast<char>(25 + n), 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00};
-    out += {0x30, static_cast<char>(14 + n), 0x30, static_cast<char>(12 + n), 0x06, 0x08};
-    out += {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, static_cast<char>(arc), 0x00, static_cast<char>(valueTag),
-            static_cast<char>(n)};
-    return out + value;
-}
 
 // Sends `bytes` to `to` from the local address `from`.
 void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr from) {
@@ -59,8 +49,7 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
     at.sin_port = htons(161);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
         std::_Exit(2);
-    const std::string secondOid = {0x2B, 0x06, 0x01, 0x04, 0x01, static_cast<char>(0x87), static_cast<char>(0x9C),
-                                   0x1F, 0x02, 0x01, 0x01, 0x01};
+    const std::string secondOid = SecondObjectId();
     const char one = 1;
     [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
     for (;;) {
@@ -87,10 +76,10 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
             for (const std::string& address : addresses) {
                 in_addr device{};
                 ::inet_pton(AF_INET, address.c_str(), &device);
-                SendFrom(fd, Response(2, 0x06, secondOid), from, device);
+                SendFrom(fd, SnmpGetResponse(2, 0x06, secondOid), from, device);
             }
         } else if (arc == 5 || arc == 1) {
-            SendFrom(fd, Response(arc, 0x04, arc == 5 ? sysName : sysDescr), from, to);
+            SendFrom(fd, SnmpGetResponse(arc, 0x04, arc == 5 ? sysName : sysDescr), from, to);
         }
     }
 }
