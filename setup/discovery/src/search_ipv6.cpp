@@ -1,4 +1,7 @@
 // The SLP multicast search over IPv6, used when the IPv4 search found nothing.
+#include <set>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "search_socket.h"
@@ -14,7 +17,8 @@ namespace {
 // Devices need a while after the link comes up before they answer.
 constexpr DWORD kIpv6StartDelayMs = 7000;
 
-void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText) {
+void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText,
+                    DWORD endTick) {
     addrinfo hints{};
     hints.ai_family = AF_INET6;
     hints.ai_socktype = SOCK_DGRAM;
@@ -32,10 +36,11 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     if (!s.SetReceiveTimeout(kSilenceMs))
         return;
     ReceivedDatagram datagram;
+    std::set<std::string> recorded; // a device already listed is dropped as it comes
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveUntilSilent(s, kSilenceMs, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
+    ReceiveUntilSilent(s, kSilenceMs, endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
         const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
-        if (device && SlpModelMatches(device->model, modelText))
+        if (device && SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
             list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
                                                 platform::AnsiToWide(device->printerName)));
     });
@@ -44,12 +49,12 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
 
 } // namespace
 
-void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model) {
+void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, DWORD endTick) {
     list.clear();
     const std::u16string modelText = ReadNetModelText(model);
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
-    SearchOverIPv6(list, model, modelText);
+    SearchOverIPv6(list, model, modelText, endTick);
     WSACleanup();
 }

@@ -24,3 +24,13 @@ bool SearchSocket::Receive(ReceivedDatagram& into, sockaddr_storage& from) {
             return false;
     }
 }
+
+std::string SenderKey(const sockaddr_storage& from) {
+    if (from.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(from);
+        return std::string(reinterpret_cast<const char*>(in6.sin6_addr.u.Byte), sizeof in6.sin6_addr.u.Byte) +
+               std::to_string(in6.sin6_scope_id);
+    }
+    const auto& in = reinterpret_cast<const sockaddr_in&>(from);
+    return std::string(reinterpret_cast<const char*>(&in.sin_addr), sizeof in.sin_addr);
+}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/winsock.h"
@@ -31,22 +33,51 @@ private:
     SOCKET socket_;
 };
 
-// Receives datagrams until none came for `silenceMs` (or the phase cap
-// passed), handing each to `onDatagram(datagram, sender)`.
+// A sender's address (port left out): who answered.
+std::string SenderKey(const sockaddr_storage& from);
+
+// Receives datagrams until none came from a new responder for `silenceMs`
+// (or the phase's cap or `endTick` passed), handing each responder's first
+// datagram to `onDatagram(datagram, sender)`; later ones from the same
+// responder are dropped as they come.
 template <class OnDatagram>
-void ReceiveUntilSilent(SearchSocket& s, DWORD silenceMs, ReceivedDatagram& datagram, OnDatagram onDatagram) {
-    const ReceivePhase phase(GetTickCount(), silenceMs);
+void ReceiveUntilSilent(SearchSocket& s, DWORD silenceMs, DWORD endTick, ReceivedDatagram& datagram,
+                        OnDatagram onDatagram) {
+    ReceivePhase phase(GetTickCount(), silenceMs, kPhaseCapMs, endTick);
+    std::set<std::string> heard;
     DWORD timeout = 0; // set on the first round: an earlier phase may have left a shorter one
     for (;;) {
         const DWORD next = phase.NextTimeout(GetTickCount());
-        if (next == 0)
-            return;
-        if (next != timeout && !s.SetReceiveTimeout(next))
+        if (next == 0 || (next != timeout && !s.SetReceiveTimeout(next)))
             return;
         timeout = next;
         sockaddr_storage from{};
         if (!s.Receive(datagram, from))
             return;
+        if (!heard.insert(SenderKey(from)).second)
+            continue;
+        phase.NewResponder(GetTickCount());
         onDatagram(datagram, from);
+    }
+}
+
+// Receives until `isAnswer(datagram, sender)` takes one, or `timeoutMs`
+// (or `endTick`) passed since the call; whatever else comes is dropped.
+// True when the answer came.
+template <class IsAnswer>
+bool ReceiveFirstAnswer(SearchSocket& s, DWORD timeoutMs, DWORD endTick, ReceivedDatagram& datagram,
+                        IsAnswer isAnswer) {
+    const ReceivePhase phase(GetTickCount(), timeoutMs, timeoutMs, endTick);
+    DWORD timeout = 0;
+    for (;;) {
+        const DWORD next = phase.NextTimeout(GetTickCount());
+        if (next == 0 || (next != timeout && !s.SetReceiveTimeout(next)))
+            return false;
+        timeout = next;
+        sockaddr_storage from{};
+        if (!s.Receive(datagram, from))
+            return false;
+        if (isAnswer(datagram, from))
+            return true;
     }
 }

@@ -53,14 +53,16 @@ bool CheckSnmpReplyShort(std::span<const std::uint8_t> d, const SnmpDeviceIds& i
     return id && id->size() <= ids.secondOid.size() && std::equal(id->begin(), id->end(), ids.secondOid.begin());
 }
 
-std::string SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {
+std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {
     const std::optional<SnmpBytes> name = AnsweredValue(datagram, kSysNameOid, kTextTag);
     if (!name)
-        return {};
+        return std::nullopt;
     return TextUpToZero(name->last(std::min({modelChars, kNameTailLimit, name->size()})));
 }
 
-std::string SnmpDescription(std::span<const std::uint8_t> datagram) {
+std::optional<std::string> SnmpDescription(std::span<const std::uint8_t> datagram) {
     const std::optional<SnmpBytes> description = AnsweredValue(datagram, kSysDescrOid, kTextTag);
-    return description ? TextUpToZero(*description) : std::string();
+    if (!description)
+        return std::nullopt;
+    return TextUpToZero(*description);
 }

@@ -26,21 +26,22 @@ TEST(SearchBuffers, AShortAnswerNeverShowsTheTailOfAnEarlierOne) {
     // Without clearing, the earlier bytes still lie behind the cut one, but are not read.
     Receive(buffer, answer);
     Receive(buffer, answer.substr(0, answer.size() - 1));
-    EXPECT_EQ(SnmpDescription(buffer.bytes()), "");
+    EXPECT_EQ(SnmpDescription(buffer.bytes()), std::nullopt);
 
     buffer.setLength(5000);
     EXPECT_EQ(buffer.bytes().size(), kDatagramBufferBytes);
 }
 
-TEST(SearchBuffers, TheResponderListStopsAt128) {
+TEST(SearchBuffers, TheResponderListHoldsEachDeviceOnceAndStopsAt128) {
     SnmpResponders responders;
-    for (std::uint32_t i = 0; i < kMaxSnmpResponders; ++i)
-        EXPECT_TRUE(responders.add(0x0A000000 + i % 100));
+    EXPECT_TRUE(responders.add(0x0A000001));
+    EXPECT_FALSE(responders.add(0x0A000001)) << "a device answering twice";
+    for (std::uint32_t i = 2; i <= kMaxSnmpResponders; ++i)
+        EXPECT_TRUE(responders.add(0x0A000000 + i));
     EXPECT_FALSE(responders.add(0x0A0000FF));
     ASSERT_EQ(responders.addresses().size(), kMaxSnmpResponders);
-    EXPECT_EQ(responders.addresses()[0], 0x0A000000u);
-    EXPECT_EQ(responders.addresses()[100], 0x0A000000u); // a device answering twice keeps both places
-    EXPECT_EQ(responders.addresses().back(), 0x0A000000u + 27);
+    EXPECT_EQ(responders.addresses()[0], 0x0A000001u);
+    EXPECT_EQ(responders.addresses().back(), 0x0A000000u + kMaxSnmpResponders);
 }
 
 } // namespace

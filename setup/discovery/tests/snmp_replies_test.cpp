@@ -105,14 +105,14 @@ TEST(SnmpReplies, NameTailIsBoundedByTheNameAndTheModelLength) {
     EXPECT_EQ(SnmpNameTail(answer, 0), "");
     // A name shorter than the model name is examined whole.
     EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, "7306")), 11), "7306");
-    EXPECT_EQ(SnmpNameTail({}, 11), "");
+    EXPECT_EQ(SnmpNameTail({}, 11), std::nullopt);
     // The tail is text: it ends at a zero byte.
     EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string("ZE-RUV\0007306", 11))), 11), "ZE-RUV");
     // No more than 63 bytes are looked at, however long the model name.
-    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string(200, 'a'))), 80).size(), kNameTailLimit);
+    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string(200, 'a'))), 80)->size(), kNameTailLimit);
     // Only a text bound to sysName.0 is a name.
-    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306")), 11), "");
-    EXPECT_EQ(SnmpNameTail(Identity(MakerObjectId()), 11), "");
+    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306")), 11), std::nullopt);
+    EXPECT_EQ(SnmpNameTail(Identity(MakerObjectId()), 11), std::nullopt);
 }
 
 TEST(SnmpReplies, DescriptionIsTheTextBoundToSysDescr) {
@@ -121,20 +121,21 @@ TEST(SnmpReplies, DescriptionIsTheTextBoundToSysDescr) {
     const struct {
         const char* name;
         Bytes datagram;
-        std::string expected;
+        std::optional<std::string> expected;
     } cases[] = {
         {"short", B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306 printer")), "ZE-RUV 7306 printer"},
         {"two-byte lengths", B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306", BerLengths::TwoBytes)), "ZE-RUV 7306"},
         {"171 characters", B(SnmpGetResponse(kDescr, 0x04, longText)), longText},
         {"321 characters", B(SnmpGetResponse(kDescr, 0x04, longerText)), longerText},
         {"up to a zero byte", B(SnmpGetResponse(kDescr, 0x04, std::string("ZE-RUV\0x", 8))), "ZE-RUV"},
-        {"sysName bound", B(SnmpGetResponse(kName, 0x04, "ZE-RUV 7306")), ""},
-        {"junk", B("\x30\x05junk!"), ""},
+        {"empty", B(SnmpGetResponse(kDescr, 0x04, "")), ""},
+        {"sysName bound", B(SnmpGetResponse(kName, 0x04, "ZE-RUV 7306")), std::nullopt},
+        {"junk", B("\x30\x05junk!"), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SnmpDescription(c.datagram), c.expected) << c.name;
     const Bytes cut = B(SnmpGetResponse(kDescr, 0x04, longText));
-    EXPECT_EQ(SnmpDescription(std::span(cut).first(cut.size() - 1)), "");
+    EXPECT_EQ(SnmpDescription(std::span(cut).first(cut.size() - 1)), std::nullopt);
 }
 
 } // namespace

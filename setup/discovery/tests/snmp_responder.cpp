@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +41,8 @@ void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr f
 
 } // namespace
 
-void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
-                       const std::string& sysDescr, int readyFd) {
+void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
+                    const std::string& sysDescr, int readyFd, const std::string& requestLog) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
@@ -49,6 +51,7 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
     at.sin_port = htons(161);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
         std::_Exit(2);
+    const int log = requestLog.empty() ? -1 : ::open(requestLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const std::string secondOid = SecondObjectId();
     const char one = 1;
     [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
@@ -72,16 +75,31 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
             if (h->cmsg_level == IPPROTO_IP && h->cmsg_type == IP_PKTINFO)
                 to = reinterpret_cast<in_pktinfo*>(CMSG_DATA(h))->ipi_addr;
         const auto arc = static_cast<std::uint8_t>(request[kQueryArcOffset]);
-        if (arc == 2) {
-            for (const std::string& address : addresses) {
-                in_addr device{};
-                ::inet_pton(AF_INET, address.c_str(), &device);
-                SendFrom(fd, SnmpGetResponse(2, 0x06, secondOid), from, device);
-            }
-        } else if (arc == 5 || arc == 1) {
-            SendFrom(fd, SnmpGetResponse(arc, 0x04, arc == 5 ? sysName : sysDescr), from, to);
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "%u %s\n", unsigned{arc}, ::inet_ntoa(to));
+        if (log >= 0 && n > 0)
+            written = ::write(log, line, static_cast<std::size_t>(n));
+        for (const ScriptedDevice& device : devices) {
+            in_addr address{};
+            ::inet_pton(AF_INET, device.address.c_str(), &address);
+            std::string answer;
+            if (arc == 2)
+                answer = SnmpGetResponse(2, 0x06, secondOid);
+            else if (address.s_addr != to.s_addr)
+                continue; // asked of another device
+            else if (arc == 1 && device.junkDescription)
+                answer = std::string("\x30\x10junk, not SNMP at all", 24);
+            else if (arc == 5 || arc == 1)
+                answer = SnmpGetResponse(arc, 0x04, arc == 5 ? sysName : sysDescr);
+            for (int copy = 0; copy < device.copies && !answer.empty(); ++copy)
+                SendFrom(fd, answer, from, address);
         }
     }
+}
+
+void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
+                       const std::string& sysDescr, int readyFd) {
+    RunSnmpDevices(std::vector<ScriptedDevice>(addresses.begin(), addresses.end()), sysName, sysDescr, readyFd);
 }
 
 } // namespace discovery_testing

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "platform/xcv.h"
+#include "setup_discovery/network_search.h"
 #include "setup_engine/lang_string.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_ids.h"
@@ -253,11 +254,17 @@ TEST_F(NetPagesTest, SearchPageShowsItsResultNoSoonerThanSixSeconds) {
         EXPECT_FALSE(TestUser::IsVisible(f.m_pSearchNetPrint->GetSafeHwnd()));
         EXPECT_TRUE(TestUser::IsVisible(f.m_pNetPrintInfo->GetSafeHwnd()));
         EXPECT_FALSE(TestUser::IsEnabled(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_NEXT)));
-        // The bar moves by ten each second and wraps after 100.
+        // The bar fills over the page's delay and the search's ceiling, and stays full.
+        HWND bar = f.m_pSearchNetPrint->GetDlgItem(IDC_SEARCH_PROGRESS);
         const LONG before = f.m_pSearchNetPrint->m_progress;
         for (int second = 0; second < 3; ++second)
             user.Wait(1000);
-        EXPECT_EQ(f.m_pSearchNetPrint->m_progress, before + 30);
+        EXPECT_EQ(f.m_pSearchNetPrint->m_progress, before + 3);
+        constexpr LONG kLongest = (6000 + kSearchCeilingMs) / 1000;
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), (before + 3) * 100 / kLongest);
+        for (LONG second = before + 3; second < kLongest + 5; ++second)
+            user.Wait(1000);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 100);
     });
 }
 

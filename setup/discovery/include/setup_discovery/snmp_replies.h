@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,8 +31,8 @@ bool CheckSnmpReplyShort(std::span<const std::uint8_t> datagram, const SnmpDevic
 constexpr std::size_t kNameTailLimit = 63;
 // The tail of the sysName.0 text of an answer: its last `modelChars` bytes
 // (at most 63), the whole name when it is shorter, as text up to its first
-// zero byte; empty when the answer binds no text to sysName.0.
-std::string SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars);
-// The sysDescr.0 text of an answer up to its first zero byte; empty when
+// zero byte; none when the answer binds no text to sysName.0.
+std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars);
+// The sysDescr.0 text of an answer up to its first zero byte; none when
 // the answer binds no text to sysDescr.0.
-std::string SnmpDescription(std::span<const std::uint8_t> datagram);
+std::optional<std::string> SnmpDescription(std::span<const std::uint8_t> datagram);

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSnmpReplyLong(datagram);
     CheckSnmpReplyShort(datagram);
     const std::size_t modelChars = size == 0 ? 0 : data[0];
-    if (SnmpNameTail(datagram, modelChars).size() > kNameTailLimit)
+    if (SnmpNameTail(datagram, modelChars).value_or("").size() > kNameTailLimit)
         std::abort();
-    if (SnmpDescription(datagram).size() > size)
+    if (SnmpDescription(datagram).value_or("").size() > size)
         std::abort();
     return 0;
 }
