@@ -38,7 +38,7 @@ struct Search {
     NetPrinterList& list;
     std::u16string_view model;
     std::u16string modelText;
-    DWORD endTick;
+    const SearchLimits& limits;
     std::set<std::u16string> recorded; // addresses in the list
 
     // A device already in the list is dropped as it comes.
@@ -55,13 +55,14 @@ struct Search {
             return;
         ReceivedDatagram datagram;
         SnmpResponders responders;
-        ReceiveUntilSilent(s, kSilenceMs, endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
             if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
                 responders.add(AsIpv4(from).sin_addr.s_addr);
         });
         Sleep(1);
         for (ULONG responder : responders.addresses())
-            Examine(s, datagram, responder);
+            if (!Stopped(limits))
+                Examine(s, datagram, responder);
     }
 
     // The device's first text bound to the object asked for, read by `read`
@@ -72,7 +73,7 @@ struct Search {
         d.clear();
         s.SendTo(BuildSnmpGetRequest(query), AsAddress(to), sizeof to);
         std::optional<std::string> text;
-        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, endTick, d, [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
+        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, limits.endTick, d, [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
             if (AsIpv4(from).sin_addr.s_addr == device)
                 text = read(answer.bytes());
             return text.has_value();
@@ -100,13 +101,14 @@ struct Search {
     void Slp(SearchSocket& s) {
         const sockaddr_in broadcast = Ipv4Address(INADDR_BROADCAST, kSlpPort);
         for (DWORD delay : kSlpSendDelaysMs) {
-            Sleep(delay);
+            if (!Pause(limits, delay))
+                return;
             s.SendTo(BuildSlpAttrRequest(), AsAddress(broadcast), sizeof broadcast);
         }
         if (!s.SetReceiveTimeout(kSilenceMs))
             return;
         ReceivedDatagram datagram;
-        ReceiveUntilSilent(s, kSilenceMs, endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
             const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
             if (device && SlpModelMatches(device->model, modelText))
                 Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
@@ -115,7 +117,7 @@ struct Search {
     }
 
     void OnInterface(std::u16string_view localAddress, bool snmp) {
-        SearchSocket s(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        SearchSocket s(AF_INET, SOCK_DGRAM, IPPROTO_UDP, limits.stop);
         if (!s.Valid())
             return;
         const BOOL on = TRUE;
@@ -133,15 +135,15 @@ struct Search {
 } // namespace
 
 void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType,
-                        DWORD endTick) {
+                        const SearchLimits& limits) {
     list.clear();
-    Search search{list, model, ReadNetModelText(model), endTick, {}};
+    Search search{list, model, ReadNetModelText(model), limits, {}};
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
     LocalAddressSlots slots{};
     const int count = GetLocalIPv4Addresses(slots);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !Stopped(limits); ++i)
         search.OnInterface(slots[i], IsSnmpPlatform(platformType));
     WSACleanup();
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr DWORD kIpv6StartDelayMs = 7000;
 
 void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText,
-                    DWORD endTick) {
+                    const SearchLimits& limits) {
     addrinfo hints{};
     hints.ai_family = AF_INET6;
     hints.ai_socktype = SOCK_DGRAM;
@@ -28,17 +28,16 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     if (getaddrinfo("FF02::116", "427", &hints, &found) != 0)
         return;
     const AddrInfoPtr group(found);
-    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol);
-    if (!s.Valid())
+    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol, limits.stop);
+    if (!s.Valid() || !Pause(limits, kIpv6StartDelayMs))
         return;
-    Sleep(kIpv6StartDelayMs);
     s.SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
     if (!s.SetReceiveTimeout(kSilenceMs))
         return;
     ReceivedDatagram datagram;
     std::set<std::string> recorded; // a device already listed is dropped as it comes
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveUntilSilent(s, kSilenceMs, endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
+    ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
         const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
         if (device && SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
             list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
@@ -49,12 +48,12 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
 
 } // namespace
 
-void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, DWORD endTick) {
+void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, const SearchLimits& limits) {
     list.clear();
     const std::u16string modelText = ReadNetModelText(model);
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
-    SearchOverIPv6(list, model, modelText, endTick);
+    SearchOverIPv6(list, model, modelText, limits);
     WSACleanup();
 }

@@ -8,16 +8,16 @@
 
 #include "platform/clock.h"
 #include "platform/winsock.h"
+#include "setup_discovery/network_search.h"
 #include "setup_discovery/receive_phase.h"
 #include "setup_discovery/received_datagram.h"
 
 class SearchSocket {
 public:
-    SearchSocket(int family, int type, int protocol) : socket_(socket(family, type, protocol)) {}
-    ~SearchSocket() {
-        if (socket_ != INVALID_SOCKET)
-            closesocket(socket_);
-    }
+    // `stop`, when given, is an event that ends every receive at once.
+    SearchSocket(int family, int type, int protocol, HANDLE stop = nullptr)
+        : socket_(socket(family, type, protocol)), stop_(stop) {}
+    ~SearchSocket();
     SearchSocket(const SearchSocket&) = delete;
     SearchSocket& operator=(const SearchSocket&) = delete;
 
@@ -26,12 +26,23 @@ public:
     bool SetReceiveTimeout(DWORD ms);
     bool SendTo(std::span<const std::uint8_t> bytes, const sockaddr* to, int toLength);
     // One datagram into `into` (cleared first); false when the receive
-    // failed or timed out. A datagram too long for the buffer is passed over.
+    // failed, timed out or was stopped. A datagram too long for the buffer
+    // is passed over.
     bool Receive(ReceivedDatagram& into, sockaddr_storage& from);
 
 private:
+    // The receive beside the stop event: overlapped, waited for with it.
+    int ReceiveOrStop(std::span<std::uint8_t> space, sockaddr_storage& from);
+
     SOCKET socket_;
+    HANDLE stop_;
+    DWORD timeoutMs_ = 0;
+    WSAEVENT ready_ = nullptr; // made for the first stoppable receive
 };
+
+// Waits `ms`; false when the search was stopped before or meanwhile.
+bool Pause(const SearchLimits& limits, DWORD ms);
+bool Stopped(const SearchLimits& limits);
 
 // A sender's address (port left out): who answered.
 std::string SenderKey(const sockaddr_storage& from);

@@ -17,13 +17,20 @@ constexpr DWORD kPerDeviceTimeoutMs = 50;
 // against it (with the page's own wait before the search).
 constexpr DWORD kSearchCeilingMs = 120000;
 
-// SNMP (platform type "1") or SLP broadcast on every local IPv4 interface;
-// no receive phase goes on past `endTick`. A device is listed once.
+// What ends a search early: the ceiling of the whole search, and an event
+// that whoever waits for the search can set (a page being closed): every
+// wait of the search then ends at once.
+struct SearchLimits {
+    DWORD endTick = GetTickCount() + kSearchCeilingMs;
+    HANDLE stop = nullptr; // a manual-reset event; null: only the ceiling
+};
+
+// SNMP (platform type "1") or SLP broadcast on every local IPv4 interface.
+// A device is listed once.
 void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType,
-                        DWORD endTick = GetTickCount() + kSearchCeilingMs);
+                        const SearchLimits& limits = {});
 // SLP multicast to ff02::116 on the default IPv6 interface.
-void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model,
-                        DWORD endTick = GetTickCount() + kSearchCeilingMs);
+void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, const SearchLimits& limits = {});
 
 // The whole search for the chosen model: the IPv4 search of the model's
 // platform type, duplicates out, silent link-local devices out (`ping`),
