@@ -386,6 +386,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
             CDlg_Fresh box(&f);
             ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
             ShowWindow(box.GetSafeHwnd(), SW_SHOW);
+            EXPECT_EQ(Utf8(TestUser::Text(box.GetDlgItem(IDC_FRESH_LABEL))), texts[0]) << "the refresh box says it searches";
             Save(box.GetSafeHwnd(), "refresh");
         }
 
