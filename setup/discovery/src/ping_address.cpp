@@ -49,7 +49,8 @@ bool AwaitEchoReply(SOCKET s, std::uint32_t target, std::uint16_t identifier, st
         if (elapsed >= kPingWaitMs)
             return false;
         if (posted != 0) {
-            if (WSAWaitForMultipleEvents(1, &done.event, FALSE, kPingWaitMs - elapsed, FALSE) != WSA_WAIT_EVENT_0) {
+            if (WSAWaitForMultipleEvents(1, &done.event, FALSE, kPingWaitMs - elapsed, FALSE) !=
+                WSA_WAIT_EVENT_0) {
                 // The receive still writes into `overlapped`, `packet` and
                 // `from` when it ends: cancel it and wait for that.
                 CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);

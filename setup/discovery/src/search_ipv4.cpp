@@ -55,10 +55,11 @@ struct Search {
             return;
         ReceivedDatagram datagram;
         SnmpResponders responders;
-        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-            if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
-                responders.add(AsIpv4(from).sin_addr.s_addr);
-        });
+        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram,
+                           [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+                               if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
+                                   responders.add(AsIpv4(from).sin_addr.s_addr);
+                           });
         Sleep(1);
         for (ULONG responder : responders.addresses())
             if (!Stopped(limits))
@@ -68,31 +69,35 @@ struct Search {
     // The device's first text bound to the object asked for, read by `read`
     // from an answer of that device; none when no such answer came in time.
     template <class Read>
-    std::optional<std::string> Ask(SearchSocket& s, ReceivedDatagram& d, ULONG device, SnmpQuery query, Read read) {
+    std::optional<std::string> Ask(SearchSocket& s, ReceivedDatagram& d, ULONG device, SnmpQuery query,
+                                   Read read) {
         const sockaddr_in to = Ipv4Address(device, kSnmpPort);
         d.clear();
         s.SendTo(BuildSnmpGetRequest(query), AsAddress(to), sizeof to);
         std::optional<std::string> text;
-        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, limits.endTick, d, [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
-            if (AsIpv4(from).sin_addr.s_addr == device)
-                text = read(answer.bytes());
-            return text.has_value();
-        });
+        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, limits.endTick, d,
+                           [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
+                               if (AsIpv4(from).sin_addr.s_addr == device)
+                                   text = read(answer.bytes());
+                               return text.has_value();
+                           });
         return text;
     }
 
     // A name whose tail names the model; else a description that does.
     void Examine(SearchSocket& s, ReceivedDatagram& d, ULONG device) {
         const std::u16string address = DottedAddress(Ipv4Address(device, kSnmpPort));
-        const std::optional<std::string> tail =
-            Ask(s, d, device, SnmpQuery::Name, [&](SnmpBytes answer) { return SnmpNameTail(answer, model.size()); });
+        const std::optional<std::string> tail = Ask(s, d, device, SnmpQuery::Name, [&](SnmpBytes answer) {
+            return SnmpNameTail(answer, model.size());
+        });
         if (!tail)
             return;
         if (SnmpTextNamesModel(*tail, modelText)) {
             Append(address, u"");
             return;
         }
-        const std::optional<std::string> description = Ask(s, d, device, SnmpQuery::Description, SnmpDescription);
+        const std::optional<std::string> description =
+            Ask(s, d, device, SnmpQuery::Description, SnmpDescription);
         if (description && SnmpTextNamesModel(*description, modelText))
             Append(address, u"");
     }
@@ -108,11 +113,13 @@ struct Search {
         if (!s.SetReceiveTimeout(kSilenceMs))
             return;
         ReceivedDatagram datagram;
-        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-            const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
-            if (device && SlpModelMatches(device->model, modelText))
-                Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
-        });
+        ReceiveUntilSilent(
+            s, kSilenceMs, limits.endTick, datagram,
+            [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+                const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
+                if (device && SlpModelMatches(device->model, modelText))
+                    Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
+            });
         Sleep(1);
     }
 

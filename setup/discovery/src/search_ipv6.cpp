@@ -37,12 +37,14 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     ReceivedDatagram datagram;
     std::set<std::string> recorded; // a device already listed is dropped as it comes
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
-        const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
-        if (device && SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
-            list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
-                                                platform::AnsiToWide(device->printerName)));
-    });
+    ReceiveUntilSilent(
+        s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
+            const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
+            if (device && SlpModelMatches(device->model, modelText) &&
+                recorded.insert(device->address).second)
+                list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
+                                                    platform::AnsiToWide(device->printerName)));
+        });
     Sleep(1);
 }
 

@@ -24,9 +24,10 @@ bool SearchSocket::Receive(ReceivedDatagram& into, sockaddr_storage& from) {
         into.clear();
         std::span<std::uint8_t> space = into.space();
         int fromLength = sizeof from;
-        const int got = stop_ ? ReceiveOrStop(space, from)
-                              : recvfrom(socket_, reinterpret_cast<char*>(space.data()), static_cast<int>(space.size()),
-                                         0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const int got =
+            stop_ ? ReceiveOrStop(space, from)
+                  : recvfrom(socket_, reinterpret_cast<char*>(space.data()), static_cast<int>(space.size()),
+                             0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got >= 0) {
             into.setLength(static_cast<std::size_t>(got));
             return true;
@@ -45,13 +46,14 @@ int SearchSocket::ReceiveOrStop(std::span<std::uint8_t> space, sockaddr_storage&
     overlapped.hEvent = ready_;
     DWORD got = 0, flags = 0;
     INT fromLength = sizeof from;
-    if (WSARecvFrom(socket_, &buffer, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLength, &overlapped,
-                    nullptr) == 0)
+    if (WSARecvFrom(socket_, &buffer, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLength,
+                    &overlapped, nullptr) == 0)
         return static_cast<int>(got);
     if (WSAGetLastError() != WSA_IO_PENDING)
         return SOCKET_ERROR;
     const WSAEVENT events[] = {ready_, stop_};
-    const DWORD woken = WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs_ ? timeoutMs_ : WSA_INFINITE, FALSE);
+    const DWORD woken =
+        WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs_ ? timeoutMs_ : WSA_INFINITE, FALSE);
     if (woken != WSA_WAIT_EVENT_0) {
         // The receive still writes into this frame when it ends: cancel it and wait for that.
         CancelIoEx(reinterpret_cast<HANDLE>(socket_), nullptr);
@@ -59,7 +61,8 @@ int SearchSocket::ReceiveOrStop(std::span<std::uint8_t> space, sockaddr_storage&
         WSASetLastError(woken == WSA_WAIT_TIMEOUT ? WSAETIMEDOUT : WSAEINTR);
         return SOCKET_ERROR;
     }
-    return WSAGetOverlappedResult(socket_, &overlapped, &got, FALSE, &flags) ? static_cast<int>(got) : SOCKET_ERROR;
+    return WSAGetOverlappedResult(socket_, &overlapped, &got, FALSE, &flags) ? static_cast<int>(got)
+                                                                             : SOCKET_ERROR;
 }
 
 bool Pause(const SearchLimits& limits, DWORD ms) {
@@ -70,7 +73,9 @@ bool Pause(const SearchLimits& limits, DWORD ms) {
     return WaitForSingleObject(limits.stop, ms) == WAIT_TIMEOUT;
 }
 
-bool Stopped(const SearchLimits& limits) { return limits.stop && WaitForSingleObject(limits.stop, 0) == WAIT_OBJECT_0; }
+bool Stopped(const SearchLimits& limits) {
+    return limits.stop && WaitForSingleObject(limits.stop, 0) == WAIT_OBJECT_0;
+}
 
 std::string SenderKey(const sockaddr_storage& from) {
     if (from.ss_family == AF_INET6) {

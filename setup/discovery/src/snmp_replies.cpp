@@ -50,7 +50,8 @@ bool CheckSnmpReplyLong(std::span<const std::uint8_t> d, const SnmpDeviceIds& id
 
 bool CheckSnmpReplyShort(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
     const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
-    return id && id->size() <= ids.secondOid.size() && std::equal(id->begin(), id->end(), ids.secondOid.begin());
+    return id && id->size() <= ids.secondOid.size() &&
+           std::equal(id->begin(), id->end(), ids.secondOid.begin());
 }
 
 std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "peer_devices.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/winsock.h"
@@ -23,7 +24,6 @@
 #include "setup_discovery/receive_phase.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
-#include "peer_devices.h"
 #include "slp_responder.h"
 #include "snmp_responder.h"
 
@@ -72,7 +72,8 @@ template <class Serve> pid_t StartReadyPeer(Serve serve) {
 }
 
 pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
-    return StartReadyPeer([&](int ready) { discovery_testing::RunSlpResponder(answer, ipv6, ready, repeatMs); });
+    return StartReadyPeer(
+        [&](int ready) { discovery_testing::RunSlpResponder(answer, ipv6, ready, repeatMs); });
 }
 
 class NetworkSearchTest : public ::testing::Test {
@@ -158,7 +159,8 @@ TEST_F(NetworkSearchTest, MakersPrinterFoundWithItsModelAddressAndName) {
         };
         std::string failures;
         for (const Case& c : cases) {
-            const pid_t snmpd = StartSnmpd(snmpFolder, c.sysName, c.sysDescr, discovery_testing::kMakerDevice);
+            const pid_t snmpd =
+                StartSnmpd(snmpFolder, c.sysName, c.sysDescr, discovery_testing::kMakerDevice);
             if (snmpd < 0)
                 return "snmpd did not answer";
             failures += Expect(c.sysName, Describe(WholeSearch()), "base 0000|10.9.0.2|;");
@@ -194,7 +196,8 @@ TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
         std::string failures;
         NetPrinterList list;
         SearchPrintersIPv4(list, u"M7306", u"1");
-        failures += Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;"); // the second dropped as it came
+        failures +=
+            Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;"); // the second dropped as it came
         failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|;");
         StopPeerProcess(snmpd);
         return failures;
@@ -210,8 +213,8 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
         } cases[] = {
             // One answer to each of the four requests: the device is listed once.
             {"7306", "PRN-01", "M7306|10.9.0.2|PRN-01;"},
-            {"7306X", "PRN-01", ""},          // another model
-            {"7306", "PRN;rm -rf", ""},       // a name that can't be a host name
+            {"7306X", "PRN-01", ""},    // another model
+            {"7306", "PRN;rm -rf", ""}, // a name that can't be a host name
         };
         for (const Case& c : cases) {
             const pid_t responder =
@@ -280,20 +283,23 @@ TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
             int copies;
             bool junk;
             std::string expected;
-        } cases[] = {{2, false, "M7306|10.9.0.2|;"}, {6, false, "M7306|10.9.0.2|;"}, {1, true, ""}, {6, true, ""}};
+        } cases[] = {
+            {2, false, "M7306|10.9.0.2|;"}, {6, false, "M7306|10.9.0.2|;"}, {1, true, ""}, {6, true, ""}};
         std::string failures;
         for (const Case& c : cases) {
-            const std::string name = std::to_string(c.copies) + (c.junk ? " answers, junk description" : " answers");
+            const std::string name =
+                std::to_string(c.copies) + (c.junk ? " answers, junk description" : " answers");
             std::filesystem::remove(log);
             const pid_t peer = StartReadyPeer([&](int ready) {
-                discovery_testing::RunSnmpDevices({{"10.9.0.2", c.copies, c.junk}}, "office", "Laser 7306 series",
-                                                  ready, log);
+                discovery_testing::RunSnmpDevices({{"10.9.0.2", c.copies, c.junk}}, "office",
+                                                  "Laser 7306 series", ready, log);
             });
             const ULONGLONG took = timed(list);
             StopPeerProcess(peer);
             failures += Expect(name, Describe(list), c.expected);
             if (took > silent + kPerDeviceTimeoutMs)
-                failures += name + ": " + std::to_string(took) + " ms against " + std::to_string(silent) + " ms\n";
+                failures +=
+                    name + ": " + std::to_string(took) + " ms against " + std::to_string(silent) + " ms\n";
             std::ifstream requests(log);
             std::string all((std::istreambuf_iterator<char>(requests)), std::istreambuf_iterator<char>());
             failures += Expect(name + ", requests", all, "2 255.255.255.255\n5 10.9.0.2\n1 10.9.0.2\n");

@@ -23,11 +23,12 @@ std::string Element(std::uint8_t tag, std::string_view content, BerLengths form)
 
 } // namespace
 
-std::string SnmpGetResponse(std::uint8_t arc, std::uint8_t valueTag, std::string_view value, BerLengths lengths,
-                            std::string_view community) {
+std::string SnmpGetResponse(std::uint8_t arc, std::uint8_t valueTag, std::string_view value,
+                            BerLengths lengths, std::string_view community) {
     const std::string zero = Element(0x02, std::string(1, '\0'), lengths);
     const std::string oid = {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, static_cast<char>(arc), 0x00};
-    const std::string binding = Element(0x30, Element(0x06, oid, lengths) + Element(valueTag, value, lengths), lengths);
+    const std::string binding =
+        Element(0x30, Element(0x06, oid, lengths) + Element(valueTag, value, lengths), lengths);
     const std::string pdu = Element(0xA2, zero + zero + zero + Element(0x30, binding, lengths), lengths);
     return Element(0x30, zero + Element(0x04, community, lengths) + pdu, lengths);
 }

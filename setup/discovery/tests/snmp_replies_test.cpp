@@ -18,7 +18,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kDescr = 1, kObjectId = 2, kName = 5;
 
-Bytes B(std::string_view bytes) { return {bytes.begin(), bytes.end()}; }
+Bytes B(std::string_view bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 Bytes Identity(std::string_view id, BerLengths lengths = BerLengths::Shortest) {
     return B(SnmpGetResponse(kObjectId, 0x06, id, lengths));
@@ -27,16 +29,17 @@ Bytes Identity(std::string_view id, BerLengths lengths = BerLengths::Shortest) {
 // The fixed bytes of an identity answer with two-byte lengths, as such an
 // agent sends it: the builder and the reader agree with outside bytes.
 TEST(SnmpReplies, TwoByteLengthAnswerPinnedAgainstFixedBytes) {
-    const Bytes fixed = {0x30, 0x82, 0x00, 0x2F, 0x02, 0x01, 0x00, 0x04, 0x06, 'p',  'u',  'b',  'l',  'i',
-                         'c',  0xA2, 0x82, 0x00, 0x20, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00,
-                         0x30, 0x82, 0x00, 0x13, 0x30, 0x82, 0x00, 0x0F, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02,
-                         0x01, 0x01, 0x02, 0x00, 0x06, 0x03, 0x2B, 0x06, 0x01};
+    const Bytes fixed = {0x30, 0x82, 0x00, 0x2F, 0x02, 0x01, 0x00, 0x04, 0x06, 'p',  'u',  'b',  'l',
+                         'i',  'c',  0xA2, 0x82, 0x00, 0x20, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02,
+                         0x01, 0x00, 0x30, 0x82, 0x00, 0x13, 0x30, 0x82, 0x00, 0x0F, 0x06, 0x08, 0x2B,
+                         0x06, 0x01, 0x02, 0x01, 0x01, 0x02, 0x00, 0x06, 0x03, 0x2B, 0x06, 0x01};
     EXPECT_EQ(Identity("\x2B\x06\x01", BerLengths::TwoBytes), fixed);
     const auto response = ReadSnmpResponse(fixed);
     ASSERT_TRUE(response);
     ASSERT_EQ(response->bindings.size(), 1u);
     EXPECT_EQ(response->bindings[0].valueTag, 0x06);
-    EXPECT_EQ(Bytes(response->bindings[0].value.begin(), response->bindings[0].value.end()), B("\x2B\x06\x01"));
+    EXPECT_EQ(Bytes(response->bindings[0].value.begin(), response->bindings[0].value.end()),
+              B("\x2B\x06\x01"));
 }
 
 TEST(SnmpReplies, IdentityAnswersMatchedByTheirValueInEitherLengthForm) {
@@ -57,7 +60,8 @@ TEST(SnmpReplies, IdentityAnswersMatchedByTheirValueInEitherLengthForm) {
         {"thirteen bytes", Identity(second + '\x01'), false, false},
         {"not a leading part", Identity(second.substr(1)), false, false},
         {"another maker", Identity(maker.substr(0, 8) + '\x02'), false, false},
-        {"another community", B(SnmpGetResponse(kObjectId, 0x06, maker, BerLengths::Shortest, "privat")), false, false},
+        {"another community", B(SnmpGetResponse(kObjectId, 0x06, maker, BerLengths::Shortest, "privat")),
+         false, false},
         {"value as text", B(SnmpGetResponse(kObjectId, 0x04, maker)), false, false},
         {"sysName bound", B(SnmpGetResponse(kName, 0x06, maker)), false, false},
     };
@@ -109,14 +113,16 @@ TEST(SnmpReplies, NameTailIsBoundedByTheNameAndTheModelLength) {
     // The tail is text: it ends at a zero byte.
     EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string("ZE-RUV\0007306", 11))), 11), "ZE-RUV");
     // No more than 63 bytes are looked at, however long the model name.
-    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string(200, 'a'))), 80)->size(), kNameTailLimit);
+    EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kName, 0x04, std::string(200, 'a'))), 80)->size(),
+              kNameTailLimit);
     // Only a text bound to sysName.0 is a name.
     EXPECT_EQ(SnmpNameTail(B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306")), 11), std::nullopt);
     EXPECT_EQ(SnmpNameTail(Identity(MakerObjectId()), 11), std::nullopt);
 }
 
 TEST(SnmpReplies, DescriptionIsTheTextBoundToSysDescr) {
-    const std::string longText = "ZE-RUV 7306 printer, " + std::string(150, 'x'); // past 127: lengths in long form
+    const std::string longText =
+        "ZE-RUV 7306 printer, " + std::string(150, 'x'); // past 127: lengths in long form
     const std::string longerText = "ZE-RUV 7306 printer, " + std::string(300, 'y');
     const struct {
         const char* name;
@@ -124,7 +130,8 @@ TEST(SnmpReplies, DescriptionIsTheTextBoundToSysDescr) {
         std::optional<std::string> expected;
     } cases[] = {
         {"short", B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306 printer")), "ZE-RUV 7306 printer"},
-        {"two-byte lengths", B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306", BerLengths::TwoBytes)), "ZE-RUV 7306"},
+        {"two-byte lengths", B(SnmpGetResponse(kDescr, 0x04, "ZE-RUV 7306", BerLengths::TwoBytes)),
+         "ZE-RUV 7306"},
         {"171 characters", B(SnmpGetResponse(kDescr, 0x04, longText)), longText},
         {"321 characters", B(SnmpGetResponse(kDescr, 0x04, longerText)), longerText},
         {"up to a zero byte", B(SnmpGetResponse(kDescr, 0x04, std::string("ZE-RUV\0x", 8))), "ZE-RUV"},

@@ -1,9 +1,9 @@
 #include "snmp_responder.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -99,7 +99,8 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
 
 void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
                        const std::string& sysDescr, int readyFd) {
-    RunSnmpDevices(std::vector<ScriptedDevice>(addresses.begin(), addresses.end()), sysName, sysDescr, readyFd);
+    RunSnmpDevices(std::vector<ScriptedDevice>(addresses.begin(), addresses.end()), sysName, sysDescr,
+                   readyFd);
 }
 
 } // namespace discovery_testing

@@ -98,8 +98,12 @@ TEST_P(InstallPicturesTest, MainPageOfEachModelLicenceInstallAndFinish) {
         ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(user, f));
         // The finish page says so in the language's words (string 215).
         const std::string file = GetParam().file;
-        const std::string complete = file == "zhcn" ? "安装完成" : file == "he" ? "ההתקנה הושלמה" : "Installation complete";
-        EXPECT_EQ(platform::ToUtf8(platform::TestUser::Text(f.m_pInstallComplete->GetDlgItem(IDC_COMPLETE_LABEL))), complete);
+        const std::string complete = file == "zhcn" ? "安装完成"
+                                     : file == "he" ? "ההתקנה הושלמה"
+                                                    : "Installation complete";
+        EXPECT_EQ(
+            platform::ToUtf8(platform::TestUser::Text(f.m_pInstallComplete->GetDlgItem(IDC_COMPLETE_LABEL))),
+            complete);
         Save(f.GetSafeHwnd(), "finish");
         user.Wait(3000);
     });

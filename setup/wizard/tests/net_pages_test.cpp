@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "installed_queue.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -23,7 +24,6 @@
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
-#include "installed_queue.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -386,7 +386,8 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
             CDlg_Fresh box(&f);
             ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
             ShowWindow(box.GetSafeHwnd(), SW_SHOW);
-            EXPECT_EQ(Utf8(TestUser::Text(box.GetDlgItem(IDC_FRESH_LABEL))), texts[0]) << "the refresh box says it searches";
+            EXPECT_EQ(Utf8(TestUser::Text(box.GetDlgItem(IDC_FRESH_LABEL))), texts[0])
+                << "the refresh box says it searches";
             Save(box.GetSafeHwnd(), "refresh");
         }
 

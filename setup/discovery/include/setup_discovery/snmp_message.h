@@ -11,9 +11,9 @@
 using SnmpBytes = std::span<const std::uint8_t>;
 
 struct SnmpBinding {
-    SnmpBytes oid;            // content octets of the object identifier
-    std::uint8_t valueTag;    // 0x04 text, 0x06 object identifier, 0x05 none...
-    SnmpBytes value;          // content octets of the value
+    SnmpBytes oid;         // content octets of the object identifier
+    std::uint8_t valueTag; // 0x04 text, 0x06 object identifier, 0x05 none...
+    SnmpBytes value;       // content octets of the value
 };
 
 struct SnmpResponse {

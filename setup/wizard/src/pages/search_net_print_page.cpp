@@ -78,8 +78,8 @@ LRESULT CDlg_SearchNetPrint::OnShowWindow(WPARAM shown, LPARAM) {
 LRESULT CDlg_SearchNetPrint::OnTimer(WPARAM, LPARAM) {
     Default();
     m_progress = std::min(m_progress + 1, kLongestWaitSeconds);
-    SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(m_progress * 100 / kLongestWaitSeconds),
-                 0);
+    SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS,
+                 static_cast<WPARAM>(m_progress * 100 / kLongestWaitSeconds), 0);
     return 0;
 }
 
