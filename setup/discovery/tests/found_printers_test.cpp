@@ -243,8 +243,10 @@ TEST(ReceivePhase, EndsAfterSilenceFromNewRespondersOrAtTheCap) {
     const ReceivePhase late(t0, kSilenceMs, kPhaseCapMs, t0 + 3000);
     EXPECT_EQ(late.NextTimeout(t0 + 1000), 2000u);
     EXPECT_EQ(late.NextTimeout(t0 + 3000), 0u);
-    const ReceivePhase over(t0, kSilenceMs, kPhaseCapMs, t0);
-    EXPECT_EQ(over.NextTimeout(t0), 0u);
+    for (DWORD ended : {t0, t0 - 1, t0 - 60000}) { // the search's end already passed
+        const ReceivePhase over(t0, kSilenceMs, kPhaseCapMs, ended);
+        EXPECT_EQ(over.NextTimeout(t0), 0u) << t0 - ended;
+    }
 }
 
 } // namespace

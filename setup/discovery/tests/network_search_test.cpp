@@ -295,7 +295,6 @@ TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
                                                   "Laser 7306 series", ready, log);
             });
             const ULONGLONG took = timed(list);
-            StopPeerProcess(peer);
             failures += Expect(name, Describe(list), c.expected);
             if (took > silent + kPerDeviceTimeoutMs)
                 failures +=
@@ -303,6 +302,15 @@ TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
             std::ifstream requests(log);
             std::string all((std::istreambuf_iterator<char>(requests)), std::istreambuf_iterator<char>());
             failures += Expect(name + ", requests", all, "2 255.255.255.255\n5 10.9.0.2\n1 10.9.0.2\n");
+            if (c.copies == 6 && !c.junk) { // a search past its ceiling listens no more
+                SearchLimits ended;
+                ended.endTick = GetTickCount() - 1;
+                const ULONGLONG start = GetTickCount64();
+                SearchPrintersIPv4(list, u"M7306", u"1", ended);
+                if (GetTickCount64() - start > 1 || !list.empty())
+                    failures += "a search past its ceiling went on\n";
+            }
+            StopPeerProcess(peer);
         }
         return failures;
     };

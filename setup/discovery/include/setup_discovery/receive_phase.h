@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/win_types.h"
 
@@ -17,7 +18,8 @@ constexpr DWORD kPhaseCapMs = 20000;
 class ReceivePhase {
 public:
     ReceivePhase(DWORD startTick, DWORD silenceMs, DWORD capMs, DWORD endTick)
-        : start_(startTick), heard_(startTick), silence_(silenceMs), cap_(std::min(capMs, endTick - startTick)) {}
+        : start_(startTick), heard_(startTick), silence_(silenceMs),
+          cap_(std::min(capMs, Left(startTick, endTick))) {}
     explicit ReceivePhase(DWORD startTick, DWORD silenceMs = kSilenceMs)
         : ReceivePhase(startTick, silenceMs, kPhaseCapMs, startTick + kPhaseCapMs) {}
     // A responder not heard before in this phase answered: the silence starts again.
@@ -32,6 +34,12 @@ public:
     }
 
 private:
+    // What is left until `endTick`; 0 once it passed (tick counts wrap).
+    static DWORD Left(DWORD nowTick, DWORD endTick) {
+        const auto left = static_cast<std::int32_t>(endTick - nowTick);
+        return left > 0 ? static_cast<DWORD>(left) : 0;
+    }
+
     DWORD start_;
     DWORD heard_;
     DWORD silence_;
