@@ -56,6 +56,16 @@ void EndWithParent(pid_t parent) {
         ::_exit(0);
 }
 
+// In the child, once it leads its own process group: when the test process
+// dies, the whole group ends with it (the peer holder, the devices the body
+// started), so nothing is left to hold the test's output open.
+void EndGroupWithTest(pid_t test) {
+    ::signal(SIGHUP, [](int) { ::kill(0, SIGKILL); });
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (::getppid() != test) // it died before the line above
+        ::kill(0, SIGKILL);
+}
+
 // A process that holds the peer namespace open until the child ends.
 pid_t StartPeerHolder(int resultPipe) {
     int ready[2];
@@ -100,7 +110,6 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
     const pid_t test = ::getpid();
     pid_t child = ::fork();
     if (child == 0) {
-        EndWithParent(test); // the calling thread waits below until the child ends
         ::close(pipe[0]);
         if (std::system("command -v ip >/dev/null && command -v nsenter >/dev/null") != 0) {
             WriteAll(pipe[1], "Rthe tools ip and nsenter are missing");
@@ -111,6 +120,9 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
             ::_exit(0);
         }
         ::setpgid(0, 0); // the child's group: everything it starts ends with it
+        // After the new credentials, which may clear it; the calling thread
+        // waits below until the child ends.
+        EndGroupWithTest(test);
         g_peer = StartPeerHolder(pipe[1]);
         if (g_peer < 0) {
             WriteAll(pipe[1], "Rno peer namespace");
