@@ -122,6 +122,9 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait);
 // Cancels the handle's pending operation `overlapped` (null: all of them);
 // each ends as aborted and its event is set. ERROR_NOT_FOUND when none ran.
+// A socket (its SOCKET as a HANDLE) ends its receive on the receive's own
+// thread: the caller waits for it (WSAGetOverlappedResult with `wait`)
+// before its record may go, as on Windows.
 BOOL CancelIoEx(HANDLE file, LPOVERLAPPED overlapped);
 BOOL SetEndOfFile(HANDLE file);
 

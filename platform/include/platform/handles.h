@@ -28,6 +28,11 @@ public:
     // platform clock). Returns WAIT_OBJECT_0, WAIT_TIMEOUT, WAIT_ABANDONED or
     // WAIT_FAILED with the last error set. Objects that cannot be waited on fail.
     virtual DWORD Wait(DWORD timeoutMs);
+    // Cancels the object's pending overlapped operations started with the
+    // record at `overlapped` (null: all of them), as CancelIoEx does: each
+    // still ends, as aborted, and sets its event. How many were cancelled;
+    // -1 for an object without overlapped operations.
+    virtual int CancelOverlapped(const void* overlapped);
 };
 
 // Adds an object and returns its new handle (never null, never INVALID_HANDLE_VALUE).

@@ -28,6 +28,8 @@ DWORD KernelObject::Wait(DWORD) {
     return WAIT_FAILED;
 }
 
+int KernelObject::CancelOverlapped(const void*) { return -1; }
+
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
     auto& t = table();
     std::lock_guard g(t.lock);

@@ -60,6 +60,7 @@ public:
     // Closing the last handle ends what is still pending, as aborted.
     ~PipeFile() override;
     DWORD Wait(DWORD) override { return WAIT_OBJECT_0; }
+    int CancelOverlapped(const void* overlapped) override;
 
     const std::u16string key;
     const std::shared_ptr<DeviceEndpoint> endpoint;
@@ -120,6 +121,11 @@ PipeFile::~PipeFile() {
     std::lock_guard g(P().lock);
     AbortPending(this, nullptr);
     P().open.erase(this);
+}
+
+int PipeFile::CancelOverlapped(const void* overlapped) {
+    std::lock_guard lock(P().lock);
+    return AbortPending(this, static_cast<const OVERLAPPED*>(overlapped));
 }
 
 std::shared_ptr<PipeFile> PipeOf(HANDLE handle) { return LookupHandleAs<PipeFile>(handle); }
@@ -245,12 +251,13 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTran
     return TRUE;
 }
 
+// Any handle with overlapped operations: device pipes and sockets.
 BOOL CancelIoEx(HANDLE file, LPOVERLAPPED overlapped) {
-    auto pipe = PipeOf(file);
-    if (!pipe)
+    auto object = platform::LookupHandle(file);
+    const int cancelled = object ? object->CancelOverlapped(overlapped) : -1;
+    if (cancelled < 0)
         return Failed(ERROR_INVALID_HANDLE);
-    std::lock_guard lock(P().lock);
-    if (AbortPending(pipe.get(), overlapped) == 0)
+    if (cancelled == 0)
         return Failed(ERROR_NOT_FOUND);
     return TRUE;
 }

@@ -92,21 +92,27 @@ int WSARecvFrom(SOCKET s, LPWSABUF buffers, DWORD bufferCount, LPDWORD received,
         SetEvent(overlapped->hEvent);
         return error ? FailWith(error) : 0;
     }
-    // Completes on a thread of its own; closesocket ends and joins it, so
-    // nothing is written into the caller's records after the socket is closed.
+    // Completes on a thread of its own; CancelIoEx and closesocket end it
+    // (closesocket also joins it). Either way it still writes its outcome
+    // into the caller's record, so the caller waits for that before the
+    // record goes.
+    if (!object->closed)
+        HostWakeClear(object->cancelWake); // a cancel that came after the last receive ended
     object->overlappedPending = true;
+    object->pendingRecord = overlapped;
     object->overlappedReceive = std::thread([object, request, overlapped] {
         DWORD count = 0;
-        int error = HostWaitReadable(object->fd, object->wake, -1) == Readiness::Readable
-                        ? ReceiveInto(*object, request, count)
-                        : WSA_OPERATION_ABORTED;
+        const bool readable = HostWaitReadable(object->fd, object->cancelWake, -1) == Readiness::Readable;
+        const int error = readable ? ReceiveInto(*object, request, count) : WSA_OPERATION_ABORTED;
+        const HANDLE event = overlapped->hEvent;
         overlapped->Internal = static_cast<ULONG_PTR>(error);
         overlapped->InternalHigh = count;
         {
             std::lock_guard done(object->lock);
             object->overlappedPending = false;
+            object->pendingRecord = nullptr;
         }
-        SetEvent(overlapped->hEvent);
+        SetEvent(event);
     });
     return FailWith(WSA_IO_PENDING);
 }

@@ -31,6 +31,7 @@ void CloseSocketObject(SOCKET s, const std::shared_ptr<SocketObject>& object) {
     // Ends every wait on the socket: blocked receives, an overlapped receive, the notice watcher.
     object->closed = true;
     HostWake(object->wake);
+    HostWake(object->cancelWake);
     std::thread overlapped, watcher;
     {
         std::lock_guard guard(object->lock);
@@ -89,6 +90,15 @@ bool HostOptionOf(const SocketObject& socket, int level, int name, HostOption& o
 SocketObject::~SocketObject() {
     HostClose(fd);
     HostClose(wake);
+    HostClose(cancelWake);
+}
+
+int SocketObject::CancelOverlapped(const void* overlapped) {
+    std::lock_guard guard(lock);
+    if (!overlappedPending || (overlapped && overlapped != pendingRecord))
+        return 0;
+    HostWake(cancelWake);
+    return 1;
 }
 
 void CloseAllSockets() {
@@ -200,12 +210,15 @@ SOCKET socket(int family, int type, int protocol) {
         return INVALID_SOCKET;
     }
     int wake = HostWakeCreate();
-    if (wake < 0) {
+    int cancelWake = wake < 0 ? wake : HostWakeCreate();
+    if (cancelWake < 0) {
         HostClose(fd);
-        FailWithHost(wake);
+        if (wake >= 0)
+            HostClose(wake);
+        FailWithHost(cancelWake);
         return INVALID_SOCKET;
     }
-    auto object = std::make_shared<SocketObject>(fd, wake);
+    auto object = std::make_shared<SocketObject>(fd, wake, cancelWake);
     object->family = hostFamily;
     object->kind = KindOf(type);
     object->protocol = protocol;

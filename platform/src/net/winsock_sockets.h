@@ -16,13 +16,15 @@ namespace platform::net {
 
 // A socket is a kernel object, as on Windows: its SOCKET value is a handle.
 struct SocketObject : KernelObject {
-    SocketObject(int fd, int wake) : fd(fd), wake(wake) {}
+    SocketObject(int fd, int wake, int cancelWake) : fd(fd), wake(wake), cancelWake(cancelWake) {}
     ~SocketObject() override;
+    int CancelOverlapped(const void* overlapped) override;
     SocketObject(const SocketObject&) = delete;
     SocketObject& operator=(const SocketObject&) = delete;
 
     const int fd;
     const int wake; // fired by closesocket, so waits on the socket end
+    const int cancelWake; // fired by closesocket and CancelIoEx: the overlapped receive ends
     int family = 4; // 4 or 6
     SocketKind kind = SocketKind::Datagram;
     int protocol = 0;
@@ -39,6 +41,7 @@ struct SocketObject : KernelObject {
     WORD echoIdentifier = 0;
     std::thread overlappedReceive;
     bool overlappedPending = false;
+    const void* pendingRecord = nullptr; // the caller's WSAOVERLAPPED while pending
     // WSAAsyncSelect
     std::thread watcher;
     HWND window = nullptr;

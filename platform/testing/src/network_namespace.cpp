@@ -1,8 +1,10 @@
 #include "platform_testing/network_namespace.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,13 +47,34 @@ int EnterNamespace() {
 
 pid_t g_peer = 0;
 
+// In a process just forked: it is killed when the process that forked it
+// ends, however that ends (a sanitizer's report, a crash, a kill), so that
+// nothing of a test outlives it and holds its output open.
+void EndWithParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) // it ended before the line above
+        ::_exit(0);
+}
+
+// In the child, once it leads its own process group: when the test process
+// dies, the whole group ends with it (the peer holder, the devices the body
+// started), so nothing is left to hold the test's output open.
+void EndGroupWithTest(pid_t test) {
+    ::signal(SIGHUP, [](int) { ::kill(0, SIGKILL); });
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (::getppid() != test) // it died before the line above
+        ::kill(0, SIGKILL);
+}
+
 // A process that holds the peer namespace open until the child ends.
 pid_t StartPeerHolder(int resultPipe) {
     int ready[2];
     if (::pipe(ready) != 0)
         return -1;
+    const pid_t child = ::getpid();
     pid_t holder = ::fork();
     if (holder == 0) {
+        EndWithParent(child);
         ::close(resultPipe);
         ::close(ready[0]);
         char ok = ::unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
@@ -84,6 +107,7 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return {false, "no pipe"};
+    const pid_t test = ::getpid();
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
@@ -96,6 +120,9 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
             ::_exit(0);
         }
         ::setpgid(0, 0); // the child's group: everything it starts ends with it
+        // After the new credentials, which may clear it; the calling thread
+        // waits below until the child ends.
+        EndGroupWithTest(test);
         g_peer = StartPeerHolder(pipe[1]);
         if (g_peer < 0) {
             WriteAll(pipe[1], "Rno peer namespace");
@@ -113,14 +140,31 @@ NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::func
         ::_exit(0);
     }
     ::close(pipe[1]);
+    // Read until the child ends. A child that dies without ending its group
+    // (a sanitizer's report) leaves processes that hold the pipe open:
+    // its group is ended here, then what they wrote is read to its end.
     std::string reply;
     char chunk[512];
-    ssize_t n;
-    while ((n = ::read(pipe[0], chunk, sizeof chunk)) > 0)
-        reply.append(chunk, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    bool ended = false;
+    for (;;) {
+        pollfd readable{pipe[0], POLLIN, 0};
+        if (!ended && ::poll(&readable, 1, 100) == 0) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                ended = true;
+                ::kill(-child, SIGKILL);
+            }
+            continue;
+        }
+        const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+        if (n > 0)
+            reply.append(chunk, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(pipe[0]);
+    if (!ended)
+        ::waitpid(child, &status, 0);
     if (reply.empty())
         return {true, "the namespace child ended without a word (status " + std::to_string(status) + ")"};
     if (reply[0] == 'R')

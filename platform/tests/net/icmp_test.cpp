@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/win_errors.h"
 #include "platform_testing/network_namespace.h"
 #include "platform_testing/temp_machine.h"
 
@@ -110,6 +112,21 @@ std::string PingLoopback() {
     return result;
 }
 
+// A UDP socket bound to a free port of 127.0.0.1; `at` its address.
+SOCKET LoopbackUdpSocket(sockaddr_in& at) {
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    at = sockaddr_in{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    int length = sizeof at;
+    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
 bool DropRawSocketRight() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
@@ -151,11 +168,9 @@ TEST(Icmp, EventWaitTimesOutOnTheVirtualClockAndCloseAbortsTheReceive) {
     platform_testing::TempMachine machine;
     ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}));
     Started started;
-    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = inet_addr("127.0.0.1");
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    sockaddr_in at;
+    SOCKET s = LoopbackUdpSocket(at);
+    ASSERT_NE(s, INVALID_SOCKET);
     PostedReceive receive(s);
     ASSERT_EQ(receive.postError, WSA_IO_PENDING);
 
@@ -178,4 +193,43 @@ TEST(Icmp, EventWaitTimesOutOnTheVirtualClockAndCloseAbortsTheReceive) {
     EXPECT_EQ(WSAWaitForMultipleEvents(0, &none, FALSE, 0, FALSE), WSA_WAIT_FAILED);
     EXPECT_EQ(WSAGetLastError(), WSA_INVALID_PARAMETER);
     platform::UseRealClock();
+}
+
+// Windows ends a cancelled receive on its own time and still writes its
+// record: the caller waits for it, and the socket takes the next receive.
+TEST(Icmp, CancelledReceiveEndsAbortedBeforeTheCallerGoesOn) {
+    platform_testing::TempMachine machine;
+    Started started;
+    sockaddr_in at;
+    SOCKET s = LoopbackUdpSocket(at);
+    ASSERT_NE(s, INVALID_SOCKET);
+    const HANDLE handle = reinterpret_cast<HANDLE>(s);
+    {
+        PostedReceive receive(s);
+        ASSERT_EQ(receive.postError, WSA_IO_PENDING);
+        WSAOVERLAPPED other{};
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(CancelIoEx(handle, reinterpret_cast<LPOVERLAPPED>(&other)));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_FOUND));
+        ASSERT_TRUE(CancelIoEx(handle, reinterpret_cast<LPOVERLAPPED>(&receive.overlapped)));
+        DWORD got = 99, flags = 0;
+        EXPECT_FALSE(WSAGetOverlappedResult(s, &receive.overlapped, &got, TRUE, &flags));
+        EXPECT_EQ(WSAGetLastError(), WSA_OPERATION_ABORTED);
+        EXPECT_EQ(got, 0u);
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(CancelIoEx(handle, nullptr)) << "nothing pending any more";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_FOUND));
+
+        // The cancel is spent: the next receive gets the next datagram.
+        EXPECT_EQ(receive.Post(), SOCKET_ERROR);
+        EXPECT_EQ(receive.postError, WSA_IO_PENDING);
+        EXPECT_EQ(sendto(s, "ab", 2, 0, reinterpret_cast<sockaddr*>(&at), sizeof at), 2);
+        EXPECT_TRUE(WSAGetOverlappedResult(s, &receive.overlapped, &got, TRUE, &flags));
+        EXPECT_EQ(got, 2u);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(receive.bytes), 2), "ab");
+    }
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(CancelIoEx(nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(closesocket(s), 0);
 }

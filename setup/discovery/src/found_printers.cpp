@@ -1,6 +1,7 @@
 #include "setup_discovery/found_printers.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/debug_log.h"
 #include "platform/format.h"
@@ -21,15 +22,8 @@ template <class Keep> void KeepOnly(NetPrinterList& records, Keep keep) {
 } // namespace
 
 void RemoveDuplicateAddresses(NetPrinterList& records) {
-    for (std::size_t i = 1; i < records.size();) {
-        const std::u16string_view address = records[i].address;
-        const bool seen = std::any_of(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i),
-                                      [&](const NetPrinterRecord& r) { return address == r.address; });
-        if (seen)
-            records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    std::set<std::u16string> seen; // copies: the records move while they are walked
+    KeepOnly(records, [&](const NetPrinterRecord& r) { return seen.emplace(r.address).second; });
 }
 
 std::u16string_view AddressPrefix(std::u16string_view address) {

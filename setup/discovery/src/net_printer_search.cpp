@@ -5,12 +5,13 @@
 
 void SearchNetworkPrinters(std::u16string_view chosenModel, NetPrinterList& records, const PingFunction& ping) {
     records.clear();
+    const SearchLimits limits; // one ceiling for both searches
     const std::u16string platformType = ReadPlatformType(chosenModel);
-    SearchPrintersIPv4(records, chosenModel, platformType);
+    SearchPrintersIPv4(records, chosenModel, platformType, limits);
     RemoveDuplicateAddresses(records);
     KeepAnsweringPrinters(records, MachineAddress(), IsIPv6Only(), ping);
     if (records.empty() && !IsSnmpPlatform(platformType)) {
-        SearchPrintersIPv6(records, chosenModel);
+        SearchPrintersIPv6(records, chosenModel, limits);
         RemoveDuplicateAddresses(records);
     }
     AssignQueueNames(records);

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "search_socket.h"
 #include "setup_discovery/discovery_requests.h"
@@ -48,8 +49,14 @@ bool AwaitEchoReply(SOCKET s, std::uint32_t target, std::uint16_t identifier, st
         if (elapsed >= kPingWaitMs)
             return false;
         if (posted != 0) {
-            if (WSAWaitForMultipleEvents(1, &done.event, FALSE, kPingWaitMs - elapsed, FALSE) != WSA_WAIT_EVENT_0)
+            if (WSAWaitForMultipleEvents(1, &done.event, FALSE, kPingWaitMs - elapsed, FALSE) !=
+                WSA_WAIT_EVENT_0) {
+                // The receive still writes into `overlapped`, `packet` and
+                // `from` when it ends: cancel it and wait for that.
+                CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);
+                WSAGetOverlappedResult(s, &overlapped, &received, TRUE, &flags);
                 return false;
+            }
             if (!WSAGetOverlappedResult(s, &overlapped, &received, FALSE, &flags))
                 return false;
         }

@@ -1,4 +1,6 @@
 // The broadcast search on each local IPv4 interface.
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
@@ -10,6 +12,7 @@
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/search_settings.h"
 #include "setup_discovery/slp_replies.h"
+#include "setup_discovery/snmp_message.h"
 #include "setup_discovery/snmp_replies.h"
 #include "setup_discovery/snmp_responders.h"
 
@@ -35,9 +38,13 @@ struct Search {
     NetPrinterList& list;
     std::u16string_view model;
     std::u16string modelText;
+    const SearchLimits& limits;
+    std::set<std::u16string> recorded; // addresses in the list
 
+    // A device already in the list is dropped as it comes.
     void Append(std::u16string_view address, std::u16string_view printerName) {
-        list.push_back(MakeNetPrinterRecord(model, address, printerName));
+        if (recorded.emplace(address).second)
+            list.push_back(MakeNetPrinterRecord(model, address, printerName));
     }
 
     // The identity broadcast, then name and description of every responder.
@@ -48,33 +55,50 @@ struct Search {
             return;
         ReceivedDatagram datagram;
         SnmpResponders responders;
-        ReceiveUntilSilent(s, kSilenceMs, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-            if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
-                responders.add(AsIpv4(from).sin_addr.s_addr);
-        });
+        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram,
+                           [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+                               if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
+                                   responders.add(AsIpv4(from).sin_addr.s_addr);
+                           });
         Sleep(1);
-        if (!s.SetReceiveTimeout(kPerDeviceTimeoutMs))
-            return;
-        for (ULONG responder : responders.addresses()) {
-            const sockaddr_in device = Ipv4Address(responder, kSnmpPort);
-            s.SendTo(BuildSnmpGetRequest(SnmpQuery::Name), AsAddress(device), sizeof device);
-            ReceiveUntilSilent(s, kPerDeviceTimeoutMs, datagram,
-                               [&](ReceivedDatagram& d, const sockaddr_storage& from) { Examine(s, d, from); });
-        }
+        for (ULONG responder : responders.addresses())
+            if (!Stopped(limits))
+                Examine(s, datagram, responder);
     }
 
-    // A name answer whose tail names the model; else the sender's description.
-    void Examine(SearchSocket& s, ReceivedDatagram& d, const sockaddr_storage& from) {
-        const sockaddr_in sender = Ipv4Address(AsIpv4(from).sin_addr.s_addr, kSnmpPort);
-        const std::u16string address = DottedAddress(sender);
-        if (SnmpTextNamesModel(SnmpNameTail(d.bytes(), model.size()), modelText)) {
+    // The device's first text bound to the object asked for, read by `read`
+    // from an answer of that device; none when no such answer came in time.
+    template <class Read>
+    std::optional<std::string> Ask(SearchSocket& s, ReceivedDatagram& d, ULONG device, SnmpQuery query,
+                                   Read read) {
+        const sockaddr_in to = Ipv4Address(device, kSnmpPort);
+        d.clear();
+        s.SendTo(BuildSnmpGetRequest(query), AsAddress(to), sizeof to);
+        std::optional<std::string> text;
+        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, limits.endTick, d,
+                           [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
+                               if (AsIpv4(from).sin_addr.s_addr == device)
+                                   text = read(answer.bytes());
+                               return text.has_value();
+                           });
+        return text;
+    }
+
+    // A name whose tail names the model; else a description that does.
+    void Examine(SearchSocket& s, ReceivedDatagram& d, ULONG device) {
+        const std::u16string address = DottedAddress(Ipv4Address(device, kSnmpPort));
+        const std::optional<std::string> tail = Ask(s, d, device, SnmpQuery::Name, [&](SnmpBytes answer) {
+            return SnmpNameTail(answer, model.size());
+        });
+        if (!tail)
+            return;
+        if (SnmpTextNamesModel(*tail, modelText)) {
             Append(address, u"");
             return;
         }
-        d.clear();
-        s.SendTo(BuildSnmpGetRequest(SnmpQuery::Description), AsAddress(sender), sizeof sender);
-        sockaddr_storage answerFrom{};
-        if (s.Receive(d, answerFrom) && SnmpTextNamesModel(SnmpDescription(d.bytes()), modelText))
+        const std::optional<std::string> description =
+            Ask(s, d, device, SnmpQuery::Description, SnmpDescription);
+        if (description && SnmpTextNamesModel(*description, modelText))
             Append(address, u"");
     }
 
@@ -82,22 +106,25 @@ struct Search {
     void Slp(SearchSocket& s) {
         const sockaddr_in broadcast = Ipv4Address(INADDR_BROADCAST, kSlpPort);
         for (DWORD delay : kSlpSendDelaysMs) {
-            Sleep(delay);
+            if (!Pause(limits, delay))
+                return;
             s.SendTo(BuildSlpAttrRequest(), AsAddress(broadcast), sizeof broadcast);
         }
         if (!s.SetReceiveTimeout(kSilenceMs))
             return;
         ReceivedDatagram datagram;
-        ReceiveUntilSilent(s, kSilenceMs, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-            const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
-            if (device && SlpModelMatches(device->model, modelText))
-                Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
-        });
+        ReceiveUntilSilent(
+            s, kSilenceMs, limits.endTick, datagram,
+            [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
+                const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
+                if (device && SlpModelMatches(device->model, modelText))
+                    Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
+            });
         Sleep(1);
     }
 
     void OnInterface(std::u16string_view localAddress, bool snmp) {
-        SearchSocket s(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        SearchSocket s(AF_INET, SOCK_DGRAM, IPPROTO_UDP, limits.stop);
         if (!s.Valid())
             return;
         const BOOL on = TRUE;
@@ -114,15 +141,16 @@ struct Search {
 
 } // namespace
 
-void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType) {
+void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType,
+                        const SearchLimits& limits) {
     list.clear();
-    Search search{list, model, ReadNetModelText(model)};
+    Search search{list, model, ReadNetModelText(model), limits, {}};
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
     LocalAddressSlots slots{};
     const int count = GetLocalIPv4Addresses(slots);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !Stopped(limits); ++i)
         search.OnInterface(slots[i], IsSnmpPlatform(platformType));
     WSACleanup();
 }

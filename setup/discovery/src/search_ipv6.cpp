@@ -1,4 +1,7 @@
 // The SLP multicast search over IPv6, used when the IPv4 search found nothing.
+#include <set>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "search_socket.h"
@@ -14,7 +17,8 @@ namespace {
 // Devices need a while after the link comes up before they answer.
 constexpr DWORD kIpv6StartDelayMs = 7000;
 
-void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText) {
+void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::u16string& modelText,
+                    const SearchLimits& limits) {
     addrinfo hints{};
     hints.ai_family = AF_INET6;
     hints.ai_socktype = SOCK_DGRAM;
@@ -24,32 +28,34 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     if (getaddrinfo("FF02::116", "427", &hints, &found) != 0)
         return;
     const AddrInfoPtr group(found);
-    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol);
-    if (!s.Valid())
+    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol, limits.stop);
+    if (!s.Valid() || !Pause(limits, kIpv6StartDelayMs))
         return;
-    Sleep(kIpv6StartDelayMs);
     s.SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
     if (!s.SetReceiveTimeout(kSilenceMs))
         return;
     ReceivedDatagram datagram;
+    std::set<std::string> recorded; // a device already listed is dropped as it comes
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveUntilSilent(s, kSilenceMs, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
-        const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
-        if (device && SlpModelMatches(device->model, modelText))
-            list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
-                                                platform::AnsiToWide(device->printerName)));
-    });
+    ReceiveUntilSilent(
+        s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
+            const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
+            if (device && SlpModelMatches(device->model, modelText) &&
+                recorded.insert(device->address).second)
+                list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
+                                                    platform::AnsiToWide(device->printerName)));
+        });
     Sleep(1);
 }
 
 } // namespace
 
-void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model) {
+void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, const SearchLimits& limits) {
     list.clear();
     const std::u16string modelText = ReadNetModelText(model);
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
-    SearchOverIPv6(list, model, modelText);
+    SearchOverIPv6(list, model, modelText, limits);
     WSACleanup();
 }

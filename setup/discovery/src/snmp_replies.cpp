@@ -1,28 +1,31 @@
 #include "setup_discovery/snmp_replies.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "setup_discovery/snmp_message.h"
 
 namespace {
 
+// 1.3.6.1.2.1.1.x.0
+constexpr std::array<std::uint8_t, 8> kSysDescrOid = {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00};
 constexpr std::array<std::uint8_t, 8> kSysObjectIdOid = {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x02, 0x00};
+constexpr std::array<std::uint8_t, 8> kSysNameOid = {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00};
+constexpr std::uint8_t kTextTag = 0x04;
+constexpr std::uint8_t kObjectIdTag = 0x06;
 constexpr std::string_view kCommunity = "public";
-constexpr std::size_t kDescriptionOffset = 40;
 
-bool ByteAt(std::span<const std::uint8_t> d, std::size_t offset, std::uint8_t value) {
-    return offset < d.size() && d[offset] == value;
-}
-
-bool BytesAt(std::span<const std::uint8_t> d, std::size_t offset, std::span<const std::uint8_t> value) {
-    return offset <= d.size() && value.size() <= d.size() - offset &&
-           std::equal(value.begin(), value.end(), d.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-bool TextAt(std::span<const std::uint8_t> d, std::size_t offset, std::string_view text) {
-    return BytesAt(d, offset, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+// The value an answer of our community binds to `oid`, when it has that tag.
+std::optional<SnmpBytes> AnsweredValue(SnmpBytes datagram, SnmpBytes oid, std::uint8_t tag) {
+    const std::optional<SnmpResponse> response = ReadSnmpResponse(datagram);
+    if (!response || !std::equal(response->community.begin(), response->community.end(), kCommunity.begin(),
+                                 kCommunity.end()))
+        return std::nullopt;
+    return BoundValue(*response, oid, tag);
 }
 
 // Text up to the first zero byte of the bytes given.
-std::string TextUpToZero(std::span<const std::uint8_t> bytes) {
+std::string TextUpToZero(SnmpBytes bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return std::string(bytes.begin(), end);
 }
@@ -40,27 +43,27 @@ const SnmpDeviceIds& DefaultSnmpDeviceIds() {
 }
 
 bool CheckSnmpReplyLong(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
-    return ByteAt(d, 0, 0x30) && ByteAt(d, 1, 0x82) && TextAt(d, 9, kCommunity) && ByteAt(d, 15, 0xA2) &&
-           ByteAt(d, 16, 0x82) && ByteAt(d, 28, 0x30) && ByteAt(d, 29, 0x82) && ByteAt(d, 33, 0x82) &&
-           ByteAt(d, 36, 0x06) && ByteAt(d, 37, 0x08) && BytesAt(d, 38, kSysObjectIdOid) && ByteAt(d, 46, 0x06) &&
-           BytesAt(d, 48, ids.makerOidPrefix);
+    const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
+    return id && id->size() >= ids.makerOidPrefix.size() &&
+           std::equal(ids.makerOidPrefix.begin(), ids.makerOidPrefix.end(), id->begin());
 }
 
 bool CheckSnmpReplyShort(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
-    if (!(TextAt(d, 7, kCommunity) && ByteAt(d, 28, 0x06) && ByteAt(d, 29, 0x08) && BytesAt(d, 30, kSysObjectIdOid) &&
-          ByteAt(d, 38, 0x06) && 39 < d.size()))
-        return false;
-    const std::size_t n = d[39];
-    return n <= ids.secondOid.size() && BytesAt(d, 40, std::span(ids.secondOid).first(n));
+    const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
+    return id && id->size() <= ids.secondOid.size() &&
+           std::equal(id->begin(), id->end(), ids.secondOid.begin());
 }
 
-std::string SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {
-    const std::size_t k = std::min({modelChars, kNameTailLimit, datagram.size()});
-    return TextUpToZero(datagram.last(k));
+std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {
+    const std::optional<SnmpBytes> name = AnsweredValue(datagram, kSysNameOid, kTextTag);
+    if (!name)
+        return std::nullopt;
+    return TextUpToZero(name->last(std::min({modelChars, kNameTailLimit, name->size()})));
 }
 
-std::string SnmpDescription(std::span<const std::uint8_t> datagram) {
-    if (datagram.size() <= kDescriptionOffset)
-        return {};
-    return TextUpToZero(datagram.subspan(kDescriptionOffset));
+std::optional<std::string> SnmpDescription(std::span<const std::uint8_t> datagram) {
+    const std::optional<SnmpBytes> description = AnsweredValue(datagram, kSysDescrOid, kTextTag);
+    if (!description)
+        return std::nullopt;
+    return TextUpToZero(*description);
 }

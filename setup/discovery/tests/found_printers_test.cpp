@@ -226,14 +226,27 @@ TEST(NetPortNames, RowsCountOnFromTheNextFreeName) {
         EXPECT_EQ(Utf8(NetPortNameForRow(c.nextFree, c.row)), c.expected) << Utf8(c.nextFree) << " row " << c.row;
 }
 
-TEST(ReceivePhase, EndsAfterSilenceOrAtTheCap) {
-    const ReceivePhase phase(0xFFFFF000u); // the tick count wraps during the phase
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u), kSilenceMs);
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u + 15000), kSilenceMs);
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u + 16000), 4000u);
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u + 19999), 1u);
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u + 20000), 0u);
-    EXPECT_EQ(phase.NextTimeout(0xFFFFF000u + 60000), 0u);
+TEST(ReceivePhase, EndsAfterSilenceFromNewRespondersOrAtTheCap) {
+    constexpr DWORD t0 = 0xFFFFF000u; // the tick count wraps during the phase
+    ReceivePhase phase(t0);
+    EXPECT_EQ(phase.NextTimeout(t0), kSilenceMs);
+    EXPECT_EQ(phase.NextTimeout(t0 + 3000), 2000u) << "answers of known responders count nothing";
+    EXPECT_EQ(phase.NextTimeout(t0 + 5000), 0u);
+    ReceivePhase busy(t0);
+    for (DWORD at = 4000; at <= 16000; at += 4000)
+        busy.NewResponder(t0 + at);
+    EXPECT_EQ(busy.NextTimeout(t0 + 16000), 4000u) << "the cap comes first";
+    EXPECT_EQ(busy.NextTimeout(t0 + 19999), 1u);
+    EXPECT_EQ(busy.NextTimeout(t0 + 20000), 0u);
+    EXPECT_EQ(busy.NextTimeout(t0 + 60000), 0u);
+    // The end of the whole search comes before the phase's own cap.
+    const ReceivePhase late(t0, kSilenceMs, kPhaseCapMs, t0 + 3000);
+    EXPECT_EQ(late.NextTimeout(t0 + 1000), 2000u);
+    EXPECT_EQ(late.NextTimeout(t0 + 3000), 0u);
+    for (DWORD ended : {t0, t0 - 1, t0 - 60000}) { // the search's end already passed
+        const ReceivePhase over(t0, kSilenceMs, kPhaseCapMs, ended);
+        EXPECT_EQ(over.NextTimeout(t0), 0u) << t0 - ended;
+    }
 }
 
 } // namespace

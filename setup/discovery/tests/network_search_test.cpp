@@ -7,9 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "peer_devices.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/winsock.h"
@@ -21,8 +24,8 @@
 #include "setup_discovery/receive_phase.h"
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
-#include "peer_devices.h"
 #include "slp_responder.h"
+#include "snmp_responder.h"
 
 namespace {
 
@@ -52,19 +55,25 @@ std::string Expect(const std::string& what, const std::string& actual, const std
     return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"\n";
 }
 
-pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
+// Runs `serve(readyFd)` in the peer namespace; its id once it listens, else -1.
+template <class Serve> pid_t StartReadyPeer(Serve serve) {
     int ready[2];
     if (pipe(ready) != 0)
         return -1;
     const pid_t pid = StartInPeer([&] {
         close(ready[0]);
-        discovery_testing::RunSlpResponder(answer, ipv6, ready[1], repeatMs);
+        serve(ready[1]);
     });
     close(ready[1]);
     char byte = 0;
     const bool listening = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     return listening ? pid : -1;
+}
+
+pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
+    return StartReadyPeer(
+        [&](int ready) { discovery_testing::RunSlpResponder(answer, ipv6, ready, repeatMs); });
 }
 
 class NetworkSearchTest : public ::testing::Test {
@@ -134,6 +143,34 @@ TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
 }
 
+// snmpd as the maker's own printer: its agent writes one-byte lengths where
+// it can, and long-form ones around a description past 127 characters.
+TEST_F(NetworkSearchTest, MakersPrinterFoundWithItsModelAddressAndName) {
+    const auto body = [this]() -> std::string {
+        const std::string longDescription =
+            "ZE-RUV 7306 Series multifunction laser printer: print, copy, scan and fax; firmware 2.14.07; "
+            "network module 1.8; engine 600 dpi; duplex unit; 250-sheet tray";
+        struct Case {
+            const char* sysName;
+            std::string sysDescr;
+        } cases[] = {
+            {"office-c", longDescription}, // found by its description
+            {"PRN-M7306", "Office laser"}, // found by its name
+        };
+        std::string failures;
+        for (const Case& c : cases) {
+            const pid_t snmpd =
+                StartSnmpd(snmpFolder, c.sysName, c.sysDescr, discovery_testing::kMakerDevice);
+            if (snmpd < 0)
+                return "snmpd did not answer";
+            failures += Expect(c.sysName, Describe(WholeSearch()), "base 0000|10.9.0.2|;");
+            StopPeerProcess(snmpd);
+        }
+        return failures + (longDescription.size() > 127 ? "" : "the description is too short\n");
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
 TEST_F(NetworkSearchTest, PlatformTypeChoosesTheSearch) {
     const auto body = [this]() -> std::string {
         const pid_t snmpd = StartSnmpd(snmpFolder, "PRN-M7306", "Office laser");
@@ -159,7 +196,8 @@ TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
         std::string failures;
         NetPrinterList list;
         SearchPrintersIPv4(list, u"M7306", u"1");
-        failures += Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;M7306|10.9.0.2|;");
+        failures +=
+            Expect("both interfaces", Describe(list), "M7306|10.9.0.2|;"); // the second dropped as it came
         failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|;");
         StopPeerProcess(snmpd);
         return failures;
@@ -173,10 +211,10 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
         struct Case {
             std::string model, name, expected;
         } cases[] = {
-            // One answer to each of the four requests; the whole search keeps one.
-            {"7306", "PRN-01", "M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;M7306|10.9.0.2|PRN-01;"},
-            {"7306X", "PRN-01", ""},          // another model
-            {"7306", "PRN;rm -rf", ""},       // a name that can't be a host name
+            // One answer to each of the four requests: the device is listed once.
+            {"7306", "PRN-01", "M7306|10.9.0.2|PRN-01;"},
+            {"7306X", "PRN-01", ""},    // another model
+            {"7306", "PRN;rm -rf", ""}, // a name that can't be a host name
         };
         for (const Case& c : cases) {
             const pid_t responder =
@@ -195,19 +233,19 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
 }
 
-// A peer that answers every few milliseconds would hold a receive phase
-// open for ever; the phase ends 20 s after it began.
+// A peer that answers every few milliseconds is handled once: the phase
+// ends as on a silent network (the four sends, then 5 s of silence).
 TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
     const auto body = []() -> std::string {
         const pid_t responder =
             StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.2"), false, 5);
         // Datagrams that keep coming cost no virtual time, so time is moved
-        // on beside the search as a real clock would move.
+        // on beside the search as a real clock would move, 100 ms a step.
         std::atomic<bool> searching = true;
         std::thread clock([&] {
             while (searching) {
-                platform::AdvanceVirtualClock(1000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                platform::AdvanceVirtualClock(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
         NetPrinterList list;
@@ -217,11 +255,63 @@ TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
         searching = false;
         clock.join();
         StopPeerProcess(responder);
+        constexpr ULONGLONG kSilentNetworkMs = 1000 + 500 + 1000 + 500 + kSilenceMs;
         std::string failures;
-        if (took < kPhaseCapMs)
-            failures += "the phase ended before its cap: " + std::to_string(took) + " ms\n";
-        if (list.empty())
-            failures += "the chatty device was not recorded\n";
+        if (took > kSilentNetworkMs + 200) // the clock's step and the 1 ms pause after the phase
+            failures += "the peer held the search: " + std::to_string(took) + " ms\n";
+        failures += Expect("the chatty device", Describe(list), "M7306|10.9.0.2|PRN-01;");
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);
+}
+
+// Devices that answer every request twice or six times, or answer the
+// description with junk, are asked each thing once and make the search no
+// longer than a silent network does (a junk answer costs one per-device
+// time-out: no good answer came).
+TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
+    const auto body = [this]() -> std::string {
+        const auto timed = [](NetPrinterList& list) {
+            const ULONGLONG start = GetTickCount64();
+            SearchPrintersIPv4(list, u"M7306", u"1");
+            return GetTickCount64() - start;
+        };
+        NetPrinterList list;
+        const ULONGLONG silent = timed(list);
+        const std::string log = (machine.root() / "requests").string();
+        struct Case {
+            int copies;
+            bool junk;
+            std::string expected;
+        } cases[] = {
+            {2, false, "M7306|10.9.0.2|;"}, {6, false, "M7306|10.9.0.2|;"}, {1, true, ""}, {6, true, ""}};
+        std::string failures;
+        for (const Case& c : cases) {
+            const std::string name =
+                std::to_string(c.copies) + (c.junk ? " answers, junk description" : " answers");
+            std::filesystem::remove(log);
+            const pid_t peer = StartReadyPeer([&](int ready) {
+                discovery_testing::RunSnmpDevices({{"10.9.0.2", c.copies, c.junk}}, "office",
+                                                  "Laser 7306 series", ready, log);
+            });
+            const ULONGLONG took = timed(list);
+            failures += Expect(name, Describe(list), c.expected);
+            if (took > silent + kPerDeviceTimeoutMs)
+                failures +=
+                    name + ": " + std::to_string(took) + " ms against " + std::to_string(silent) + " ms\n";
+            std::ifstream requests(log);
+            std::string all((std::istreambuf_iterator<char>(requests)), std::istreambuf_iterator<char>());
+            failures += Expect(name + ", requests", all, "2 255.255.255.255\n5 10.9.0.2\n1 10.9.0.2\n");
+            if (c.copies == 6 && !c.junk) { // a search past its ceiling listens no more
+                SearchLimits ended;
+                ended.endTick = GetTickCount() - 1;
+                const ULONGLONG start = GetTickCount64();
+                SearchPrintersIPv4(list, u"M7306", u"1", ended);
+                if (GetTickCount64() - start > 1 || !list.empty())
+                    failures += "a search past its ceiling went on\n";
+            }
+            StopPeerProcess(peer);
+        }
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup, body);

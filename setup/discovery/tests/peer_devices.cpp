@@ -53,11 +53,12 @@ void StopPeerProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-pid_t StartSnmpd(const std::filesystem::path& folder, const std::string& sysName, const std::string& sysDescr) {
+pid_t StartSnmpd(const std::filesystem::path& folder, const std::string& sysName, const std::string& sysDescr,
+                 const std::string& sysObjectId) {
     std::filesystem::create_directories(folder / "persistent");
     const std::filesystem::path conf = folder / "snmpd.conf";
     std::ofstream(conf) << "agentAddress udp:161\nrocommunity public\nsysName " << sysName << "\nsysDescr "
-                        << sysDescr << "\nsysObjectID .1.3.6.1.4.1.118303.2.1.1.1\n";
+                        << sysDescr << "\nsysObjectID " << sysObjectId << "\n";
     const std::string persistent = (folder / "persistent").string();
     const pid_t pid = StartInPeer([&] {
         setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);

@@ -21,11 +21,16 @@ template <class Run> pid_t StartInPeer(Run run);
 // Ends a process started in the peer and waits for it.
 void StopPeerProcess(pid_t pid);
 
-// snmpd in the peer namespace answering as a device of the second
-// enterprise with this sysName and sysDescr; its configuration and
-// persistent state live in `folder`. Returns once it answers 10.9.0.2:161
-// (or -1 when it never does).
-pid_t StartSnmpd(const std::filesystem::path& folder, const std::string& sysName, const std::string& sysDescr);
+// The sysObjectID of a device of the second enterprise, and of one of the
+// maker's own (its enterprise arc, then a model arc).
+constexpr const char* kSecondEnterpriseDevice = ".1.3.6.1.4.1.118303.2.1.1.1";
+constexpr const char* kMakerDevice = ".1.3.6.1.4.1.99999.1.7";
+
+// snmpd in the peer namespace answering as the device `sysObjectId` with
+// this sysName and sysDescr; its configuration and persistent state live in
+// `folder`. Returns once it answers 10.9.0.2:161 (or -1 when it never does).
+pid_t StartSnmpd(const std::filesystem::path& folder, const std::string& sysName, const std::string& sysDescr,
+                 const std::string& sysObjectId = kSecondEnterpriseDevice);
 
 } // namespace discovery_testing
 

@@ -1,30 +1,22 @@
 #include "snmp_responder.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "snmp_answers.h"
 
 namespace discovery_testing {
 namespace {
 
 constexpr std::size_t kQueryArcOffset = 36; // x of 1.3.6.1.2.1.1.x.0 in our requests
-
-// A GetResponse with one binding of 1.3.6.1.2.1.1.arc.0, all lengths short.
-std::string Response(std::uint8_t arc, std::uint8_t valueTag, const std::string& value) {
-    const auto n = static_cast<std::uint8_t>(value.size());
-    std::string out = {0x30, static_cast<char>(38 + n), 0x02, 0x01, 0x00, 0x04, 0x06};
-    out += "public";
-    out += {static_cast<char>(0xA2), static_cast<char>(25 + n), 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00};
-    out += {0x30, static_cast<char>(14 + n), 0x30, static_cast<char>(12 + n), 0x06, 0x08};
-    out += {0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, static_cast<char>(arc), 0x00, static_cast<char>(valueTag),
-            static_cast<char>(n)};
-    return out + value;
-}
 
 // Sends `bytes` to `to` from the local address `from`.
 void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr from) {
@@ -49,8 +41,8 @@ void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr f
 
 } // namespace
 
-void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
-                       const std::string& sysDescr, int readyFd) {
+void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
+                    const std::string& sysDescr, int readyFd, const std::string& requestLog) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
@@ -59,8 +51,8 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
     at.sin_port = htons(161);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
         std::_Exit(2);
-    const std::string secondOid = {0x2B, 0x06, 0x01, 0x04, 0x01, static_cast<char>(0x87), static_cast<char>(0x9C),
-                                   0x1F, 0x02, 0x01, 0x01, 0x01};
+    const int log = requestLog.empty() ? -1 : ::open(requestLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::string secondOid = SecondObjectId();
     const char one = 1;
     [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
     for (;;) {
@@ -83,16 +75,32 @@ void RunSnmpResponders(const std::vector<std::string>& addresses, const std::str
             if (h->cmsg_level == IPPROTO_IP && h->cmsg_type == IP_PKTINFO)
                 to = reinterpret_cast<in_pktinfo*>(CMSG_DATA(h))->ipi_addr;
         const auto arc = static_cast<std::uint8_t>(request[kQueryArcOffset]);
-        if (arc == 2) {
-            for (const std::string& address : addresses) {
-                in_addr device{};
-                ::inet_pton(AF_INET, address.c_str(), &device);
-                SendFrom(fd, Response(2, 0x06, secondOid), from, device);
-            }
-        } else if (arc == 5 || arc == 1) {
-            SendFrom(fd, Response(arc, 0x04, arc == 5 ? sysName : sysDescr), from, to);
+        char line[64];
+        const int n = std::snprintf(line, sizeof line, "%u %s\n", unsigned{arc}, ::inet_ntoa(to));
+        if (log >= 0 && n > 0)
+            written = ::write(log, line, static_cast<std::size_t>(n));
+        for (const ScriptedDevice& device : devices) {
+            in_addr address{};
+            ::inet_pton(AF_INET, device.address.c_str(), &address);
+            std::string answer;
+            if (arc == 2)
+                answer = SnmpGetResponse(2, 0x06, secondOid);
+            else if (address.s_addr != to.s_addr)
+                continue; // asked of another device
+            else if (arc == 1 && device.junkDescription)
+                answer = std::string("\x30\x10junk, not SNMP at all", 24);
+            else if (arc == 5 || arc == 1)
+                answer = SnmpGetResponse(arc, 0x04, arc == 5 ? sysName : sysDescr);
+            for (int copy = 0; copy < device.copies && !answer.empty(); ++copy)
+                SendFrom(fd, answer, from, address);
         }
     }
+}
+
+void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
+                       const std::string& sysDescr, int readyFd) {
+    RunSnmpDevices(std::vector<ScriptedDevice>(addresses.begin(), addresses.end()), sysName, sysDescr,
+                   readyFd);
 }
 
 } // namespace discovery_testing

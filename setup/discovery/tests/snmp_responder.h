@@ -4,11 +4,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace discovery_testing {
 
-// Serves UDP port 161 for ever; writes one byte to `readyFd` once listening.
+struct ScriptedDevice {
+    ScriptedDevice(std::string address, int copies = 1, bool junkDescription = false)
+        : address(std::move(address)), copies(copies), junkDescription(junkDescription) {}
+    std::string address;
+    int copies;           // how many times it sends each answer
+    bool junkDescription; // answers the description query with bytes that are no SNMP
+};
+
+// Serves UDP port 161 for ever as `devices`; writes one byte to `readyFd`
+// once listening. With `requestLog`, every request is noted there as a
+// line "<x of 1.3.6.1.2.1.1.x.0> <address asked>".
+[[noreturn]] void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
+                                 const std::string& sysDescr, int readyFd, const std::string& requestLog = "");
+
+// Every device answering each request once.
 [[noreturn]] void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
                                     const std::string& sysDescr, int readyFd);
 

@@ -20,6 +20,7 @@
 #include "platform/wlan.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
+#include "setup_wizard/pages/install_complete_page.h"
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/install_page.h"
 #include "setup_wizard/pages/usb_only_page.h"
@@ -288,6 +289,8 @@ TEST_F(InstallPagesTest, FinishPageClosesAfterThreeSecondsAndKeepsTheVersion) {
         ShowWindow(f.m_pInstallForAll->GetSafeHwnd(), SW_HIDE);
         f.m_state = WIZ_COMPLETE;
         f.ShowInstallComplete();
+        EXPECT_EQ(platform::ToUtf8(TestUser::Text(f.m_pInstallComplete->GetDlgItem(IDC_COMPLETE_LABEL))),
+                  "Installation complete");
         user.Wait(2999);
         openBefore = IsWindow(f.GetSafeHwnd()) && IsWindowVisible(f.GetSafeHwnd());
         user.Wait(1);

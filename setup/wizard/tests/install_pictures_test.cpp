@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "setup_ids.h"
+#include "setup_wizard/pages/install_complete_page.h"
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/usb_only_page.h"
 #include "wizard_fixture.h"
@@ -95,6 +96,14 @@ TEST_P(InstallPicturesTest, MainPageOfEachModelLicenceInstallAndFinish) {
         f.ShowInstall();
         Save(f.GetSafeHwnd(), "install");
         ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(user, f));
+        // The finish page says so in the language's words (string 215).
+        const std::string file = GetParam().file;
+        const std::string complete = file == "zhcn" ? "安装完成"
+                                     : file == "he" ? "ההתקנה הושלמה"
+                                                    : "Installation complete";
+        EXPECT_EQ(
+            platform::ToUtf8(platform::TestUser::Text(f.m_pInstallComplete->GetDlgItem(IDC_COMPLETE_LABEL))),
+            complete);
         Save(f.GetSafeHwnd(), "finish");
         user.Wait(3000);
     });

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "installed_queue.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -15,6 +16,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "platform/xcv.h"
+#include "setup_discovery/network_search.h"
 #include "setup_engine/lang_string.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_ids.h"
@@ -22,7 +24,6 @@
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
-#include "installed_queue.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -253,11 +254,17 @@ TEST_F(NetPagesTest, SearchPageShowsItsResultNoSoonerThanSixSeconds) {
         EXPECT_FALSE(TestUser::IsVisible(f.m_pSearchNetPrint->GetSafeHwnd()));
         EXPECT_TRUE(TestUser::IsVisible(f.m_pNetPrintInfo->GetSafeHwnd()));
         EXPECT_FALSE(TestUser::IsEnabled(f.m_pNetPrintInfo->GetDlgItem(IDC_NET_NEXT)));
-        // The bar moves by ten each second and wraps after 100.
+        // The bar fills over the page's delay and the search's ceiling, and stays full.
+        HWND bar = f.m_pSearchNetPrint->GetDlgItem(IDC_SEARCH_PROGRESS);
         const LONG before = f.m_pSearchNetPrint->m_progress;
         for (int second = 0; second < 3; ++second)
             user.Wait(1000);
-        EXPECT_EQ(f.m_pSearchNetPrint->m_progress, before + 30);
+        EXPECT_EQ(f.m_pSearchNetPrint->m_progress, before + 3);
+        constexpr LONG kLongest = (6000 + kSearchCeilingMs) / 1000;
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), (before + 3) * 100 / kLongest);
+        for (LONG second = before + 3; second < kLongest + 5; ++second)
+            user.Wait(1000);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 100);
     });
 }
 
@@ -379,6 +386,8 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
             CDlg_Fresh box(&f);
             ASSERT_TRUE(box.Create(IDD_FRESH, f.GetSafeHwnd()));
             ShowWindow(box.GetSafeHwnd(), SW_SHOW);
+            EXPECT_EQ(Utf8(TestUser::Text(box.GetDlgItem(IDC_FRESH_LABEL))), texts[0])
+                << "the refresh box says it searches";
             Save(box.GetSafeHwnd(), "refresh");
         }
 

@@ -4,6 +4,7 @@
 // Where namespaces are refused the tests are skipped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -221,6 +222,39 @@ TEST_F(WifiSearchTest, CloseWhileSearching) {
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE("", body);
+}
+
+// Close while a search listens on a silent network: the search's waits end
+// at once, so the wizard goes without the rest of its 5 s receive phase
+// passing (on the platform clock) and within a second on the real one.
+TEST_F(WifiSearchTest, CloseEndsTheSearchAtOnce) {
+    const auto body = [this]() -> std::string {
+        platform::UseHostAdapters(); // 10.9.0.1: the search listens there
+        PutConfig(WifiConfigText("1"));
+        PutWifiTool(ToolResult(0, 0, "", "10.9.0.99"));
+        user.AnswerMessageBox(IDOK);
+        ULONGLONG closedAt = 0;
+        std::chrono::steady_clock::time_point realClosedAt;
+        CDlg_MainManage frame(nullptr, u"English");
+        const INT_PTR result = RunWizard(frame, [&](CDlg_MainManage& f) {
+            ShowSetUpPage(f);
+            HWND label = f.m_pWificonfig->GetDlgItem(IDC_WIFI_LABEL);
+            PumpWhile(user, [&] { return platform::TestUser::Text(label) == u"Configuring..."; });
+            closedAt = GetTickCount64();
+            realClosedAt = std::chrono::steady_clock::now();
+            PostMessageW(f.GetSafeHwnd(), WM_CLOSE, 0, 0);
+            user.PumpUntilIdle();
+        });
+        const ULONGLONG took = GetTickCount64() - closedAt;
+        const auto realTook = std::chrono::steady_clock::now() - realClosedAt;
+        std::string failures = Expect("closed", std::to_string(result), std::to_string(IDCANCEL));
+        if (took >= 1000)
+            failures += "the search held Close for " + std::to_string(took) + " ms\n";
+        if (realTook >= std::chrono::seconds(1))
+            failures += "Close took a second or more on the real clock\n";
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(kWifiLinkSetup, body);
 }
 
 } // namespace

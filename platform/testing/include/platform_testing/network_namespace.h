@@ -6,7 +6,9 @@
 // other end of a link: the setup script finds its holder's process id in
 // $PEER ("ip link set zv1 netns $PEER", "nsenter -t $PEER -n <command>"), and
 // a process the body forks joins it with EnterPeerNamespace. Everything the
-// child started ends with it.
+// child started ends with it, also when the child dies (a sanitizer's report,
+// a crash), and the child ends when the test process does, so a failed test
+// never leaves a process behind that holds the run.
 #pragma once
 
 #include <functional>

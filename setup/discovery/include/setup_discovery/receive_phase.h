@@ -1,11 +1,14 @@
-// How long one receive phase of the search still listens. A phase ends
-// after a time without a datagram (5 s for the broadcast answers); a peer
-// answering within every such time would keep it (and the wizard, which
-// refuses Close while searching) alive for ever, so a phase also ends 20 s
-// after it began.
+// How long one receive phase of the search still listens. A broadcast phase
+// ends after a time without an answer from a responder not heard before in
+// it (5 s for the broadcast answers): a device answering again and again is
+// handled once and cannot keep the phase open, so one peer makes the phase
+// no longer than a silent network does. Many new responders can, so a
+// phase also ends 20 s after it began, and no later than the end of the
+// whole search (`endTick`).
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/win_types.h"
 
@@ -14,14 +17,31 @@ constexpr DWORD kPhaseCapMs = 20000;
 
 class ReceivePhase {
 public:
-    explicit ReceivePhase(DWORD startTick, DWORD silenceMs = kSilenceMs) : start_(startTick), silence_(silenceMs) {}
-    // The time-out for the next receive; 0 once the phase is over.
+    ReceivePhase(DWORD startTick, DWORD silenceMs, DWORD capMs, DWORD endTick)
+        : start_(startTick), heard_(startTick), silence_(silenceMs),
+          cap_(std::min(capMs, Left(startTick, endTick))) {}
+    explicit ReceivePhase(DWORD startTick, DWORD silenceMs = kSilenceMs)
+        : ReceivePhase(startTick, silenceMs, kPhaseCapMs, startTick + kPhaseCapMs) {}
+    // A responder not heard before in this phase answered: the silence starts again.
+    void NewResponder(DWORD nowTick) { heard_ = nowTick; }
+    // The time-out for the next receive; 0 once the phase is over. Tick counts wrap.
     DWORD NextTimeout(DWORD nowTick) const {
-        const DWORD elapsed = nowTick - start_; // tick counts wrap
-        return elapsed >= kPhaseCapMs ? 0 : std::min(silence_, kPhaseCapMs - elapsed);
+        const DWORD sinceStart = nowTick - start_;
+        const DWORD sinceHeard = nowTick - heard_;
+        if (sinceStart >= cap_ || sinceHeard >= silence_)
+            return 0;
+        return std::min(silence_ - sinceHeard, cap_ - sinceStart);
     }
 
 private:
+    // What is left until `endTick`; 0 once it passed (tick counts wrap).
+    static DWORD Left(DWORD nowTick, DWORD endTick) {
+        const auto left = static_cast<std::int32_t>(endTick - nowTick);
+        return left > 0 ? static_cast<DWORD>(left) : 0;
+    }
+
     DWORD start_;
+    DWORD heard_;
     DWORD silence_;
+    DWORD cap_;
 };

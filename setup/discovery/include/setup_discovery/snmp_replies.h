@@ -1,10 +1,12 @@
-// Readers of the SNMP answers to the network search's queries. Every offset
-// is checked against the bytes actually received; nothing past them is read.
+// Readers of the SNMP answers to the network search's queries. Answers are
+// read as BER (snmp_message.h) and looked at by the values they bind to the
+// objects asked for, whatever form their lengths take.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,18 +20,19 @@ struct SnmpDeviceIds {
 };
 const SnmpDeviceIds& DefaultSnmpDeviceIds();
 
-// Identity answer with two-byte (0x82) lengths whose value starts with the
-// maker's prefix.
+// A GetResponse of community "public" binding sysObjectID.0 to an object
+// identifier that starts with the maker's prefix.
 bool CheckSnmpReplyLong(std::span<const std::uint8_t> datagram, const SnmpDeviceIds& ids = DefaultSnmpDeviceIds());
-// Identity answer with one-byte lengths whose value is a leading part of
-// the second OID (an empty value included).
+// The same, the identifier a leading part of the second OID (an empty one
+// included).
 bool CheckSnmpReplyShort(std::span<const std::uint8_t> datagram, const SnmpDeviceIds& ids = DefaultSnmpDeviceIds());
 
 // The longest model name whose length sets the sysName tail looked at.
 constexpr std::size_t kNameTailLimit = 63;
-// The tail of a sysName answer: its last `modelChars` bytes (at most 63),
-// the whole answer when it is shorter, as text up to its first zero byte.
-std::string SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars);
-// The sysDescr value of a short-form answer: the bytes from offset 40 up to
-// the first zero byte or the end of what was received.
-std::string SnmpDescription(std::span<const std::uint8_t> datagram);
+// The tail of the sysName.0 text of an answer: its last `modelChars` bytes
+// (at most 63), the whole name when it is shorter, as text up to its first
+// zero byte; none when the answer binds no text to sysName.0.
+std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars);
+// The sysDescr.0 text of an answer up to its first zero byte; none when
+// the answer binds no text to sysDescr.0.
+std::optional<std::string> SnmpDescription(std::span<const std::uint8_t> datagram);

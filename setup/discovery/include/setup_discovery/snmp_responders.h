@@ -1,7 +1,8 @@
 // The devices that answered the SNMP identity broadcast on one interface,
-// in the order they answered (one device may appear more than once).
+// in the order they first answered, each once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,9 +11,11 @@ constexpr std::size_t kMaxSnmpResponders = 128;
 
 class SnmpResponders {
 public:
-    // False, and nothing kept, once 128 responders are listed.
+    // False, and nothing kept, when the device is listed already or 128
+    // responders are.
     bool add(std::uint32_t address) {
-        if (addresses_.size() >= kMaxSnmpResponders)
+        if (addresses_.size() >= kMaxSnmpResponders ||
+            std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end())
             return false;
         addresses_.push_back(address);
         return true;

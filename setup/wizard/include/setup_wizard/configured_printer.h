@@ -16,8 +16,9 @@
 // to `installList` as "<model> 0000" (a free counter), addressed by the
 // device's own name or, without one (SNMP), its IP address, on the next free
 // "PNET" port for platform type "1" and no port otherwise. 1 when appended.
+// Setting `stop` (an event) ends the search at once, with nothing appended.
 int FindConfiguredPrinter(const WifiToolResult& result, std::u16string_view chosenModel, NetPrinterList& records,
-                          std::vector<NetInstallEntry>& installList);
+                          std::vector<NetInstallEntry>& installList, HANDLE stop = nullptr);
 
 // The string id of the box that tells the user why the tool failed; 0 for
 // code 0, the tool's success.

@@ -1,7 +1,14 @@
 #include "setup_wizard/pages/fresh_dialog.h"
 
+#include <iterator>
+
 #include "setup_ids.h"
+#include "setup_wizard/control_texts.h"
 #include "setup_wizard/main_manage.h"
+
+namespace {
+constexpr UINT IDS_SEARCHING = 186;
+} // namespace
 
 CDlg_Fresh::CDlg_Fresh(CDlg_MainManage* frame) : CSetupDialog(IDD_FRESH, frame->GetSafeHwnd()), m_pMainManage(frame) {}
 
@@ -20,6 +27,8 @@ const classlib::MessageMap* CDlg_Fresh::ClassMessageMap() {
 
 BOOL CDlg_Fresh::OnInitDialog() {
     CSetupDialog::OnInitDialog();
+    const ControlText texts[] = {{GetDlgItem(IDC_FRESH_LABEL), IDS_SEARCHING}};
+    SetControlTexts(texts, std::size(texts));
     HWND box = m_hWnd;
     CDlg_MainManage* frame = m_pMainManage;
     m_worker = std::thread([box, frame] {

@@ -1,13 +1,17 @@
 #include "setup_wizard/pages/install_complete_page.h"
 
+#include <iterator>
+
 #include "setup_engine/system_checks.h"
 #include "setup_ids.h"
+#include "setup_wizard/control_texts.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/page_key_filter.h"
 
 namespace {
 
 constexpr UINT kBackgroundBitmap = 147;
+constexpr UINT IDS_INSTALL_COMPLETE = 215;
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT kShownMs = 3000;
 
@@ -35,6 +39,10 @@ BOOL CDlg_InstallComplete::OnInitDialog() {
         BitmapModuleScope pictures(*m_pMainManage);
         m_background.Load(kBackgroundBitmap);
     }
+    // The template's label may be empty: the page says it in its own words.
+    m_label.SubclassDlgItem(IDC_COMPLETE_LABEL, m_hWnd);
+    const ControlText texts[] = {{GetDlgItem(IDC_COMPLETE_LABEL), IDS_INSTALL_COMPLETE}};
+    SetControlTexts(texts, std::size(texts));
     m_timer = SetTimer(m_hWnd, kCloseTimer, kShownMs, nullptr);
     return TRUE;
 }

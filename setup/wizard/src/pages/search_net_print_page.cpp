@@ -1,7 +1,10 @@
 #include "setup_wizard/pages/search_net_print_page.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "setup_discovery/network_search.h"
 #include "setup_engine/install_worker.h"
 #include "setup_ids.h"
 #include "setup_wizard/control_texts.h"
@@ -13,6 +16,9 @@ constexpr UINT IDS_SEARCHING = 186;
 constexpr UINT kBackgroundBitmap = 147;
 // Devices that just joined the network need a moment before they answer.
 constexpr DWORD kSearchDelayMs = 6000;
+// The bar fills over the longest the page can wait: the delay, then the
+// search's ceiling.
+constexpr LONG kLongestWaitSeconds = (kSearchDelayMs + kSearchCeilingMs) / 1000;
 } // namespace
 
 CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CPicturePage(IDD_SEARCH_NET, frame, false) {}
@@ -56,6 +62,7 @@ BOOL CDlg_SearchNetPrint::OnInitDialog() {
 
 LRESULT CDlg_SearchNetPrint::OnShowWindow(WPARAM shown, LPARAM) {
     if (shown && !m_worker.joinable()) {
+        m_progress = 0;
         SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS, 0, 0);
         HWND page = m_hWnd;
         CDlg_MainManage* frame = m_pMainManage;
@@ -70,8 +77,9 @@ LRESULT CDlg_SearchNetPrint::OnShowWindow(WPARAM shown, LPARAM) {
 
 LRESULT CDlg_SearchNetPrint::OnTimer(WPARAM, LPARAM) {
     Default();
-    m_progress += 10;
-    SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(m_progress % 110), 0);
+    m_progress = std::min(m_progress + 1, kLongestWaitSeconds);
+    SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS,
+                 static_cast<WPARAM>(m_progress * 100 / kLongestWaitSeconds), 0);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
+#include "platform/sync.h"
 #include "setup_engine/install_worker.h"
 #include "setup_ids.h"
 #include "setup_wizard/configured_printer.h"
@@ -32,9 +33,13 @@ constexpr int kTriesPerSeries = 3;
 } // namespace
 
 Dlg_Wificonfig::Dlg_Wificonfig(CDlg_MainManage* frame)
-    : CPicturePage(IDD_WIFI_CONFIG, frame, false), m_gate(std::make_unique<WorkerGate>()) {}
+    : CPicturePage(IDD_WIFI_CONFIG, frame, false), m_gate(std::make_unique<WorkerGate>()),
+      m_stopSearch(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-Dlg_Wificonfig::~Dlg_Wificonfig() { StopThreads(); }
+Dlg_Wificonfig::~Dlg_Wificonfig() {
+    StopThreads();
+    CloseHandle(m_stopSearch);
+}
 
 const classlib::MessageMap* Dlg_Wificonfig::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
@@ -111,7 +116,7 @@ void Dlg_Wificonfig::FindConfiguredPrinterThread(HWND page, std::u16string model
     for (int attempt = 0; attempt < kTriesPerSeries; ++attempt) {
         if (gate.Stopped())
             return;
-        if (FindConfiguredPrinter(m_result, model, m_records, m_found)) {
+        if (FindConfiguredPrinter(m_result, model, m_records, m_found, m_stopSearch)) {
             PostMessageW(page, WM_INSTALL_NOTIFY, kPrinterFound, 0);
             return;
         }
@@ -210,6 +215,7 @@ LRESULT Dlg_Wificonfig::OnDestroy(WPARAM, LPARAM) {
 
 void Dlg_Wificonfig::StopThreads() {
     m_gate->Stop();
+    SetEvent(m_stopSearch);
     // The reader waits for the tool: ending it lets the reader go.
     if (m_reader.joinable()) {
         if (HANDLE process = m_pMainManage->m_pHiddenAskWifi->m_tool.process)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "setup_wizard/pages/picture_page.h"
+#include "setup_wizard/static_trans.h"
 
 class CDlg_InstallComplete : public CPicturePage {
 public:
@@ -16,5 +17,6 @@ public:
 private:
     LRESULT OnTimer(WPARAM id, LPARAM);
 
+    CStaticTrans m_label;
     UINT_PTR m_timer = 0;
 };

@@ -1,5 +1,6 @@
-// The network search page: a moving bar while a worker searches; the
-// found-printers page follows when the search is done.
+// The network search page: a bar filling towards the longest the search
+// can take while a worker searches; the found-printers page follows when
+// the search is done.
 #pragma once
 
 #include <thread>
@@ -18,7 +19,7 @@ public:
     BOOL OnInitDialog() override;
 
     static constexpr UINT_PTR kTimerId = 1;
-    LONG m_progress = 0;
+    LONG m_progress = 0; // seconds since the page was shown
 
 private:
     LRESULT OnShowWindow(WPARAM shown, LPARAM);

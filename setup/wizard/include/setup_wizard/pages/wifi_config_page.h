@@ -65,6 +65,7 @@ private:
     std::thread m_reader;
     std::thread m_search;
     std::unique_ptr<WorkerGate> m_gate;
+    HANDLE m_stopSearch; // set when the page goes: the search thread's socket waits end at once
     NetPrinterList m_records;                 // the search thread's
     std::vector<NetInstallEntry> m_found;     // written by the search thread before it posts
 };
