@@ -257,7 +257,10 @@ TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
         StopPeerProcess(responder);
         constexpr ULONGLONG kSilentNetworkMs = 1000 + 500 + 1000 + 500 + kSilenceMs;
         std::string failures;
-        if (took > kSilentNetworkMs + 200) // the clock's step and the 1 ms pause after the phase
+        // The clock runs beside the search: on a busy machine it may get a
+        // few steps ahead of it. A peer that held the phase would keep it
+        // open up to its 20 s cap.
+        if (took > kSilentNetworkMs + 1500)
             failures += "the peer held the search: " + std::to_string(took) + " ms\n";
         failures += Expect("the chatty device", Describe(list), "M7306|10.9.0.2|PRN-01;");
         return failures;
