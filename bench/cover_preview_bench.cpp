@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
 #include "faxcontacts_globals.h"
 #include "faxcontacts_resource_ids.h"
 #include "hand_over.h"

@@ -2,7 +2,7 @@
 // crafted or foreign file can and cannot do, and the save flag.
 #include <cstring>
 
-#include "cover_defaults.h"
+#include "cover/cover_defaults.h"
 #include "faxcontacts_fixture.h"
 #include "hand_over.h"
 #include "platform/machine_settings.h"

@@ -3,9 +3,9 @@
 // and the main window's cover button, defaults file and Send.
 #include <algorithm>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
-#include "cover_language.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
+#include "cover/cover_language.h"
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
 

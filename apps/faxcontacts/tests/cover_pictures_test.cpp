@@ -3,9 +3,9 @@
 // build folder's test-output/faxcontacts.
 #include <filesystem>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
-#include "cover_painter.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
+#include "cover/cover_painter.h"
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
 

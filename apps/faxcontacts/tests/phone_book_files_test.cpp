@@ -1,6 +1,6 @@
 // vCard and CSV files of the phone book: the bytes an export writes, what an
 // import takes from hand-made and foreign files, and an outside vCard reader.
-#include "phone_book_files.h"
+#include "phone_book/phone_book_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "device_link_worker.h"
+#include "device/device_link_worker.h"
 #include "device_simulator.h"
 #include "main_window_fixture.h"
 #include "msghead.h"

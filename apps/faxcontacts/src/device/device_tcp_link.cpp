@@ -1,0 +1,95 @@
+#include "device/device_tcp_link.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/winsock.h"
+
+namespace {
+
+constexpr int kSocketBufferSize = 65536;
+// A full send buffer is waited out this many times a millisecond apart.
+constexpr int kSendRetries = 20000;
+
+void CloseSocket(SOCKET s) {
+    shutdown(s, SD_BOTH);
+    closesocket(s);
+}
+
+} // namespace
+
+bool TcpDeviceLink::Open(const std::string& address, const std::string& service, HWND window, UINT message) {
+    Close();
+    ADDRINFOA hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    PADDRINFOA found = nullptr;
+    if (address.empty() || getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0)
+        return false;
+    SOCKET s = INVALID_SOCKET;
+    // Every address is tried: a name may give one where nothing listens first.
+    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET; ai = ai->ai_next) {
+        s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
+        if (s != INVALID_SOCKET && connect(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) != 0) {
+            closesocket(s);
+            s = INVALID_SOCKET;
+        }
+    }
+    freeaddrinfo(found);
+    if (s == INVALID_SOCKET)
+        return false;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kSocketBufferSize), sizeof kSocketBufferSize);
+    setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSocketBufferSize), sizeof kSocketBufferSize);
+    if (WSAAsyncSelect(s, window, message, FD_READ) != 0) {
+        CloseSocket(s);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    socket_ = s;
+    return true;
+}
+
+bool TcpDeviceLink::Send(std::span<const std::uint8_t> bytes) {
+    const SOCKET s = socket_;
+    if (s == INVALID_SOCKET)
+        return false;
+    int retries = 0;
+    while (!bytes.empty()) {
+        const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        const int sent = send(s, reinterpret_cast<const char*>(bytes.data()), size, 0);
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && ++retries < kSendRetries) {
+            // The socket does not block since the notices were asked for.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (sent <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void TcpDeviceLink::OnNotify(UINT_PTR socket) {
+    std::lock_guard lock(mutex_);
+    if (socket_ == INVALID_SOCKET || socket != socket_)
+        return;
+    std::vector<char> buffer(kSocketReceiveSize);
+    const int got = recv(socket_, buffer.data(), static_cast<int>(buffer.size()), 0);
+    if (got > 0)
+        sink_(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)));
+}
+
+void TcpDeviceLink::Close() {
+    std::lock_guard lock(mutex_);
+    if (socket_ == INVALID_SOCKET)
+        return;
+    CloseSocket(socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+bool TcpDeviceLink::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return socket_ != INVALID_SOCKET;
+}
