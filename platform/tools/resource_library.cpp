@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     if (embed) {
+        // No sanitizer padding after the bytes: the section must hold the resources alone.
         out << "// Generated from " << input << ": its resources, in the section the platform reads.\n"
+            << "#if defined(__clang__)\n__attribute__((no_sanitize(\"address\")))\n#endif\n"
             << "__attribute__((section(\".rsrc\"), used, aligned(4))) static const unsigned char "
                "zeruv_resources[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i)
