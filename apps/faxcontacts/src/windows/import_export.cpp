@@ -6,10 +6,13 @@
 #include "hand_over.h"
 #include "windows/message_tip.h"
 #include "phone_book/phone_book.h"
+#include "phone_book/csv_import.h"
 #include "phone_book/phone_book_files.h"
+#include "phone_book/vcard_import.h"
 #include "platform/codepages.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 
@@ -27,8 +30,12 @@ std::u16string LowerExtension(std::u16string_view path) {
     return platform::LowerCase(path.substr(dot + 1));
 }
 
-// The chosen path, empty when the user cancelled.
-std::u16string AskForFile(HWND owner, bool save) {
+struct ChosenFile {
+    std::u16string path; // empty when the user cancelled
+    DWORD type = 1;      // the chosen filter: 1 vCard, 2 CSV
+};
+
+ChosenFile AskForFile(HWND owner, bool save) {
     WCHAR path[MAX_PATH] = {};
     if (save)
         std::u16string_view(u"FaxPhoneBook").copy(path, MAX_PATH - 1);
@@ -42,7 +49,9 @@ std::u16string AskForFile(HWND owner, bool save) {
     request.nMaxFile = MAX_PATH;
     request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     BOOL chosen = save ? GetSaveFileNameW(&request) : GetOpenFileNameW(&request);
-    return chosen ? std::u16string(path) : std::u16string();
+    if (!chosen)
+        return {};
+    return {std::u16string(path), request.nFilterIndex};
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
@@ -63,7 +72,7 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
 } // namespace
 
 void CFaxContactsDlg::OnImport() {
-    std::u16string path = AskForFile(m_hWnd, false);
+    std::u16string path = AskForFile(m_hWnd, false).path;
     if (path.empty())
         return;
     std::u16string extension = LowerExtension(path);
@@ -72,43 +81,54 @@ void CFaxContactsDlg::OnImport() {
         ShowMessageTip(IDS_FILE_OPEN_FAILED, IDS_CAPTION_IMPORT, FALSE);
         return;
     }
-    std::u16string text = TextOfFile(bytes);
-    std::vector<ImportedEntry> entries;
+    std::u16string text = TextOfImportFile(bytes);
+    ImportedEntries file;
     if (extension == u"vcf")
-        entries = EntriesFromVCard(text);
+        file = EntriesFromVCard(text);
     else if (extension == u"csv")
-        entries = EntriesFromCsv(text, LoadFaxString(IDS_COLUMN_NAME));
-    bool imported = false;
+        file = EntriesFromCsv(text, LoadFaxString(IDS_COLUMN_NAME));
+    int imported = 0;
     std::u16string ungrouped = UngroupedName();
-    for (const ImportedEntry& entry : entries) {
+    for (const ImportedEntry& entry : file.entries) {
         int number = FindFreeSpeedDial();
         if (number == -1) {
             ShowMessageTip(IDS_IMPORT_LIMIT, IDS_CAPTION_IMPORT, FALSE);
             break;
         }
         AddPhoneEntry(number, entry.name, entry.fax, ungrouped);
-        imported = true;
+        ++imported;
+    }
+    if (imported == 0) {
+        // Nothing taken: the book is as it was, and the user is told so.
+        ShowMessageTip(IDS_IMPORT_NOTHING, IDS_CAPTION_IMPORT, FALSE);
+        return;
     }
     RefreshPhoneBookList();
     MarkModified();
-    if (imported)
-        ShowMessageTip(IDS_IMPORT_DONE, IDS_CAPTION_IMPORT, FALSE);
+    ShowMessageTipText(platform::Format(LoadFaxString(IDS_IMPORT_SUMMARY), imported, file.skipped),
+                       IDS_CAPTION_IMPORT, FALSE);
 }
 
 void CFaxContactsDlg::OnExport() {
-    std::u16string path = AskForFile(m_hWnd, true);
-    if (path.empty())
+    ChosenFile chosen = AskForFile(m_hWnd, true);
+    if (chosen.path.empty())
         return;
-    std::u16string extension = LowerExtension(path);
+    // A name typed without the type's extension gets it, so the file is
+    // written in the type the user chose.
+    std::u16string extension = LowerExtension(chosen.path);
+    if (extension != u"vcf" && extension != u"csv") {
+        extension = chosen.type == 2 ? u"csv" : u"vcf";
+        chosen.path += u"." + extension;
+    }
     std::string bytes;
     if (extension == u"vcf") {
         bytes = VCardOfEntries(g_arrPhoneInfo);
-    } else if (extension == u"csv") {
+    } else {
         std::string header = platform::WideToAnsi(LoadFaxString(IDS_CSV_HEADER));
         bytes = CsvOfEntries(g_arrPhoneInfo, std::string_view(header).substr(0, 255));
     }
     // A file that could not be written whole is removed and reported, never shown as exported.
-    if (!WriteWholeFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) {
+    if (!WriteWholeFile(chosen.path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) {
         ShowMessageTip(IDS_FILE_OPEN_FAILED, IDS_CAPTION_EXPORT, FALSE);
         return;
     }

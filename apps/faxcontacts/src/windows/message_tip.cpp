@@ -154,8 +154,12 @@ INT_PTR CMsgTipDlg::DoModal(HWND parent) {
 }
 
 int ShowMessageTip(UINT textId, UINT captionId, BOOL withCancel) {
+    return ShowMessageTipText(LoadFaxString(textId), captionId, withCancel);
+}
+
+int ShowMessageTipText(std::u16string text, UINT captionId, BOOL withCancel) {
     CMsgTipDlg tip;
-    tip.m_strText = LoadFaxString(textId);
+    tip.m_strText = std::move(text);
     tip.m_strTitle = LoadFaxString(captionId);
     tip.m_bWithCancel = withCancel;
     tip.DoModal(GetActiveWindow());

@@ -37,6 +37,8 @@ public:
 };
 
 int ShowMessageTip(UINT textId, UINT captionId, BOOL withCancel);
+// The same with a text made by the caller.
+int ShowMessageTipText(std::u16string text, UINT captionId, BOOL withCancel);
 
 // Shows a transfer's result text in the wait dialog (codes of
 // device_transfer.h): code 18 fills the bar
