@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cover/cover_language.h"
+#include "cover/cover_page.h"
 #include "faxcontacts_resource_ids.h"
 #include "fax_trace.h"
 #include "hand_over.h"
@@ -16,10 +17,10 @@
 int g_nCoverSaveDefault = 0;
 int g_nCoverStyle = 0;
 int g_nCoverLanguage = 0;
-char g_szCoverTo[kCoverTextBytes] = {};
-char g_szCoverFrom[kCoverTextBytes] = {};
-char g_szCoverSubject[kCoverTextBytes] = {};
-char g_szCoverNote[kCoverNoteBytes] = {};
+std::u16string g_strCoverTo;
+std::u16string g_strCoverFrom;
+std::u16string g_strCoverSubject;
+std::u16string g_strCoverNote;
 SYSTEMTIME g_stCoverDate = {};
 
 namespace {
@@ -27,14 +28,22 @@ namespace {
 constexpr char kSignature[] = "000000-PHONEBOOK-0010";
 static_assert(sizeof kSignature - 1 == kCoverSignatureBytes);
 
-std::span<char> TextFields[] = {g_szCoverTo, g_szCoverFrom, g_szCoverSubject, g_szCoverNote};
+struct TextField {
+    std::u16string* text;
+    std::size_t bytes; // in the file
+};
+
+const TextField kTextFields[] = {{&g_strCoverTo, kCoverTextBytes},
+                                 {&g_strCoverFrom, kCoverTextBytes},
+                                 {&g_strCoverSubject, kCoverTextBytes},
+                                 {&g_strCoverNote, kCoverNoteBytes}};
 
 void ClearBlock() {
     g_nCoverSaveDefault = 0;
     g_nCoverStyle = 0;
     g_nCoverLanguage = 0;
-    for (std::span<char> field : TextFields)
-        std::fill(field.begin(), field.end(), '\0');
+    for (const TextField& field : kTextFields)
+        field.text->clear();
 }
 
 std::size_t TextLength(std::span<const char> field) {
@@ -45,21 +54,22 @@ void WriteBlock(platform::ByteWriter& w) {
     w.i32le(g_nCoverSaveDefault);
     w.i32le(g_nCoverStyle);
     w.i32le(g_nCoverLanguage);
-    for (std::span<const char> field : TextFields) {
-        // Only the text: whatever lies behind its terminator goes out as zero.
-        std::size_t length = std::min(TextLength(field), field.size() - 1);
-        w.bytes(field.data(), length);
-        w.zeros(field.size() - length);
+    for (const TextField& field : kTextFields) {
+        std::vector<char> ansi(field.bytes);
+        StoreCoverText(ansi, *field.text);
+        w.bytes(ansi.data(), ansi.size());
     }
 }
 
-void ReadText(platform::ByteReader& r, std::span<char> field) {
+std::u16string ReadText(platform::ByteReader& r, std::size_t bytes) {
+    std::vector<char> field(bytes);
     r.bytes(field.data(), field.size());
     // A crafted file may fill a field to its end.
     field.back() = '\0';
-    std::size_t length = TextLength(field);
-    std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), '\0');
+    return CoverText(field);
 }
+
+bool IsCoverStyle(int style) { return style == kCoverStandard || style == kCoverConcise || style == kCoverBusiness; }
 
 } // namespace
 
@@ -111,11 +121,16 @@ bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes) {
     g_nCoverSaveDefault = r.i32le();
     g_nCoverStyle = r.i32le();
     g_nCoverLanguage = r.i32le();
-    // The language picks a row of the label table: never trust it.
+    // The language picks a row of the label table and the style the layout:
+    // never trust either; an unknown value falls back to the default.
+    if (g_nCoverSaveDefault != 0 && g_nCoverSaveDefault != 1)
+        g_nCoverSaveDefault = 0;
+    if (!IsCoverStyle(g_nCoverStyle))
+        g_nCoverStyle = 0;
     if (g_nCoverLanguage < 1 || g_nCoverLanguage > kCoverLanguageCount)
         g_nCoverLanguage = 0;
-    for (std::span<char> field : TextFields)
-        ReadText(r, field);
+    for (const TextField& field : kTextFields)
+        *field.text = ReadText(r, field.bytes);
     return true;
 }
 

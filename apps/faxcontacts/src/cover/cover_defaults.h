@@ -30,17 +30,19 @@ inline constexpr char16_t kCoverDefaultsFileName[] = u"phonebook.dat";
 extern int g_nCoverSaveDefault;
 extern int g_nCoverStyle;
 extern int g_nCoverLanguage;
-extern char g_szCoverTo[kCoverTextBytes];
-extern char g_szCoverFrom[kCoverTextBytes];
-extern char g_szCoverSubject[kCoverTextBytes];
-extern char g_szCoverNote[kCoverNoteBytes];
+// The run's texts as typed; only the file holds them in the ANSI code page,
+// so a text in any script reaches the cover page whole.
+extern std::u16string g_strCoverTo;
+extern std::u16string g_strCoverFrom;
+extern std::u16string g_strCoverSubject;
+extern std::u16string g_strCoverNote;
 extern SYSTEMTIME g_stCoverDate; // never stored in the file
 
 // All zero, as a fresh process starts.
 void ResetCoverSettings();
 
-// Stores `text` in the ANSI code page, cut at a whole character so that the
-// terminator always fits, and zeroes the rest of the field.
+// A text field of the file: `text` in the ANSI code page, cut at a whole
+// character so that the terminator always fits, the rest of the field zero.
 void StoreCoverText(std::span<char> field, std::u16string_view text);
 // The field's text up to its terminator (or its end).
 std::u16string CoverText(std::span<const char> field);
@@ -50,8 +52,10 @@ std::u16string CoverText(std::span<const char> field);
 std::vector<std::uint8_t> EncodeCoverDefaults();
 // Takes the settings from a file's bytes. A file without the signature
 // changes nothing (false). A short file fills only the beginning of the
-// block. A language outside 1 to 14 becomes 0 (not set) and every text
-// field ends with a terminator, whatever the file holds.
+// block. Every field is checked as the settings dialog would set it: a save
+// flag other than 0 or 1, a style other than 15 to 17 and a language outside
+// 1 to 14 become 0 (not set), and every text field ends with a terminator,
+// whatever the file holds.
 bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes);
 
 // Reads the file from the fax work folder; a missing, unreadable or

@@ -120,10 +120,10 @@ void CCoverSetDlg::LoadCoverSettings() {
     const int language = g_nCoverLanguage != 0 ? g_nCoverLanguage : CoverLanguageFromWord(g_strLanguage);
     m_preview.m_nStyle = style;
     m_preview.m_nLanguage = language;
-    SetDlgItemTextW(m_hWnd, IDC_COVER_TO, CoverText(g_szCoverTo).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_COVER_FROM, CoverText(g_szCoverFrom).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_COVER_SUBJECT, CoverText(g_szCoverSubject).c_str());
-    SetDlgItemTextW(m_hWnd, IDC_COVER_NOTE, CoverText(g_szCoverNote).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_COVER_TO, g_strCoverTo.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_COVER_FROM, g_strCoverFrom.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_COVER_SUBJECT, g_strCoverSubject.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_COVER_NOTE, g_strCoverNote.c_str());
     SendDlgItemMessageW(m_hWnd, IDC_COVER_STYLE, CB_SETCURSEL, static_cast<WPARAM>(EntryOfStyle(style)), 0);
     SendDlgItemMessageW(m_hWnd, IDC_COVER_LANGUAGE, CB_SETCURSEL,
                         static_cast<WPARAM>(CoverLanguageEntryIndex(language)), 0);
@@ -183,10 +183,10 @@ void CCoverSetDlg::OnSelChange() {
 void CCoverSetDlg::OnOK() {
     g_nCoverStyle = m_preview.m_nStyle;
     g_nCoverLanguage = m_preview.m_nLanguage;
-    StoreCoverText(g_szCoverTo, m_preview.m_strTo);
-    StoreCoverText(g_szCoverFrom, m_preview.m_strFrom);
-    StoreCoverText(g_szCoverSubject, m_preview.m_strSubject);
-    StoreCoverText(g_szCoverNote, m_preview.m_strNote);
+    g_strCoverTo = m_preview.m_strTo;
+    g_strCoverFrom = m_preview.m_strFrom;
+    g_strCoverSubject = m_preview.m_strSubject;
+    g_strCoverNote = m_preview.m_strNote;
     SendDlgItemMessageW(m_hWnd, IDC_COVER_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&g_stCoverDate));
     g_nCoverSaveDefault = IsDlgButtonChecked(m_hWnd, IDC_COVER_SAVE_DEFAULT) == BST_CHECKED ? 1 : 0;
     EndDialog(IDOK);
