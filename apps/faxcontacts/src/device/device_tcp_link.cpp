@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/winsock.h"
 
 namespace {
@@ -18,6 +19,26 @@ void CloseSocket(SOCKET s) {
     closesocket(s);
 }
 
+// A connect that gives up after `timeoutMs`: the host's own connect may
+// retry for minutes against a device that never answers.
+bool ConnectWithin(SOCKET s, const sockaddr* to, int length, DWORD timeoutMs) {
+    ULONG nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
+        return false;
+    if (connect(s, to, length) == 0)
+        return true;
+    if (WSAGetLastError() != WSAEWOULDBLOCK)
+        return false;
+    FD_SET writable;
+    FD_SET failed;
+    FD_ZERO(&writable);
+    FD_SET(s, &writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
+    TIMEVAL wait{static_cast<LONG>(timeoutMs / 1000), static_cast<LONG>(timeoutMs % 1000 * 1000)};
+    return select(0, nullptr, &writable, &failed, &wait) == 1 && FD_ISSET(s, &writable);
+}
+
 } // namespace
 
 bool TcpDeviceLink::Open(const std::string& address, const std::string& service, HWND window, UINT message) {
@@ -29,10 +50,13 @@ bool TcpDeviceLink::Open(const std::string& address, const std::string& service,
     if (address.empty() || getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0)
         return false;
     SOCKET s = INVALID_SOCKET;
-    // Every address is tried: a name may give one where nothing listens first.
-    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET; ai = ai->ai_next) {
+    // Every address is tried: a name may give one where nothing listens
+    // first. All of them share the one time-out.
+    const ULONGLONG deadline = GetTickCount64() + kDeviceLinkTimeoutMs;
+    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET && GetTickCount64() < deadline; ai = ai->ai_next) {
         s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
-        if (s != INVALID_SOCKET && connect(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) != 0) {
+        const auto left = static_cast<DWORD>(deadline - GetTickCount64());
+        if (s != INVALID_SOCKET && !ConnectWithin(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen), left)) {
             closesocket(s);
             s = INVALID_SOCKET;
         }

@@ -13,6 +13,9 @@
 #include "platform/win_types.h"
 
 inline constexpr std::size_t kSocketReceiveSize = 50000;
+// A transfer's own time-out; a connection not made within it has failed,
+// so nothing (closing the program included) waits on a dead device longer.
+inline constexpr DWORD kDeviceLinkTimeoutMs = 20000;
 
 class TcpDeviceLink {
 public:
@@ -24,8 +27,8 @@ public:
     TcpDeviceLink& operator=(const TcpDeviceLink&) = delete;
 
     // Resolves the address and tries every address it gives until one
-    // connects (an open link is closed first); then `window` gets `message`
-    // (wParam: the socket) whenever bytes wait.
+    // connects within the link's time-out (an open link is closed first);
+    // then `window` gets `message` (wParam: the socket) whenever bytes wait.
     bool Open(const std::string& address, const std::string& service, HWND window, UINT message);
     // Writes every byte, continuing short writes; false when the link fails.
     bool Send(std::span<const std::uint8_t> bytes);

@@ -25,7 +25,7 @@ inline constexpr UINT_PTR kTopmostTimer = 6;
 // A transfer with the device that gets no answer in time ends.
 inline constexpr UINT_PTR kWriteTimeoutTimer = 4;
 inline constexpr UINT_PTR kReadTimeoutTimer = 5;
-inline constexpr UINT kTransferTimeoutMs = 20000;
+inline constexpr UINT kTransferTimeoutMs = kDeviceLinkTimeoutMs;
 // A command no control carries: asks the USB reader for the next chunk.
 inline constexpr UINT ID_USB_READ = 1063;
 
