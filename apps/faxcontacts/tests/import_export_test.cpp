@@ -33,8 +33,8 @@ protected:
         user_.AnswerFileDialog(path);
         user_.Click(Item(IDC_IMPORT));
     }
-    void Export(const std::u16string& path) {
-        user_.AnswerFileDialog(path);
+    void Export(const std::u16string& path, DWORD fileType = 0) {
+        user_.AnswerFileDialog(path, fileType);
         user_.Click(Item(IDC_EXPORT));
     }
     const std::vector<Tag_PhoneInfo> kBook = {Entry(7, u"Bob", u"123"), Entry(2, u"Ann", u"+4930"),
@@ -123,12 +123,14 @@ TEST_F(ImportExportTest, FilesThatCannotBeUsedChangeNothing) {
 // tells what it took and what it left.
 TEST_F(EnglishImportExportTest, OfferedNameGetsTheTypesExtensionAndImportsCount) {
     ReadBook(kBook);
-    AnswerTips(2);
+    AnswerTips(3);
     Export(kFolder + u"FaxPhoneBook");
     Export(kFolder + u"out.txt");
-    EXPECT_EQ(tips_, Texts({IDS_EXPORT_DONE, IDS_EXPORT_DONE}));
+    Export(kFolder + u"FaxPhoneBook", 2); // the CSV type chosen
+    EXPECT_EQ(tips_, Texts({IDS_EXPORT_DONE, IDS_EXPORT_DONE, IDS_EXPORT_DONE}));
     EXPECT_EQ(ReadHostFile(kFolder + u"FaxPhoneBook.vcf"), FixtureBytes("phonebook.vcf"));
     EXPECT_EQ(ReadHostFile(kFolder + u"out.txt.vcf"), FixtureBytes("phonebook.vcf"));
+    EXPECT_EQ(ReadHostFile(kFolder + u"FaxPhoneBook.csv"), FixtureBytes("phonebook.csv"));
     EXPECT_FALSE(HostFileExists(kFolder + u"FaxPhoneBook"));
 
     ReadBook({Entry(1, u"Old", u"1")});
