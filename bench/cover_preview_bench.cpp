@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
 #include "faxcontacts_globals.h"
 #include "faxcontacts_resource_ids.h"
 #include "hand_over.h"
@@ -30,10 +30,10 @@ void BM_PreviewKeystrokeLegalPhoto(benchmark::State& state) {
     g_nFaxResolution = 3;
     g_nFaxPaper = 2;
     g_nCoverStyle = 15;
-    StoreCoverText(g_szCoverTo, u"Ann Smith, Sales Department");
-    StoreCoverText(g_szCoverFrom, u"Bob Jones");
-    StoreCoverText(g_szCoverSubject, u"Quarterly figures");
-    StoreCoverText(g_szCoverNote, u"Please find the figures attached.\r\nCall me when they arrive.");
+    g_strCoverTo = u"Ann Smith, Sales Department";
+    g_strCoverFrom = u"Bob Jones";
+    g_strCoverSubject = u"Quarterly figures";
+    g_strCoverNote = u"Please find the figures attached.\r\nCall me when they arrive.";
 
     CCoverSetDlg dialog;
     dialog.CreateModeless(nullptr);

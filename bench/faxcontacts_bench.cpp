@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include "app_resources.h"
-#include "faxcontacts_dialog.h"
+#include "windows/faxcontacts_dialog.h"
 #include "faxcontacts_globals.h"
 #include "faxcontacts_resource_ids.h"
 #include "interleaved.h"
-#include "phone_book.h"
+#include "phone_book/phone_book.h"
 #include "platform/controls.h"
 #include "platform/format.h"
 #include "platform/test_user.h"

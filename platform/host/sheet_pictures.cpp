@@ -2,6 +2,8 @@
 // cancels: the queue's settings stay as they were.
 #include "sheet_pictures.h"
 
+#include <vector>
+
 #include "platform/printer_interface.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler.h"
@@ -49,8 +51,16 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
     });
     bool ok = false;
     if (kind == SheetKind::Document) {
+        // As applications open it: the queue's own device mode first, then
+        // the sheet over it, so it shows the queue's settings.
         std::u16string name = queue;
-        ok = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, DM_PROMPT) >= 0;
+        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+        std::vector<BYTE> current(size > 0 ? static_cast<std::size_t>(size) : 0);
+        std::vector<BYTE> chosen(current.size());
+        auto* in = reinterpret_cast<DEVMODEW*>(current.data());
+        auto* out = reinterpret_cast<DEVMODEW*>(chosen.data());
+        ok = size > 0 && DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK &&
+             DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT) >= 0;
     } else {
         ok = PrinterProperties(nullptr, printer) != FALSE;
     }

@@ -9,8 +9,13 @@
 //   "ConfigurePort": a 964-byte PORT_DATA_1 naming an existing port.
 //   "SetConfigExData": the 424-byte extra record naming an existing port.
 //   "DeletePort": input the port name.
+//   "GetConfigInfo": on a port's handle, with the standard 132-byte request
+//     (version 1), the port's PORT_DATA_1 as configured (the name alone when
+//     it never was), by the size protocol; network fax queues read their
+//     printer's address from it.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <span>
@@ -132,6 +137,34 @@ DWORD AddPort(const Session& session, const std::u16string& port) {
     return disposition == REG_OPENED_EXISTING_KEY ? static_cast<DWORD>(ERROR_ALREADY_EXISTS) : ERROR_SUCCESS;
 }
 
+DWORD GetConfigInfo(const Session& session, std::span<const BYTE> in, PBYTE output, DWORD outputSize,
+                    PDWORD outputNeeded) {
+    if (session.object.empty() || in.size() != xcv_layout::kConfigInfoSize ||
+        platform::GetU32LE(in, xcv_layout::kConfigInfoVersion) != 1)
+        return ERROR_INVALID_PARAMETER;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKey(session, session.object).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return ERROR_UNKNOWN_PORT;
+    std::vector<BYTE> record(xcv_layout::kPortDataSize, 0);
+    DWORD size = static_cast<DWORD>(record.size());
+    if (RegQueryValueExW(key, u"PortData", nullptr, nullptr, record.data(), &size) != ERROR_SUCCESS ||
+        size != record.size()) {
+        std::fill(record.begin(), record.end(), 0);
+        const std::u16string& name = session.object;
+        for (std::size_t i = 0; i < name.size() && i + 1 < MAX_PORTNAME_LEN; ++i)
+            platform::PutU16LE(record, xcv_layout::kPortName + 2 * i, name[i]);
+        platform::PutU32LE(record, xcv_layout::kVersion, 1);
+    }
+    RegCloseKey(key);
+    if (outputNeeded)
+        *outputNeeded = static_cast<DWORD>(record.size());
+    if (!output || outputSize < record.size())
+        return ERROR_INSUFFICIENT_BUFFER;
+    std::copy(record.begin(), record.end(), output);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -144,7 +177,8 @@ EXPORT BOOL XcvOpenPort(LPCWSTR object, ACCESS_MASK, HANDLE* xcv) {
     return TRUE;
 }
 
-EXPORT DWORD XcvDataPort(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE, DWORD, PDWORD outputNeeded) {
+EXPORT DWORD XcvDataPort(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                         PDWORD outputNeeded) {
     if (outputNeeded)
         *outputNeeded = 0;
     const std::u16string command = dataName ? dataName : u"";
@@ -166,6 +200,8 @@ EXPORT DWORD XcvDataPort(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputS
             return ERROR_INVALID_PARAMETER;
         return StoreRecord(session, port, u"PortData", in);
     }
+    if (command == u"GetConfigInfo")
+        return GetConfigInfo(session, in, output, outputSize, outputNeeded);
     if (command == u"SetConfigExData") {
         if (in.size() != kConfigExSize || platform::GetU32LE(in, kConfigExVersion) != 1 ||
             platform::GetU32LE(in, kConfigExSizeField) != kConfigExSize || !Text(in, 0, MAX_PORTNAME_LEN, port))

@@ -163,5 +163,7 @@
 #define IDS_READ_PHONEBOOK_FIRST 179
 /* Names of the cover languages, 180 (Simplified Chinese) to 193 (Portuguese) */
 #define IDS_COVER_LANGUAGE_FIRST 180
+#define IDS_IMPORT_SUMMARY 200 /* entries imported, lines skipped: two %d */
+#define IDS_IMPORT_NOTHING 201
 
 #endif

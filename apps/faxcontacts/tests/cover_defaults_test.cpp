@@ -2,7 +2,7 @@
 // crafted or foreign file can and cannot do, and the save flag.
 #include <cstring>
 
-#include "cover_defaults.h"
+#include "cover/cover_defaults.h"
 #include "faxcontacts_fixture.h"
 #include "hand_over.h"
 #include "platform/machine_settings.h"
@@ -46,10 +46,10 @@ TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
     g_nCoverSaveDefault = 1;
     g_nCoverStyle = 17;
     g_nCoverLanguage = 13;
-    StoreCoverText(g_szCoverTo, u"Alice Smith");
-    StoreCoverText(g_szCoverFrom, u"Bob");
-    StoreCoverText(g_szCoverSubject, u"Quarterly figures");
-    StoreCoverText(g_szCoverNote, u"first\r\nsecond");
+    g_strCoverTo = u"Alice Smith";
+    g_strCoverFrom = u"Bob";
+    g_strCoverSubject = u"Quarterly figures";
+    g_strCoverNote = u"first\r\nsecond";
     SaveCoverDefaults();
 
     auto expected = SignedFile();
@@ -67,10 +67,10 @@ TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
     EXPECT_EQ(g_nCoverSaveDefault, 1);
     EXPECT_EQ(g_nCoverStyle, 17);
     EXPECT_EQ(g_nCoverLanguage, 13);
-    EXPECT_EQ(CoverText(g_szCoverTo), u"Alice Smith");
-    EXPECT_EQ(CoverText(g_szCoverFrom), u"Bob");
-    EXPECT_EQ(CoverText(g_szCoverSubject), u"Quarterly figures");
-    EXPECT_EQ(CoverText(g_szCoverNote), u"first\r\nsecond");
+    EXPECT_EQ(g_strCoverTo, u"Alice Smith");
+    EXPECT_EQ(g_strCoverFrom, u"Bob");
+    EXPECT_EQ(g_strCoverSubject, u"Quarterly figures");
+    EXPECT_EQ(g_strCoverNote, u"first\r\nsecond");
 }
 
 // Unticked at the last OK: the file is the signature and a zero block, and
@@ -78,12 +78,12 @@ TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
 TEST_F(CoverDefaultsTest, SaveFlagOffWritesAZeroBlock) {
     g_nCoverStyle = 16;
     g_nCoverLanguage = 3;
-    StoreCoverText(g_szCoverTo, u"kept only in this run");
+    g_strCoverTo = u"kept only in this run";
     SaveCoverDefaults();
     EXPECT_EQ(ReadHostFile(kFile), SignedFile());
     EXPECT_EQ(g_nCoverStyle, 0);
     EXPECT_EQ(g_nCoverLanguage, 0);
-    EXPECT_EQ(g_szCoverTo[0], '\0');
+    EXPECT_TRUE(g_strCoverTo.empty());
 
     g_nCoverStyle = 15;
     LoadCoverDefaults();
@@ -91,38 +91,45 @@ TEST_F(CoverDefaultsTest, SaveFlagOffWritesAZeroBlock) {
 }
 
 // A shorter text over a longer one leaves nothing of the older behind its
-// terminator, neither in the field nor in the file.
+// terminator in the file.
 TEST_F(CoverDefaultsTest, StaleTailsAreZeroed) {
     g_nCoverSaveDefault = 1;
-    StoreCoverText(g_szCoverNote, u"a long note that was there before");
-    StoreCoverText(g_szCoverNote, u"short");
-    EXPECT_EQ(std::string(g_szCoverNote + 6, 5), std::string(5, '\0'));
-    // A field whose bytes behind the terminator were left dirty in memory.
-    std::memcpy(g_szCoverTo, "To\0old tail", 11);
+    g_strCoverNote = u"a long note that was there before";
+    SaveCoverDefaults();
+    g_strCoverNote = u"short";
     SaveCoverDefaults();
     auto file = ReadHostFile(kFile);
     ASSERT_EQ(file.size(), 2309u);
-    EXPECT_EQ(std::string(file.begin() + 33, file.begin() + 44), std::string("To\0\0\0\0\0\0\0\0\0", 11));
     EXPECT_EQ(std::string(file.begin() + 807, file.begin() + 818), std::string("short\0\0\0\0\0\0", 11));
 }
 
-// A crafted file cannot push the label index out of the table nor leave a
-// text without its terminator.
+// A crafted or damaged file cannot push the label index out of the table,
+// choose a layout that draws nothing, nor leave a text without its
+// terminator: each field falls back to its default.
 TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
     const struct {
+        std::size_t offset;
         std::int32_t stored;
         int loaded;
-    } languages[] = {{0, 0}, {1, 1}, {14, 14}, {15, 0}, {-1, 0}, {0x7fffffff, 0}};
-    for (const auto& c : languages) {
+        const int& setting;
+    } fields[] = {{29, 0, 0, g_nCoverLanguage},      {29, 1, 1, g_nCoverLanguage},
+                  {29, 14, 14, g_nCoverLanguage},    {29, 15, 0, g_nCoverLanguage},
+                  {29, -1, 0, g_nCoverLanguage},     {29, 0x7fffffff, 0, g_nCoverLanguage},
+                  {25, 15, 15, g_nCoverStyle},       {25, 17, 17, g_nCoverStyle},
+                  {25, 14, 0, g_nCoverStyle},        {25, 18, 0, g_nCoverStyle},
+                  {25, 0x41414141, 0, g_nCoverStyle}, {21, 1, 1, g_nCoverSaveDefault},
+                  {21, 2, 0, g_nCoverSaveDefault},   {21, -1, 0, g_nCoverSaveDefault}};
+    for (const auto& c : fields) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " value " << c.stored);
         auto bytes = SignedFile();
-        PutLe32(bytes, 29, static_cast<std::uint32_t>(c.stored));
+        PutLe32(bytes, c.offset, static_cast<std::uint32_t>(c.stored));
         std::fill(bytes.begin() + 33, bytes.end(), 'A'); // no terminator anywhere
         PutHostFile(kFile, bytes);
         LoadCoverDefaults();
-        EXPECT_EQ(g_nCoverLanguage, c.loaded) << c.stored;
-        EXPECT_EQ(CoverText(g_szCoverTo), std::u16string(257, u'A'));
-        EXPECT_EQ(CoverText(g_szCoverSubject), std::u16string(257, u'A'));
-        EXPECT_EQ(CoverText(g_szCoverNote), std::u16string(1501, u'A'));
+        EXPECT_EQ(c.setting, c.loaded);
+        EXPECT_EQ(g_strCoverTo, std::u16string(257, u'A'));
+        EXPECT_EQ(g_strCoverSubject, std::u16string(257, u'A'));
+        EXPECT_EQ(g_strCoverNote, std::u16string(1501, u'A'));
     }
 }
 
@@ -149,30 +156,36 @@ TEST_F(CoverDefaultsTest, ForeignMissingOrShortFiles) {
     PutLe32(cut, 29, 9);
     cut.resize(21 + 8);
     PutHostFile(kFile, cut);
-    StoreCoverText(g_szCoverTo, u"untouched");
+    g_strCoverTo = u"untouched";
     LoadCoverDefaults();
     EXPECT_EQ(g_nCoverSaveDefault, 1);
     EXPECT_EQ(g_nCoverStyle, 16);
     EXPECT_EQ(g_nCoverLanguage, 0);
-    EXPECT_EQ(CoverText(g_szCoverTo), u"untouched");
+    EXPECT_EQ(g_strCoverTo, u"untouched");
 }
 
-// Texts are cut at whole characters so that the terminator always fits:
-// 128 double-byte characters and the terminator fill the To field.
+// The run keeps texts as typed; in the file they are cut at whole
+// characters so that the terminator always fits: 128 double-byte characters
+// and the terminator fill the To field.
 TEST_F(CoverDefaultsTest, TextsFitTheirFieldsInADoubleByteCodePage) {
     auto settings = platform::GetMachineSettings();
     settings.ansiCodePage = 936;
     ASSERT_TRUE(platform::SetMachineSettings(settings));
     const std::u16string wide(128, u'传');
-    StoreCoverText(g_szCoverTo, wide);
-    EXPECT_EQ(CoverText(g_szCoverTo), wide);
-    StoreCoverText(g_szCoverTo, wide + u"真");
-    EXPECT_EQ(CoverText(g_szCoverTo), wide); // 129 would need 259 bytes
-    EXPECT_EQ(g_szCoverTo[257], '\0');
-    StoreCoverText(g_szCoverNote, std::u16string(750, u'真'));
-    EXPECT_EQ(CoverText(g_szCoverNote).size(), 750u);
-    StoreCoverText(g_szCoverSubject, std::u16string(300, u'x'));
-    EXPECT_EQ(CoverText(g_szCoverSubject), std::u16string(257, u'x'));
+    g_nCoverSaveDefault = 1;
+    g_strCoverTo = wide + u"真"; // 129 would need 259 bytes
+    g_strCoverNote = std::u16string(750, u'真');
+    g_strCoverSubject = std::u16string(300, u'x');
+    SaveCoverDefaults();
+    auto file = ReadHostFile(kFile);
+    ASSERT_EQ(file.size(), 2309u);
+    EXPECT_EQ(file[33 + 255], 0xAB); // the last byte of the 128th character
+    EXPECT_EQ(file[33 + 256], 0);
+    ResetCoverSettings();
+    LoadCoverDefaults();
+    EXPECT_EQ(g_strCoverTo, wide);
+    EXPECT_EQ(g_strCoverNote.size(), 750u);
+    EXPECT_EQ(g_strCoverSubject, std::u16string(257, u'x'));
 }
 
 // The file cannot be made: the user is told, the settings stay in memory.

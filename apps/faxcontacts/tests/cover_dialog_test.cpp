@@ -3,10 +3,11 @@
 // and the main window's cover button, defaults file and Send.
 #include <algorithm>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
-#include "cover_language.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
+#include "cover/cover_language.h"
 #include "main_window_fixture.h"
+#include "platform/codepages.h"
 #include "platform/window_picture.h"
 
 using namespace contacts_test;
@@ -106,6 +107,28 @@ TEST_F(CoverDialogTest, LanguageAndDateChangesReformatTheDateLine) {
     EXPECT_EQ(Preview().m_strDate, u"03/05/2024");
 }
 
+// Texts in scripts the ANSI code page lacks stay as typed for the run: the
+// cover sent is drawn from them, not from question marks.
+TEST_F(CoverDialogTest, TextsOutsideTheCodePageAreSentAsTyped) {
+    const std::u16string typed = u"مرحبا שלום 😀 传真";
+    Open();
+    user_.Type(Item(IDC_COVER_TO), typed);
+    EXPECT_EQ(Preview().m_strTo, typed);
+    user_.Click(Item(IDOK));
+    EXPECT_EQ(g_strCoverTo, typed);
+
+    auto render = [&](const std::u16string& name) {
+        EXPECT_TRUE(RenderCoverWithDialog(kWorkFolder + name));
+        return ReadHostFile(kWorkFolder + name);
+    };
+    auto sent = render(u"typed");
+    g_strCoverTo = platform::AnsiToWide(platform::WideToAnsi(typed));
+    ASSERT_NE(g_strCoverTo, typed); // the code page holds neither script
+    EXPECT_NE(sent, render(u"ansi"));
+    g_strCoverTo = typed;
+    EXPECT_EQ(sent, render(u"again"));
+}
+
 TEST_F(CoverDialogTest, OkStoresTheSettingsAndCancelNothing) {
     auto fillAndLeave = [&](int button) {
         Open();
@@ -118,13 +141,13 @@ TEST_F(CoverDialogTest, OkStoresTheSettingsAndCancelNothing) {
     };
     fillAndLeave(IDCANCEL);
     EXPECT_EQ(g_nCoverStyle, 0);
-    EXPECT_EQ(g_szCoverTo[0], '\0');
+    EXPECT_TRUE(g_strCoverTo.empty());
 
     fillAndLeave(IDOK);
     EXPECT_EQ(g_nCoverStyle, kCoverBusiness);
     EXPECT_EQ(g_nCoverLanguage, 13);
-    EXPECT_EQ(CoverText(g_szCoverTo), u"Ann");
-    EXPECT_EQ(CoverText(g_szCoverNote), u"a");
+    EXPECT_EQ(g_strCoverTo, u"Ann");
+    EXPECT_EQ(g_strCoverNote, u"a");
     EXPECT_EQ(g_nCoverSaveDefault, 1);
     EXPECT_EQ(g_stCoverDate.wYear, 2026);
     EXPECT_EQ(g_stCoverDate.wDay, 14);
@@ -349,7 +372,7 @@ TEST_F(CoverMainWindowTest, SaveBoxOffLeavesAZeroBlock) {
 TEST_F(CoverMainWindowTest, SendWritesTheCoverFileFromTheRunsSettings) {
     g_nCoverStyle = kCoverConcise;
     g_nCoverLanguage = kCoverEnglish;
-    StoreCoverText(g_szCoverTo, u"Ann");
+    g_strCoverTo = u"Ann";
     user_.Type(Item(IDC_FAX_NUMBER_BOX), u"123");
     user_.SetCheck(Item(IDC_USE_COVER), BST_CHECKED);
     user_.Click(Item(IDC_SEND));

@@ -3,8 +3,8 @@
 // libtiff's tiffinfo reads the file.
 #include <algorithm>
 
-#include "cover_defaults.h"
-#include "cover_painter.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_painter.h"
 #include "fax_fixture.h"
 #include "fax_job_reader.h"
 #include "faxcontacts_globals.h"

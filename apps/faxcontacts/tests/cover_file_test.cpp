@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "cover_file.h"
+#include "cover/cover_file.h"
 #include "faxcontacts_fixture.h"
 #include "hand_over.h"
 

@@ -1,8 +1,8 @@
 // The cover page's languages, dates and page sizes.
 #include <gtest/gtest.h>
 
-#include "cover_language.h"
-#include "cover_page_size.h"
+#include "cover/cover_language.h"
+#include "cover/cover_page_size.h"
 
 namespace {
 

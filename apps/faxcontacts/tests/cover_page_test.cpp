@@ -3,7 +3,7 @@
 // probes of the page drawn with GDI, left to right and mirrored.
 #include <algorithm>
 
-#include "cover_painter.h"
+#include "cover/cover_painter.h"
 #include "cover_recording_surface.h"
 #include "faxcontacts_fixture.h"
 #include "hand_over.h"

@@ -3,9 +3,9 @@
 // build folder's test-output/faxcontacts.
 #include <filesystem>
 
-#include "cover_defaults.h"
-#include "cover_dialog.h"
-#include "cover_painter.h"
+#include "cover/cover_defaults.h"
+#include "cover/cover_dialog.h"
+#include "cover/cover_painter.h"
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
 
@@ -83,9 +83,9 @@ protected:
 TEST_F(CoverDialogPictureTest, SettingsDialogInEnglish) {
     g_nCoverStyle = 17;
     g_nCoverLanguage = 5;
-    StoreCoverText(g_szCoverTo, u"Ann Smith, Sales");
-    StoreCoverText(g_szCoverFrom, u"Bob Jones");
-    StoreCoverText(g_szCoverNote, u"Please find the figures attached.\r\nCall me when they arrive.");
+    g_strCoverTo = u"Ann Smith, Sales";
+    g_strCoverFrom = u"Bob Jones";
+    g_strCoverNote = u"Please find the figures attached.\r\nCall me when they arrive.";
     CCoverSetDlg dialog(window_.m_hWnd);
     ASSERT_TRUE(dialog.CreateModeless(window_.m_hWnd));
     dialog.LayoutControls(kCoverMinWidth, kCoverMinHeight - 25);

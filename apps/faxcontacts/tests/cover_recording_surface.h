@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cover_page.h"
+#include "cover/cover_page.h"
 #include "platform/text.h"
 
 namespace contacts_test {

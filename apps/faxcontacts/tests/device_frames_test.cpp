@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "device_frames.h"
+#include "device/device_frames.h"
 #include "device_test_bytes.h"
 #include "msghead.h"
 

@@ -10,9 +10,9 @@
 #include <functional>
 #include <mutex>
 
-#include "device_frames.h"
-#include "device_protocol.h"
-#include "device_receive_queue.h"
+#include "device/device_frames.h"
+#include "device/device_protocol.h"
+#include "device/device_receive_queue.h"
 #include "device_test_bytes.h"
 #include "platform/win_types.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "device_protocol.h"
+#include "device/device_protocol.h"
 #include "device_test_bytes.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "device_protocol.h"
+#include "device/device_protocol.h"
 #include "device_test_bytes.h"
-#include "device_transfer.h"
+#include "device/device_transfer.h"
 #include "msghead.h"
 
 namespace {

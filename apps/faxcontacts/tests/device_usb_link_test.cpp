@@ -6,7 +6,7 @@
 
 #include "device_link_fixture.h"
 #include "device_simulator.h"
-#include "device_usb_link.h"
+#include "device/device_usb_link.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"

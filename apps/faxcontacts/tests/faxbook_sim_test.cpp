@@ -12,9 +12,9 @@
 #include <string>
 
 #include "device_link_fixture.h"
-#include "device_protocol.h"
-#include "device_receive_queue.h"
-#include "device_tcp_link.h"
+#include "device/device_protocol.h"
+#include "device/device_receive_queue.h"
+#include "device/device_tcp_link.h"
 
 namespace {
 

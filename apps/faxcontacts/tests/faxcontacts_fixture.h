@@ -11,7 +11,7 @@
 
 #include "app_resources.h"
 #include "faxcontacts_globals.h"
-#include "phone_book.h"
+#include "phone_book/phone_book.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/registry.h"

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "main_window_fixture.h"
+#include "platform/format.h"
 
 using namespace contacts_test;
 using platform::TestUser;
@@ -19,6 +20,10 @@ std::vector<std::uint8_t> FixtureBytes(const char* name) {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+std::u16string Summary(int imported, int skipped) {
+    return platform::Format(LoadFaxString(IDS_IMPORT_SUMMARY), imported, skipped);
+}
+
 class ImportExportTest : public MainWindowTest {
 protected:
     explicit ImportExportTest(bool english = false) : MainWindowTest(english) {
@@ -28,8 +33,8 @@ protected:
         user_.AnswerFileDialog(path);
         user_.Click(Item(IDC_IMPORT));
     }
-    void Export(const std::u16string& path) {
-        user_.AnswerFileDialog(path);
+    void Export(const std::u16string& path, DWORD fileType = 0) {
+        user_.AnswerFileDialog(path, fileType);
         user_.Click(Item(IDC_EXPORT));
     }
     const std::vector<Tag_PhoneInfo> kBook = {Entry(7, u"Bob", u"123"), Entry(2, u"Ann", u"+4930"),
@@ -62,7 +67,7 @@ TEST_F(EnglishImportExportTest, ExportsWriteTheGoldenFilesAndImportsReadThemBack
         tips_.clear();
         AnswerTips(1);
         Import(kFolder + file);
-        EXPECT_EQ(tips_, Texts({IDS_IMPORT_DONE}));
+        EXPECT_EQ(tips_, std::vector<std::u16string>{Summary(3, 0)});
         EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|Bob|123|Not grouped",
                                                              u"3|Ann|+4930|Not grouped",
                                                              u"4|Smith, John|555-1#|Not grouped"}));
@@ -79,7 +84,7 @@ TEST_F(ImportExportTest, TenIntoOneHundredNinetyFiveKeepsFiveAndSaysSo) {
     PutHostFile(kFolder + u"TEN.CSV", Bytes(csv)); // capitals work as the lower-case extension
     AnswerTips(2);
     Import(kFolder + u"TEN.CSV");
-    EXPECT_EQ(tips_, Texts({IDS_IMPORT_LIMIT, IDS_IMPORT_DONE}));
+    EXPECT_EQ(tips_, (std::vector<std::u16string>{LoadFaxString(IDS_IMPORT_LIMIT), Summary(5, 0)}));
     ASSERT_EQ(g_arrPhoneInfo.size(), 200u);
     EXPECT_EQ(PhoneText(g_arrPhoneInfo[199].name), u"New4");
     EXPECT_EQ(g_arrPhoneInfo[199].number, 200);
@@ -101,16 +106,42 @@ TEST_F(ImportExportTest, FilesThatCannotBeUsedChangeNothing) {
     EXPECT_EQ(tips_, Texts({IDS_FILE_OPEN_FAILED, IDS_FILE_OPEN_FAILED}));
     EXPECT_EQ(g_arrPhoneInfo.size(), 1u);
     EXPECT_EQ(window_.m_bModified, 0);
-    // Another extension: nothing read, no message, yet marked changed; the export file stays empty.
+    // A file giving nothing (another extension, or no usable line) says so and changes nothing.
     PutHostFile(kFolder + u"book.txt", Bytes("Bob,1\r\n"));
+    PutHostFile(kFolder + u"nothing.csv", Bytes("Name,Business Fax\r\nBob,\r\n"));
+    AnswerTips(2);
     Import(kFolder + u"book.txt");
+    Import(kFolder + u"nothing.csv");
+    EXPECT_EQ(tips_, Texts({IDS_FILE_OPEN_FAILED, IDS_FILE_OPEN_FAILED, IDS_IMPORT_NOTHING, IDS_IMPORT_NOTHING}));
     EXPECT_EQ(g_arrPhoneInfo.size(), 1u);
-    EXPECT_EQ(window_.m_bModified, 1);
-    AnswerTips(1);
+    EXPECT_EQ(window_.m_bModified, 0);
+    EXPECT_FALSE(Enabled(IDC_WRITE_PHONEBOOK));
+}
+
+// The name the save dialog offers has no extension: the chosen type's is
+// added, so the file holds the book; the import of a mail program's export
+// tells what it took and what it left.
+TEST_F(EnglishImportExportTest, OfferedNameGetsTheTypesExtensionAndImportsCount) {
+    ReadBook(kBook);
+    AnswerTips(3);
+    Export(kFolder + u"FaxPhoneBook");
     Export(kFolder + u"out.txt");
-    EXPECT_TRUE(HostFileExists(kFolder + u"out.txt"));
-    EXPECT_TRUE(ReadHostFile(kFolder + u"out.txt").empty());
-    EXPECT_EQ(tips_.back(), LoadFaxString(IDS_EXPORT_DONE));
+    Export(kFolder + u"FaxPhoneBook", 2); // the CSV type chosen
+    EXPECT_EQ(tips_, Texts({IDS_EXPORT_DONE, IDS_EXPORT_DONE, IDS_EXPORT_DONE}));
+    EXPECT_EQ(ReadHostFile(kFolder + u"FaxPhoneBook.vcf"), FixtureBytes("phonebook.vcf"));
+    EXPECT_EQ(ReadHostFile(kFolder + u"out.txt.vcf"), FixtureBytes("phonebook.vcf"));
+    EXPECT_EQ(ReadHostFile(kFolder + u"FaxPhoneBook.csv"), FixtureBytes("phonebook.csv"));
+    EXPECT_FALSE(HostFileExists(kFolder + u"FaxPhoneBook"));
+
+    ReadBook({Entry(1, u"Old", u"1")});
+    PutHostFile(kFolder + u"contacts.csv", FixtureBytes("import/desktop_mail_export.csv"));
+    tips_.clear();
+    AnswerTips(1);
+    Import(kFolder + u"contacts.csv");
+    EXPECT_EQ(tips_, std::vector<std::u16string>{u"2 entries imported, 1 lines skipped."});
+    EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|John Smith|+1555010-1000|Not grouped",
+                                                         u"3|Li Wei|020555-0188|Not grouped"}));
+    EXPECT_EQ(window_.m_bModified, 1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The address book window's boxes and buttons: filters, paste, the limit
 // message, tooltips, help contexts, and Send and Cancel.
-#include "faxcontacts_dialog.h"
+#include "windows/faxcontacts_dialog.h"
 #include "faxcontacts_fixture.h"
 #include "faxcontacts_resource_ids.h"
 #include "help_context.h"

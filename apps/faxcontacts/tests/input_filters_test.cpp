@@ -1,5 +1,5 @@
 // What each kind of text box lets through when typed into or pasted.
-#include "input_filters.h"
+#include "phone_book/input_filters.h"
 
 #include <gtest/gtest.h>
 

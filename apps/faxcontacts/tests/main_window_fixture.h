@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app_resources.h"
-#include "faxcontacts_dialog.h"
+#include "windows/faxcontacts_dialog.h"
 #include "faxcontacts_fixture.h"
 #include "faxcontacts_resource_ids.h"
 #include "language.h"
-#include "phone_book.h"
+#include "phone_book/phone_book.h"
 #include "platform/libraries.h"
 #include "platform/clock.h"
 #include "platform/controls.h"

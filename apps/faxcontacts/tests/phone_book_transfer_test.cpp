@@ -8,12 +8,13 @@
 #include <future>
 #include <thread>
 
-#include "device_link_worker.h"
+#include "device/device_link_worker.h"
 #include "device_simulator.h"
 #include "main_window_fixture.h"
 #include "msghead.h"
 #include "platform/window_picture.h"
 #include "platform/winsock.h"
+#include "platform_testing/loopback_ports.h"
 #include "simulator_usb_endpoint.h"
 #include "usb_printer_fixture.h"
 
@@ -378,6 +379,27 @@ TEST_F(TransferTest, LinkThatCannotOpenShowsNotConnected) {
         EXPECT_TRUE(ended_.okShown);
         EXPECT_TRUE(user_.UnansweredDialogs().empty());
     }
+}
+
+// A device that never accepts the connection holds the link no longer than
+// its own time-out: the read ends, and closing the program after it does
+// not wait on the connect.
+TEST_F(TransferTest, DeviceThatNeverAcceptsHoldsNothingPastTheTimeOut) {
+    platform_testing::UnansweredTcpPort dead;
+    g_nLinkType = kLinkTcp;
+    g_strDeviceAddress = u"127.0.0.1";
+    g_strDevicePort = std::to_string(dead.Port());
+    ReadBook(NumberedEntries(1));
+    const ULONGLONG start = GetTickCount64();
+    AnswerTips(1, IDC_TIP_OK);
+    WatchTransfer();
+    user_.Click(Item(IDC_READ_PHONEBOOK));
+    // The connect and the window's timer give up at the same moment; either tells the user.
+    EXPECT_TRUE(ended_.text == LoadFaxString(IDS_READ_NOT_CONNECTED) ||
+                ended_.text == LoadFaxString(IDS_READ_TIMED_OUT))
+        << platform::ToUtf8(ended_.text);
+    DestroyWindow(window_.m_hWnd);
+    EXPECT_LE(GetTickCount64() - start, kTransferTimeoutMs);
 }
 
 TEST_F(TransferTest, FullBookReadAndWrittenBackOverUsb) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "device_protocol.h"
+#include "device/device_protocol.h"
 #include "msghead.h"
 
 namespace {

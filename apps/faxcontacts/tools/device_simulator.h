@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "device_frames.h"
-#include "phone_book.h"
+#include "device/device_frames.h"
+#include "phone_book/phone_book.h"
 
 // How the simulated device misbehaves; the defaults answer correctly.
 struct SimulatorScript {

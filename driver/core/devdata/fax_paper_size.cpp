@@ -24,16 +24,15 @@ LONG EvenPixels(LONG tenthsMm, DWORD dpi) {
 void CalcPaperSize(PDEV* pdev, const PrinterDevmode& dm) {
     DEVDATA& dd = pdev->dd;
     ConstBytes pb = dm.bytes();
-    int res = faxtables::FaxResolutionIndex(Get(pb, pub::dmYResolution));
-    if (res < 0) {
+    const faxtables::FaxIndexes indexes = faxtables::FaxIndexesOf(Get(pb, pub::dmYResolution), Get(pb, pub::dmPaperSize));
+    const int res = indexes.resolution;
+    const int paper = indexes.paper;
+    if (!indexes.resolutionKnown) {
         QV_TRACE(0, "resolution index error!!!! set to 200x100");
-        res = 0;
     }
-    int paper = faxtables::FaxPaperIndex(Get(pb, pub::dmPaperSize));
     int row = 0;
-    if (paper < 0) {
+    if (!indexes.paperKnown) {
         QV_TRACE(0, "paper index error!!!! set to a4");
-        paper = 0;
     } else {
         row = GetPaperArrayIndex(faxtables::kFaxPaperIds[paper], PaperTable);
     }

@@ -26,6 +26,17 @@ int FaxResolutionIndex(std::int16_t yResolution) {
     return -1;
 }
 
+FaxIndexes FaxIndexesOf(std::int16_t yResolution, std::int16_t paperSize) {
+    FaxIndexes indexes;
+    const int resolution = FaxResolutionIndex(yResolution);
+    const int paper = FaxPaperIndex(paperSize);
+    indexes.resolutionKnown = resolution >= 0;
+    indexes.paperKnown = paper >= 0;
+    indexes.resolution = indexes.resolutionKnown ? resolution : 0;
+    indexes.paper = indexes.paperKnown ? paper : 0;
+    return indexes;
+}
+
 int FaxPaperIndex(std::int16_t paperSize) {
     for (int i = 0; i < kPaperCount; ++i) {
         if (kFaxPaperIds[i] == paperSize) {

@@ -33,6 +33,16 @@ extern const FaxPageSize kFaxPageSizes[kPaperCount][kResolutionCount];
 int FaxResolutionIndex(std::int16_t yResolution);
 // Index for a dmPaperSize (9, 1, 5), -1 for any other value.
 int FaxPaperIndex(std::int16_t paperSize);
+// The indexes of a job's dmYResolution and dmPaperSize as FaxRender takes
+// them for its page and the cover: any other value gives 0 (standard, A4),
+// and `known` tells whether the value was one of the table's.
+struct FaxIndexes {
+    int resolution = 0;
+    int paper = 0;
+    bool resolutionKnown = false;
+    bool paperKnown = false;
+};
+FaxIndexes FaxIndexesOf(std::int16_t yResolution, std::int16_t paperSize);
 // Height of the gray page drawn for a fax page: twice the table height at
 // standard, half at superfine, else the table height. Indexes must be valid.
 std::int32_t FaxGrayPageHeight(int paperIndex, int resolutionIndex);

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform_testing/temp_machine.h"
@@ -124,6 +126,37 @@ TEST_F(DriverTraceTest, PageDumpsGoBesideTheMarker) {
     }
     EXPECT_EQ(found, 2);
     EXPECT_FALSE(fs::exists(machine.host(u"C:\\Tmp")));
+}
+
+// A read-only marker switches the trace on, as for the plug-in, but keeps
+// its bytes; the debugger still gets the lines.
+TEST_F(DriverTraceTest, ReadOnlyMarkerIsNotWritten) {
+    fs::path marker = MakeMarker(u"C:\\Trace");
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\Trace\\qvFaxLog.mark", FILE_ATTRIBUTE_READONLY));
+    DrvTraceSetupFromValue(u"C:\\Trace");
+    ASSERT_TRUE(DrvTraceEnabled());
+    DrvTrace(0, "-> %s", "DrvStartDoc");
+    EXPECT_EQ(Read(marker), "");
+    EXPECT_NE(platform::ReadDebugLog().find("[FaxRender===]-> DrvStartDoc\n"), std::string::npos);
+}
+
+// The dumps of this thread go when asked; another thread's stay.
+TEST_F(DriverTraceTest, DumpsOfTheThreadAreRemoved) {
+    MakeMarker(u"C:\\Trace");
+    DrvTraceSetupFromValue(u"C:\\Trace");
+    const char a[2] = {'a', 'b'};
+    std::thread([&] { DrvTraceDumpPage(a, sizeof a); }).join();
+    DrvTraceDumpPage(a, sizeof a);
+    DrvTraceDumpPage(a, sizeof a);
+    auto dumps = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(machine.host(u"C:\\Trace")))
+            n += entry.path().extension() == ".raw" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(dumps(), 3);
+    DrvTraceRemoveDumps();
+    EXPECT_EQ(dumps(), 1);
 }
 
 TEST_F(DriverTraceTest, SwitchReadFromTheRegistry) {

@@ -4,9 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "platform/codepages.h"
 #include "platform/debug_log.h"
+#include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/paths.h"
 
 namespace {
@@ -28,33 +31,29 @@ std::filesystem::path HostOf(const std::string& windowsPath) {
     return platform::HostPath(platform::AnsiToWide(windowsPath));
 }
 
-// Opening for writing, existing only: the marker must be a file we may append to.
+// The trace is on while the marker is a file, as for the fax plug-in.
 bool MarkerExists(const std::string& marker) {
-    std::filesystem::path host = HostOf(marker);
-    if (host.empty()) {
-        return false;
-    }
-    std::FILE* f = std::fopen(host.c_str(), "r+b");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fclose(f);
-    return true;
+    DWORD attributes = GetFileAttributesW(platform::AnsiToWide(marker).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Through the file system, as the plug-in writes its log: a read-only marker
+// switches the trace on but is never written to.
 void AppendToMarker(const std::string& marker, const std::string& line) {
-    std::filesystem::path host = HostOf(marker);
-    if (host.empty()) {
+    HANDLE file = CreateFileW(platform::AnsiToWide(marker).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         return;
     }
-    std::FILE* f = std::fopen(host.c_str(), "a+");
-    if (f == nullptr) {
-        return;
+    DWORD written = 0;
+    if (SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER) {
+        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fflush(f);
-    std::fclose(f);
+    CloseHandle(file);
 }
+
+// The page dumps this thread wrote (a document is drawn on one thread).
+thread_local std::vector<std::filesystem::path> tDumps;
 
 } // namespace
 
@@ -151,4 +150,13 @@ void DrvTraceDumpPage(const void* data, std::size_t length) {
     }
     std::fwrite(data, 1, length, f);
     std::fclose(f);
+    tDumps.push_back(host);
+}
+
+void DrvTraceRemoveDumps() {
+    for (const std::filesystem::path& dump : tDumps) {
+        std::error_code ignored;
+        std::filesystem::remove(dump, ignored);
+    }
+    tDumps.clear();
 }

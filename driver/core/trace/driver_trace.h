@@ -33,6 +33,8 @@ std::string TraceLine(const char* message);
 // Writes a raw image "page<n>.raw" beside the marker file (n = 1, 2, ... for
 // the life of the process). Nothing while the trace is off or for no data.
 void DrvTraceDumpPage(const void* data, std::size_t length);
+// Removes the page dumps this thread wrote, once the job they show was sent.
+void DrvTraceRemoveDumps();
 
 #if defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD
 #define QV_TRACE(...) DrvTrace(__VA_ARGS__)

@@ -88,6 +88,10 @@ BOOL StartFaxJob(FaxPdev& pdev, const FaxByteSink& sink) {
     }
     ReleaseTiffLib(pdev.job);
     RemoveJobFiles(pdev, tiffPath.empty() ? FaxTiffPath(pdev) : tiffPath, DrvTraceEnabled());
+    // The raw page dumps served their page; a job that failed keeps them to be looked at.
+    if (result) {
+        DrvTraceRemoveDumps();
+    }
     return result;
 }
 

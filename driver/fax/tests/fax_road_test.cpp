@@ -21,6 +21,7 @@
 #include "fax_tables.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/gdi_testing.h"
 #include "platform/paths.h"
@@ -334,18 +335,32 @@ TEST_F(FaxRoadTest, TwelveMegabytesAreSentOneByteMoreIsReportedByEscape101) {
     }
 }
 
-TEST_F(FaxRoadTest, TraceKeepsTheCoverAndTiffFiles) {
+// The trace keeps the cover and TIFF files, and removes its raw page dumps
+// once the job is sent. A read-only marker switches the trace on as for
+// the plug-in, and is never written to.
+TEST_F(FaxRoadTest, TraceKeepsTheCoverAndTiffFilesAndRemovesItsDumps) {
     TraceOn();
     InstallFaxQueue();
-    Stage(true);
-    int job = 0;
-    ASSERT_GT(PrintDocument(0, 1, 1, job), 0);
-    FaxJobStream stream = ParseFaxJobStream(SpoolFile(job));
-    ASSERT_EQ(stream.error, "");
-    EXPECT_EQ(ReadHost(Host(WorkFile(TiffName(job)))), stream.tiff);
-    EXPECT_EQ(ReadHost(Host(WorkFile(std::to_string(job) + "Cover"))), faxfixture::CoverPage(0, 1));
-    EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(std::to_string(job) + "INFO"))));
-    EXPECT_NE(TraceLog().find("SendFaxSettings"), std::string::npos);
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only marker" : "marker");
+        const std::u16string marker = platform::AnsiToWide(kTraceMarker);
+        ASSERT_TRUE(SetFileAttributesW(marker.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+        const std::string before = TraceLog();
+        Stage(true);
+        int job = 0;
+        ASSERT_GT(PrintDocument(0, 1, 1, job), 0);
+        FaxJobStream stream = ParseFaxJobStream(SpoolFile(job));
+        ASSERT_EQ(stream.error, "");
+        EXPECT_EQ(ReadHost(Host(WorkFile(TiffName(job)))), stream.tiff);
+        EXPECT_EQ(ReadHost(Host(WorkFile(std::to_string(job) + "Cover"))), faxfixture::CoverPage(0, 1));
+        EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(std::to_string(job) + "INFO"))));
+        if (readOnly)
+            EXPECT_EQ(TraceLog(), before);
+        else
+            EXPECT_NE(TraceLog().find("SendFaxSettings"), std::string::npos);
+        for (const auto& entry : std::filesystem::directory_iterator(Host(kTraceMarker).parent_path()))
+            EXPECT_FALSE(entry.path().extension() == ".raw") << entry.path();
+    }
 }
 
 TEST_F(FaxRoadTest, AbortedDocumentSendsNothingAndLeavesNoFiles) {

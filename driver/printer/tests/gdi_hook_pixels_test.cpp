@@ -415,10 +415,11 @@ TEST(GdiHookPixels, FaxBuildLandsEachDrawingInThePage)
     EXPECT_GT(StartPage(dc), 0);
     DrawCases(dc);
     EXPECT_GT(EndPage(dc), 0);
+    // Read while the job is open: the trace removes its dumps once the job is sent.
+    const std::vector<BYTE> gray = FirstPageDump(machine.host(u"C:\\Trace"));
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
 
-    const std::vector<BYTE> gray = FirstPageDump(machine.host(u"C:\\Trace"));
     ASSERT_EQ(gray.size(), static_cast<size_t>(width) * height) << "no page dump of the device's size";
     Ink actual(width, height);
     size_t neither = 0; // black and white drawings leave no gray

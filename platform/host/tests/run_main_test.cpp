@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,9 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "device_simulator.h"
+#include "platform/test_user.h"
+#include "platform_testing/network_namespace.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 
@@ -203,6 +208,46 @@ TEST(MainJob, InstallsInTheChosenLanguage) {
         EXPECT_EQ(shown.exitCode, 0) << shown.out << shown.err;
         EXPECT_NE(shown.out.find(sheet.last), std::string::npos) << shown.out;
     }
+}
+
+// The main command's fax queue is on the package's own network port monitor:
+// the address book it starts gets the printer's address (127.0.0.1) and
+// reads the device's phone book from it, here the simulated device on port
+// 9100 of a network namespace's loopback.
+TEST(MainJob, FaxQueueReadsTheDevicePhoneBook) {
+    platform_testing::TempMachine machine;
+    const platform_testing::ProgramRun run = RunMainJob();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string faxQueue = "CORVANE HALVEST trivex 7306MF Series Fax 0000";
+    const fs::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
+    const fs::path result = platform::TestUserResultPath(u"FaxContacts.exe");
+    const std::function<std::string()> readThePhoneBook = [&]() -> std::string {
+        DeviceSimulator device;
+        device.FillBook(3, 1);
+        SimulatorTcpServer server(device, 9100);
+        if (!server.ok())
+            return "the simulated device cannot listen on 9100";
+        // Read (and OK to the question), the wait dialog closing itself (the
+        // user waits for a control it has not: until it is gone, however
+        // slowly the machine reads), the rows of the phone book list, then
+        // Cancel: the fax is not sent.
+        fs::remove(result);
+        std::ofstream(script) << "dialog\nclick 1007\nrows 1004\nclick 2\n"
+                                 "dialog\nclick 1062\n"
+                                 "dialog\nwaitfor 65000\n";
+        platform_testing::RunBuiltProgram("zeruv-print", {"-p", faxQueue, "--test-page"});
+        std::ifstream in(result);
+        std::string rows, line;
+        while (std::getline(in, line))
+            if (line.rfind("row 1004 ", 0) == 0)
+                rows += line + "\n";
+        if (rows != "row 1004 0 0 1|Contact 001|+44 20 7946 0001|Group 1\n"
+                    "row 1004 1 0 2|Contact 002|+44 20 7946 0002|Group 1\n"
+                    "row 1004 2 0 3|Contact 003|+44 20 7946 0003|Group 1\n")
+            return "the phone book list after the read: " + rows;
+        return "";
+    };
+    EXPECT_IN_NETWORK_NAMESPACE("", readThePhoneBook);
 }
 
 // The machine folder named by ZERUV_MACHINE cannot hold a machine: one line

@@ -71,9 +71,10 @@ public:
     // Captions of modal dialogs nobody acted on (cancelled).
     std::vector<std::u16string> UnansweredDialogs() const;
 
-    // Answers for the next file dialogs (a Windows path) and colour dialogs,
-    // in order; a dialog with no answer left is cancelled.
-    void AnswerFileDialog(std::u16string path);
+    // Answers for the next file dialogs (a Windows path, and the file type
+    // chosen in the filter list, from 1; 0 keeps the one offered) and colour
+    // dialogs, in order; a dialog with no answer left is cancelled.
+    void AnswerFileDialog(std::u16string path, DWORD fileType = 0);
     void AnswerColorDialog(COLORREF color);
     std::vector<CommonDialogRecord> CommonDialogs() const;
 

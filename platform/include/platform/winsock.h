@@ -13,7 +13,8 @@
 // of the same names.
 #pragma once
 
-#include <unistd.h> // before the gethostname route below
+#include <sys/select.h> // before the descriptor-set macros below
+#include <unistd.h>     // before the gethostname route below
 
 #include <cstddef>
 
@@ -71,6 +72,9 @@ using LPINT = int*;
 #define SD_BOTH 2
 
 #define MSG_PEEK 0x2
+
+// ioctlsocket: FIONBIO with a non-zero argument makes the socket non-blocking.
+#define FIONBIO static_cast<long>(0x8004667Eu)
 
 // Look-up flags.
 #define AI_PASSIVE 0x01
@@ -240,6 +244,17 @@ struct WSABUF {
 };
 
 // Only the event matters here: the other fields are the system's.
+// A set of up to 64 sockets for select, by handle as Windows keeps it.
+struct fd_set {
+    UINT fd_count;
+    SOCKET fd_array[64];
+};
+
+struct timeval {
+    LONG tv_sec;
+    LONG tv_usec;
+};
+
 struct WSAOVERLAPPED {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
@@ -265,6 +280,10 @@ using platform::winsock_records::WSABUF;
 using platform::winsock_records::WSAData;
 using platform::winsock_records::WSAOVERLAPPED;
 
+// The host's C library has records named fd_set and timeval: ours go by
+// their other Windows names.
+using FD_SET = platform::winsock_records::fd_set;
+using TIMEVAL = platform::winsock_records::timeval;
 using IN_ADDR = in_addr;
 using IN6_ADDR = in6_addr;
 using SOCKADDR = sockaddr;
@@ -341,6 +360,36 @@ BOOL WSACloseEvent(WSAEVENT event);
 BOOL WSASetEvent(WSAEVENT event);
 BOOL WSAResetEvent(WSAEVENT event);
 DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeoutMs, BOOL alertable);
+
+// FIONBIO alone: a non-zero *argument makes the socket non-blocking (a
+// connect then fails with WSAEWOULDBLOCK and goes on), zero blocking again.
+int ioctlsocket(SOCKET s, long command, ULONG* argument);
+
+// Waits until a socket of `readable` has data (or its peer closed), one of
+// `writable` can send (a connect under way has succeeded) or one of
+// `failed` has a connect that failed; each set then holds only those
+// sockets. The count of sockets in the sets; 0 when `timeout` passed (on
+// the platform clock), null waiting without limit. `nfds` is ignored.
+int select(int nfds, FD_SET* readable, FD_SET* writable, FD_SET* failed, const TIMEVAL* timeout);
+int __WSAFDIsSet(SOCKET s, FD_SET* set);
+
+// The set macros as Windows has them, in place of the host's.
+#undef FD_ZERO
+#undef FD_SET
+#undef FD_ISSET
+#undef FD_CLR
+#define FD_ZERO(set) ((set)->fd_count = 0)
+#define FD_SET(s, set) platform::AddToSocketSet((s), (set))
+#define FD_ISSET(s, set) __WSAFDIsSet(static_cast<SOCKET>(s), (set))
+namespace platform {
+inline void AddToSocketSet(SOCKET s, FD_SET* set) {
+    for (UINT i = 0; i < set->fd_count; ++i)
+        if (set->fd_array[i] == s)
+            return;
+    if (set->fd_count < sizeof set->fd_array / sizeof set->fd_array[0])
+        set->fd_array[set->fd_count++] = s;
+}
+} // namespace platform
 
 // Posts `message` (wParam the socket, lParam the event) to `window` when one
 // of `events` happens: FD_READ while data waits (again after each receive),

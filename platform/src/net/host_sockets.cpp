@@ -190,6 +190,29 @@ Readiness HostWaitReadable(int fd, int wake, int realMs) {
     return Readiness::Readable;
 }
 
+int HostPoll(std::vector<PollEntry>& entries, int realMs) {
+    std::vector<pollfd> polls;
+    for (const PollEntry& e : entries)
+        polls.push_back({e.fd, static_cast<short>((e.read ? POLLIN : 0) | (e.write ? POLLOUT : 0)), 0});
+    int ready;
+    do {
+        ready = ::poll(polls.data(), polls.size(), realMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return Result(ready);
+    int count = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PollEntry& e = entries[i];
+        const short got = polls[i].revents;
+        // The host reports a failed connect as writable with an error.
+        e.failed = e.write && (got & POLLERR);
+        e.writable = e.write && (got & POLLOUT) && !e.failed;
+        e.readable = e.read && (got & (POLLIN | POLLHUP | POLLERR));
+        count += (e.readable || e.writable || e.failed) ? 1 : 0;
+    }
+    return count;
+}
+
 ResolveError HostResolve(const char* node, const char* service, int family, bool passive, bool numericHost,
                          bool canonicalName, std::vector<Resolved>& results) {
     addrinfo hints{};

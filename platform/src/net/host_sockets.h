@@ -45,6 +45,18 @@ enum class Readiness { Readable, TimedOut, Woken, Failed };
 // Waits up to `realMs` (−1: no limit) for `fd` to be readable or `wake` to fire.
 Readiness HostWaitReadable(int fd, int wake, int realMs);
 
+// One socket of a wait on several: what is asked and, after the wait, what holds.
+struct PollEntry {
+    int fd = -1;
+    bool read = false;
+    bool write = false; // also reports a connect under way that failed
+    bool readable = false, writable = false, failed = false;
+};
+// Waits up to `realMs` (−1: no limit) until an entry holds what it asks;
+// the count of entries that do, 0 on time-out, -errno on failure. A
+// connect that failed shows as `failed`, never as `writable`.
+int HostPoll(std::vector<PollEntry>& entries, int realMs);
+
 enum class ResolveError { None, NoName, Again, Fail, Family, Service, SocketType, Memory, BadFlags };
 struct Resolved {
     Endpoint endpoint;

@@ -11,7 +11,7 @@ namespace {
 
 struct Answers {
     std::mutex lock;
-    std::deque<std::u16string> files;
+    std::deque<std::pair<std::u16string, DWORD>> files; // path, file type chosen (0: as offered)
     std::deque<COLORREF> colors;
     std::vector<CommonDialogRecord> records;
 };
@@ -51,7 +51,9 @@ BOOL ChooseFile(LPOPENFILENAMEW request, const char16_t* kind) {
     {
         std::lock_guard g(A().lock);
         if (!A().files.empty()) {
-            chosen = std::move(A().files.front());
+            chosen = std::move(A().files.front().first);
+            if (A().files.front().second != 0)
+                request->nFilterIndex = A().files.front().second;
             A().files.pop_front();
         }
     }
@@ -131,9 +133,9 @@ DWORD CommDlgExtendedError() { return lastError; }
 
 namespace platform {
 
-void TestUser::AnswerFileDialog(std::u16string path) {
+void TestUser::AnswerFileDialog(std::u16string path, DWORD fileType) {
     std::lock_guard g(A().lock);
-    A().files.push_back(std::move(path));
+    A().files.push_back({std::move(path), fileType});
 }
 
 void TestUser::AnswerColorDialog(COLORREF color) {

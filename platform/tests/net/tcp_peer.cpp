@@ -6,19 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform_testing/loopback_ports.h"
+
 namespace net_testing {
 
-TcpPeer::TcpPeer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    ::listen(listener_, 1);
-    socklen_t length = sizeof at;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length);
-    port_ = ntohs(at.sin_port);
-}
+TcpPeer::TcpPeer() { listener_ = platform_testing::ListenOnLoopback(1, port_); }
 
 TcpPeer::~TcpPeer() {
     Close();

@@ -7,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/win_errors.h"
 #include "platform/window.h"
 #include "platform_testing/temp_machine.h"
+#include "platform_testing/loopback_ports.h"
 #include "tcp_peer.h"
 
 namespace {
@@ -160,4 +163,71 @@ TEST(Tcp, AsyncSelectPostsReadOncePerReceiveThenClose) {
     EXPECT_EQ(notices.size(), 3u) << "the notices of one receive do not repeat";
     EXPECT_EQ(closesocket(s), 0);
     DestroyWindow(window);
+}
+
+// A non-blocking connect goes on in the background and select tells how it
+// ended: connected (writable), refused (failed), or nothing within the
+// time-out, which passes on the platform clock.
+TEST(Tcp, NonBlockingConnectEndsInSelect) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}));
+    Started started;
+    net_testing::TcpPeer listening;
+    int refusedPort;
+    {
+        net_testing::TcpPeer gone;
+        refusedPort = gone.Port();
+    }
+    platform_testing::UnansweredTcpPort unanswered;
+    const struct {
+        const char* what;
+        int port;
+        int ready;
+        bool writable, failed;
+    } cases[] = {
+        {"accepted", listening.Port(), 1, true, false},
+        {"refused", refusedPort, 1, false, true},
+        {"never answered", unanswered.Port(), 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        ULONG on = 1;
+        ASSERT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<USHORT>(c.port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+        FD_SET writable, failed;
+        FD_ZERO(&writable);
+        FD_SET(s, &writable);
+        FD_ZERO(&failed);
+        FD_SET(s, &failed);
+        FD_SET(s, &failed); // once in a set, however often added
+        EXPECT_EQ(failed.fd_count, 1u);
+        TIMEVAL timeout{30, 500000};
+        const ULONGLONG before = GetTickCount64();
+        EXPECT_EQ(select(0, nullptr, &writable, &failed, &timeout), c.ready);
+        EXPECT_EQ(FD_ISSET(s, &writable) != 0, c.writable);
+        EXPECT_EQ(FD_ISSET(s, &failed) != 0, c.failed);
+        if (c.ready == 0)
+            EXPECT_EQ(GetTickCount64() - before, 30500u);
+        closesocket(s);
+    }
+
+    ULONG on = 1;
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(ioctlsocket(INVALID_SOCKET, FIONBIO, &on), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    EXPECT_EQ(ioctlsocket(s, 0x4004667F, &on), SOCKET_ERROR); // FIONREAD is not served
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    FD_SET none;
+    FD_ZERO(&none);
+    TIMEVAL zero{};
+    EXPECT_EQ(select(0, &none, nullptr, nullptr, &zero), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    closesocket(s);
 }

@@ -256,6 +256,34 @@ TEST_F(OwnMonitorTest, PortsAreAddedConfiguredAndGivenTheExtraRecord) {
     EXPECT_EQ(Field(data, 242, 33), u"public"); // the own monitor always gets SNMP
 }
 
+// A port's configuration comes back as it was configured, as the fax
+// plug-in reads a network fax queue's address; by the size protocol.
+TEST_F(OwnMonitorTest, PortsGiveTheirConfigurationBack) {
+    std::u16string port;
+    ASSERT_TRUE(Create(u"10.1.2.3", port));
+    HANDLE xcv = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW((u",XcvPort " + port).c_str(), &xcv, &admin));
+    CONFIG_INFO_DATA_1 request{};
+    request.dwVersion = 1;
+    std::vector<BYTE> out(965, 0xAA);
+    DWORD needed = 0, status = 0;
+    for (DWORD size : {963u, 964u, 965u}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<PBYTE>(&request), sizeof request, out.data(),
+                             size, &needed, &status));
+        EXPECT_EQ(needed, 964u);
+        EXPECT_EQ(status, static_cast<DWORD>(size < 964 ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS));
+    }
+    EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 964), Binary(PortValue(kMonitor, port, u"PortData")));
+    EXPECT_EQ(out[964], 0xAA);
+    request.dwVersion = 2;
+    ASSERT_TRUE(XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<PBYTE>(&request), sizeof request, out.data(), 964,
+                         &needed, &status));
+    EXPECT_EQ(status, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ClosePrinter(xcv);
+}
+
 TEST_F(OwnMonitorTest, ARunOfTakenNamesAndAllTaken) {
     std::u16string port;
     ASSERT_TRUE(Create(u"10.9.9.9", port)); // installs the monitor

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "devmode/devmode_intake.h"
+#include "fax_devmode.h"
 #include "fax_export_guard.h"
+#include "fax_tables.h"
 #include "faxcomn/os_interface.h"
 #include "faxprops_exports.h"
 #include "platform/document_events.h"
 #include "platform/format.h"
 #include "platform/gdi.h"
-#include "printer_features.h"
-#include "ui_app.h"
 
 namespace {
 
@@ -24,15 +25,12 @@ constexpr int FAXESC_CANCELJOB = 102;
 constexpr int FAXESC_SETPREFIX = 103;
 constexpr std::size_t kJobIdTextBytes = 32;
 
-struct FaxIndexes {
-    int resolution = 0;
-    int paper = 0;
-};
-
-// The job's fax resolution and paper indexes, from its device mode through
-// the printer features; 0 and 0 when the job or its device mode is missing.
-FaxIndexes JobIndexes(HANDLE printer, DWORD jobId) {
-    FaxIndexes indexes;
+// The job's fax resolution and paper indexes, taken from its device mode
+// exactly as FaxRender takes them for the page, so the cover FaxContacts
+// draws is the size the driver expects; 0 and 0 when the job or its device
+// mode is missing.
+faxtables::FaxIndexes JobIndexes(HANDLE printer, DWORD jobId) {
+    faxtables::FaxIndexes indexes;
     DWORD needed = 0;
     if (GetJobW(printer, jobId, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
         needed == 0) {
@@ -48,18 +46,10 @@ FaxIndexes JobIndexes(HANDLE printer, DWORD jobId) {
     const DEVMODEW* devmode = reinterpret_cast<const JOB_INFO_2W*>(block.data())->pDevMode;
     if (devmode == nullptr)
         return indexes;
-    CUIApp app;
-    CUIData* data = app.GetUIData(printer);
-    if (CDevmode* object = data->GetDevmode())
-        object->ModifyDevmode(CallerFaxDevmode(devmode));
-    data->UpdatePrinterFeatures();
-    if (CPrinterFeatures* features = data->GetPrinterFeatures()) {
-        if (features->GetPaper() != nullptr)
-            indexes.paper = features->GetPaper()->current;
-        if (features->GetResolution() != nullptr)
-            indexes.resolution = features->GetResolution()->current;
-    }
-    return indexes;
+    const DevmodeIntake job = TakeDevmode(CallerFaxDevmode(devmode));
+    devmode::ConstBytes pb = job.dm.bytes();
+    return faxtables::FaxIndexesOf(devmode::Get(pb, devmode::pub::dmYResolution),
+                                   devmode::Get(pb, devmode::pub::dmPaperSize));
 }
 
 void CancelJob(HDC dc) {
@@ -77,7 +67,7 @@ void StartDocPost(HANDLE printer, HDC dc, ULONG inputBytes, const void* input) {
     }
     std::int32_t jobId = 0;
     std::memcpy(&jobId, input, sizeof jobId);
-    const FaxIndexes indexes = JobIndexes(printer, static_cast<DWORD>(jobId));
+    const faxtables::FaxIndexes indexes = JobIndexes(printer, static_cast<DWORD>(jobId));
 
     std::array<char, kJobIdTextBytes> text{};
     const std::string decimal = std::to_string(jobId);

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device_frames.h"
-#include "device_protocol.h"
+#include "device/device_frames.h"
+#include "device/device_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)

@@ -25,6 +25,38 @@ std::vector<BYTE> EnumPortsLevel2(DWORD& count) {
     return ports;
 }
 
+enum class PortConfig { Read, NoHandle, Refused };
+
+// The port's configuration as its monitor gives it for "GetConfigInfo";
+// `error` says why when it was not read.
+PortConfig ReadPortConfig(const std::u16string& portName, PORT_DATA_1& portData, DWORD& error) {
+    std::u16string xcvName = u",XcvPort " + portName;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    if (!OpenPrinterW(xcvName.c_str(), &xcv, &defaults)) {
+        error = GetLastError();
+        return PortConfig::NoHandle;
+    }
+    CONFIG_INFO_DATA_1 request{};
+    request.dwVersion = 1;
+    DWORD needed = 0;
+    DWORD status = ERROR_SUCCESS;
+    BOOL ok = XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<PBYTE>(&request), sizeof request,
+                       reinterpret_cast<PBYTE>(&portData), sizeof portData, &needed, &status);
+    error = ok ? status : GetLastError();
+    ClosePrinter(xcv);
+    return ok && status == ERROR_SUCCESS ? PortConfig::Read : PortConfig::Refused;
+}
+
+// A port of another monitor is a network port when its monitor answers with
+// the printer's address, as a package's own network monitor does.
+bool AnswersWithAnAddress(const std::u16string& portName) {
+    PORT_DATA_1 data{};
+    DWORD error = 0;
+    return ReadPortConfig(portName, data, error) == PortConfig::Read &&
+           (!Field(data.sztIPAddress).empty() || !Field(data.sztHostAddress).empty());
+}
+
 } // namespace
 
 int GetPortType(HANDLE printer) {
@@ -46,6 +78,8 @@ int GetPortType(HANDLE printer) {
             return kPortNetwork;
         if (monitor == u"Dynamic Print Monitor")
             return kPortUsb;
+        if (AnswersWithAnAddress(portName))
+            return kPortNetwork;
     }
     return kPortOther;
 }
@@ -56,26 +90,18 @@ BOOL GetPrinterPortInfo(HANDLE printer, PORT_DATA_1& portData) {
         OS_LOG_WARNING(u"GetPortName failed!");
         return FALSE;
     }
-    std::u16string xcvName = u",XcvPort " + Text(info->pPortName);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    if (!OpenPrinterW(xcvName.c_str(), &xcv, &defaults)) {
-        OS_LOG_INFO(u"OpenPrinter Falid! err: %d", GetLastError());
+    DWORD error = 0;
+    switch (ReadPortConfig(Text(info->pPortName), portData, error)) {
+    case PortConfig::Read:
+        return TRUE;
+    case PortConfig::NoHandle:
+        OS_LOG_INFO(u"OpenPrinter Falid! err: %d", error);
         return FALSE;
+    case PortConfig::Refused:
+        break;
     }
-    CONFIG_INFO_DATA_1 request{};
-    request.dwVersion = 1;
-    DWORD needed = 0;
-    DWORD status = ERROR_SUCCESS;
-    BOOL ok = XcvDataW(xcv, u"GetConfigInfo", reinterpret_cast<PBYTE>(&request), sizeof request,
-                       reinterpret_cast<PBYTE>(&portData), sizeof portData, &needed, &status);
-    DWORD error = ok ? status : GetLastError();
-    ClosePrinter(xcv);
-    if (!ok || status != ERROR_SUCCESS) {
-        OS_LOG_INFO(u"XcvData Falid! err: %d", error);
-        return FALSE;
-    }
-    return TRUE;
+    OS_LOG_INFO(u"XcvData Falid! err: %d", error);
+    return FALSE;
 }
 
 BOOL GetPortAddress(HANDLE printer, std::u16string& address) {

@@ -37,6 +37,8 @@ TEST_F(CommandLineTest, TheAddressBookGetsTheAddressOfNetworkPortsAndUsbForTheRe
     AddTcpPort(u"IP_faxhost", u"", u"faxhost.example");
     AddMonitorPort(u"WSD Port Monitor", u"WSD-0001");
     AddMonitorPort(u"Dynamic Print Monitor", u"USB002");
+    // The package's own network monitor, as the installer sets up a network fax queue's port.
+    AddOwnMonitorPort(u"IPP_10.0.0.9_1", u"10.0.0.9");
     ASSERT_EQ(platform_testing::AddUsbPrinterPort(u"USB001"), static_cast<DWORD>(ERROR_SUCCESS));
     // A queue whose port differs from the port's own name only in case.
     ASSERT_NE(AddFaxPrinter(u"Fax Case", u"IP_10.0.0.5"), nullptr);
@@ -52,6 +54,7 @@ TEST_F(CommandLineTest, TheAddressBookGetsTheAddressOfNetworkPortsAndUsbForTheRe
         {u"Fax TCP", u"IP_10.0.0.5", kPortNetwork, u"10.0.0.5"},
         {u"Fax Host", u"IP_faxhost", kPortNetwork, u"faxhost.example"},
         {u"Fax WSD", u"WSD-0001", kPortNetwork, u""}, // its monitor does not answer
+        {u"Fax Own Monitor", u"IPP_10.0.0.9_1", kPortNetwork, u"10.0.0.9"},
         {u"Fax Usb", u"USB001", kPortOther, u"USB"},
         {u"Fax Dynamic", u"USB002", kPortUsb, u"USB"},
         {u"Fax Parallel", u"LPT1:", kPortOther, u"USB"},

@@ -15,6 +15,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/xcv.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/temp_machine.h"
 
@@ -126,7 +127,8 @@ protected:
     }
 
     // A port of the standard TCP/IP monitor.
-    static void AddTcpPort(const std::u16string& name, const std::u16string& ip, const std::u16string& host) {
+    // A raw TCP port's configuration on port 9100.
+    static PORT_DATA_1 PortData(const std::u16string& name, const std::u16string& ip, const std::u16string& host) {
         PORT_DATA_1 data{};
         std::copy(name.begin(), name.end(), data.sztPortName);
         data.dwVersion = 1;
@@ -135,12 +137,39 @@ protected:
         std::copy(host.begin(), host.end(), data.sztHostAddress);
         std::copy(ip.begin(), ip.end(), data.sztIPAddress);
         data.dwPortNumber = 9100;
+        return data;
+    }
+
+    static void AddTcpPort(const std::u16string& name, const std::u16string& ip, const std::u16string& host) {
+        PORT_DATA_1 data = PortData(name, ip, host);
         HANDLE monitor = nullptr;
         PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
         ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &admin));
         DWORD status = 0, needed = 0;
         EXPECT_TRUE(XcvDataW(monitor, u"AddPort", reinterpret_cast<PBYTE>(&data), sizeof data, nullptr, 0, &needed,
                              &status));
+        EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
+        ClosePrinter(monitor);
+    }
+
+    // A port of the package's own network monitor (the machine's stand-in
+    // for it), made and configured as the installer does.
+    static void AddOwnMonitorPort(const std::u16string& name, const std::u16string& ip) {
+        platform_testing::InstallProgram("ipp_port_monitor.so", u"C:\\Windows\\System32\\7306tcpmon.dll");
+        MONITOR_INFO_2W info{const_cast<LPWSTR>(u"ZE-RUV 7306 Port Monitor"), nullptr,
+                             const_cast<LPWSTR>(u"7306tcpmon.dll")};
+        ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        HANDLE monitor = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor ZE-RUV 7306 Port Monitor", &monitor, &admin));
+        DWORD status = 0, needed = 0;
+        std::u16string portName = name;
+        EXPECT_TRUE(XcvDataW(monitor, u"AddPort", reinterpret_cast<PBYTE>(portName.data()),
+                             static_cast<DWORD>((portName.size() + 1) * sizeof(char16_t)), nullptr, 0, &needed, &status));
+        EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
+        PORT_DATA_1 data = PortData(name, ip, u"");
+        EXPECT_TRUE(XcvDataW(monitor, u"ConfigurePort", reinterpret_cast<PBYTE>(&data), sizeof data, nullptr, 0,
+                             &needed, &status));
         EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
         ClosePrinter(monitor);
     }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "fax_job_reader.h"
+#include "fax_tables.h"
 #include "faxprops_plugin_fixture.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -40,6 +42,21 @@ std::string UserResult(const std::u16string& program) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The pages of a little-endian TIFF file: the chain of its image directories.
+int TiffPages(const std::vector<std::uint8_t>& tiff) {
+    auto u16 = [&](std::size_t at) { return at + 2 <= tiff.size() ? tiff[at] | tiff[at + 1] << 8 : 0; };
+    auto u32 = [&](std::size_t at) {
+        return at + 4 <= tiff.size() ? static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16
+                                     : 0u;
+    };
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I')
+        return 0;
+    int pages = 0;
+    for (std::uint32_t at = u32(4); at != 0 && at + 2 <= tiff.size() && pages < 100; at = u32(at + 2 + 12 * u16(at)))
+        ++pages;
+    return pages;
+}
+
 std::vector<std::uint8_t> SpoolFile(int job) {
     std::string bytes = fax_test::ReadFile(platform::SpoolFilePathOf(static_cast<DWORD>(job)));
     return {bytes.begin(), bytes.end()};
@@ -49,7 +66,7 @@ class FaxJobTest : public FaxPropsPluginTest {
 protected:
     ~FaxJobTest() override { unsetenv("ZERUV_TEST_TIFF_BYTES"); }
 
-    // A fax device mode asking a paper and a vertical resolution.
+    // A portrait fax device mode asking a paper and a vertical resolution.
     static std::vector<BYTE> Devmode(short paper, short yResolution) {
         std::vector<BYTE> bytes(5064, 0);
         auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
@@ -57,7 +74,8 @@ protected:
         dm->dmDriverVersion = 0x500;
         dm->dmSize = 220;
         dm->dmDriverExtra = 4844;
-        dm->dmFields = DM_PAPERSIZE | DM_YRESOLUTION;
+        dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_YRESOLUTION;
+        dm->dmOrientation = DMORIENT_PORTRAIT;
         dm->dmPaperSize = paper;
         dm->dmYResolution = yResolution;
         return bytes;
@@ -176,6 +194,38 @@ TEST_F(FaxJobTest, TheJobsPaperAndResolutionReachTheAddressBookAsFaxIndexes) {
     ASSERT_GT(job, 0);
     ASSERT_EQ(CompanionStarts().size(), 1u);
     EXPECT_EQ(CompanionStarts()[0], kContactsLine + "2 -2 -" + std::to_string(job) + " -USB");
+}
+
+// The cover the address book draws is the page FaxRender expects at every
+// resolution and paper, whether or not the plug-in has its configuration
+// file: the fax carries the cover and the page.
+TEST_F(FaxJobTest, TheCoverArrivesAtEveryResolutionAndPaper) {
+    platform_testing::InstallProgram("FaxContacts", kContacts);
+    platform_testing::InstallProgram("faxcontacts/FaxContactsenus.dll",
+                                     fax_test::kProgramDir + u"\\FaxContactsenus.dll");
+    for (bool withConfiguration : {true, false}) {
+        if (!withConfiguration)
+            ASSERT_TRUE(DeleteFileW((fax_test::kProgramDir + u"\\FaxPropscfg.xml").c_str()));
+        for (int paper = 0; paper < faxtables::kPaperCount; ++paper) {
+            for (int resolution = 0; resolution < faxtables::kResolutionCount; ++resolution) {
+                SCOPED_TRACE(testing::Message() << "configuration " << withConfiguration << ", paper " << paper
+                                                << ", resolution " << resolution);
+                fax_test::PutFile(fax_test::kMarker); // a fresh trace for each job
+                // The number typed, the cover page ticked, Send.
+                ScriptUser(kContacts, "dialog\ntype 1036 5550100\nclick 1047\nclick 1029\n");
+                int ended = 0;
+                const int job = PrintFax(ended, Devmode(faxtables::kFaxPaperIds[paper],
+                                                        faxtables::kFaxResolutions[resolution].yResolution));
+                ASSERT_GT(job, 0);
+                EXPECT_GT(ended, 0);
+                EXPECT_EQ(UserResult(kContacts), "");
+                EXPECT_EQ(Trace().find("Cover file size not match!"), std::string::npos);
+                faxread::FaxJobStream stream = faxread::ParseFaxJobStream(SpoolFile(job));
+                EXPECT_EQ(stream.error, "");
+                EXPECT_EQ(TiffPages(stream.tiff), 2) << "the cover and the page";
+            }
+        }
+    }
 }
 
 TEST_F(FaxJobTest, AnAddressBookThatCannotStartCancelsAndDeletesTheJob) {

@@ -329,3 +329,37 @@ TEST_F(FaxSheetTest, SheetPicturesOfTheFaxQueueShowEachSheetsOnePage) {
         EXPECT_GT(picture.height, 250);
     }
 }
+
+// The sheet's picture opens on the queue's own settings, as an application
+// opens it: the same page as a sheet given that device mode.
+TEST_F(FaxSheetTest, SheetPictureShowsTheQueuesOwnSettings) {
+    UseLanguageLibrary("enus");
+    std::vector<BYTE> queueDefault = LetterLandscapeFine();
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(queueDefault.data())};
+    ASSERT_TRUE(SetPrinterW(Open(), 8, reinterpret_cast<LPBYTE>(&info), 0));
+    auto folder = machine_.root() / "pictures";
+    std::filesystem::create_directories(folder);
+    auto picture = [&](std::vector<BYTE> in) {
+        platform::Picture shown;
+        std::vector<BYTE> out(kDevmodeBytes);
+        OpenDocumentSheet(
+            [&](HWND sheet) {
+                EXPECT_TRUE(platform::SaveWindowPng(sheet, folder / "given.png"));
+                user_.PressSheetButton(sheet, IDCANCEL);
+            },
+            reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<DEVMODEW*>(in.data()),
+            DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+        EXPECT_TRUE(platform::LoadPicturePng(folder / "given.png", shown));
+        return shown.pixels;
+    };
+    // The sheets given a device mode first: the pictures' own test user takes over from the fixture's.
+    const auto queueSettings = picture(LetterLandscapeFine());
+    const auto otherSettings = picture(StandardResolutionInput());
+    std::string error;
+    auto files = zeruv_sheet::WriteSheetPictures(kQueue, zeruv_sheet::SheetKind::Document, folder, error);
+    ASSERT_EQ(files.size(), 1u) << error;
+    platform::Picture written;
+    ASSERT_TRUE(platform::LoadPicturePng(files[0], written));
+    EXPECT_EQ(written.pixels, queueSettings);
+    EXPECT_NE(written.pixels, otherSettings);
+}

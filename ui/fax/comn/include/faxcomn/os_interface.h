@@ -26,7 +26,9 @@ template <class Record> class PrinterInfoBlock {
     RecordBlock block_;
 };
 
-// Port kinds of GetPortType.
+// Port kinds of GetPortType: network for the standard TCP/IP and WSD
+// monitors and for any other monitor that answers "GetConfigInfo" with an
+// address (a package's own network monitor), USB for the dynamic monitor.
 inline constexpr int kPortUsb = 0;
 inline constexpr int kPortNetwork = 1;
 inline constexpr int kPortOther = 2;

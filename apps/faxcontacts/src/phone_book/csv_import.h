@@ -1,0 +1,20 @@
+// CSV files as mail programs and our own export write them.
+//
+// The separator is the comma, semicolon or tab that the first line holds
+// most often. Fields follow RFC 4180 (quoted fields may hold separators,
+// doubled quotes and line breaks); lines end with CR LF or LF.
+//
+// A first line naming known columns (or starting with `headerName`, the
+// name column of our own export) is the header: the name is then the full
+// name column, else first, middle and last name joined; the number is the
+// first filled fax column, or a "Phone n - Type/Value" pair typed as fax;
+// only a file with no fax column at all gives its phone columns instead.
+// Without a header, a line is our own two-column form: the first field the
+// name, the rest the number.
+#pragma once
+
+#include <string_view>
+
+#include "phone_book/imported_entries.h"
+
+ImportedEntries EntriesFromCsv(std::u16string_view text, std::u16string_view headerName);

@@ -1,0 +1,30 @@
+// What an import takes from a file: names and fax numbers as the phone book
+// stores them, and a count of the lines or cards it had to leave out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImportedEntry {
+    std::u16string name;
+    std::u16string fax;
+    bool operator==(const ImportedEntry&) const = default;
+};
+
+struct ImportedEntries {
+    std::vector<ImportedEntry> entries;
+    int skipped = 0; // lines or cards from which no entry could be taken
+};
+
+// Adds the entry when both texts give something the phone book can store,
+// else counts it as skipped. The name keeps every character of the ANSI code
+// page, with white space at both ends removed and line breaks and tabs made
+// blanks; a name with a character the code page lacks is refused, never
+// stored mangled. The number keeps the fax-number characters.
+void TakeImportedEntry(ImportedEntries& out, std::u16string_view name, std::u16string_view fax);
+
+// The text of an imported file: UTF-16 (either order) or UTF-8 after its
+// byte-order mark, UTF-8 without one when the bytes are valid UTF-8, else the
+// ANSI code page up to the first zero byte.
+std::u16string TextOfImportFile(std::string_view bytes);

@@ -1,0 +1,28 @@
+// The phone book as files: vCard 2.1 cards and a two-column CSV list, both
+// in the ANSI code page with CR LF line ends. Only names and fax numbers
+// travel; speed dials and groups stay behind.
+//
+//   vCard, one card per entry:        CSV:
+//     BEGIN:VCARD                       <header line>
+//     VERSION:2.1                       name,fax
+//     N:<name>;;;;                      ...
+//     FN:<name>
+//     TEL;WORK;FAX:<fax>
+//     END:VCARD
+//     <empty line>
+//
+// In a card, backslash, comma and semicolon are escaped with a backslash and
+// control characters become blanks, so no text from the device can end a
+// line or a card. A CSV field holding a comma, a quote or a line break is
+// quoted as RFC 4180 says; every other field is written as it stands.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "phone_book/phone_book.h"
+
+std::string VCardOfEntries(const std::vector<Tag_PhoneInfo>& entries);
+// `headerLine`: the ANSI header with its own line end.
+std::string CsvOfEntries(const std::vector<Tag_PhoneInfo>& entries, std::string_view headerLine);
