@@ -79,3 +79,47 @@ TEST_F(PicturesTest, MainWindowAndEachDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// A list's last row is in view, and its picture shows a vertical scroll bar.
+void ExpectScrolledToItsEnd(HWND list, const char* file) {
+    const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), count);
+    RECT last{}, client{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)));
+    GetClientRect(list, &client);
+    EXPECT_GT(last.top, 0);
+    EXPECT_LE(last.bottom, client.bottom);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(list, picture));
+    EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / file));
+    // The bar's track (3D light) stands at the right edge, below its up arrow.
+    COLORREF light = GetSysColor(COLOR_3DLIGHT);
+    std::uint32_t track = (GetRValue(light) << 16) | (GetGValue(light) << 8) | GetBValue(light);
+    const LONG x = picture.width - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    EXPECT_EQ(picture.pixels[static_cast<std::size_t>(picture.width * (2 + GetSystemMetrics(SM_CXVSCROLL) + 2) + x)],
+              track);
+}
+
+} // namespace
+
+TEST_F(PicturesTest, FullPhoneBookAndRecipientsScrollToTheirLastRowsByKeysAndWheel) {
+    ReadBook(NumberedEntries(200));
+    int duplicate = 1, full = 1;
+    for (int i = 0; i < 99; ++i)
+        window_.AddRecipient(u"R", platform::ToUtf16(std::to_string(1000 + i)), duplicate, full);
+    ASSERT_EQ(window_.Recipients().Count(), 99);
+    user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
+    HWND phone = window_.PhoneList().m_hWnd, recipients = window_.Recipients().m_hWnd;
+    ASSERT_EQ(SendMessageW(phone, LVM_GETITEMCOUNT, 0, 0), 200);
+
+    ASSERT_TRUE(user_.Focus(phone));
+    ASSERT_TRUE(user_.PressKey(phone, VK_END));
+    EXPECT_EQ(SendMessageW(phone, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 199);
+    ExpectScrolledToItsEnd(phone, "phone-book-last-row.png");
+
+    ASSERT_TRUE(user_.TurnWheel(recipients, -40));
+    ExpectScrolledToItsEnd(recipients, "recipients-last-row.png");
+    Save(window_.m_hWnd, "main-window-full-lists.png");
+}

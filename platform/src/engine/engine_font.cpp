@@ -17,7 +17,13 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says __SANITIZE_ADDRESS__, clang answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZERUV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZERUV_ADDRESS_SANITIZER)
 // fontconfig keeps a few bytes of its parsed configuration unreachable for
 // good; that is the library's, not ours.
 extern "C" const char* __lsan_default_suppressions() {

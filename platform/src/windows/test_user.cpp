@@ -269,6 +269,19 @@ bool TestUser::ClickAt(HWND control, POINT at) {
     return true;
 }
 
+bool TestUser::TurnWheel(HWND control, int notches) {
+    if (!CanTakeInput(control))
+        return false;
+    POINT at{ClientRectOf(control).right / 2, ClientRectOf(control).bottom / 2};
+    ClientToScreen(control, &at); // the wheel's point is on the screen
+    for (int i = 0; i < std::abs(notches); ++i) {
+        WPARAM delta = static_cast<WORD>(static_cast<SHORT>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
+        PostMessageW(control, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
+        PumpUntilIdle();
+    }
+    return true;
+}
+
 bool TestUser::DoubleClick(HWND control) {
     if (!CanTakeInput(control))
         return false;
