@@ -140,6 +140,8 @@ using PDWORD_PTR = DWORD_PTR*;
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 #define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
 
 // WM_NCHITTEST answers.
 #define HTNOWHERE 0
@@ -410,6 +412,12 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // The window rectangle for a client rectangle: the same, as there is no frame.
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+// Whether the window is maximised (ShowWindow SW_SHOWMAXIMIZED): it fills the
+// work area (the screen the machine's settings size, less the task bar at its
+// bottom) under its title bar, and SW_RESTORE puts it back.
+BOOL IsZoomed(HWND window);
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT winIni);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
@@ -421,6 +429,8 @@ int GetSystemMetrics(int index);
 #define SM_CYCAPTION 4
 #define SM_CXBORDER 5
 #define SM_CYBORDER 6
+#define SM_CXFULLSCREEN 16 // the client area of a maximised window: the work area less the title bar
+#define SM_CYFULLSCREEN 17
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_CXEDGE 45

@@ -75,6 +75,8 @@ struct Window {
     unsigned long long paintedAt = 0;
     RECT paintedRect{}; // where it lay then: a move shows another part of its parent
 
+    RECT normalRect{}; // where a maximised window goes back to
+
     std::shared_ptr<ControlData> control;
     std::shared_ptr<DialogData> dialog;
 
@@ -147,6 +149,9 @@ std::shared_ptr<ThreadQueue> CurrentQueue();
 // Hands a top-level window's style to the machine's window registry, where
 // other processes read whether it is shown, minimised or disabled.
 void PublishStyle(HWND window);
+// Maximises a top-level window to the work area for SW_SHOWMAXIMIZED, and
+// puts a maximised one back where it was for SW_RESTORE and SW_SHOWNORMAL.
+void ZoomForShow(HWND window, int command);
 // Asks the process owning a window of another process to show it (wParam:
 // the ShowWindow command). Above every real message id, so no window
 // procedure ever sees it.

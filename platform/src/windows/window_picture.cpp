@@ -134,10 +134,10 @@ void FillBox(Picture& p, RECT r, COLORREF color) {
         std::fill_n(p.pixels.begin() + y * static_cast<std::ptrdiff_t>(p.width) + left, right - left, pixel);
 }
 
-// The classic frame and title bar, drawn with GDI on a picture of their own.
-void DrawCaption(HWND window, Picture& p) {
+// The classic title bar inside a frame `border` wide, drawn with GDI on a picture of its own.
+void DrawCaption(HWND window, Picture& p, LONG border) {
     BITMAPINFO bmi{};
-    LONG width = p.width - 2 * kFrame;
+    LONG width = p.width - 2 * border;
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HBITMAP bar = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -177,8 +177,8 @@ void DrawCaption(HWND window, Picture& p) {
     DeleteObject(font);
     for (LONG y = 0; y < kCaption; ++y)
         for (LONG x = 0; x < r.right; ++x)
-            p.pixels[static_cast<std::size_t>(y + kFrame) * static_cast<std::size_t>(p.width) +
-                     static_cast<std::size_t>(x + kFrame)] =
+            p.pixels[static_cast<std::size_t>(y + border) * static_cast<std::size_t>(p.width) +
+                     static_cast<std::size_t>(x + border)] =
                 static_cast<const std::uint32_t*>(
                     bits)[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.right) +
                           static_cast<std::size_t>(x)] &
@@ -214,7 +214,10 @@ bool PictureOfWindow(HWND window, Picture& out) {
         width = w->Width();
         height = w->Height();
     }
-    LONG border = framed ? kFrame : 0, top = framed ? kFrame + kCaption : 0;
+    // A maximised window has its title bar at the screen's top and no frame.
+    bool maximised = (StyleOf(window) & WS_MAXIMIZE) != 0;
+    LONG border = framed && !maximised ? kFrame : 0;
+    LONG top = !framed ? 0 : maximised ? GetSystemMetrics(SM_CYCAPTION) : kFrame + kCaption;
     out.width = std::max<LONG>(1, width + 2 * border);
     out.height = std::max<LONG>(1, height + top + border);
     // Every pixel is written below: the client area by the window's own
@@ -235,13 +238,14 @@ bool PictureOfWindow(HWND window, Picture& out) {
         FillBox(out, {0, client.top, client.left, client.bottom}, background);
         FillBox(out, {client.right, client.top, out.width, client.bottom}, background);
     }
-    if (framed) {
+    if (framed && !maximised) {
         FillBox(out, {0, 0, out.width, 1}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, 0, 1, out.height}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, out.height - 1, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
         FillBox(out, {out.width - 1, 0, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
-        DrawCaption(window, out);
     }
+    if (framed)
+        DrawCaption(window, out, border);
     Compose(window, out, border, top, {border, top, border + width, top + height});
     if (hidden) {
         std::lock_guard g(TableLock());
