@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     if (embed) {
+        // The address sanitizer would pad the array with a zeroed red zone
+        // inside the section, where the reader expects the next resource.
         out << "// Generated from " << input << ": its resources, in the section the platform reads.\n"
+            << "#if defined(__clang__)\n__attribute__((no_sanitize(\"address\")))\n#endif\n"
             << "__attribute__((section(\".rsrc\"), used, aligned(4))) static const unsigned char "
                "zeruv_resources[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -112,6 +112,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
+#define WM_MOUSEHOVER 0x02A1
 #define WM_MOUSELEAVE 0x02A3
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -469,6 +470,24 @@ SHORT GetKeyState(int virtualKey);
 HWND SetCapture(HWND window);
 HWND GetCapture();
 BOOL ReleaseCapture();
+
+// Mouse tracking: WM_MOUSELEAVE when the mouse goes to another window,
+// WM_MOUSEHOVER (client point in lParam) when it rests on the window for the
+// hover time (HOVER_DEFAULT: the system's, 400 ms of the platform clock).
+// Asking while the mouse is known to be elsewhere gives the leave at once.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 
 // WM_GETMINMAXINFO's record.
 struct MINMAXINFO {

@@ -126,6 +126,7 @@ TestUser::TestUser() {
     U().unanswered.clear();
     U().cancelled.clear();
     ResetCommonDialogAnswers();
+    ForgetMouse();
 }
 
 TestUser::~TestUser() {
@@ -247,8 +248,19 @@ bool TestUser::Click(HWND control) {
     if (IsClass(control, WC_LINKW))
         return ClickLink(control, 0);
     LPARAM at = Center(control);
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)});
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
+    PumpUntilIdle();
+    return true;
+}
+
+bool TestUser::MoveMouse(HWND control, POINT at) {
+    if (control && !CanTakeInput(control))
+        return false;
+    MouseMovedTo(control, at);
+    if (control)
+        PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     PumpUntilIdle();
     return true;
 }
@@ -263,6 +275,7 @@ bool TestUser::ClickLink(HWND control, int index) {
 bool TestUser::ClickAt(HWND control, POINT at) {
     if (!CanTakeInput(control))
         return false;
+    MouseMovedTo(control, at);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     PumpUntilIdle();
@@ -293,6 +306,7 @@ bool TestUser::DoubleClick(HWND control) {
         return ok;
     }
     LPARAM at = Center(control);
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)});
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);

@@ -152,6 +152,11 @@ void PublishStyle(HWND window);
 // Maximises a top-level window to the work area for SW_SHOWMAXIMIZED, and
 // puts a maximised one back where it was for SW_RESTORE and SW_SHOWNORMAL.
 void ZoomForShow(HWND window, int command);
+// The user's mouse is now over `window` at `at` (client coordinates; null:
+// over no window of the process); windows tracking it hear they were left.
+void MouseMovedTo(HWND window, POINT at);
+// The mouse's place is unknown again (a new test user).
+void ForgetMouse();
 // Asks the process owning a window of another process to show it (wParam:
 // the ShowWindow command). Above every real message id, so no window
 // procedure ever sees it.
