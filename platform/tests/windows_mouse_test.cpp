@@ -116,4 +116,33 @@ TEST_F(MouseTracking, HoverComesAfterTheMouseRestsForTheHoverTime) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+LRESULT HandOverTheLeftHalf(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A parent choosing the cursor for its children.
+    if (message == WM_SETCURSOR && GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) == 1) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The window under the mouse sets the cursor: an edit the I-beam, others
+// their class's arrow, unless the parent chooses first.
+TEST_F(MouseTracking, TheWindowUnderTheMouseSetsTheCursor) {
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 120, 0, 50, 20, parent, nullptr, nullptr,
+                                nullptr);
+    HWND button = CreateWindowExW(0, u"Button", u"Go", WS_CHILD | WS_VISIBLE, 120, 30, 50, 20, parent, nullptr,
+                                  nullptr, nullptr);
+    user.MoveMouse(edit, {3, 3});
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+    user.Click(button);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+    SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HandOverTheLeftHalf));
+    user.MoveMouse(a, {3, 3});
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    user.MoveMouse(edit, {3, 3});
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
+    for (LPCWSTR id : {IDC_WAIT, IDC_CROSS, IDC_SIZEALL, IDC_NO, IDC_APPSTARTING, IDC_SIZEWE})
+        EXPECT_NE(LoadCursorW(nullptr, id), nullptr);
+}
+
 } // namespace

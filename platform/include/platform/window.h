@@ -502,9 +502,23 @@ struct MINMAXINFO {
 // Only the system's standard cursors; nothing is shown, the thread keeps
 // which one is set.
 #define IDC_ARROW MAKEINTATOM(32512)
+#define IDC_IBEAM MAKEINTATOM(32513)
+#define IDC_WAIT MAKEINTATOM(32514)
+#define IDC_CROSS MAKEINTATOM(32515)
+#define IDC_UPARROW MAKEINTATOM(32516)
+#define IDC_SIZENWSE MAKEINTATOM(32642)
+#define IDC_SIZENESW MAKEINTATOM(32643)
+#define IDC_SIZEWE MAKEINTATOM(32644)
+#define IDC_SIZENS MAKEINTATOM(32645)
+#define IDC_SIZEALL MAKEINTATOM(32646)
+#define IDC_NO MAKEINTATOM(32648)
 #define IDC_HAND MAKEINTATOM(32649)
+#define IDC_APPSTARTING MAKEINTATOM(32650)
+#define IDC_HELP MAKEINTATOM(32651)
 // A standard cursor (`instance` null); null with ERROR_RESOURCE_NAME_NOT_FOUND
-// for any other.
+// for any other. As the mouse moves onto a window it is sent WM_SETCURSOR
+// (the window, HTCLIENT and the mouse message); DefWindowProcW asks a child's
+// parent first, then sets the class's cursor (the I-beam over edits).
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // The previous cursor of the thread.
 HCURSOR SetCursor(HCURSOR cursor);

@@ -248,7 +248,7 @@ bool TestUser::Click(HWND control) {
     if (IsClass(control, WC_LINKW))
         return ClickLink(control, 0);
     LPARAM at = Center(control);
-    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)});
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)}, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     PumpUntilIdle();
@@ -275,7 +275,7 @@ bool TestUser::ClickLink(HWND control, int index) {
 bool TestUser::ClickAt(HWND control, POINT at) {
     if (!CanTakeInput(control))
         return false;
-    MouseMovedTo(control, at);
+    MouseMovedTo(control, at, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     PumpUntilIdle();
@@ -306,7 +306,7 @@ bool TestUser::DoubleClick(HWND control) {
         return ok;
     }
     LPARAM at = Center(control);
-    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)});
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)}, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);

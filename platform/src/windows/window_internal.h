@@ -28,6 +28,7 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     HBRUSH background = nullptr;
     HICON icon = nullptr; // the class icon
+    HCURSOR cursor = nullptr; // set by DefWindowProcW's WM_SETCURSOR over the client area
     bool system = false; // a predefined class of the layer
 };
 
@@ -152,9 +153,12 @@ void PublishStyle(HWND window);
 // Maximises a top-level window to the work area for SW_SHOWMAXIMIZED, and
 // puts a maximised one back where it was for SW_RESTORE and SW_SHOWNORMAL.
 void ZoomForShow(HWND window, int command);
+// What TranslateMessage makes of F1; DefWindowProcW turns it into WM_HELP.
+constexpr UINT WM_KEYF1 = 0x004D;
 // The user's mouse is now over `window` at `at` (client coordinates; null:
-// over no window of the process); windows tracking it hear they were left.
-void MouseMovedTo(HWND window, POINT at);
+// over no window of the process), for `mouseMessage`: windows tracking it
+// hear they were left, the window under it sets the cursor (WM_SETCURSOR).
+void MouseMovedTo(HWND window, POINT at, UINT mouseMessage = WM_MOUSEMOVE);
 // The mouse's place is unknown again (a new test user).
 void ForgetMouse();
 // Asks the process owning a window of another process to show it (wParam:

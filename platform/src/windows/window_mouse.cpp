@@ -49,7 +49,7 @@ void ForgetMouse() {
     M().flags = 0;
 }
 
-void MouseMovedTo(HWND window, POINT at) {
+void MouseMovedTo(HWND window, POINT at, UINT mouseMessage) {
     HWND leaving = nullptr, hovering = nullptr;
     UINT hoverMs = 0;
     {
@@ -74,6 +74,9 @@ void MouseMovedTo(HWND window, POINT at) {
     }
     if (hovering)
         SetTimer(hovering, kHoverTimer, hoverMs, HoverDue);
+    // The window under the mouse chooses the cursor.
+    if (window && IsWindow(window))
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, mouseMessage));
 }
 
 } // namespace platform::windows
