@@ -4,6 +4,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 
 using namespace contacts_test;
 using platform::TestUser;
@@ -122,4 +123,20 @@ TEST_F(PicturesTest, FullPhoneBookAndRecipientsScrollToTheirLastRowsByKeysAndWhe
     ASSERT_TRUE(user_.TurnWheel(recipients, -40));
     ExpectScrolledToItsEnd(recipients, "recipients-last-row.png");
     Save(window_.m_hWnd, "main-window-full-lists.png");
+}
+
+// Every dialog of both languages, and the main window with the phone book
+// shown, fit their texts in their controls and their controls in them.
+TEST_F(PicturesTest, EveryDialogFitsItsTextsInBothLanguages) {
+    std::vector<std::string> faults;
+    auto add = [&](const std::vector<platform_testing::LayoutFault>& found) {
+        for (auto& f : found)
+            faults.push_back(platform_testing::Describe(f));
+    };
+    add(platform_testing::CheckEveryDialogLayout(GetModuleHandleW(nullptr))); // the program's own texts
+    add(platform_testing::CheckEveryDialogLayout(english_));
+    // Narrow, the window leaves the phone book's half outside on purpose: it is checked wide.
+    user_.Click(Item(IDC_TOGGLE_PHONEBOOK)); // "<< Phone book"
+    add(platform_testing::CheckDialogLayout(window_.m_hWnd));
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }

@@ -151,16 +151,17 @@ BOOL CollectChild(HWND child, LPARAM param) {
     return TRUE;
 }
 
-std::vector<LayoutFault> Check(HWND dialog, int dialogId) {
-    std::vector<LayoutFault> faults;
+void Check(HWND dialog, int dialogId, std::vector<LayoutFault>& faults) {
     std::vector<HWND> children;
     EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
     RECT client{};
     GetClientRect(dialog, &client);
     Measure m;
     for (HWND child : children) {
-        if (GetParent(child) != dialog)
-            continue; // the parts of a combo box or an up-down are their control's
+        // The parts of a combo box or an up-down are their control's; a
+        // hidden control shows the user nothing.
+        if (GetParent(child) != dialog || !(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
         std::u16string text(256, u'\0');
         text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(child, text.data(), 256))));
         RECT r{};
@@ -171,11 +172,15 @@ std::vector<LayoutFault> Check(HWND dialog, int dialogId) {
                               "outside the dialog (" + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
                                   std::to_string(r.right) + "," + std::to_string(r.bottom) + " in " +
                                   std::to_string(client.right) + "x" + std::to_string(client.bottom) + ")"});
+        // A page shown inside a frame or a sheet is a dialog of its own.
+        if (ClassOf(child) == platform::FoldCase(u"#32770")) {
+            Check(child, dialogId, faults);
+            continue;
+        }
         std::string problem = TextFault(child, m);
         if (!problem.empty())
             faults.push_back({dialogId, GetDlgCtrlID(child), text, problem});
     }
-    return faults;
 }
 
 // Leaves the dialog as its template made it.
@@ -188,7 +193,11 @@ std::string Describe(const LayoutFault& fault) {
            platform::ToUtf8(fault.text) + "\": " + fault.problem;
 }
 
-std::vector<LayoutFault> CheckDialogLayout(HWND dialog) { return Check(dialog, 0); }
+std::vector<LayoutFault> CheckDialogLayout(HWND dialog) {
+    std::vector<LayoutFault> faults;
+    Check(dialog, 0, faults);
+    return faults;
+}
 
 std::vector<LayoutFault> CheckDialogLayout(HMODULE library, int templateId) {
     // Pages and other child templates need a parent to be made in.
@@ -198,7 +207,7 @@ std::vector<LayoutFault> CheckDialogLayout(HMODULE library, int templateId) {
     if (!dialog)
         faults.push_back({templateId, 0, u"", "the template makes no dialog (error " + std::to_string(GetLastError()) + ")"});
     else
-        faults = Check(dialog, templateId);
+        Check(dialog, templateId, faults);
     if (dialog)
         DestroyWindow(dialog);
     DestroyWindow(host);

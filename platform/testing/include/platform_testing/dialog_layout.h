@@ -22,7 +22,8 @@ struct LayoutFault {
 // Prints as "dialog 101 control 1005 "To phone book": text 85 px wide, room for 80".
 std::string Describe(const LayoutFault& fault);
 
-// A dialog (or property page) as it stands, with the texts its program gave it.
+// A dialog (or property page) as it stands, with the texts its program gave
+// it: its visible controls, and those of the pages it shows inside it.
 std::vector<LayoutFault> CheckDialogLayout(HWND dialog);
 // Dialog template `templateId` of `library` (a language library, a program),
 // created hidden with its template's texts and font.

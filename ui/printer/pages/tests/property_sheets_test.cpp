@@ -14,6 +14,8 @@
 #include "plugin/property_sheets.h"
 #include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
+#include "platform/text.h"
+#include "platform_testing/dialog_layout.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -77,6 +79,31 @@ TEST(PropertySheets, TheDeviceSheetHasOnePage) {
         &shown));
     EXPECT_TRUE(shown);
     EXPECT_EQ(titles, (std::vector<std::u16string>{u"Device"}));
+}
+
+// Every page of both sheets, with the texts each language gives it, fits
+// its texts in its controls and its controls in the page.
+TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    std::vector<std::string> faults;
+    auto check = [&](HWND sheet, platform::TestUser& user, const std::string& where) {
+        for (int i = 0; i < static_cast<int>(PageTitles(sheet).size()); ++i) {
+            EXPECT_TRUE(user.ChoosePage(sheet, i));
+            for (auto& f : platform_testing::CheckDialogLayout(platform::TestUser::CurrentPage(sheet)))
+                // The German test library holds part of the texts; the rest show a marker.
+                if (!platform::ToUtf8(f.text).ends_with(" missing!"))
+                    faults.push_back(where + " page " + std::to_string(i) + ": " + platform_testing::Describe(f));
+        }
+        user.PressSheetButton(sheet, IDCANCEL);
+    };
+    for (std::u16string language : {u"English", u"German", u"Hebrew"}) {
+        StoreLanguage(language);
+        const std::string where = platform::ToUtf8(language);
+        RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where); });
+        RunDeviceSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where + " device"); });
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 // ---- Against a recording host (the plug-in's code linked into the test) ------------
