@@ -64,6 +64,14 @@ TEST(WindowPlacement, MaximisedFillsTheWorkAreaUnderItsTitleBarAndRestores) {
     ASSERT_TRUE(platform::PictureOfWindow(window, picture));
     EXPECT_EQ(picture.width, 1280);
     EXPECT_EQ(picture.height, 1024 - 40);
+    // Its title bar ends in the close, restore and minimise buttons (button face), then starts at once.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t facePixel = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    int buttons = 0;
+    for (LONG x = picture.width - 60; x < picture.width; ++x)
+        buttons += picture.pixels[static_cast<std::size_t>(4 * picture.width + x)] == facePixel;
+    EXPECT_GT(buttons, 20);
+    EXPECT_NE(picture.pixels[0], facePixel) << "no frame: the title bar's colour in the corner";
 
     // Maximising again changes nothing; restoring goes back.
     g_sizes.clear();

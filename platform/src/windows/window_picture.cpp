@@ -134,13 +134,60 @@ void FillBox(Picture& p, RECT r, COLORREF color) {
         std::fill_n(p.pixels.begin() + y * static_cast<std::ptrdiff_t>(p.width) + left, right - left, pixel);
 }
 
+enum class CaptionButton { Close, Maximise, Restore, Minimise, Help };
+
+// A raised button of the title bar with its mark drawn in black lines.
+void DrawCaptionButton(HDC hdc, RECT box, CaptionButton kind) {
+    FillRect(hdc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(hdc, &box, EDGE_RAISED, BF_RECT);
+    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+    const LONG cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    auto bar = [&](LONG l, LONG t, LONG r, LONG b) {
+        RECT line{l, t, r, b};
+        FillRect(hdc, &line, ink);
+    };
+    switch (kind) {
+    case CaptionButton::Close:
+        for (LONG i = -3; i <= 3; ++i) {
+            bar(cx + i - 1, cy + i, cx + i + 1, cy + i + 1);
+            bar(cx - i - 1, cy + i, cx - i + 1, cy + i + 1);
+        }
+        break;
+    case CaptionButton::Maximise:
+        bar(cx - 4, cy - 4, cx + 5, cy - 2);
+        bar(cx - 4, cy + 4, cx + 5, cy + 5);
+        bar(cx - 4, cy - 4, cx - 3, cy + 5);
+        bar(cx + 4, cy - 4, cx + 5, cy + 5);
+        break;
+    case CaptionButton::Restore:
+        bar(cx - 2, cy - 4, cx + 5, cy - 3);
+        bar(cx + 4, cy - 4, cx + 5, cy + 2);
+        bar(cx - 4, cy - 1, cx + 3, cy + 1);
+        bar(cx - 4, cy + 4, cx + 3, cy + 5);
+        bar(cx - 4, cy - 1, cx - 3, cy + 5);
+        bar(cx + 2, cy - 1, cx + 3, cy + 5);
+        break;
+    case CaptionButton::Minimise:
+        bar(cx - 4, cy + 2, cx + 3, cy + 4);
+        break;
+    case CaptionButton::Help:
+        bar(cx - 2, cy - 4, cx + 2, cy - 3);
+        bar(cx + 2, cy - 3, cx + 3, cy);
+        bar(cx, cy, cx + 2, cy + 1);
+        bar(cx, cy + 1, cx + 1, cy + 2);
+        bar(cx, cy + 3, cx + 1, cy + 5);
+        break;
+    }
+}
+
 // The classic title bar inside a frame `border` wide, drawn with GDI on a picture of its own.
 void DrawCaption(HWND window, Picture& p, LONG border) {
     BITMAPINFO bmi{};
     LONG width = p.width - 2 * border;
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HBITMAP bar = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // A screen's bitmap: the title is smoothed as all text on screen.
+    HBITMAP bar = gdi::CreatePictureDibSection(&bmi, &bits);
     if (!bar)
         return;
     HDC hdc = CreateCompatibleDC(nullptr);
@@ -171,10 +218,37 @@ void DrawCaption(HWND window, Picture& p, LONG border) {
                 text.left = left + size + 2;
         }
     }
+    // The caption buttons at the end it is read towards: close, then maximise and minimise.
+    const DWORD style = StyleOf(window);
+    if (style & WS_SYSMENU) {
+        std::vector<CaptionButton> buttons{CaptionButton::Close};
+        if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+            buttons.push_back((style & WS_MAXIMIZE) ? CaptionButton::Restore : CaptionButton::Maximise);
+            buttons.push_back(CaptionButton::Minimise);
+        } else if (ExStyleOf(window) & WS_EX_CONTEXTHELP) {
+            buttons.push_back(CaptionButton::Help);
+        }
+        constexpr LONG kButtonWidth = 16, kButtonHeight = kCaption - 4;
+        LONG edge = rtl ? 2 : width - 2;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            // The close button stands apart from the others.
+            LONG gap = i == 1 ? 2 : 0;
+            edge += rtl ? gap : -gap;
+            RECT box = rtl ? RECT{edge, 2, edge + kButtonWidth, 2 + kButtonHeight}
+                           : RECT{edge - kButtonWidth, 2, edge, 2 + kButtonHeight};
+            DrawCaptionButton(hdc, box, buttons[i]);
+            edge += rtl ? kButtonWidth : -kButtonWidth;
+        }
+        if (rtl)
+            text.left = std::max(text.left, edge + 2);
+        else
+            text.right = std::min(text.right, edge - 2);
+    }
     DrawTextW(hdc, title.c_str(), static_cast<int>(title.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (rtl ? DT_RIGHT : DT_LEFT));
     DeleteDC(hdc);
     DeleteObject(font);
+    gdi::SettlePicture(bar);
     for (LONG y = 0; y < kCaption; ++y)
         for (LONG x = 0; x < r.right; ++x)
             p.pixels[static_cast<std::size_t>(y + border) * static_cast<std::size_t>(p.width) +
