@@ -3,6 +3,7 @@
 // plug-in hands the common property sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "plugin/property_sheets.h"
 #include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
+#include "resources/printprops_ids.h"
+#include "platform/controls.h"
+#include "platform/icons.h"
 #include "platform/text.h"
+#include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
 #include "sheet_fixture.h"
 
@@ -104,6 +109,23 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
         RunDeviceSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where + " device"); });
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The pages' information icons come from the bitmap library at their size
+// and are drawn, a blue disc.
+TEST(PropertySheets, TheInformationIconsAreDrawn) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+        HWND icon = GetDlgItem(platform::TestUser::CurrentPage(sheet), IDC_BASIC_MEDIA_ICON);
+        ASSERT_NE(icon, nullptr);
+        HICON image = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+        EXPECT_EQ(platform::IconSizeOf(image).cx, 18);
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(icon, picture));
+        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x2050D0u), 40);
+        user.PressSheetButton(sheet, IDCANCEL);
+    });
 }
 
 // ---- Against a recording host (the plug-in's code linked into the test) ------------
