@@ -17,8 +17,11 @@ std::filesystem::path PictureFolder() {
     return folder;
 }
 
-// The window's picture, saved; its size.
-SIZE Save(HWND window, const char* file) {
+// The window's picture, saved; its size. What it shows must fit (the
+// narrow main window leaves the phone book's half outside on purpose).
+SIZE Save(HWND window, const char* file, bool fits = true) {
+    for (auto& fault : fits ? platform_testing::CheckDialogLayout(window) : std::vector<platform_testing::LayoutFault>{})
+        ADD_FAILURE() << file << ": " << platform_testing::Describe(fault);
     platform::Picture picture;
     EXPECT_TRUE(platform::PictureOfWindow(window, picture));
     EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / file));
@@ -33,7 +36,7 @@ protected:
 TEST_F(PicturesTest, MainWindowAndEachDialog) {
     ReadBook({Entry(1, u"Ann Smith", u"+44 20 7946 0001"), Entry(2, u"Bob", u"5551234"), Entry(12, u"Cid & Co.", u"0301#")},
              {Group(1, u"Sales", {1, 2}), Group(2, u"Friends", {2})});
-    SIZE narrow = Save(window_.m_hWnd, "main-window-narrow.png");
+    SIZE narrow = Save(window_.m_hWnd, "main-window-narrow.png", false);
     user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
     user_.Type(Item(IDC_NAME_BOX), u"Dan");
     user_.Type(Item(IDC_FAX_NUMBER_BOX), u"0123-45");
