@@ -86,6 +86,8 @@ struct RowWindow {
 // A classic scroll bar in `bar`: arrow buttons, and a thumb when `total` exceeds `page`.
 void DrawScrollBar(HDC hdc, RECT bar, bool vertical, int position, int page, int total);
 
+// The height of a line of the control's font.
+LONG ControlFontHeight(HWND control);
 // Draws the text of a control in its rectangle with the control's font.
 void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format);
 // Sends WM_DRAWITEM for an owner-drawn control (or one item of it).
