@@ -2,11 +2,17 @@
 // mask, the icons a window carries and the caption that shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../tests/fixtures/fixture_ids.h"
 #include "platform/bytes.h"
 #include "platform/gdi.h"
 #include "platform/icons.h"
 #include "platform/libraries.h"
+#include "platform/bitmap_file.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/test_user.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "platform_testing/programs.h"
@@ -118,6 +124,38 @@ TEST_F(Icons, StockIconsAreSharedDistinctAndDrawn) {
         EXPECT_EQ(canvas.at(0, 0), kWhite) << "the corner shows through";
     }
     EXPECT_EQ(LoadIconW(nullptr, IDI_ERROR), LoadIconW(nullptr, IDI_HAND));
+}
+
+// The icons pages and message boxes show: a stock icon at the size asked,
+// drawn by an icon static; a box's icon leads its text in its picture.
+TEST_F(Icons, IconStaticsAndMessageBoxesShowTheirIcons) {
+    HICON small = static_cast<HICON>(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(platform::IconSizeOf(small).cx, 16);
+    EXPECT_EQ(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 0, 0, 0), LoadIconW(nullptr, IDI_INFORMATION));
+
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND info = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 4, 4, 20, 20, parent, nullptr,
+                                nullptr, nullptr);
+    SendMessageW(info, STM_SETICON, reinterpret_cast<WPARAM>(small), 0);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+    EXPECT_EQ(at(4 + 3, 4 + 8), 0x2050D0u) << "the blue disc";
+    EXPECT_EQ(at(4 + 18, 4 + 18), at(30, 30)) << "nothing beyond the icon's 16 pixels";
+    DestroyWindow(parent);
+
+    platform::MessageBoxRecord box{nullptr, u"Saved.", u"Fax", MB_OK | MB_ICONINFORMATION, IDOK, true};
+    ASSERT_TRUE(platform::PictureOfMessageBox(box, picture));
+    std::size_t blue = std::count(picture.pixels.begin(), picture.pixels.end(), 0x2050D0u);
+    EXPECT_GT(blue, 300u);
+    box.type = MB_OK | MB_ICONWARNING;
+    ASSERT_TRUE(platform::PictureOfMessageBox(box, picture));
+    EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0xF0C000u), 200);
+    box.type = MB_OK;
+    ASSERT_TRUE(platform::PictureOfMessageBox(box, picture));
+    EXPECT_EQ(std::count(picture.pixels.begin(), picture.pixels.end(), 0x2050D0u), 0);
 }
 
 // One icon image as a resource holds it: header of doubled height, palette,

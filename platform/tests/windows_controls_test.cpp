@@ -48,6 +48,13 @@ INT_PTR Recording(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
         return TRUE;
     }
+    case WM_HELP: {
+        auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+        bool named = info->iContextType == HELPINFO_WINDOW &&
+                     GetDlgItem(dialog, info->iCtrlId) == static_cast<HWND>(info->hItemHandle);
+        heard.push_back("help " + std::to_string(info->iCtrlId) + (named ? "" : " (not its handle)"));
+        return TRUE;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
         heard.push_back(Scroll(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), LOWORD(wParam)));
@@ -517,6 +524,18 @@ TEST_F(Controls, DisabledControlsTakeNoInput) {
 namespace {
 
 int ByParamDescending(LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(b - a); }
+
+// F1 asks the dialog for help on the control with the focus, whatever that
+// control does with its keys.
+TEST_F(Controls, F1SendsTheDialogHelpOnTheFocusedControl) {
+    for (int id : {IDC_COPIES, IDC_LIST, IDC_PAPER, IDC_DUPLEX, IDC_SLIDER}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(user.Focus(Item(id)));
+        heard.clear();
+        ASSERT_TRUE(user.PressKey(nullptr, VK_F1));
+        EXPECT_EQ(heard, std::vector<std::string>{"help " + std::to_string(id)});
+    }
+}
 
 TEST_F(Controls, ListViewReportItemsStatesAndUserActions) {
     HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 80,

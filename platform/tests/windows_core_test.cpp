@@ -261,6 +261,22 @@ TEST_F(WindowsCore, PaintingDrawsOnTheWindowPicture) {
     DestroyWindow(top);
 }
 
+// A hidden window keeps what needs painting: the queue gives it WM_PAINT
+// only once it shows.
+TEST_F(WindowsCore, HiddenWindowsGetNoPaintUntilShown) {
+    HWND top = CreateWindowExW(0, u"Recorder", u"hidden", WS_POPUP, 0, 0, 50, 50, nullptr,
+                               reinterpret_cast<HMENU>(static_cast<LONG_PTR>(7)), nullptr, nullptr);
+    InvalidateRect(top, nullptr, TRUE);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+    ShowWindow(top, SW_SHOWNA);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, top);
+    DestroyWindow(top);
+}
+
 // A minimised window of a class with an icon gets WM_ICONERASEBKGND where
 // others get WM_ERASEBKGND; the default fills it with what lies behind:
 // the desktop behind a top-level window, the parent's class brush behind a child.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 
 #include "platform/controls.h"
 #include "platform/window_picture.h"
@@ -451,6 +452,59 @@ TEST(DrawText, WordBreakKeepsEmptyLines) {
     EXPECT_EQ(height(u"a\n\nb"), 3 * line);
     EXPECT_EQ(height(u"a\r\n\r\n\r\nb"), 4 * line);
     DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// Text on a window's picture is anti-aliased, as on screen: its edges are
+// grey between the text's colour and the face's; small Chinese characters
+// keep their strokes. Text a program draws on its own bitmap stays one-bit.
+TEST_F(Pictures, TextOnWindowsIsSmoothedGreyOnScreenOnly) {
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND latin = CreateWindowExW(0, u"Static", u"Right, then down", WS_CHILD | WS_VISIBLE, 4, 4, 190, 16, parent,
+                                 nullptr, nullptr, nullptr);
+    HWND chinese = CreateWindowExW(0, u"Static", u"关于 精细", WS_CHILD | WS_VISIBLE, 4, 30, 190, 16, parent, nullptr,
+                                   nullptr, nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    std::u16string face = u"DejaVu Sans Condensed";
+    face.copy(lf.lfFaceName, face.size());
+    HFONT font = CreateFontIndirectW(&lf);
+    SendMessageW(latin, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(chinese, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    EXPECT_TRUE(platform::SavePicturePng(picture, platform_testing::BuildBinDir() / "smooth_text.actual.png"));
+    auto shades = [&](LONG top, LONG bottom) {
+        std::set<std::uint32_t> seen;
+        for (LONG y = top; y < bottom; ++y)
+            for (LONG x = 0; x < picture.width; ++x)
+                seen.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
+        return seen.size();
+    };
+    EXPECT_GT(shades(4, 20), 4u) << "edges in greys between black and the face";
+    EXPECT_GT(shades(30, 46), 2u) << "the Chinese characters are drawn";
+
+    // The same text on a program's own bitmap: black and white only.
+    HDC hdc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 120, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(hdc, bitmap);
+    SelectObject(hdc, font);
+    RECT all{0, 0, 120, 16};
+    FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TextOutW(hdc, 0, 0, u"Right, then down", 16);
+    std::set<std::uint32_t> plain(static_cast<std::uint32_t*>(bits), static_cast<std::uint32_t*>(bits) + 120 * 16);
+    EXPECT_EQ(plain.size(), 2u);
+    DeleteDC(hdc);
+    DeleteObject(bitmap);
+    DestroyWindow(parent);
+    DeleteObject(font);
 }
 
 } // namespace

@@ -97,3 +97,39 @@ TEST_F(CoverDialogPictureTest, SettingsDialogInEnglish) {
 }
 
 } // namespace
+
+namespace {
+
+BOOL CollectChild(HWND child, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+    return TRUE;
+}
+
+// The dialog opens maximised: every control, the right-hand column and
+// OK and Cancel included, lies inside what the work area shows of it.
+TEST_F(CoverDialogPictureTest, OpensMaximisedWithEveryControlInside) {
+    CCoverSetDlg dialog(window_.m_hWnd);
+    ASSERT_TRUE(dialog.CreateModeless(window_.m_hWnd));
+    EXPECT_TRUE(IsZoomed(dialog.m_hWnd));
+    RECT client{};
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(client.right, GetSystemMetrics(SM_CXFULLSCREEN));
+    EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYFULLSCREEN));
+    std::vector<HWND> children;
+    EnumChildWindows(dialog.m_hWnd, CollectChild, reinterpret_cast<LPARAM>(&children));
+    ASSERT_FALSE(children.empty());
+    for (HWND child : children) {
+        if (GetParent(child) != dialog.m_hWnd || !IsWindowVisible(child))
+            continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+            << "control " << GetDlgCtrlID(child) << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    }
+    const auto file = PictureFolder() / "cover-settings-maximised.png";
+    EXPECT_TRUE(platform::SaveWindowPng(dialog.m_hWnd, file));
+    DestroyWindow(dialog.m_hWnd);
+}
+
+} // namespace

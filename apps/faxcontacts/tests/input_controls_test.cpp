@@ -148,8 +148,8 @@ TEST_F(InputControlsTest, HelpContextsByControl) {
     EXPECT_EQ(HelpContextForControl(1065, kHelpMainWindow), 400);
     EXPECT_EQ(HelpContextForControl(1020, kHelpMainWindow), 4003); // the first pair of 4003 is 1038
     EXPECT_EQ(HelpContextForControl(IDOK, kHelpCoverSettings), 500);
-    HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_SEND, Item(IDC_SEND), 0, {0, 0}};
-    SendMessageW(dialog_, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    // F1 on the Send button.
+    ASSERT_TRUE(user_.PressKey(Item(IDC_SEND), VK_F1));
     EXPECT_TRUE(DebugLogHas("7306faxenus.chm context 4008"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 
 using namespace contacts_test;
 using platform::TestUser;
@@ -16,8 +17,11 @@ std::filesystem::path PictureFolder() {
     return folder;
 }
 
-// The window's picture, saved; its size.
-SIZE Save(HWND window, const char* file) {
+// The window's picture, saved; its size. What it shows must fit (the
+// narrow main window leaves the phone book's half outside on purpose).
+SIZE Save(HWND window, const char* file, bool fits = true) {
+    for (auto& fault : fits ? platform_testing::CheckDialogLayout(window) : std::vector<platform_testing::LayoutFault>{})
+        ADD_FAILURE() << file << ": " << platform_testing::Describe(fault);
     platform::Picture picture;
     EXPECT_TRUE(platform::PictureOfWindow(window, picture));
     EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / file));
@@ -32,7 +36,7 @@ protected:
 TEST_F(PicturesTest, MainWindowAndEachDialog) {
     ReadBook({Entry(1, u"Ann Smith", u"+44 20 7946 0001"), Entry(2, u"Bob", u"5551234"), Entry(12, u"Cid & Co.", u"0301#")},
              {Group(1, u"Sales", {1, 2}), Group(2, u"Friends", {2})});
-    SIZE narrow = Save(window_.m_hWnd, "main-window-narrow.png");
+    SIZE narrow = Save(window_.m_hWnd, "main-window-narrow.png", false);
     user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
     user_.Type(Item(IDC_NAME_BOX), u"Dan");
     user_.Type(Item(IDC_FAX_NUMBER_BOX), u"0123-45");
@@ -79,3 +83,63 @@ TEST_F(PicturesTest, MainWindowAndEachDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// A list's last row is in view, and its picture shows a vertical scroll bar.
+void ExpectScrolledToItsEnd(HWND list, const char* file) {
+    const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), count);
+    RECT last{}, client{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)));
+    GetClientRect(list, &client);
+    EXPECT_GT(last.top, 0);
+    EXPECT_LE(last.bottom, client.bottom);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(list, picture));
+    EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / file));
+    // The bar's track (3D light) stands at the right edge, below its up arrow.
+    COLORREF light = GetSysColor(COLOR_3DLIGHT);
+    std::uint32_t track = (GetRValue(light) << 16) | (GetGValue(light) << 8) | GetBValue(light);
+    const LONG x = picture.width - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    EXPECT_EQ(picture.pixels[static_cast<std::size_t>(picture.width * (2 + GetSystemMetrics(SM_CXVSCROLL) + 2) + x)],
+              track);
+}
+
+} // namespace
+
+TEST_F(PicturesTest, FullPhoneBookAndRecipientsScrollToTheirLastRowsByKeysAndWheel) {
+    ReadBook(NumberedEntries(200));
+    int duplicate = 1, full = 1;
+    for (int i = 0; i < 99; ++i)
+        window_.AddRecipient(u"R", platform::ToUtf16(std::to_string(1000 + i)), duplicate, full);
+    ASSERT_EQ(window_.Recipients().Count(), 99);
+    user_.Click(Item(IDC_TOGGLE_PHONEBOOK));
+    HWND phone = window_.PhoneList().m_hWnd, recipients = window_.Recipients().m_hWnd;
+    ASSERT_EQ(SendMessageW(phone, LVM_GETITEMCOUNT, 0, 0), 200);
+
+    ASSERT_TRUE(user_.Focus(phone));
+    ASSERT_TRUE(user_.PressKey(phone, VK_END));
+    EXPECT_EQ(SendMessageW(phone, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 199);
+    ExpectScrolledToItsEnd(phone, "phone-book-last-row.png");
+
+    ASSERT_TRUE(user_.TurnWheel(recipients, -40));
+    ExpectScrolledToItsEnd(recipients, "recipients-last-row.png");
+    Save(window_.m_hWnd, "main-window-full-lists.png");
+}
+
+// Every dialog of both languages, and the main window with the phone book
+// shown, fit their texts in their controls and their controls in them.
+TEST_F(PicturesTest, EveryDialogFitsItsTextsInBothLanguages) {
+    std::vector<std::string> faults;
+    auto add = [&](const std::vector<platform_testing::LayoutFault>& found) {
+        for (auto& f : found)
+            faults.push_back(platform_testing::Describe(f));
+    };
+    add(platform_testing::CheckEveryDialogLayout(GetModuleHandleW(nullptr))); // the program's own texts
+    add(platform_testing::CheckEveryDialogLayout(english_));
+    // Narrow, the window leaves the phone book's half outside on purpose: it is checked wide.
+    user_.Click(Item(IDC_TOGGLE_PHONEBOOK)); // "<< Phone book"
+    add(platform_testing::CheckDialogLayout(window_.m_hWnd));
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}

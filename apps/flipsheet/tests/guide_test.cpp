@@ -11,6 +11,7 @@
 #include "platform/sync.h"
 #include "platform/libraries.h"
 #include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 
 using namespace flipsheet_test;
 
@@ -110,6 +111,9 @@ TEST_F(Guide, ShowsTheDriverLanguageAndReadsRightToLeftInHebrew) {
             title = Text(GetDlgItem(guide, IDC_GUIDE_TITLE));
             exStyle = GetWindowLongW(guide, GWL_EXSTYLE);
             mark = reinterpret_cast<ULONG_PTR>(GetPropW(guide, kGuideProperty));
+            // Each language's texts fit their controls.
+            for (auto& fault : platform_testing::CheckDialogLayout(guide))
+                ADD_FAILURE() << platform_testing::Describe(fault);
             PostThreadMessageW(GetCurrentThreadId(), kCloseGuideMessage, 0, 0);
         });
         ASSERT_NE(s.guide, nullptr);

@@ -22,11 +22,16 @@
 #define LR_SHARED 0x00008000
 
 // `name` is a resource of `module`, or with LR_LOADFROMFILE a file path.
-// Bitmaps keep their own size: a width or height other than 0 is not supported.
+// Bitmaps keep their own size: a width or height other than 0 is not
+// supported. Icons (a module's, or with a null module the stock ones) come
+// at `cx` by `cy`, the standard size for 0.
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 
 namespace platform {
+
+// LoadImageW's bitmaps.
+HBITMAP LoadBitmapImage(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags);
 
 struct PaletteColor {
     BYTE blue = 0, green = 0, red = 0, reserved = 0;

@@ -10,6 +10,13 @@
 
 namespace platform::engine {
 
+// ---- Screen pictures ----------------------------------------------------------
+// A surface a window's picture lies in: text on it is drawn as Windows draws
+// it on screen, grey-scale anti-aliased and hinted; on every other surface
+// (pages, bitmaps programs draw) glyphs stay one-bit.
+void MarkScreenSurface(SURFOBJ* pso);
+bool IsScreenSurface(const SURFOBJ* pso);
+
 // ---- Devices: a loaded driver's function table and its device record -------
 
 HDEV CreateDevice(const DRVENABLEDATA& driver);

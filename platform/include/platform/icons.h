@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/records.h"
 #include "platform/resources.h"
 #include "platform/win_types.h"
 
@@ -37,6 +38,8 @@ struct IconImage {
     std::vector<bool> clear;           // see-through pixels
 };
 
+// The size of the icon's image; zero for an unknown handle.
+SIZE IconSizeOf(HICON icon);
 // Draws `icon` scaled to `cx` by `cy` (a window's caption draws its small icon so).
 bool DrawIconSized(HDC hdc, int x, int y, HICON icon, int cx, int cy);
 // Reads one icon image as a resource holds it (a packed bitmap of doubled

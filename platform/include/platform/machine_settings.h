@@ -29,6 +29,10 @@ struct MachineSettings {
     // with when non-zero (a drive that is not ready).
     ULONGLONG freeDiskBytes = 64ull << 30;
     DWORD freeSpaceError = 0;
+    // The screen, in pixels; the task bar takes the bottom `taskBarHeight` of it.
+    LONG screenWidth = 1280;
+    LONG screenHeight = 1024;
+    LONG taskBarHeight = 40;
     std::u16string computerName = u"ZERUV-PC";
     std::u16string userName = u"User";
 };

@@ -112,6 +112,12 @@ public:
     bool SelectTab(HWND tab, int index);
     // Picks a date in a date picker's calendar (null: clears its check box, "no date").
     bool PickDate(HWND picker, const SYSTEMTIME* date);
+    // Moves the mouse onto the control at a point of its client area (a
+    // WM_MOUSEMOVE); null moves it off every window. Windows tracking the
+    // mouse hear they were left. Clicks move the mouse where they click.
+    bool MoveMouse(HWND control, POINT at);
+    // Turns the mouse wheel over the control by `notches` (away from the user when positive).
+    bool TurnWheel(HWND control, int notches);
     // A list view's item check box, and a click on a column's header.
     bool CheckItem(HWND listView, int item);
     bool ClickColumn(HWND listView, int column);

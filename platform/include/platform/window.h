@@ -112,6 +112,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
+#define WM_MOUSEHOVER 0x02A1
 #define WM_MOUSELEAVE 0x02A3
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -119,6 +120,8 @@ using PDWORD_PTR = DWORD_PTR*;
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<short>(HIWORD(wp)))
 #define WM_DEVICECHANGE 0x0219
 #define WM_ENTERSIZEMOVE 0x0231
 #define WM_EXITSIZEMOVE 0x0232
@@ -138,6 +141,8 @@ using PDWORD_PTR = DWORD_PTR*;
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 #define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
 
 // WM_NCHITTEST answers.
 #define HTNOWHERE 0
@@ -150,11 +155,15 @@ using PDWORD_PTR = DWORD_PTR*;
 #define SB_LINEDOWN 1
 #define SB_LINERIGHT 1
 #define SB_PAGEUP 2
+#define SB_PAGELEFT 2
 #define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
 #define SB_TOP 6
+#define SB_LEFT 6
 #define SB_BOTTOM 7
+#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 
 // Mouse key state in wParam.
@@ -404,6 +413,12 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // The window rectangle for a client rectangle: the same, as there is no frame.
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+// Whether the window is maximised (ShowWindow SW_SHOWMAXIMIZED): it fills the
+// work area (the screen the machine's settings size, less the task bar at its
+// bottom) under its title bar, and SW_RESTORE puts it back.
+BOOL IsZoomed(HWND window);
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT winIni);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
@@ -415,6 +430,8 @@ int GetSystemMetrics(int index);
 #define SM_CYCAPTION 4
 #define SM_CXBORDER 5
 #define SM_CYBORDER 6
+#define SM_CXFULLSCREEN 16 // the client area of a maximised window: the work area less the title bar
+#define SM_CYFULLSCREEN 17
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_CXEDGE 45
@@ -454,6 +471,24 @@ HWND SetCapture(HWND window);
 HWND GetCapture();
 BOOL ReleaseCapture();
 
+// Mouse tracking: WM_MOUSELEAVE when the mouse goes to another window,
+// WM_MOUSEHOVER (client point in lParam) when it rests on the window for the
+// hover time (HOVER_DEFAULT: the system's, 400 ms of the platform clock).
+// Asking while the mouse is known to be elsewhere gives the leave at once.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+
 // WM_GETMINMAXINFO's record.
 struct MINMAXINFO {
     POINT ptReserved;
@@ -467,9 +502,23 @@ struct MINMAXINFO {
 // Only the system's standard cursors; nothing is shown, the thread keeps
 // which one is set.
 #define IDC_ARROW MAKEINTATOM(32512)
+#define IDC_IBEAM MAKEINTATOM(32513)
+#define IDC_WAIT MAKEINTATOM(32514)
+#define IDC_CROSS MAKEINTATOM(32515)
+#define IDC_UPARROW MAKEINTATOM(32516)
+#define IDC_SIZENWSE MAKEINTATOM(32642)
+#define IDC_SIZENESW MAKEINTATOM(32643)
+#define IDC_SIZEWE MAKEINTATOM(32644)
+#define IDC_SIZENS MAKEINTATOM(32645)
+#define IDC_SIZEALL MAKEINTATOM(32646)
+#define IDC_NO MAKEINTATOM(32648)
 #define IDC_HAND MAKEINTATOM(32649)
+#define IDC_APPSTARTING MAKEINTATOM(32650)
+#define IDC_HELP MAKEINTATOM(32651)
 // A standard cursor (`instance` null); null with ERROR_RESOURCE_NAME_NOT_FOUND
-// for any other.
+// for any other. As the mouse moves onto a window it is sent WM_SETCURSOR
+// (the window, HTCLIENT and the mouse message); DefWindowProcW asks a child's
+// parent first, then sets the class's cursor (the I-beam over edits).
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // The previous cursor of the thread.
 HCURSOR SetCursor(HCURSOR cursor);

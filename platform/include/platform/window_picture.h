@@ -1,8 +1,10 @@
 // Pictures of windows for a person to look at: a window and its visible
 // children, each painted by its own procedure (owner-drawn controls by
 // their owners), put together in a plain classic look and written as PNG.
-// Top-level windows with a caption get a frame and a title bar around
-// their client area; mirrored windows place their children from the right.
+// Top-level windows with a caption get a frame and a title bar (with its
+// buttons) around their client area, a maximised one the title bar alone;
+// text is smoothed as on screen; mirrored windows place their children
+// from the right.
 #pragma once
 
 #include <cstdint>

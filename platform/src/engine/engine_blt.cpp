@@ -184,6 +184,29 @@ void GrayRow24(const BYTE* in, BYTE* out, LONG w) {
 
 } // namespace
 
+void BlendCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, LONG left, LONG top, const GreyGlyph& glyph,
+                   ULONG color) {
+    const RECTL area{left, top, left + glyph.width, top + glyph.height};
+    for (const RECTL& c : clip) {
+        RECTL r = Intersect(c, area);
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            BYTE* line = ScanLine(pso, y);
+            const BYTE* cover = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width - left;
+            for (LONG x = r.left; x < r.right; ++x) {
+                const unsigned a = cover[x];
+                if (!a)
+                    continue;
+                BYTE* p = line + static_cast<std::ptrdiff_t>(x) * 4;
+                // Each channel moves toward the text's colour by the coverage, its bytes low first.
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned fg = (color >> (8 * k)) & 0xFF, bg = p[k];
+                    p[k] = static_cast<BYTE>((fg * a + bg * (255 - a) + 127) / 255);
+                }
+            }
+        }
+    }
+}
+
 void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,
                    const BrushPixels& brush, MIX mix) {
     ULONG rop2 = mix & 0xFF, pm = PixelMask(pso->iBitmapFormat);

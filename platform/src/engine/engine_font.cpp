@@ -17,15 +17,13 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
-// GCC tells of AddressSanitizer by a macro, clang by a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZERUV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
+// GCC says __SANITIZE_ADDRESS__, clang answers __has_feature.
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZERUV_ADDRESS_SANITIZER 1
 #endif
 #endif
-#if defined(ZERUV_ADDRESS_SANITIZER)
+#if defined(__SANITIZE_ADDRESS__) || defined(ZERUV_ADDRESS_SANITIZER)
 // fontconfig keeps a few bytes of its parsed configuration unreachable for
 // good; that is the library's, not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -53,8 +51,31 @@ FT_Library Library() {
     return lib;
 }
 
+// The screen glyph of each cached one-bit glyph, found from its bits.
+std::mutex& GreyLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_map<const GLYPHBITS*, const GreyGlyph*>& Greys() {
+    static auto& greys = *new std::unordered_map<const GLYPHBITS*, const GreyGlyph*>;
+    return greys;
+}
+void RegisterGrey(const GLYPHBITS* bits, const GreyGlyph* grey) {
+    std::lock_guard g(GreyLock());
+    Greys()[bits] = grey;
+}
+void UnregisterGrey(const GLYPHBITS* bits) {
+    std::lock_guard g(GreyLock());
+    Greys().erase(bits);
+}
+
 struct Glyph {
+    Glyph() = default;
+    Glyph(const Glyph&) = delete;
+    Glyph& operator=(const Glyph&) = delete;
+    ~Glyph() { UnregisterGrey(def.pgb); }
     std::vector<std::uint64_t> storage; // GLYPHBITS, 8-byte aligned
+    GreyGlyph grey;                     // the same glyph anti-aliased, for screens
     GLYPHDEF def{};
     FT_Vector advance{}; // 26.6, device space (y down)
     LONG width = 0;      // unrotated advance, pixels
@@ -208,6 +229,26 @@ const Glyph* LoadGlyph(SizedFace& f, FT_UInt index) {
     g->def.pgb = gb;
     g->advance = {slot->advance.x, -slot->advance.y};
     g->width = static_cast<LONG>(std::lround(std::hypot(slot->advance.x, slot->advance.y) / 64.0));
+    // The screen's glyph: hinted for grey-scale, its own bitmap and origin.
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_TARGET_NORMAL) == 0 && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        g->grey.left = slot->bitmap_left;
+        g->grey.top = -slot->bitmap_top;
+        g->grey.width = static_cast<LONG>(bm.width);
+        g->grey.height = static_cast<LONG>(bm.rows);
+        g->grey.coverage.assign(static_cast<std::size_t>(g->grey.width) * static_cast<std::size_t>(g->grey.height), 0);
+        for (LONG y = 0; y < g->grey.height; ++y)
+            for (LONG x = 0; x < g->grey.width; ++x) {
+                const BYTE* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+                // Embedded bitmaps (small CJK sizes) come one-bit: their pixels are whole.
+                BYTE a = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
+                         : bm.pixel_mode == FT_PIXEL_MODE_GRAY ? row[x]
+                                                                : 0;
+                g->grey.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(g->grey.width) +
+                                 static_cast<std::size_t>(x)] = a;
+            }
+        RegisterGrey(gb, &g->grey);
+    }
     return (f.glyphs[index] = std::move(g)).get();
 }
 
@@ -745,6 +786,12 @@ std::u16string ResolveFontFamily(const std::u16string& faceName) {
     }
     FcPatternDestroy(pat);
     return result;
+}
+
+const GreyGlyph* GreyOf(const GLYPHBITS* bits) {
+    std::lock_guard g(GreyLock());
+    auto it = Greys().find(bits);
+    return it == Greys().end() ? nullptr : it->second;
 }
 
 } // namespace platform::engine

@@ -151,6 +151,18 @@ struct Coverage {
     // Pixel x (from `left`) of a mask row.
     bool Covered(const BYTE* row, LONG x) const { return bits ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] != 0; }
 };
+// A glyph as screens show it: grey-scale coverage (0-255), its own origin
+// (from the glyph's position) and size.
+struct GreyGlyph {
+    LONG left = 0, top = 0, width = 0, height = 0;
+    std::vector<BYTE> coverage;
+};
+// The screen glyph of one of the engine's one-bit glyphs; null for others.
+const GreyGlyph* GreyOf(const GLYPHBITS* bits);
+// Blends the brush's solid colour into a 32-bit surface by the coverage.
+void BlendCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, LONG left, LONG top, const GreyGlyph& glyph,
+                   ULONG color);
+
 // Paints the covered pixels inside the clip rectangles with the brush and mix.
 void PaintCoverage(const SURFOBJ* pso, const std::vector<RECTL>& clip, const Coverage& cov,
                    const BrushPixels& brush, MIX mix);

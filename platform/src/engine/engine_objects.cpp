@@ -318,3 +318,17 @@ BOOL EngDeletePalette(HPALETTE hpal) {
     std::lock_guard g(ObjectLock());
     return T().palettes.erase(Key(hpal)) ? TRUE : FALSE;
 }
+
+namespace platform::engine {
+
+// A flag of our own in the surface's bitmap flags, clear of the DDI's.
+constexpr USHORT kScreenSurface = 0x4000;
+
+void MarkScreenSurface(SURFOBJ* pso) {
+    if (pso)
+        pso->fjBitmap |= kScreenSurface;
+}
+
+bool IsScreenSurface(const SURFOBJ* pso) { return pso && (pso->fjBitmap & kScreenSurface); }
+
+} // namespace platform::engine

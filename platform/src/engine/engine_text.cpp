@@ -1,5 +1,6 @@
 // EngTextOut: opaque background, one-bit glyphs painted with the foreground
-// brush, and the extra rectangles (underline, strike-out).
+// brush (on a screen's picture, a solid colour is blended grey-scale by the
+// glyph's anti-aliased coverage), and the extra rectangles (underline, strike-out).
 #include "engine_internal.h"
 #include "platform/win_errors.h"
 
@@ -35,6 +36,8 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL* prcl
         }
         PaintRects(pso, clipTo(*prclOpaque), back, R2_COPYPEN);
     }
+    const bool smooth = IsScreenSurface(pso) && pso->iBitmapFormat == BMF_32BPP && fore.solid &&
+                        (mix & 0xFF) == R2_COPYPEN;
     STROBJ_vEnumStart(pstro);
     ULONG count = 0;
     GLYPHPOS* pos = nullptr;
@@ -46,6 +49,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL* prcl
             const GLYPHPOS& gp = pos[i];
             if (!gp.pgdf || !gp.pgdf->pgb) continue;
             const GLYPHBITS* gb = gp.pgdf->pgb;
+            if (const GreyGlyph* grey = smooth ? GreyOf(gb) : nullptr) {
+                const LONG left = gp.ptl.x + grey->left, top = gp.ptl.y + grey->top;
+                BlendCoverage(pso, clipTo({left, top, left + grey->width, top + grey->height}), left, top, *grey,
+                              fore.color);
+                continue;
+            }
             if (gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
             Coverage cov;
             cov.left = gp.ptl.x + gb->ptlOrigin.x;

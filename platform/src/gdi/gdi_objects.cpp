@@ -150,6 +150,7 @@ HBITMAP CreatePictureDibSection(const BITMAPINFO* bmi, void** bits) {
     auto obj = MakeDibWith(bmi, nullptr, true, bits, false);
     if (!obj) return nullptr;
     obj->deferrable = true;
+    platform::engine::MarkScreenSurface(obj->so());
     return static_cast<HBITMAP>(InsertObject(obj));
 }
 

@@ -38,8 +38,8 @@ bool RemoveBitmap(HBITMAP bitmap) {
 
 using namespace platform;
 
-HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
-    if (type != IMAGE_BITMAP || cx != 0 || cy != 0 || !name) {
+HBITMAP platform::LoadBitmapImage(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags) {
+    if (cx != 0 || cy != 0 || !name) {
         SetLastError(!name ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
         return nullptr;
     }
@@ -74,6 +74,4 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UIN
     return InsertBitmap(std::move(bitmap));
 }
 
-HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
-    return static_cast<HBITMAP>(LoadImageW(module, name, IMAGE_BITMAP, 0, 0, 0));
-}
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) { return LoadBitmapImage(module, name, 0, 0, 0); }

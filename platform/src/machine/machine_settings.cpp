@@ -70,6 +70,12 @@ MachineSettings load() {
             s.userIsAdmin = value == "1";
         else if (key == "elevated")
             s.elevated = value == "1";
+        else if (key == "screenWidth")
+            num(s.screenWidth);
+        else if (key == "screenHeight")
+            num(s.screenHeight);
+        else if (key == "taskBarHeight")
+            num(s.taskBarHeight);
         else if (key == "computerName")
             s.computerName = ToUtf16(value);
         else if (key == "userName")
@@ -94,7 +100,9 @@ bool SetMachineSettings(const MachineSettings& s) {
         << "\nosMajor=" << s.osMajor << "\nosMinor=" << s.osMinor << "\nosBuild=" << s.osBuild
         << "\nprocessors=" << s.processors << "\nfreeDiskBytes=" << s.freeDiskBytes
         << "\nfreeSpaceError=" << s.freeSpaceError << "\nx64=" << (s.x64 ? 1 : 0) << "\nserver=" << (s.server ? 1 : 0)
-        << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0) << "\ncomputerName=" << ToUtf8(s.computerName)
+        << "\nuserIsAdmin=" << (s.userIsAdmin ? 1 : 0) << "\nelevated=" << (s.elevated ? 1 : 0)
+        << "\nscreenWidth=" << s.screenWidth << "\nscreenHeight=" << s.screenHeight
+        << "\ntaskBarHeight=" << s.taskBarHeight << "\ncomputerName=" << ToUtf8(s.computerName)
         << "\nuserName=" << ToUtf8(s.userName) << "\n";
     if (!machine::ReplaceFileContents(settingsFile(), out.str()))
         return false;

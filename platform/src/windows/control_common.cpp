@@ -46,6 +46,15 @@ int ItemList::Find(int start, std::u16string_view text, bool exact) const {
     return -1;
 }
 
+LONG ControlFontHeight(HWND control) {
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, ControlFont(control));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    DeleteDC(hdc);
+    return tm.tmHeight;
+}
+
 void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format) {
     SelectObject(hdc, ControlFont(window));
     SetBkMode(hdc, TRANSPARENT);

@@ -1,6 +1,8 @@
 // List boxes: single or multiple selection, sorted or not, owner-drawn.
-// The user's clicks tell the parent (LBN_SELCHANGE with LBS_NOTIFY); the
-// program's selection messages do not.
+// The user's clicks and keys tell the parent (LBN_SELCHANGE with
+// LBS_NOTIFY); the program's selection messages do not. Rows scroll with
+// the keys, the wheel and WM_VSCROLL; with WS_VSCROLL a scroll bar shows
+// when they do not fit (always, with LBS_DISABLENOSCROLL).
 #include <algorithm>
 
 #include "windows/controls_internal.h"
@@ -31,6 +33,49 @@ ListItem ItemFrom(HWND box, LPARAM lParam) {
     return item;
 }
 
+// Inside the border: the rows' area and, when shown, the scroll bar's.
+struct Layout {
+    RECT rows{};
+    RECT bar{};
+    bool hasBar = false;
+};
+
+RECT Inner(HWND box) {
+    RECT inner = ClientRectOf(box);
+    if ((StyleOf(box) & WS_BORDER) || (ExStyleOf(box) & WS_EX_CLIENTEDGE))
+        InflateRect(&inner, -2, -2);
+    return inner;
+}
+
+int RowsFitting(const RECT& area, const ListBoxData& data) {
+    return std::max<LONG>(1, (area.bottom - area.top) / std::max<LONG>(1, static_cast<LONG>(data.itemHeight)));
+}
+
+Layout LayoutOf(HWND box, const ListBoxData& data) {
+    Layout layout;
+    layout.rows = Inner(box);
+    DWORD style = StyleOf(box);
+    layout.hasBar = (style & WS_VSCROLL) &&
+                    (data.list.Count() > RowsFitting(layout.rows, data) || (style & LBS_DISABLENOSCROLL));
+    if (layout.hasBar) {
+        layout.bar = layout.rows;
+        layout.bar.left = layout.rows.right = std::max(layout.rows.left, layout.rows.right - GetSystemMetrics(SM_CXVSCROLL));
+    }
+    return layout;
+}
+
+RowWindow RowsOf(HWND box, const ListBoxData& data) {
+    return RowWindow{data.list.Count(), data.top, RowsFitting(LayoutOf(box, data).rows, data)};
+}
+
+void ScrollTo(HWND box, ListBoxData& data, int top) {
+    top = RowsOf(box, data).ClampTop(top);
+    if (top != data.top) {
+        data.top = top;
+        InvalidateRect(box, nullptr, TRUE);
+    }
+}
+
 void Inserted(ListBoxData& data, int at) {
     if (at >= 0 && data.selected >= at)
         ++data.selected;
@@ -46,6 +91,7 @@ void UserPick(HWND box, ListBoxData& data, int index) {
         data.selected = index;
     }
     data.caret = index;
+    ScrollTo(box, data, RowsOf(box, data).TopShowing(index));
     InvalidateRect(box, nullptr, TRUE);
     if (Notifies(box))
         NotifyCommand(box, LBN_SELCHANGE);
@@ -54,11 +100,10 @@ void UserPick(HWND box, ListBoxData& data, int index) {
 void Paint(HWND box, HDC hdc, const ListBoxData& data) {
     RECT client = ClientRectOf(box);
     FillRect(hdc, &client, ControlBrush(box, hdc, WM_CTLCOLORLISTBOX));
-    RECT inner = client;
-    if ((StyleOf(box) & WS_BORDER) || (ExStyleOf(box) & WS_EX_CLIENTEDGE)) {
+    if ((StyleOf(box) & WS_BORDER) || (ExStyleOf(box) & WS_EX_CLIENTEDGE))
         Draw3dFrame(hdc, client, true);
-        InflateRect(&inner, -2, -2);
-    }
+    Layout layout = LayoutOf(box, data);
+    RECT inner = layout.rows;
     LONG y = inner.top;
     for (int i = data.top; i < data.list.Count() && y < inner.bottom; ++i) {
         auto& item = data.list.items[static_cast<std::size_t>(i)];
@@ -78,8 +123,14 @@ void Paint(HWND box, HDC hdc, const ListBoxData& data) {
             RECT text = row;
             text.left += 2;
             DrawControlText(box, hdc, item.text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+            if (data.focused && i == data.caret)
+                DrawFocusRect(hdc, &row);
         }
         y = row.bottom;
+    }
+    if (layout.hasBar) {
+        RowWindow rows = RowsOf(box, data);
+        DrawScrollBar(hdc, layout.bar, true, data.top, rows.page, rows.count);
     }
 }
 
@@ -132,6 +183,7 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
             data->selected = -1;
         else if (index < data->selected)
             --data->selected;
+        data->top = RowsOf(box, *data).ClampTop(data->top);
         InvalidateRect(box, nullptr, TRUE);
         return list.Count();
     }
@@ -149,6 +201,7 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         int index = static_cast<int>(wParam);
         data->selected = list.Valid(index) ? index : -1;
         data->caret = data->selected;
+        ScrollTo(box, *data, RowsOf(box, *data).TopShowing(data->selected));
         InvalidateRect(box, nullptr, TRUE);
         return data->selected >= 0 ? data->selected : LB_ERR;
     }
@@ -239,8 +292,7 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         int index = static_cast<int>(wParam);
         if (!list.Valid(index))
             return LB_ERR;
-        data->top = index;
-        InvalidateRect(box, nullptr, TRUE);
+        ScrollTo(box, *data, index);
         return 0;
     }
     case LB_GETTOPINDEX:
@@ -255,33 +307,43 @@ LRESULT ListBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         int index = static_cast<int>(wParam);
         if (!list.Valid(index) || !lParam)
             return LB_ERR;
-        LONG y = static_cast<LONG>((index - data->top) * static_cast<int>(data->itemHeight));
-        *reinterpret_cast<RECT*>(lParam) = {0, y, ClientRectOf(box).right, y + static_cast<LONG>(data->itemHeight)};
+        RECT rows = LayoutOf(box, *data).rows;
+        LONG y = rows.top + static_cast<LONG>((index - data->top) * static_cast<int>(data->itemHeight));
+        *reinterpret_cast<RECT*>(lParam) = {rows.left, y, rows.right, y + static_cast<LONG>(data->itemHeight)};
         return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (!IsWindowEnabled(box))
             return 0;
-        int index = data->top + GET_Y_LPARAM(lParam) / static_cast<int>(std::max<UINT>(1, data->itemHeight));
+        LONG y = GET_Y_LPARAM(lParam) - LayoutOf(box, *data).rows.top;
+        int index = y < 0 ? -1 : data->top + static_cast<int>(y / static_cast<LONG>(std::max<UINT>(1, data->itemHeight)));
         ListBoxUserPick(box, index, message == WM_LBUTTONDBLCLK);
         if (!list.Valid(index))
             SetFocus(box);
         return 0;
     }
     case WM_KEYDOWN: {
-        if (wParam != VK_DOWN && wParam != VK_UP)
-            return 0;
         int from = Multiple(box) ? data->caret : data->selected;
-        int next = std::clamp(from + (wParam == VK_DOWN ? 1 : -1), 0, list.Count() - 1);
-        if (from < 0)
-            next = 0;
-        if (next != from && !Multiple(box))
-            UserPick(box, *data, next);
-        else
-            data->caret = next;
+        auto next = RowsOf(box, *data).RowAfterKey(static_cast<UINT>(wParam), from);
+        if (!next)
+            return 0;
+        // Single selection follows the caret; in a multiple one the caret moves alone.
+        if (*next != from && !Multiple(box)) {
+            UserPick(box, *data, *next);
+        } else {
+            data->caret = *next;
+            ScrollTo(box, *data, RowsOf(box, *data).TopShowing(*next));
+            InvalidateRect(box, nullptr, TRUE);
+        }
         return 0;
     }
+    case WM_MOUSEWHEEL:
+        ScrollTo(box, *data, RowsOf(box, *data).TopAfterWheel(GET_WHEEL_DELTA_WPARAM(wParam)));
+        return 0;
+    case WM_VSCROLL:
+        ScrollTo(box, *data, RowsOf(box, *data).TopAfterScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))));
+        return 0;
     case WM_SETFOCUS:
         data->focused = true;
         InvalidateRect(box, nullptr, TRUE);

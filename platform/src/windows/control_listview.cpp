@@ -4,43 +4,22 @@
 // which may refuse) and told (LVN_ITEMCHANGED), whoever made it; clicks
 // add NM_CLICK, NM_DBLCLK and LVN_ITEMACTIVATE (on a single click too with
 // one-click activation), each naming the column and point clicked; header
-// clicks LVN_COLUMNCLICK. Nothing scrolls: row 0 is always the top one.
+// clicks LVN_COLUMNCLICK. The arrows, Page Up/Down, Home and End move the
+// focus and the selection (told as any change is); rows scroll with them,
+// with the wheel, WM_VSCROLL and LVM_ENSUREVISIBLE, and columns wider than
+// the view with WM_HSCROLL and the left and right arrows. Scroll bars show
+// when rows or columns do not fit; texts too wide for their cell end in "...".
 #include <algorithm>
 
 #include "platform/text.h"
-#include "windows/controls_internal.h"
+#include "windows/control_listview_internal.h"
 
 namespace platform::windows {
 namespace {
 
-struct Column {
-    std::u16string text;
-    int width = 60;
-    int format = LVCFMT_LEFT;
-};
-
-struct Row {
-    std::vector<std::u16string> texts; // by column
-    LPARAM param = 0;
-    UINT state = 0;
-};
-
-struct ListViewData : ControlData {
-    std::vector<Column> columns;
-    std::vector<Row> rows;
-    DWORD extended = 0;
-};
+using namespace listview;
 
 bool Valid(const ListViewData& d, int item) { return item >= 0 && item < static_cast<int>(d.rows.size()); }
-
-LONG RowHeight(HWND view) {
-    HDC hdc = CreateCompatibleDC(nullptr);
-    SelectObject(hdc, ControlFont(view));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    DeleteDC(hdc);
-    return tm.tmHeight + 4;
-}
 
 // Asks, changes and tells; false when the parent refused.
 bool ChangeState(HWND view, ListViewData& d, int item, UINT state, UINT mask) {
@@ -174,59 +153,6 @@ int FindItem(const ListViewData& d, int start, const LVFINDINFOW& find) {
     return -1;
 }
 
-void Paint(HWND view, HDC hdc, const ListViewData& d) {
-    RECT client = ClientRectOf(view);
-    FillRect(hdc, &client, GetSysColorBrush(COLOR_WINDOW));
-    if ((StyleOf(view) & WS_BORDER) || (ExStyleOf(view) & WS_EX_CLIENTEDGE))
-        Draw3dFrame(hdc, client, true);
-    LONG height = RowHeight(view), x = 2, y = 2;
-    if (!(StyleOf(view) & LVS_NOCOLUMNHEADER)) {
-        for (auto& column : d.columns) {
-            RECT head{x, y, x + column.width, y + height};
-            FillRect(hdc, &head, GetSysColorBrush(COLOR_BTNFACE));
-            Draw3dFrame(hdc, head, false);
-            RECT text = head;
-            InflateRect(&text, -4, 0);
-            DrawControlText(view, hdc, column.text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            x += column.width;
-        }
-        y += height;
-    }
-    for (auto& row : d.rows) {
-        if (y >= client.bottom)
-            break;
-        x = 2;
-        bool selected = (row.state & LVIS_SELECTED) != 0;
-        for (std::size_t c = 0; c < std::max<std::size_t>(1, d.columns.size()); ++c) {
-            int width = c < d.columns.size() ? d.columns[c].width : client.right;
-            RECT cell{x, y, x + width, y + height};
-            if (c == 0 && (d.extended & LVS_EX_CHECKBOXES)) {
-                RECT box{cell.left + 2, cell.top + 2, cell.left + height - 2, cell.bottom - 2};
-                Draw3dFrame(hdc, box, true);
-                if (((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2) {
-                    RECT tick = box;
-                    InflateRect(&tick, -3, -3);
-                    FillRect(hdc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
-                }
-                cell.left += height;
-            }
-            if (selected && (c == 0 || (d.extended & LVS_EX_FULLROWSELECT))) {
-                FillRect(hdc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
-                SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            } else {
-                SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-            }
-            RECT text = cell;
-            InflateRect(&text, -3, 0);
-            int format = c < d.columns.size() ? d.columns[c].format : LVCFMT_LEFT;
-            DrawControlText(view, hdc, c < row.texts.size() ? row.texts[c] : u"", text,
-                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                                (format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT));
-            x += width;
-        }
-        y += height;
-    }
-}
 
 void ItemNotice(HWND view, UINT code, int item, int column, POINT at) {
     NMITEMACTIVATE nm{};
@@ -236,18 +162,33 @@ void ItemNotice(HWND view, UINT code, int item, int column, POINT at) {
     NotifyParent(view, nm.hdr, code);
 }
 
-// Top of the first row: below the header unless the list has none.
-LONG FirstRowTop(HWND view, LONG height) { return 2 + ((StyleOf(view) & LVS_NOCOLUMNHEADER) ? 0 : height); }
-
 // The column under client x; the last one beyond the right edge.
-int ColumnAt(const ListViewData& d, LONG x) {
-    LONG left = 2;
+int ColumnAt(const ListViewData& d, const Layout& l, LONG x) {
+    LONG left = l.rows.left - d.left;
     for (std::size_t c = 0; c < d.columns.size(); ++c) {
         left += d.columns[c].width;
         if (x < left)
             return static_cast<int>(c);
     }
     return d.columns.empty() ? 0 : static_cast<int>(d.columns.size()) - 1;
+}
+
+// The user moves to `item`: it alone is selected (unless refused) and has the focus, in view.
+void SelectAlone(HWND view, ListViewData& d, int item) {
+    for (int i = 0; i < static_cast<int>(d.rows.size()); ++i)
+        if (i != item)
+            ChangeState(view, d, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (Valid(d, item))
+        ChangeState(view, d, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (auto again = ControlOf<ListViewData>(view))
+        EnsureVisible(view, *again, item);
+}
+
+int FocusedItem(const ListViewData& d) {
+    for (int i = 0; i < static_cast<int>(d.rows.size()); ++i)
+        if (d.rows[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -258,11 +199,7 @@ bool ListViewUserClick(HWND view, int item, bool doubleClick, int column, POINT 
         return false;
     if (GetFocus() != view)
         SetFocus(view);
-    // A click selects the item alone (unless refused) and gives it the focus.
-    for (int i = 0; i < static_cast<int>(d->rows.size()); ++i)
-        if (i != item)
-            ChangeState(view, *d, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ChangeState(view, *d, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SelectAlone(view, *d, item);
     ItemNotice(view, NM_CLICK, item, column, at);
     if (doubleClick)
         ItemNotice(view, NM_DBLCLK, item, column, at);
@@ -339,6 +276,8 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         for (auto& row : d->rows)
             if (static_cast<std::size_t>(item) < row.texts.size())
                 row.texts.erase(row.texts.begin() + item);
+        ScrollTo(view, *d, d->top, d->left);
+        InvalidateRect(view, nullptr, TRUE);
         return TRUE;
     case LVM_GETCOLUMNWIDTH:
         return item >= 0 && item < static_cast<int>(d->columns.size()) ? d->columns[static_cast<std::size_t>(item)].width
@@ -347,6 +286,8 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         if (item < 0 || item >= static_cast<int>(d->columns.size()))
             return FALSE;
         d->columns[static_cast<std::size_t>(item)].width = static_cast<SHORT>(LOWORD(lParam));
+        ScrollTo(view, *d, d->top, d->left);
+        InvalidateRect(view, nullptr, TRUE);
         return TRUE;
     case LVM_INSERTITEMW: {
         auto* in = reinterpret_cast<const LVITEMW*>(lParam);
@@ -402,7 +343,10 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         return find ? FindItem(*d, item, *find) : -1;
     }
     case LVM_DELETEITEM:
-        return Delete(view, *d, item) ? TRUE : FALSE;
+        if (!Delete(view, *d, item))
+            return FALSE;
+        ScrollTo(view, *d, d->top, d->left);
+        return TRUE;
     case LVM_DELETEALLITEMS: {
         NMLISTVIEW nm{};
         nm.iItem = -1;
@@ -414,6 +358,7 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
             else if (!Delete(view, *d, static_cast<int>(d->rows.size()) - 1))
                 break;
         }
+        d->top = 0;
         InvalidateRect(view, nullptr, TRUE);
         return TRUE;
     }
@@ -441,32 +386,73 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return d->extended;
     case LVM_ENSUREVISIBLE:
-        return Valid(*d, item) ? TRUE : FALSE;
+        if (!Valid(*d, item))
+            return FALSE;
+        EnsureVisible(view, *d, item);
+        return TRUE;
     case LVM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);
         if (!rect || !Valid(*d, item))
             return FALSE;
-        LONG height = RowHeight(view), width = 0;
-        for (auto& column : d->columns)
-            width += column.width;
-        LONG top = FirstRowTop(view, height) + item * height;
-        *rect = RECT{2, top, 2 + (d->columns.empty() ? ClientRectOf(view).right - 4 : width), top + height};
+        Layout l = LayoutOf(view, *d);
+        LONG top = l.rows.top + (item - d->top) * l.rowHeight, left = l.rows.left - d->left;
+        LONG width = d->columns.empty() ? l.rows.right - l.rows.left : ColumnsWidth(*d);
+        *rect = RECT{left, top, left + width, top + l.rowHeight};
         return TRUE;
     }
     case LVM_GETTOPINDEX:
-        return 0;
+        return d->top;
+    case LVM_GETCOUNTPERPAGE:
+        return LayoutOf(view, *d).window.page;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        LONG height = RowHeight(view);
+        Layout l = LayoutOf(view, *d);
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        LONG y = at.y - FirstRowTop(view, height);
-        if (y < 0 || !ListViewUserClick(view, static_cast<int>(y / height), message == WM_LBUTTONDBLCLK,
-                                        ColumnAt(*d, at.x), at))
+        LONG y = at.y - l.rows.top;
+        if (y < 0 || !PtInRect(&l.rows, at) ||
+            !ListViewUserClick(view, d->top + static_cast<int>(y / l.rowHeight), message == WM_LBUTTONDBLCLK,
+                               ColumnAt(*d, l, at.x), at))
             SetFocus(view);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        UINT key = static_cast<UINT>(wParam);
+        if (key == VK_LEFT || key == VK_RIGHT) {
+            ScrollTo(view, *d, d->top, d->left + (key == VK_LEFT ? -RowHeight(view) : RowHeight(view)));
+            return 0;
+        }
+        if (auto next = LayoutOf(view, *d).window.RowAfterKey(key, FocusedItem(*d)))
+            SelectAlone(view, *d, *next);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        ScrollTo(view, *d, LayoutOf(view, *d).window.TopAfterWheel(GET_WHEEL_DELTA_WPARAM(wParam)), d->left);
+        return 0;
+    case WM_VSCROLL:
+        ScrollTo(view, *d, LayoutOf(view, *d).window.TopAfterScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))),
+                 d->left);
+        return 0;
+    case WM_HSCROLL: {
+        Layout l = LayoutOf(view, *d);
+        LONG page = l.rows.right - l.rows.left, line = l.rowHeight;
+        LONG left = d->left;
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT: left -= line; break;
+        case SB_LINERIGHT: left += line; break;
+        case SB_PAGELEFT: left -= page; break;
+        case SB_PAGERIGHT: left += page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: left = static_cast<SHORT>(HIWORD(wParam)); break;
+        case SB_LEFT: left = 0; break;
+        case SB_RIGHT: left = MaxLeft(l, *d); break;
+        default: break;
+        }
+        ScrollTo(view, *d, d->top, left);
         return 0;
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
+        InvalidateRect(view, nullptr, TRUE); // the focus rectangle
         NMHDR hdr{};
         NotifyParent(view, hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;

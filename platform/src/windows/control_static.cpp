@@ -1,4 +1,5 @@
 // Static controls: text, frames and rectangles, icons and bitmaps, owner-drawn.
+#include "platform/icons.h"
 #include "windows/controls_internal.h"
 
 namespace platform::windows {
@@ -57,8 +58,18 @@ void Paint(HWND control, HDC hdc, const StaticData& data) {
                 y = (client.bottom - size.cy) / 2;
             }
             DrawBitmapAt(hdc, static_cast<HBITMAP>(data.image), x, y);
+        } else if (type == SS_ICON && data.image) {
+            // At its own size, the control's corner (centred with SS_CENTERIMAGE).
+            HICON icon = static_cast<HICON>(data.image);
+            SIZE size = IconSizeOf(icon);
+            int x = 0, y = 0;
+            if (style & SS_CENTERIMAGE) {
+                x = (client.right - size.cx) / 2;
+                y = (client.bottom - size.cy) / 2;
+            }
+            DrawIconSized(hdc, x, y, icon, size.cx, size.cy);
         }
-        return; // icons have no picture in the plain look
+        return;
     }
     UINT format = (type == SS_CENTER) ? DT_CENTER : (type == SS_RIGHT) ? DT_RIGHT : DT_LEFT;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)
@@ -86,6 +97,8 @@ LRESULT StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
         if (cs && IsImage(type) && cs->lpszName && (IS_INTRESOURCE(cs->lpszName) || cs->lpszName[0])) {
             if (type == SS_BITMAP)
                 data->image = LoadBitmapW(cs->hInstance, cs->lpszName);
+            else
+                data->image = LoadIconW(cs->hInstance, cs->lpszName);
             return TRUE;
         }
         return DefWindowProcW(control, message, wParam, lParam);

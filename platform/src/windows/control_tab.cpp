@@ -21,14 +21,7 @@ struct TabData : ControlData {
     int focusItem = -1;
 };
 
-LONG RowHeight(HWND tab) {
-    HDC hdc = CreateCompatibleDC(nullptr);
-    SelectObject(hdc, ControlFont(tab));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    DeleteDC(hdc);
-    return tm.tmHeight + 8;
-}
+LONG RowHeight(HWND tab) { return ControlFontHeight(tab) + 8; }
 
 std::vector<RECT> TabRects(HWND tab, const TabData& d) {
     HDC hdc = CreateCompatibleDC(nullptr);

@@ -66,6 +66,28 @@ public:
     int Find(int start, std::u16string_view text, bool exact) const;
 };
 
+// The rows of a list that scrolls by whole rows: `count` rows, `top` the
+// first one shown, `page` how many fit whole.
+struct RowWindow {
+    int count = 0;
+    int top = 0;
+    int page = 1;
+    int ClampTop(int wanted) const;
+    // The top that brings `row` into view, moving as little as it can.
+    int TopShowing(int row) const;
+    // Where a navigation key (arrows, Page Up/Down, Home, End) takes the
+    // caret; nothing for other keys or an empty list.
+    std::optional<int> RowAfterKey(UINT key, int caret) const;
+    // The top after a WM_VSCROLL code (`thumb` for the thumb's codes).
+    int TopAfterScroll(UINT code, int thumb) const;
+    // The top after the wheel turned by `delta` (WHEEL_DELTA a notch, away from the user positive).
+    int TopAfterWheel(int delta) const;
+};
+// A classic scroll bar in `bar`: arrow buttons, and a thumb when `total` exceeds `page`.
+void DrawScrollBar(HDC hdc, RECT bar, bool vertical, int position, int page, int total);
+
+// The height of a line of the control's font.
+LONG ControlFontHeight(HWND control);
 // Draws the text of a control in its rectangle with the control's font.
 void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format);
 // Sends WM_DRAWITEM for an owner-drawn control (or one item of it).

@@ -27,12 +27,11 @@ LPCWSTR PredefinedClass(WORD number) {
 }
 
 // The faces a dialog names stand for fonts that exist, as the machine's
-// font substitutes say.
+// font substitutes say: the installed face whose letters are as wide as
+// Windows' dialog face at 8 points (platform/README.md has the figures).
 std::u16string SubstituteFace(std::u16string face) {
-    if (EqualsNoCase(face, u"MS Shell Dlg"))
-        return u"Microsoft Sans Serif";
-    if (EqualsNoCase(face, u"MS Shell Dlg 2"))
-        return u"Tahoma";
+    if (EqualsNoCase(face, u"MS Shell Dlg") || EqualsNoCase(face, u"MS Shell Dlg 2"))
+        return u"DejaVu Sans Condensed";
     return face;
 }
 

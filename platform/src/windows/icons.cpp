@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -5,11 +6,13 @@
 #include <string>
 #include <variant>
 
+#include "platform/bitmap_file.h"
 #include "platform/bytes.h"
 #include "platform/gdi.h"
 #include "platform/icons.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "windows/stock_icons.h"
 
 namespace platform {
 namespace {
@@ -39,38 +42,6 @@ IconName NameOf(LPCWSTR name) {
     if (IS_INTRESOURCE(name))
         return static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
     return std::u16string(name);
-}
-
-// The machine's own icons: a disc in the icon's colour with a white bar, so
-// that each kind looks apart; the application icon is a plain window.
-std::shared_ptr<IconImage> StockIcon(WORD id) {
-    std::uint32_t colour;
-    switch (id) {
-    case 32513: colour = 0xD00000; break; // hand
-    case 32514: colour = 0x2050D0; break; // question
-    case 32515: colour = 0xE0B000; break; // exclamation
-    case 32516: colour = 0x2050D0; break; // asterisk
-    case 32512: case 32517: colour = 0; break;
-    default: return nullptr;
-    }
-    auto image = std::make_shared<IconImage>();
-    image->width = image->height = 32;
-    image->colors.assign(32 * 32, 0);
-    image->clear.assign(32 * 32, true);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            std::size_t at = std::size_t(y) * 32 + std::size_t(x);
-            if (colour == 0) {
-                if (x >= 2 && x < 30 && y >= 4 && y < 28) {
-                    image->clear[at] = false;
-                    image->colors[at] = y < 9 ? 0x000080 : (x == 2 || x == 29 || y == 27 ? 0x000000 : 0xFFFFFF);
-                }
-            } else if ((x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) <= 15 * 15) {
-                image->clear[at] = false;
-                image->colors[at] = (x >= 14 && x < 18 && y >= 7 && y < 25) ? 0xFFFFFF : colour;
-            }
-        }
-    return image;
 }
 
 // The image of a group closest to the standard size; among equals the most colours.
@@ -181,6 +152,49 @@ HICON LoadIconW(HINSTANCE module, LPCWSTR name) {
     return it->second;
 }
 
+namespace platform {
+
+SIZE IconSizeOf(HICON icon) {
+    auto image = Lookup(icon);
+    return image ? SIZE{image->width, image->height} : SIZE{0, 0};
+}
+
+} // namespace platform
+
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (type == IMAGE_BITMAP)
+        return LoadBitmapImage(module, name, cx, cy, flags);
+    if (type != IMAGE_ICON || (flags & LR_LOADFROMFILE)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    HICON standard = LoadIconW(module, name);
+    auto image = Lookup(standard);
+    if (!image)
+        return nullptr; // LoadIconW set the error
+    cx = cx ? cx : GetSystemMetrics(SM_CXICON);
+    cy = cy ? cy : GetSystemMetrics(SM_CYICON);
+    if (cx == image->width && cy == image->height)
+        return standard;
+    // Another size: the image scaled to it, an icon of its own.
+    auto scaled = std::make_shared<IconImage>();
+    scaled->width = cx;
+    scaled->height = cy;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            std::size_t from = std::size_t(y * image->height / cy) * std::size_t(image->width) +
+                               std::size_t(x * image->width / cx);
+            scaled->colors.push_back(image->colors[from]);
+            scaled->clear.push_back(image->clear[from]);
+        }
+    auto& t = Table();
+    std::lock_guard g(t.lock);
+    HICON icon = reinterpret_cast<HICON>(t.next);
+    t.icons.emplace(t.next, std::move(scaled));
+    t.next += 4;
+    return icon;
+}
+
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     return DrawIconSized(hdc, x, y, icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)) ? TRUE : FALSE;
 }
@@ -190,5 +204,11 @@ BOOL DestroyIcon(HICON icon) {
         SetLastError(ERROR_INVALID_CURSOR_HANDLE);
         return FALSE;
     }
-    return TRUE; // every icon so far is a shared one, which lives as long as the process
+    // Shared icons live as long as the process; an icon of its own size goes.
+    auto& t = Table();
+    std::lock_guard g(t.lock);
+    bool shared = std::any_of(t.shared.begin(), t.shared.end(), [&](const auto& s) { return s.second == icon; });
+    if (!shared)
+        t.icons.erase(reinterpret_cast<ULONG_PTR>(icon));
+    return TRUE;
 }

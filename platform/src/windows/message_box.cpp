@@ -2,6 +2,8 @@
 // else the default button does. Every box is recorded.
 #include <algorithm>
 
+#include "platform/controls.h"
+#include "platform/icons.h"
 #include "platform/test_user.h"
 #include "platform/window_picture.h"
 #include "windows/dialog_internal.h"
@@ -42,6 +44,21 @@ const char16_t* ButtonText(int id) {
     }
 }
 
+namespace {
+
+// The stock icon a box's type names, if any.
+HICON BoxIcon(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return LoadIconW(nullptr, IDI_HAND);
+    case MB_ICONQUESTION: return LoadIconW(nullptr, IDI_QUESTION);
+    case MB_ICONEXCLAMATION: return LoadIconW(nullptr, IDI_EXCLAMATION);
+    case MB_ICONASTERISK: return LoadIconW(nullptr, IDI_ASTERISK);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 } // namespace platform::windows
 
 namespace platform {
@@ -70,10 +87,20 @@ bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
         return false;
     RECT client{};
     GetClientRect(window, &client);
+    // The box's icon leads its text.
+    LONG textLeft = kMargin;
+    if (HICON icon = windows::BoxIcon(box.type)) {
+        const LONG size = GetSystemMetrics(SM_CXICON);
+        HWND picture = CreateWindowExW(0, u"Static", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, size,
+                                       size, window, nullptr, nullptr, nullptr);
+        SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+        textLeft += size + kMargin;
+    }
     // In the mirrored box the text's leading edge is its right one already.
     const bool alignRight = ((box.type & MB_RIGHT) != 0) != rtl;
     CreateWindowExW(0, u"Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | (alignRight ? SS_RIGHT : SS_LEFT),
-                    kMargin, kMargin, client.right - 2 * kMargin, textHeight, window, nullptr, nullptr, nullptr);
+                    textLeft, kMargin, client.right - kMargin - textLeft, textHeight, window, nullptr, nullptr,
+                    nullptr);
     const std::vector<int> buttons = MessageBoxButtons(box.type);
     LONG x = client.right - kMargin - static_cast<LONG>(buttons.size()) * (kButtonWidth + 6) + 6;
     for (int id : buttons) {

@@ -126,6 +126,7 @@ TestUser::TestUser() {
     U().unanswered.clear();
     U().cancelled.clear();
     ResetCommonDialogAnswers();
+    ForgetMouse();
 }
 
 TestUser::~TestUser() {
@@ -247,8 +248,19 @@ bool TestUser::Click(HWND control) {
     if (IsClass(control, WC_LINKW))
         return ClickLink(control, 0);
     LPARAM at = Center(control);
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)}, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
+    PumpUntilIdle();
+    return true;
+}
+
+bool TestUser::MoveMouse(HWND control, POINT at) {
+    if (control && !CanTakeInput(control))
+        return false;
+    MouseMovedTo(control, at);
+    if (control)
+        PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     PumpUntilIdle();
     return true;
 }
@@ -263,9 +275,23 @@ bool TestUser::ClickLink(HWND control, int index) {
 bool TestUser::ClickAt(HWND control, POINT at) {
     if (!CanTakeInput(control))
         return false;
+    MouseMovedTo(control, at, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     PumpUntilIdle();
+    return true;
+}
+
+bool TestUser::TurnWheel(HWND control, int notches) {
+    if (!CanTakeInput(control))
+        return false;
+    POINT at{ClientRectOf(control).right / 2, ClientRectOf(control).bottom / 2};
+    ClientToScreen(control, &at); // the wheel's point is on the screen
+    for (int i = 0; i < std::abs(notches); ++i) {
+        WPARAM delta = static_cast<WORD>(static_cast<SHORT>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
+        PostMessageW(control, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y));
+        PumpUntilIdle();
+    }
     return true;
 }
 
@@ -280,6 +306,7 @@ bool TestUser::DoubleClick(HWND control) {
         return ok;
     }
     LPARAM at = Center(control);
+    MouseMovedTo(control, {GET_X_LPARAM(at), GET_Y_LPARAM(at)}, WM_LBUTTONDOWN);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);

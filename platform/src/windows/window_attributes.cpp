@@ -264,6 +264,7 @@ BOOL ShowWindow(HWND window, int command) {
         }
         return (shared->style & WS_VISIBLE) ? TRUE : FALSE;
     }
+    ZoomForShow(window, command);
     // A minimised window stays visible, as an icon.
     bool show = command != SW_HIDE;
     bool wasVisible, wasMinimised;
@@ -402,7 +403,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         SendMessageW(window, WM_MOVE, 0, MAKELPARAM(x, y));
     if (sized) {
         RECT c = ClientRectOf(window);
-        SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+        SendMessageW(window, WM_SIZE, (StyleOf(window) & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                     MAKELPARAM(c.right, c.bottom));
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(window, SW_SHOWNA);
@@ -462,34 +464,6 @@ HICON SmallIconOf(HWND window) {
     return !w ? nullptr : w->smallIcon ? w->smallIcon : w->bigIcon;
 }
 } // namespace platform::windows
-
-int GetSystemMetrics(int index) {
-    switch (index) {
-    case SM_CXSCREEN:
-        return 1280;
-    case SM_CYSCREEN:
-        return 1024;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-        return 17;
-    case SM_CYCAPTION:
-        return 19;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-        return 1;
-    case SM_CXEDGE:
-    case SM_CYEDGE:
-        return 2;
-    case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-        return 16;
-    default:
-        return 0;
-    }
-}
 
 BOOL SetPropW(HWND window, LPCWSTR name, HANDLE data) {
     if (!name) {

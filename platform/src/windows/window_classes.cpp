@@ -35,6 +35,8 @@ void AddSystem(std::u16string name, WNDPROC proc, UINT style, int extra, HBRUSH 
     c->windowExtra = extra;
     c->background = background;
     c->system = true;
+    // Text fields show the I-beam over them, everything else the arrow.
+    c->cursor = LoadCursorW(nullptr, c->name == WC_EDITW ? IDC_IBEAM : IDC_ARROW);
     c->atom = atom ? atom : C().nextAtom++;
     C().list.push_back(c);
 }
@@ -118,6 +120,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     c->instance = wc->hInstance;
     c->background = wc->hbrBackground;
     c->icon = wc->hIcon;
+    c->cursor = wc->hCursor;
     C().list.push_back(c);
     return c->atom;
 }

@@ -28,6 +28,7 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     HBRUSH background = nullptr;
     HICON icon = nullptr; // the class icon
+    HCURSOR cursor = nullptr; // set by DefWindowProcW's WM_SETCURSOR over the client area
     bool system = false; // a predefined class of the layer
 };
 
@@ -74,6 +75,8 @@ struct Window {
     // picture of what lies under it.
     unsigned long long paintedAt = 0;
     RECT paintedRect{}; // where it lay then: a move shows another part of its parent
+
+    RECT normalRect{}; // where a maximised window goes back to
 
     std::shared_ptr<ControlData> control;
     std::shared_ptr<DialogData> dialog;
@@ -147,6 +150,17 @@ std::shared_ptr<ThreadQueue> CurrentQueue();
 // Hands a top-level window's style to the machine's window registry, where
 // other processes read whether it is shown, minimised or disabled.
 void PublishStyle(HWND window);
+// Maximises a top-level window to the work area for SW_SHOWMAXIMIZED, and
+// puts a maximised one back where it was for SW_RESTORE and SW_SHOWNORMAL.
+void ZoomForShow(HWND window, int command);
+// What TranslateMessage makes of F1; DefWindowProcW turns it into WM_HELP.
+constexpr UINT WM_KEYF1 = 0x004D;
+// The user's mouse is now over `window` at `at` (client coordinates; null:
+// over no window of the process), for `mouseMessage`: windows tracking it
+// hear they were left, the window under it sets the cursor (WM_SETCURSOR).
+void MouseMovedTo(HWND window, POINT at, UINT mouseMessage = WM_MOUSEMOVE);
+// The mouse's place is unknown again (a new test user).
+void ForgetMouse();
 // Asks the process owning a window of another process to show it (wParam:
 // the ShowWindow command). Above every real message id, so no window
 // procedure ever sees it.

@@ -362,12 +362,23 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SetBkColor(hdc, GetSysColor(back));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
     }
-    case WM_KEYDOWN:
-        if (wParam == VK_F1) {
-            HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, IdOf(window), window, 0, {0, 0}};
-            SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        }
+    case WM_KEYF1: {
+        // F1 asks for help on the window with the focus, told to it first.
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, IdOf(window), window, 0, {0, 0}};
+        SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         return 0;
+    }
+    case WM_SETCURSOR: {
+        // The parent may choose for its children; else the class's cursor over the client area.
+        if (HWND parent = ParentOf(window))
+            if (SendMessageW(parent, WM_SETCURSOR, wParam, lParam))
+                return TRUE;
+        HCURSOR cursor = w->cls ? w->cls->cursor : nullptr;
+        if (LOWORD(lParam) != HTCLIENT || !cursor)
+            return FALSE;
+        SetCursor(cursor);
+        return TRUE;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL: {

@@ -469,6 +469,15 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
     else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
         y = rect->bottom - lineHeight;
+    // A line too wide for the rectangle ends in "..." after as many characters as fit.
+    if (format & DT_END_ELLIPSIS)
+        for (auto& l : lines)
+            if (width(l) > avail) {
+                std::size_t keep = l.size();
+                while (keep > 0 && width(l.substr(0, keep) + u"...") > avail)
+                    --keep;
+                l = l.substr(0, keep) + u"...";
+            }
     UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
     for (auto& l : lines) {
         LONG x = rect->left;

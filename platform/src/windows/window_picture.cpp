@@ -134,13 +134,60 @@ void FillBox(Picture& p, RECT r, COLORREF color) {
         std::fill_n(p.pixels.begin() + y * static_cast<std::ptrdiff_t>(p.width) + left, right - left, pixel);
 }
 
-// The classic frame and title bar, drawn with GDI on a picture of their own.
-void DrawCaption(HWND window, Picture& p) {
+enum class CaptionButton { Close, Maximise, Restore, Minimise, Help };
+
+// A raised button of the title bar with its mark drawn in black lines.
+void DrawCaptionButton(HDC hdc, RECT box, CaptionButton kind) {
+    FillRect(hdc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(hdc, &box, EDGE_RAISED, BF_RECT);
+    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+    const LONG cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    auto bar = [&](LONG l, LONG t, LONG r, LONG b) {
+        RECT line{l, t, r, b};
+        FillRect(hdc, &line, ink);
+    };
+    switch (kind) {
+    case CaptionButton::Close:
+        for (LONG i = -3; i <= 3; ++i) {
+            bar(cx + i - 1, cy + i, cx + i + 1, cy + i + 1);
+            bar(cx - i - 1, cy + i, cx - i + 1, cy + i + 1);
+        }
+        break;
+    case CaptionButton::Maximise:
+        bar(cx - 4, cy - 4, cx + 5, cy - 2);
+        bar(cx - 4, cy + 4, cx + 5, cy + 5);
+        bar(cx - 4, cy - 4, cx - 3, cy + 5);
+        bar(cx + 4, cy - 4, cx + 5, cy + 5);
+        break;
+    case CaptionButton::Restore:
+        bar(cx - 2, cy - 4, cx + 5, cy - 3);
+        bar(cx + 4, cy - 4, cx + 5, cy + 2);
+        bar(cx - 4, cy - 1, cx + 3, cy + 1);
+        bar(cx - 4, cy + 4, cx + 3, cy + 5);
+        bar(cx - 4, cy - 1, cx - 3, cy + 5);
+        bar(cx + 2, cy - 1, cx + 3, cy + 5);
+        break;
+    case CaptionButton::Minimise:
+        bar(cx - 4, cy + 2, cx + 3, cy + 4);
+        break;
+    case CaptionButton::Help:
+        bar(cx - 2, cy - 4, cx + 2, cy - 3);
+        bar(cx + 2, cy - 3, cx + 3, cy);
+        bar(cx, cy, cx + 2, cy + 1);
+        bar(cx, cy + 1, cx + 1, cy + 2);
+        bar(cx, cy + 3, cx + 1, cy + 5);
+        break;
+    }
+}
+
+// The classic title bar inside a frame `border` wide, drawn with GDI on a picture of its own.
+void DrawCaption(HWND window, Picture& p, LONG border) {
     BITMAPINFO bmi{};
-    LONG width = p.width - 2 * kFrame;
+    LONG width = p.width - 2 * border;
     bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kCaption, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HBITMAP bar = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // A screen's bitmap: the title is smoothed as all text on screen.
+    HBITMAP bar = gdi::CreatePictureDibSection(&bmi, &bits);
     if (!bar)
         return;
     HDC hdc = CreateCompatibleDC(nullptr);
@@ -171,14 +218,41 @@ void DrawCaption(HWND window, Picture& p) {
                 text.left = left + size + 2;
         }
     }
+    // The caption buttons at the end it is read towards: close, then maximise and minimise.
+    const DWORD style = StyleOf(window);
+    if (style & WS_SYSMENU) {
+        std::vector<CaptionButton> buttons{CaptionButton::Close};
+        if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+            buttons.push_back((style & WS_MAXIMIZE) ? CaptionButton::Restore : CaptionButton::Maximise);
+            buttons.push_back(CaptionButton::Minimise);
+        } else if (ExStyleOf(window) & WS_EX_CONTEXTHELP) {
+            buttons.push_back(CaptionButton::Help);
+        }
+        constexpr LONG kButtonWidth = 16, kButtonHeight = kCaption - 4;
+        LONG edge = rtl ? 2 : width - 2;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            // The close button stands apart from the others.
+            LONG gap = i == 1 ? 2 : 0;
+            edge += rtl ? gap : -gap;
+            RECT box = rtl ? RECT{edge, 2, edge + kButtonWidth, 2 + kButtonHeight}
+                           : RECT{edge - kButtonWidth, 2, edge, 2 + kButtonHeight};
+            DrawCaptionButton(hdc, box, buttons[i]);
+            edge += rtl ? kButtonWidth : -kButtonWidth;
+        }
+        if (rtl)
+            text.left = std::max(text.left, edge + 2);
+        else
+            text.right = std::min(text.right, edge - 2);
+    }
     DrawTextW(hdc, title.c_str(), static_cast<int>(title.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (rtl ? DT_RIGHT : DT_LEFT));
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (rtl ? DT_RIGHT : DT_LEFT));
     DeleteDC(hdc);
     DeleteObject(font);
+    gdi::SettlePicture(bar);
     for (LONG y = 0; y < kCaption; ++y)
         for (LONG x = 0; x < r.right; ++x)
-            p.pixels[static_cast<std::size_t>(y + kFrame) * static_cast<std::size_t>(p.width) +
-                     static_cast<std::size_t>(x + kFrame)] =
+            p.pixels[static_cast<std::size_t>(y + border) * static_cast<std::size_t>(p.width) +
+                     static_cast<std::size_t>(x + border)] =
                 static_cast<const std::uint32_t*>(
                     bits)[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.right) +
                           static_cast<std::size_t>(x)] &
@@ -214,7 +288,10 @@ bool PictureOfWindow(HWND window, Picture& out) {
         width = w->Width();
         height = w->Height();
     }
-    LONG border = framed ? kFrame : 0, top = framed ? kFrame + kCaption : 0;
+    // A maximised window has its title bar at the screen's top and no frame.
+    bool maximised = (StyleOf(window) & WS_MAXIMIZE) != 0;
+    LONG border = framed && !maximised ? kFrame : 0;
+    LONG top = !framed ? 0 : maximised ? GetSystemMetrics(SM_CYCAPTION) : kFrame + kCaption;
     out.width = std::max<LONG>(1, width + 2 * border);
     out.height = std::max<LONG>(1, height + top + border);
     // Every pixel is written below: the client area by the window's own
@@ -235,13 +312,14 @@ bool PictureOfWindow(HWND window, Picture& out) {
         FillBox(out, {0, client.top, client.left, client.bottom}, background);
         FillBox(out, {client.right, client.top, out.width, client.bottom}, background);
     }
-    if (framed) {
+    if (framed && !maximised) {
         FillBox(out, {0, 0, out.width, 1}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, 0, 1, out.height}, GetSysColor(COLOR_3DLIGHT));
         FillBox(out, {0, out.height - 1, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
         FillBox(out, {out.width - 1, 0, out.width, out.height}, GetSysColor(COLOR_3DDKSHADOW));
-        DrawCaption(window, out);
     }
+    if (framed)
+        DrawCaption(window, out, border);
     Compose(window, out, border, top, {border, top, border + width, top + height});
     if (hidden) {
         std::lock_guard g(TableLock());

@@ -66,6 +66,7 @@ bool ForWindow(HWND target, HWND filter) {
 }
 
 // A window of this thread that needs painting (parents before children).
+// Hidden windows keep what needs painting until they show, as on Windows.
 HWND WindowToPaint(DWORD thread, HWND filter) {
     for (auto& w : WindowsOfThread(thread)) {
         bool pending;
@@ -73,7 +74,7 @@ HWND WindowToPaint(DWORD thread, HWND filter) {
             std::lock_guard g(TableLock());
             pending = w->updatePending;
         }
-        if (pending && ForWindow(w->handle, filter))
+        if (pending && ForWindow(w->handle, filter) && IsWindowVisible(w->handle))
             return w->handle;
     }
     return nullptr;
@@ -288,6 +289,9 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
     WPARAM key = msg->wParam;
+    // F1 becomes a help request, whatever the window does with the key itself.
+    if (key == VK_F1 && msg->message == WM_KEYDOWN)
+        return PostMessageW(msg->hwnd, WM_KEYF1, 0, 0);
     WCHAR c = 0;
     if (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_TAB || key == VK_SPACE)
         c = static_cast<WCHAR>(key);

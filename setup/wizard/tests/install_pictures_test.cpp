@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/install_complete_page.h"
 #include "setup_wizard/pages/install_for_all_page.h"
@@ -56,6 +57,9 @@ protected:
         EXPECT_GE(picture.height, client.bottom) << name;
         const bool mirrored = (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
         EXPECT_EQ(mirrored, GetParam().mirrored) << name;
+        // What the user sees fits: each text in its control, each control in its page.
+        for (auto& fault : platform_testing::CheckDialogLayout(window))
+            ADD_FAILURE() << name << ": " << platform_testing::Describe(fault);
     }
 
     // The page's links are drawn as links: their words in the link colour

@@ -90,6 +90,24 @@ TEST_F(SkinButtonTest, BitmapFollowsTheState) {
     EXPECT_EQ(buttons[101].LastDrawnBitmap(), 149u);
 }
 
+// The hover look lasts while the mouse is over the button: moving onto
+// another control drops it, as does a press.
+TEST_F(SkinButtonTest, HoverLookLeavesWithTheMouse) {
+    HWND push = GetDlgItem(page, 101), check = GetDlgItem(page, 102);
+    ASSERT_TRUE(user.MoveMouse(push, {5, 5}));
+    EXPECT_EQ(buttons[101].LastDrawnBitmap(), 151u);
+    ASSERT_TRUE(user.MoveMouse(check, {5, 5}));
+    EXPECT_EQ(buttons[101].LastDrawnBitmap(), 149u);
+    EXPECT_EQ(buttons[102].LastDrawnBitmap(), 151u);
+    ASSERT_TRUE(user.MoveMouse(nullptr, {}));
+    EXPECT_EQ(buttons[102].LastDrawnBitmap(), 149u);
+    // Back over the button, then a click elsewhere.
+    ASSERT_TRUE(user.MoveMouse(push, {6, 6}));
+    EXPECT_EQ(buttons[101].LastDrawnBitmap(), 151u);
+    user.Click(GetDlgItem(page, 103));
+    EXPECT_EQ(buttons[101].LastDrawnBitmap(), 149u);
+}
+
 TEST_F(SkinButtonTest, OnlyAMouseClickActs) {
     HWND push = GetDlgItem(page, 101);
     user.Focus(push);

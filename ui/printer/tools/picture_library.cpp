@@ -30,15 +30,16 @@ namespace {
 using namespace picture_art;
 
 // The controls' sizes in pixels: their dialog units at the dialog font's base
-// units (7 x 13).
-constexpr Size kDuplexBox{70, 49};        // Basic page 1453, 40 x 30
-constexpr Size kCollateBox{49, 59};       // Basic page 1176, 28 x 36
-constexpr Size kPaperBox{116, 117};       // Paper page 1315 and 1318, 66 x 72
-constexpr Size kBannerBox{270, 52};       // Paper page 1387, 154 x 32
-constexpr Size kOrientationBox{35, 26};   // Layout page 1450 and 1449, 20 x 16
-constexpr Size kSheetBox{175, 163};       // Layout page 1067, 100 x 100
-constexpr Size kWatermarkBox{49, 42};     // Watermark page 1419 and 1417, 28 x 26
-constexpr Size kDialogPictureBox{42, 39}; // watermark dialogs' pictures, 24 x 24
+// units (6 x 13), rounded as MapDialogRect rounds.
+constexpr Size Dialog(int x, int y) { return Size{(x * 6 + 2) / 4, (y * 13 + 4) / 8}; }
+constexpr Size kDuplexBox = Dialog(40, 30);        // Basic page 1453
+constexpr Size kCollateBox = Dialog(28, 36);       // Basic page 1176
+constexpr Size kPaperBox = Dialog(66, 72);         // Paper page 1315 and 1318
+constexpr Size kBannerBox = Dialog(154, 32);       // Paper page 1387
+constexpr Size kOrientationBox = Dialog(20, 16);   // Layout page 1450 and 1449
+constexpr Size kSheetBox = Dialog(100, 100);       // Layout page 1067
+constexpr Size kWatermarkBox = Dialog(28, 26);     // Watermark page 1419 and 1417
+constexpr Size kDialogPictureBox = Dialog(24, 24); // watermark dialogs' pictures
 
 // The long-edge picture of a sheet fed turned sideways.
 constexpr int kLongEdgeRotatedFeed = 903;

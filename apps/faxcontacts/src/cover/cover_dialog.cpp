@@ -107,7 +107,7 @@ BOOL CCoverSetDlg::OnInitDialog() {
 
     if (!m_bRenderOnly) {
         ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
-        LayoutControls(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION));
+        LayoutControls(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
     }
     return TRUE;
 }

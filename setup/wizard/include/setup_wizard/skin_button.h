@@ -32,6 +32,7 @@ public:
 private:
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void TrackLeave(DWORD extra);
     void DrawItem(const DRAWITEMSTRUCT& item);
     void DeleteBitmaps();
     bool PointerOver(LPARAM at) const;

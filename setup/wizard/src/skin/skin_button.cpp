@@ -87,6 +87,12 @@ LRESULT CxSkinButton::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return self->OnMessage(message, wParam, lParam);
 }
 
+// Asks (or, with TME_CANCEL, stops asking) to hear when the mouse leaves.
+void CxSkinButton::TrackLeave(DWORD extra) {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | extra, hwnd_, HOVER_DEFAULT};
+    TrackMouseEvent(&track);
+}
+
 LRESULT CxSkinButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     // The mouse alone works a skinned button.
@@ -98,11 +104,14 @@ LRESULT CxSkinButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return TRUE;
     case WM_LBUTTONDOWN:
+        if (hover_)
+            TrackLeave(TME_CANCEL);
         hover_ = false;
         pressing_ = true;
         break;
     case WM_MOUSEMOVE:
         if (!pressing_ && !hover_) {
+            TrackLeave(0);
             hover_ = true;
             InvalidateRect(hwnd_, nullptr, FALSE);
         }

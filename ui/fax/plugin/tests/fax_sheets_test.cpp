@@ -12,6 +12,7 @@
 #include "platform/html_help.h"
 #include "platform/text.h"
 #include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 #include "sheet_pictures.h"
 
 using namespace faxprops_plugin_test;
@@ -145,6 +146,25 @@ TEST_F(FaxSheetTest, EachSheetShowsOnePageTitledFromTheLanguageLibraryElseEmpty)
         EXPECT_EQ(tabs, std::vector<std::u16string>{c.deviceTitle});
         std::filesystem::remove(machine_.host(fax_test::kProgramDir + u"\\7306faxenus.dll"));
     }
+}
+
+// Both sheets' pages, with each library's texts and the plug-in's own, fit
+// their texts in their controls and their controls in their pages.
+TEST_F(FaxSheetTest, EveryPageFitsItsTextsWithEachLibrary) {
+    std::vector<std::string> faults;
+    auto check = [&](HWND sheet, const std::string& where) {
+        for (auto& f : platform_testing::CheckDialogLayout(TestUser::CurrentPage(sheet)))
+            faults.push_back(where + ": " + platform_testing::Describe(f));
+        user_.PressSheetButton(sheet, IDCANCEL);
+    };
+    for (const char* library : {"enus", "part", static_cast<const char*>(nullptr)}) {
+        UseLanguageLibrary(library);
+        const std::string where = library ? library : "own texts";
+        OpenDocumentSheet([&](HWND sheet) { check(sheet, where + " document"); });
+        OpenDeviceSheet([&](HWND sheet) { check(sheet, where + " device"); });
+        std::filesystem::remove(machine_.host(fax_test::kProgramDir + u"\\7306faxenus.dll"));
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST_F(FaxSheetTest, PageDescriptorTakesTheFrameFromTheLibraryOrOwnModuleWithItsActivationContext) {

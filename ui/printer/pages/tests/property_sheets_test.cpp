@@ -3,6 +3,7 @@
 // plug-in hands the common property sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "plugin/sheet_act_ctx.h"
 #include "plugin/ui_context.h"
 #include "resources/printprops_ids.h"
+#include "platform/controls.h"
+#include "platform/icons.h"
+#include "platform/text.h"
+#include "platform/window_picture.h"
+#include "platform_testing/dialog_layout.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -101,6 +107,59 @@ TEST(PropertySheets, TheDeviceSheetHasOnePage) {
         &shown));
     EXPECT_TRUE(shown);
     EXPECT_EQ(titles, (std::vector<std::u16string>{u"Device"}));
+}
+
+// Every page of both sheets, with the texts each language gives it, fits
+// its texts in its controls and its controls in the page.
+TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    std::vector<std::string> faults;
+    auto check = [&](HWND sheet, platform::TestUser& user, const std::string& where) {
+        for (int i = 0; i < static_cast<int>(PageTitles(sheet).size()); ++i) {
+            EXPECT_TRUE(user.ChoosePage(sheet, i));
+            for (auto& f : platform_testing::CheckDialogLayout(platform::TestUser::CurrentPage(sheet)))
+                faults.push_back(where + " page " + std::to_string(i) + ": " + platform_testing::Describe(f));
+        }
+        user.PressSheetButton(sheet, IDCANCEL);
+    };
+    // Every language library the build has, beside the driver as the
+    // installer places them.
+    const struct {
+        const char16_t* word;
+        const char* code;
+    } languages[] = {{u"Simplified_Chinese", "zhcn"}, {u"English", "enus"}, {u"Russian", "ru"},
+                     {u"Japanese", "ja"},           {u"Arabic", "ar"},    {u"French", "fr"},
+                     {u"Italian", "it"},            {u"Spanish", "esmx"}, {u"Swedish", "sv"},
+                     {u"Norwegian", "no"},          {u"Hebrew", "he"},    {u"German", "de"},
+                     {u"Traditional_Chinese", "zhtw"}, {u"Turkish", "tr"}};
+    for (const auto& [language, code] : languages) {
+        const std::string library = std::string("7306") + code + ".dll";
+        platform_testing::InstallProgram("printprops/" + library,
+                                         std::u16string(kPluginFolder) + platform::ToUtf16(library));
+        StoreLanguage(language);
+        const std::string where = platform::ToUtf8(language);
+        RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where); });
+        RunDeviceSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where + " device"); });
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The pages' information icons come from the bitmap library at their size
+// and are drawn, a blue disc.
+TEST(PropertySheets, TheInformationIconsAreDrawn) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+        HWND icon = GetDlgItem(platform::TestUser::CurrentPage(sheet), IDC_BASIC_MEDIA_ICON);
+        ASSERT_NE(icon, nullptr);
+        HICON image = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+        EXPECT_EQ(platform::IconSizeOf(image).cx, 18);
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(icon, picture));
+        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x2050D0u), 40);
+        user.PressSheetButton(sheet, IDCANCEL);
+    });
 }
 
 // ---- Against a recording host (the plug-in's code linked into the test) ------------

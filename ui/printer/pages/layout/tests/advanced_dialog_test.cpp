@@ -10,6 +10,7 @@
 #include "plugin/ui_context.h"
 #include "plugin_fixture.h"
 #include "resources/printprops_ids.h"
+#include "platform_testing/dialog_layout.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ TEST_F(AdvancedTest, AZoomOtherThan100RulesOutTheNegativeImage) {
     SetPrivate(priv::Negative, 1);
     Open([](HWND dialog, TestUser& user, AdvancedDialog&) {
         EXPECT_EQ(TestUser::Text(dialog), u"Advanced Options");
+        EXPECT_TRUE(platform_testing::CheckDialogLayout(dialog).empty()) << "its texts fit";
         EXPECT_EQ(TestUser::CheckState(Item(dialog, IDC_ADV_NEGATIVE)), static_cast<UINT>(BST_UNCHECKED));
         EXPECT_FALSE(TestUser::IsEnabled(Item(dialog, IDC_ADV_NEGATIVE)));
         EXPECT_TRUE(TestUser::IsVisible(Item(dialog, IDC_ADV_TONER_ICON)));

@@ -11,6 +11,7 @@
 #include "platform/machine_settings.h"
 #include "platform/text.h"
 #include "resources/printprops_ids.h"
+#include "platform_testing/dialog_layout.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using CustomPaperDialogTest = PaperSheetTest;
 
 TEST_F(CustomPaperDialogTest, SizesOutsideTheLimitsTakeTheNearerLimit) {
     RunDialog([](HWND dialog, TestUser& user) {
+        EXPECT_TRUE(platform_testing::CheckDialogLayout(dialog).empty()) << "its texts fit";
         HWND width = Item(dialog, IDC_CPAPER_WIDTH);
         HWND length = Item(dialog, IDC_CPAPER_LENGTH);
         EXPECT_EQ(TestUser::Text(width), u"210.0");
