@@ -1,4 +1,4 @@
-#include "deletion_guard.h"
+#include "uninstall/deletion_guard.h"
 
 #include "platform/known_folders.h"
 #include "platform/spooler.h"

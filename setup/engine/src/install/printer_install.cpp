@@ -19,8 +19,8 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_library.h"
 #include "setup_engine/usb_printers.h"
-#include "install_support.h"
-#include "xcv_session.h"
+#include "system/install_support.h"
+#include "system/xcv_session.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // folder the install made.
 #include <string>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"

@@ -1,4 +1,4 @@
-#include "install_support.h"
+#include "system/install_support.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "deletion_guard.h"
-#include "install_support.h"
+#include "uninstall/deletion_guard.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "platform/files.h"

@@ -2,8 +2,8 @@
 // and the installed software expect it, as the configuration names them.
 #include <vector>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/files.h"
 #include "platform/libraries.h"
 #include "platform/processes.h"

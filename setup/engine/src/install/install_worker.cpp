@@ -1,8 +1,8 @@
 // The install worker's step sequence.
 #include "setup_engine/install_worker.h"
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/handoff.h"
 #include "platform/machine_batch.h"

@@ -2,7 +2,7 @@
 // printer and the programs that start with Windows.
 #include <vector>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/known_folders.h"
 #include "platform/format.h"

@@ -2,8 +2,8 @@
 // monitor and the TWAIN files.
 #include <algorithm>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/files.h"
