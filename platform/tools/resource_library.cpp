@@ -33,8 +33,12 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     if (embed) {
+        // The section must hold the resources alone: clang's address
+        // sanitizer would pad the array with a zeroed red zone.
         out << "// Generated from " << input << ": its resources, in the section the platform reads.\n"
-            << "__attribute__((section(\".rsrc\"), used, aligned(4))) static const unsigned char "
+            << "#if defined(__clang__)\n#define ZERUV_RESOURCES_UNPADDED __attribute__((no_sanitize(\"address\")))\n"
+            << "#else\n#define ZERUV_RESOURCES_UNPADDED\n#endif\n"
+            << "__attribute__((section(\".rsrc\"), used, aligned(4))) ZERUV_RESOURCES_UNPADDED static const unsigned char "
                "zeruv_resources[] = {";
         for (std::size_t i = 0; i < bytes.size(); ++i)
             out << (i % 16 ? "" : "\n    ") << static_cast<unsigned>(bytes[i]) << ",";
