@@ -32,6 +32,14 @@ struct MediumFile {
 constexpr MediumFile kMediumFiles[] = {
     {"SetupCFG.xml", u"SetupCFG.xml"},
     {"zeruv-install", u"Install.exe"},
+    // The installer programs: the launcher, the two install builds and the
+    // uninstaller under the name the configuration's uisexe gives it, which
+    // the install copies into the uninstaller folder.
+    {"Autorun.exe", u"Autorun.exe"},
+    {"SetupX64.exe", u"SetupX64.exe"},
+    {"Setup.exe", u"Setup.exe"},
+    {"Uninstaller.exe", u"Uninstaller_x64.exe"},
+    {"Bmprcx64.dll", u"Bmprcx64.dll"},
     {"7306prn.inf", u"Driver\\x64\\7306prn.inf"},
     {"PrintRender.so", u"Driver\\x64\\PrintRender.dll"},
     {"PrintProps.so", u"Driver\\x64\\PrintProps.dll"},
@@ -44,6 +52,8 @@ constexpr MediumFile kMediumFiles[] = {
     {"FaxWatch", u"Driver\\x64\\FaxWatch.exe"},
     // The installer's English library: its texts name the Start-menu links.
     {"SetupEnglish.dll", u"Lang\\x64\\SetupEnglish.dll"},
+    {"SetupStrings.dll", u"Lang\\x64\\SetupStrings.dll"},
+    {"SetupHebrew.dll", u"Lang\\x64\\SetupHebrew.dll"},
     // The machine's own port monitor and driver-package libraries play the
     // ones the package ships beside its drivers.
     {"ipp_port_monitor.so", u"Driver\\x64\\7306tcpmon.dll"},
@@ -61,6 +71,8 @@ bool Place(const fs::path& source, const std::u16string& windowsPath) {
     return !ec;
 }
 
+} // namespace
+
 bool LayMedium(const fs::path& bin, std::string& error) {
     std::error_code ec;
     for (const MediumFile& file : kMediumFiles) {
@@ -76,6 +88,8 @@ bool LayMedium(const fs::path& bin, std::string& error) {
         fs::create_directories(platform::HostPath(std::u16string(kMedium) + u"\\" + folder), ec);
     return true;
 }
+
+namespace {
 
 // A machine the baseline has not been laid into yet has no uninstall list.
 bool IsBaselineLaid() {

@@ -17,6 +17,10 @@ struct InstalledQueues {
     std::vector<std::u16string> startMenuLinks;
 };
 
+// Lays the medium out of the build folder `bin` into the machine at
+// "C:\ZE-RUV Setup"; false with one line in `error` when a file cannot be put.
+bool LayMedium(const std::filesystem::path& bin, std::string& error);
+
 // Lays the medium, installs the package for a printer at `address` and
 // names the queues; false with one line in `error` when a step failed.
 bool InstallPackage(const std::filesystem::path& bin, const std::u16string& address, InstalledQueues& queues,
