@@ -4,7 +4,9 @@
 # engine (printer and fax queues for a network printer), prints the
 # built-in test page to the printer queue and a two-page document to the fax
 # queue, and reports each job's spool file, pages and bytes, with pictures of
-# every page in the machine's "pictures" folder.
+# every page in the machine's "pictures" folder. With --uninstall it
+# uninstalls the package from the same machine as a user does and prints what
+# the machine still holds of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,5 +30,14 @@ cmake --build "$build" -j "$(nproc)"
 bin=$PWD/$build/bin
 
 # The install, the test page to the printer queue and a two-page document to
-# the fax queue, each job reported.
-"$bin/zeruv-run" "$bin"
+# the fax queue, each job reported; with --uninstall the package taken off
+# the same machine from its uninstall entry, and what the machine still
+# holds of it against the fresh machine.
+if [ "${1:-}" = "--uninstall" ]; then
+    "$bin/zeruv-run" "$bin" --uninstall
+elif [ $# -gt 0 ]; then
+    echo "usage: ./scripts/run.sh [--uninstall]" >&2
+    exit 2
+else
+    "$bin/zeruv-run" "$bin"
+fi

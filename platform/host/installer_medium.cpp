@@ -1,5 +1,7 @@
 #include "installer_medium.h"
 
+#include "machine_leftovers.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -20,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kMedium[] = u"C:\\ZE-RUV Setup";
+constexpr const char16_t* kMedium = kInstallerMedium;
 
 // Built file and its place on the medium. The configuration decides what
 // the install copies; a deliverable the build lacks is simply not on the
@@ -163,6 +165,10 @@ bool InstallPackage(const fs::path& bin, const std::u16string& address, Installe
     }
     platform_testing::InstallSpoolerLibrary(bin);
     if (!LayMedium(bin, error))
+        return false;
+    // The machine as it was before the package first came: what an
+    // uninstall must bring it back to.
+    if (!KeepFreshMachine(error))
         return false;
     // The queue name the wizard gives the printer, and the fax queue the
     // install names after it.

@@ -10,6 +10,9 @@
 
 namespace zeruv_run {
 
+// Where the medium lies in the machine.
+inline constexpr char16_t kInstallerMedium[] = u"C:\\ZE-RUV Setup";
+
 // The queues an install made, and the Windows paths of the links in the
 // package's Start-menu group (sorted).
 struct InstalledQueues {

@@ -2,8 +2,12 @@
 // would find it afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "installer_medium.h"
 #include "platform/paths.h"
@@ -79,6 +83,80 @@ TEST_F(InstalledPackage, UninstallEntryAndStartMenuLinkStartTheUninstallerTheIns
     for (const std::u16string& link : queues.startMenuLinks)
         links += platform::ToUtf8(link) + "\n";
     EXPECT_TRUE(linked) << "no Uninstall link in the Start-menu group:\n" << links;
+}
+
+// Every program the install makes start with Windows is one it placed.
+TEST_F(InstalledPackage, RunValuesNamePlacedPrograms) {
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &run),
+              ERROR_SUCCESS);
+    for (DWORD index = 0;; ++index) {
+        WCHAR name[256] = {}, data[1024] = {};
+        DWORD nameChars = 256, size = sizeof data - sizeof(WCHAR), type = 0;
+        if (RegEnumValueW(run, index, name, &nameChars, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size) !=
+            ERROR_SUCCESS)
+            break;
+        std::u16string command = data;
+        if (command.starts_with(u"\""))
+            command = command.substr(1, command.find(u'"', 1) - 1);
+        else
+            command = command.substr(0, command.find(u' '));
+        if (command.find(u'%') != std::u16string::npos)
+            continue; // Windows' own, in its expandable form
+        EXPECT_TRUE(std::filesystem::exists(platform::HostPath(command))) << platform::ToUtf8(name) << ": "
+                                                                          << platform::ToUtf8(data);
+    }
+    RegCloseKey(run);
+}
+
+// The main job's lines about what the machine holds after an uninstall.
+std::vector<std::string> LeftoverLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    bool listing = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Uninstalled."))
+            listing = true;
+        else if (listing && line.starts_with("  "))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Delete all from the uninstall entry, as a user does, after the main job
+// installed once and after it installed twice, each step a run of the main
+// command: the machine holds nothing of the product but what is left by
+// design (each with its reason), and nothing left names the product.
+TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
+    platform_testing::TempMachine machine;
+    // fontconfig keeps a few bytes of its configuration unreachable for good
+    // in every program that draws text; the leak check of the programs the
+    // main job starts is told so, as the platform's own suppression cannot
+    // reach programs built with clang.
+    const std::filesystem::path suppressions = machine.root() / "lsan-suppressions.txt";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
+    const std::string bin = platform_testing::BuildBinDir().string();
+    for (int installs = 1; installs <= 2; ++installs) {
+        SCOPED_TRACE(installs);
+        for (int run = 0; run < installs; ++run) {
+            const platform_testing::ProgramRun install = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+            ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+        }
+        const platform_testing::ProgramRun uninstall =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+        ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+        EXPECT_EQ(uninstall.err, "");
+        const std::vector<std::string> left = LeftoverLines(uninstall.out);
+        EXPECT_FALSE(left.empty()) << uninstall.out;
+        for (const std::string& line : left) {
+            EXPECT_NE(line.find(" (by design: "), std::string::npos) << line;
+            const std::u16string folded = platform::FoldCase(platform::ToUtf16(line.substr(0, line.find(" (by design: "))));
+            for (const char16_t* name : {u"CORVANE", u"ZQT40", u"7306", u"DUREVE"})
+                EXPECT_EQ(folded.find(name), std::u16string::npos) << line;
+        }
+        EXPECT_EQ(StringValue(kEntry, u"UninstallString"), u"");
+    }
 }
 
 } // namespace

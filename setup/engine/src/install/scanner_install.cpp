@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "setup_engine/build_variant.h"
+#include "setup_engine/cleanup.h"
 #include "setup_engine/driver_packages.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/setup_config.h"
@@ -150,6 +151,11 @@ void InstallWorker::RegisterPushScanMonitor() {
     }
     if (pushMonitor.empty() || monitorKey.empty())
         return;
+    // The monitor starts with Windows only when the install placed it.
+    if (!PathExists(monitor)) {
+        DebugOut(u"no push-scan monitor " + monitor);
+        return;
+    }
     SetRunValue(monitorKey, RunCommand(monitor, {}));
     ShellExecuteW(nullptr, nullptr, monitor.c_str(), nullptr, nullptr, SW_HIDE);
 }
@@ -189,4 +195,10 @@ void RemoveTwainFiles() {
             if (PathExists(path) && DeleteFileW(path.c_str()))
                 DebugOut(path);
         }
+    // The model's own TWAIN folder goes once empty; the TWAIN folder above
+    // it is Windows' own.
+    for (const ConfigEntry& destination : destinations) {
+        const std::u16string folder = JoinPath(drive, destination.text);
+        RemoveEmptyParentDirs(folder, folder.substr(0, folder.find_last_of(u'\\')));
+    }
 }

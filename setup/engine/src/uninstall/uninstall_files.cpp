@@ -53,6 +53,8 @@ void DeleteUserDataFile(std::u16string_view configPath) {
         return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
+    // The folders the program made for the file go with it once empty.
+    RemoveEmptyParentDirs(path.substr(0, path.find_last_of(u'\\')), appData);
 }
 
 std::u16string ModelKeyOf(std::u16string_view modelName) {
