@@ -78,8 +78,9 @@ DWORD Preinstall(const std::u16string& inf, std::u16string& storeInf, InfPackage
         return GetLastError();
     for (const auto& file : package.sourceFiles) {
         std::u16string from = FolderOf(inf) + u"\\" + file;
-        if (GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES)
-            CopyFileW(from.c_str(), (folder + u"\\" + file).c_str(), FALSE);
+        if (GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            !CopyFileW(from.c_str(), (folder + u"\\" + file).c_str(), FALSE))
+            return GetLastError(); // a full disk: the package is not whole in the store
     }
     return ERROR_SUCCESS;
 }

@@ -23,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char16_t* kMedium = kInstallerMedium;
+// Less room than this left on the disk: it is full.
+constexpr std::uintmax_t kFullBytes = 64 * 1024;
 
 // Built file and its place on the medium. The configuration decides what
 // the install copies; a deliverable the build lacks is simply not on the
@@ -65,12 +67,13 @@ constexpr MediumFile kMediumFiles[] = {
 // scan application) come from outside this build.
 constexpr const char16_t* kOutsideFolders[] = {u"Help", u"ScanApp\\x64"};
 
-bool Place(const fs::path& source, const std::u16string& windowsPath) {
+std::error_code Place(const fs::path& source, const std::u16string& windowsPath) {
     const fs::path target = platform::HostPath(windowsPath);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    if (!ec)
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    return ec;
 }
 
 } // namespace
@@ -81,14 +84,29 @@ bool LayMedium(const fs::path& bin, std::string& error) {
         const fs::path source = bin / file.built;
         if (!fs::exists(source, ec))
             continue;
-        if (!Place(source, std::u16string(kMedium) + u"\\" + file.onMedium)) {
-            error = "cannot put " + std::string(file.built) + " on the installer medium";
+        if (const std::error_code placed = Place(source, std::u16string(kMedium) + u"\\" + file.onMedium)) {
+            // The library reports a full disk in more than one way.
+            std::error_code spaceError;
+            const bool full = placed == std::errc::no_space_on_device ||
+                              fs::space(platform::HostPath(kMedium), spaceError)
+                                      .available < kFullBytes;
+            error = (full ? "the disk is full: cannot put " : "cannot put ") +
+                    std::string(file.built) + " on the installer medium";
             return false;
         }
     }
     for (const char16_t* folder : kOutsideFolders)
         fs::create_directories(platform::HostPath(std::u16string(kMedium) + u"\\" + folder), ec);
     return true;
+}
+
+std::uintmax_t MediumBytes(const fs::path& bin) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const MediumFile& file : kMediumFiles)
+        if (const std::uintmax_t size = fs::file_size(bin / file.built, ec); !ec)
+            bytes += size;
+    return bytes;
 }
 
 namespace {
@@ -183,6 +201,10 @@ bool InstallPackage(const fs::path& bin, const std::u16string& address, Installe
     const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);
     queues.fax = ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model) + std::u16string(tail);
     const int code = RunInstaller(queues.printer, address);
+    if (code == ERROR_DISK_FULL) {
+        error = "the disk is full: the installation stopped and took back what it had copied";
+        return false;
+    }
     if (code != 0) {
         error = "the installation ended with exit code " + std::to_string(code);
         return false;

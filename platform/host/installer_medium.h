@@ -4,6 +4,7 @@
 // started from it as the wizard would start it for one network printer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct InstalledQueues {
 // Lays the medium out of the build folder `bin` into the machine at
 // "C:\ZE-RUV Setup"; false with one line in `error` when a file cannot be put.
 bool LayMedium(const std::filesystem::path& bin, std::string& error);
+
+// The bytes the medium takes, of the files the build has.
+std::uintmax_t MediumBytes(const std::filesystem::path& bin);
 
 // Lays the medium, installs the package for a printer at `address` and
 // names the queues; false with one line in `error` when a step failed.

@@ -1,5 +1,6 @@
 #include "machine_leftovers.h"
 
+#include "installer_medium.h"
 #include "queue_jobs.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/spooler.h"
 #include "platform/snapshot.h"
@@ -20,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFolder(const fs::path& machine) { return machine / "fresh"; }
+
+// Less room than this left on the disk: it is full.
+constexpr std::uintmax_t kFullBytes = 64 * 1024;
 
 // Where a difference lies, by the Windows path it names, as Windows keeps
 // each kind of record.
@@ -155,8 +160,20 @@ bool KeepFreshMachine(std::string& error) {
         return true;
     fs::remove_all(fresh, ec);
     fs::create_directories(fresh, ec);
-    if (!ec)
-        fs::copy(machine / "fs", fresh / "fs", fs::copy_options::recursive, ec);
+    // The installer medium is the disc in the drive, not the machine's: the
+    // copy leaves it out, as the comparison does.
+    const fs::path medium = platform::HostPath(kInstallerMedium);
+    for (fs::recursive_directory_iterator it(machine / "fs", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path() == medium) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path target = fresh / "fs" / fs::relative(it->path(), machine / "fs");
+        if (it->is_directory())
+            fs::create_directories(target, ec);
+        else
+            fs::copy_file(it->path(), target, ec);
+    }
     // The database last, with its write-ahead log (nothing writes to it
     // now): a copy without it is no fresh machine.
     if (!ec && fs::exists(machine / "machine.db-wal", ec))
@@ -164,7 +181,12 @@ bool KeepFreshMachine(std::string& error) {
     if (!ec)
         fs::copy_file(machine / "machine.db", fresh / "machine.db", ec);
     if (ec) {
-        error = "cannot keep a copy of the fresh machine in " + fresh.string() + ": " + ec.message();
+        // The library reports a full disk in more than one way.
+        std::error_code spaceError;
+        const bool full = ec == std::errc::no_space_on_device || fs::space(fresh, spaceError).available < kFullBytes;
+        error = (full ? "the disk is full: " : "") +
+                std::string("cannot keep a copy of the fresh machine in ") + fresh.string() + ": " + ec.message();
+        fs::remove_all(fresh, ec);
         return false;
     }
     return true;
@@ -189,8 +211,10 @@ bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {
         return false;
     }
     leftovers.clear();
+    const std::string mediumPath = " " + platform::ToUtf8(kInstallerMedium);
     for (const std::string& line : platform::DiffMachineSnapshots(before, now))
-        leftovers.push_back({KindOf(line), line, ReasonFor(line)});
+        if (line.find(mediumPath + "\\") == std::string::npos && !line.ends_with(mediumPath))
+            leftovers.push_back({KindOf(line), line, ReasonFor(line)});
     for (const std::string& line : DiffRecords(recordsBefore, recordsNow)) {
         const std::size_t kind = line.find(' ') + 1;
         leftovers.push_back({line.substr(kind, line.find(' ', kind) - kind), line, ReasonFor(line)});

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "installer_medium.h"
+#include "machine_leftovers.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
+#include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -121,6 +123,37 @@ std::vector<std::string> LeftoverLines(const std::string& report) {
             lines.push_back(line);
     }
     return lines;
+}
+
+// The main job on a machine whose drive fills up during the install: one
+// line says the disk is full, the exit code is 1, no queue is reported.
+// When the disk fills while the files are copied, the install takes back
+// everything it copied: the machine is as fresh as before.
+TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    const struct {
+        std::uintmax_t room; // beyond the medium
+        bool duringTheCopy;
+    } cases[] = {{2u << 20, true}, {8u << 20, true}, {medium / 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        platform_testing::TempMachine machine;
+        platform_testing::SmallDisk disk(machine.root() / "fs", medium + c.room);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.err, "zeruv-run: the disk is full: the installation stopped and took back what it had copied\n");
+        EXPECT_EQ(run.out.find("Installed:"), std::string::npos) << run.out;
+        if (!c.duringTheCopy)
+            continue;
+        std::vector<zeruv_run::Leftover> leftovers;
+        std::string error;
+        ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+        for (const zeruv_run::Leftover& left : leftovers)
+            ADD_FAILURE() << left.kind << ": " << left.difference;
+    }
 }
 
 // Delete all from the uninstall entry, as a user does, after the main job

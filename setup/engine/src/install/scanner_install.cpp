@@ -15,6 +15,7 @@
 #include "setup_engine/build_variant.h"
 #include "setup_engine/cleanup.h"
 #include "setup_engine/driver_packages.h"
+#include "setup_engine/file_copy.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/uninstall_steps.h"
@@ -176,8 +177,7 @@ void InstallWorker::CopyTwainFiles() {
             const std::u16string path = JoinPath(installer, value);
             const std::u16string name = FirstMatchName(path);
             if (!name.empty())
-                CopyFileW((path.substr(0, path.find_last_of(u'\\') + 1) + name).c_str(), JoinPath(folder, name).c_str(),
-                          FALSE);
+                CopyFileWithRetry(path.substr(0, path.find_last_of(u'\\') + 1) + name, JoinPath(folder, name));
         }
     }
 }
