@@ -11,6 +11,7 @@
 
 #include "installer_medium.h"
 #include "machine_leftovers.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -123,6 +124,21 @@ std::vector<std::string> LeftoverLines(const std::string& report) {
             lines.push_back(line);
     }
     return lines;
+}
+
+// A driver file left read-only in the install folder by an earlier install
+// is cleared and replaced by the medium's.
+TEST(InstallOverOldFiles, AReadOnlyFileInTheInstallFolderIsReplaced) {
+    platform_testing::TempMachine machine;
+    const std::u16string old = u"C:\\Program Files\\Corvane\\ZQT40\\Driver\\x64\\PrintRender.dll";
+    std::filesystem::create_directories(platform::HostPath(old).parent_path());
+    std::ofstream(platform::HostPath(old)) << "an old driver";
+    ASSERT_TRUE(SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"127.0.0.1", queues, error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(platform::HostPath(old)),
+              std::filesystem::file_size(platform_testing::BuildBinDir() / "PrintRender.so"));
 }
 
 // The main job on a machine whose drive fills up during the install: one
