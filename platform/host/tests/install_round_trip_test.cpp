@@ -2,6 +2,7 @@
 // would find it afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/small_disk.h"
@@ -86,6 +88,21 @@ TEST_F(InstalledPackage, UninstallEntryAndStartMenuLinkStartTheUninstallerTheIns
     for (const std::u16string& link : queues.startMenuLinks)
         links += platform::ToUtf8(link) + "\n";
     EXPECT_TRUE(linked) << "no Uninstall link in the Start-menu group:\n" << links;
+}
+
+// The printer's driver carries the version of the shipped INF's DriverVer,
+// as the Device page shows it.
+TEST_F(InstalledPackage, DriverVersionIsTheInfsDriverVer) {
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(queues.printer.data(), &queue, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(queue, nullptr, 6, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block(needed / 8 + 1);
+    ASSERT_TRUE(GetPrinterDriverW(queue, nullptr, 6, reinterpret_cast<LPBYTE>(block.data()), needed, &needed));
+    ClosePrinter(queue);
+    const auto& driver = *reinterpret_cast<const DRIVER_INFO_6W*>(block.data());
+    EXPECT_EQ(driver.dwlDriverVersion, 0x0001000000000001ull) << "DriverVer=12/14/2026,1.0.0.1";
+    EXPECT_EQ(std::u16string(driver.pszProvider), u"CORVANE HALVEST");
 }
 
 // Every program the install makes start with Windows is one it placed.

@@ -68,7 +68,16 @@ DWORD InstallFromPackage(LPCWSTR server, LPCWSTR infPath, LPCWSTR driverName, LP
     info.pDefaultDataType = raw.data();
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
         return GetLastError();
-    return ERROR_SUCCESS;
+    // What the package says of itself, as Windows keeps it with the driver:
+    // its version (DriverVer) and provider.
+    return Change([&]() -> DWORD {
+        RegKey key;
+        LONG rc = ERROR_SUCCESS;
+        if (!RegKey::Open(DriverKey(env, name), key, &rc))
+            return static_cast<DWORD>(rc);
+        return static_cast<DWORD>(
+            key.Set(RegValueList().Qword(u"DriverVersion", driver.driverVersion).String(u"Provider", driver.provider)));
+    });
 }
 
 } // namespace
