@@ -3,6 +3,7 @@
 #include "machine_leftovers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/spooler_fixture.h"
@@ -142,6 +144,24 @@ int RunInstaller(const std::u16string& queue, const std::u16string& address) {
     return static_cast<int>(code);
 }
 
+// The local queues whose driver is one of `drivers`, sorted.
+std::vector<std::u16string> QueuesOfDrivers(const std::vector<std::u16string>& drivers) {
+    std::vector<std::u16string> names;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
+                       &count))
+        return names;
+    for (DWORD i = 0; i < count; ++i) {
+        const PRINTER_INFO_2W& queue = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i];
+        if (queue.pDriverName && std::find(drivers.begin(), drivers.end(), queue.pDriverName) != drivers.end())
+            names.emplace_back(queue.pPrinterName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The links in the package's Start-menu group: the machine's common
 // programs folder, the configuration's first folder, the model's name.
 std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
@@ -196,6 +216,8 @@ bool InstallPackage(const fs::path& bin, const std::u16string& address, Installe
     }
     WCHAR model[kConfigTextChars] = {};
     XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    queues.earlier = QueuesOfDrivers({ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model),
+                                      ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model)});
     int counter = 0;
     queues.printer = GetUniquePrinterName(ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model), counter);
     const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);

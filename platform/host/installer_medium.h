@@ -19,6 +19,9 @@ inline constexpr char16_t kInstallerMedium[] = u"C:\\ZE-RUV Setup";
 struct InstalledQueues {
     std::u16string printer, fax;
     std::vector<std::u16string> startMenuLinks;
+    // The package's queues the machine held before this install (an
+    // earlier run's), sorted.
+    std::vector<std::u16string> earlier;
 };
 
 // Lays the medium out of the build folder `bin` into the machine at

@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }
+        // A queue set an earlier run installed stays; the new one is numbered past it.
+        for (const std::u16string& queue : queues.earlier)
+            std::cout << "An earlier run left: queue \"" << platform::ToUtf8(queue) << "\"\n";
         std::cout << "Installed: printer queue \"" << platform::ToUtf8(queues.printer) << "\", fax queue \""
                   << platform::ToUtf8(queues.fax) << "\"\n";
         for (const std::u16string& link : queues.startMenuLinks)

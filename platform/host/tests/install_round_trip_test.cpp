@@ -208,6 +208,11 @@ TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
         for (int run = 0; run < installs; ++run) {
             const platform_testing::ProgramRun install = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
             ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+            // A second run says what the first one left before numbering past it.
+            const std::string left = "An earlier run left: queue \"CORVANE HALVEST trivex 7306MF Series ";
+            EXPECT_EQ(install.out.find(left + "0000\""), run == 0 ? std::string::npos : install.out.find(left))
+                << install.out;
+            EXPECT_EQ(install.out.find(left + "Fax 0000\"") != std::string::npos, run == 1) << install.out;
         }
         const platform_testing::ProgramRun uninstall =
             platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
