@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/spooler_testing.h"
 #include "spooler_test_support.h"
 
@@ -159,7 +161,10 @@ TEST_F(SpoolerJobs, FullDiskKeepsWhatWasWrittenAndReportsIt) {
 // what was spooled, spooling no more, while a job this process still
 // writes stays spooling.
 TEST_F(SpoolerJobs, AJobWhoseWriterDiedIsSpoolingNoMore) {
-    EXPECT_EQ(RunBuiltProgram("spooler_job_killed", {"Office", "page one"}), -1) << "killed";
+    ::setenv("SPOOLER_JOB_WRITER_DIES", "1", 1);
+    const int killed = RunBuiltProgram("spooler_job_writer", {"Office", (machine_.root() / "r.txt").string(), "page one"});
+    ::unsetenv("SPOOLER_JOB_WRITER_DIES");
+    EXPECT_EQ(killed, -1) << "killed";
     const DWORD own = Start(u"Still writing");
     ASSERT_NE(own, 0u);
     DWORD needed = 0, count = 0;
@@ -168,7 +173,7 @@ TEST_F(SpoolerJobs, AJobWhoseWriterDiedIsSpoolingNoMore) {
     ASSERT_TRUE(EnumJobsW(queue_, 0, 10, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count));
     ASSERT_EQ(count, 2u);
     const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-    EXPECT_EQ(std::u16string(jobs[0].pDocument), u"Interrupted");
+    EXPECT_EQ(std::u16string(jobs[0].pDocument), u"Child");
     EXPECT_EQ(jobs[0].Status & JOB_STATUS_SPOOLING, 0u);
     EXPECT_EQ(ReadHostFile(SpoolFile(jobs[0].JobId)), "page one");
     EXPECT_EQ(jobs[1].JobId, own);
