@@ -17,7 +17,15 @@
 #include "platform/text.h"
 #include "platform/win_errors.h"
 
+// GCC names the address sanitizer with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZERUV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZERUV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZERUV_ADDRESS_SANITIZER)
 // fontconfig keeps a few bytes of its parsed configuration unreachable for
 // good; that is the library's, not ours.
 extern "C" const char* __lsan_default_suppressions() {
