@@ -29,6 +29,11 @@ void Restart(CopyRecord& record, bool running) {
     record.folders.clear();
 }
 
+bool IsWriteFault(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_WRITE_FAULT;
+}
+
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 } // namespace
@@ -46,8 +51,10 @@ bool CopyFileWithRetry(const std::u16string& source, const std::u16string& targe
     if (record.running) {
         if (copied && !existed)
             record.files.push_back(target);
-        // A source the medium does not have is passed over, not a fault.
-        if (!copied && record.fault == ERROR_SUCCESS && Exists(source)) {
+        // A copy that could not write stops the install: a full disk, or a
+        // target that stays read-only. A source the medium does not have is
+        // passed over, as is a file copied onto itself (sharing violation).
+        if (!copied && record.fault == ERROR_SUCCESS && Exists(source) && IsWriteFault(error)) {
             record.fault = error;
             record.faultTarget = target;
         }
