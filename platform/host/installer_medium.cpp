@@ -130,7 +130,8 @@ std::u16string ConfigValue(std::u16string_view path, std::u16string_view selecto
 }
 
 int RunInstaller(const std::u16string& queue, const std::u16string& address) {
-    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --net \"" + queue + u"\" " + address;
+    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" " +
+                          (address.empty() ? std::u16string(u"--usb") : u"--net \"" + queue + u"\" " + address);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -31,8 +31,9 @@ bool LayMedium(const std::filesystem::path& bin, std::string& error);
 // The bytes the medium takes, of the files the build has.
 std::uintmax_t MediumBytes(const std::filesystem::path& bin);
 
-// Lays the medium, installs the package for a printer at `address` and
-// names the queues; false with one line in `error` when a step failed.
+// Lays the medium, installs the package for a printer at `address` (an
+// empty address: the USB printer plugged in) and names the queues; false
+// with one line in `error` when a step failed.
 bool InstallPackage(const std::filesystem::path& bin, const std::u16string& address, InstalledQueues& queues,
                     std::string& error);
 

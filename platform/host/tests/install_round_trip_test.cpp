@@ -12,7 +12,11 @@
 
 #include "installer_medium.h"
 #include "machine_leftovers.h"
+#include "package_uninstall.h"
+#include "print_command.h"
+#include "platform/devices.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -21,6 +25,7 @@
 #include "platform_testing/programs.h"
 #include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
 
 namespace {
 
@@ -158,6 +163,49 @@ TEST(InstallOverOldFiles, AReadOnlyFileInTheInstallFolderIsReplaced) {
               std::filesystem::file_size(platform_testing::BuildBinDir() / "PrintRender.so"));
 }
 
+// A USB install on the driver-package path: Plug and Play, binding the
+// printer driver to the plugged printer, adds its queue on the printer's
+// port, and the test page prints there. Delete all then leaves no device
+// bound to the driver it deleted.
+TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"", queues, error)) << error;
+    const std::u16string driver = u"CORVANE HALVEST trivex 7306MF Series";
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(driver.data(), &queue, nullptr)) << "no queue for the USB printer";
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block(needed / 8 + 1);
+    ASSERT_TRUE(GetPrinterW(queue, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed));
+    ClosePrinter(queue);
+    const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+    EXPECT_EQ(std::u16string(info.pPortName), u"USB001");
+    EXPECT_EQ(std::u16string(info.pDriverName), driver);
+    std::ostringstream out, err;
+    EXPECT_EQ(zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(driver), "--test-page"}, out, err, nullptr), 0)
+        << out.str() << err.str();
+
+    // The uninstaller's writes must not meet this process's open database.
+    platform::SetMachineRoot(platform::MachineRoot());
+    ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, 0);
+    ASSERT_NE(list, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR description[256] = {};
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
+                                          sizeof description - sizeof(WCHAR), nullptr);
+        EXPECT_NE(std::u16string(description), driver) << "a device is still bound to the deleted driver";
+    }
+    SetupDiDestroyDeviceInfoList(list);
+}
+
 // The main job on a machine whose drive fills up during the install: one
 // line says the disk is full, the exit code is 1, no queue is reported.
 // When the disk fills while the files are copied, the install takes back
@@ -195,13 +243,6 @@ TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
 // design (each with its reason), and nothing left names the product.
 TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
     platform_testing::TempMachine machine;
-    // fontconfig keeps a few bytes of its configuration unreachable for good
-    // in every program that draws text; the leak check of the programs the
-    // main job starts is told so, as the platform's own suppression cannot
-    // reach programs built with clang.
-    const std::filesystem::path suppressions = machine.root() / "lsan-suppressions.txt";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
     const std::string bin = platform_testing::BuildBinDir().string();
     for (int installs = 1; installs <= 2; ++installs) {
         SCOPED_TRACE(installs);
