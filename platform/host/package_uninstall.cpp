@@ -14,6 +14,7 @@
 
 #include "installer_medium.h"
 #include "queue_jobs.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/resource_ids.h"
@@ -73,11 +74,23 @@ void CancelDocumentsOfDrivers(const std::vector<std::u16string>& drivers) {
     });
 }
 
+// Whether a clean-up batch of the uninstaller is still in the Windows
+// folder: it deletes itself as its last step.
+bool BatchLeft() {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(u"C:\\Windows\\DelSelf*.bat", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
 // The batch the uninstaller leaves to delete itself runs in a command
-// interpreter of its own, in real time.
+// interpreter of its own, in real time; it may not have started yet when
+// the uninstaller has ended.
 bool WaitForBatchesToEnd() {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!platform_testing::RunningProcesses(u"cmd.exe").empty()) {
+    while (BatchLeft() || !platform_testing::RunningProcesses(u"cmd.exe").empty()) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;
         sched_yield();
