@@ -7,17 +7,23 @@
 # every page in the machine's "pictures" folder.
 #
 #   ./scripts/run.sh [--language WORD]
+#   ./scripts/run.sh --uninstall
 #
 # installs in the language WORD (one of the installer's language words, such
-# as German or Simplified_Chinese; English when not given).
+# as German or Simplified_Chinese; English when not given). With --uninstall
+# it uninstalls the package from the same machine as a user does and prints
+# what the machine still holds of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 language=English
+uninstall=no
 if [ $# -eq 2 ] && [ "$1" = --language ]; then
     language=$2
+elif [ $# -eq 1 ] && [ "$1" = --uninstall ]; then
+    uninstall=yes
 elif [ $# -ne 0 ]; then
-    echo "usage: $0 [--language WORD]" >&2
+    echo "usage: $0 [--language WORD | --uninstall]" >&2
     exit 2
 fi
 
@@ -41,5 +47,11 @@ cmake --build "$build" -j "$(nproc)"
 bin=$PWD/$build/bin
 
 # The install, the test page to the printer queue and a two-page document to
-# the fax queue, each job reported.
-"$bin/zeruv-run" --language "$language" "$bin"
+# the fax queue, each job reported; with --uninstall the package taken off
+# the same machine from its uninstall entry, and what the machine still
+# holds of it against the fresh machine.
+if [ "$uninstall" = yes ]; then
+    "$bin/zeruv-run" "$bin" --uninstall
+else
+    "$bin/zeruv-run" --language "$language" "$bin"
+fi

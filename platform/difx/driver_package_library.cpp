@@ -4,14 +4,17 @@
 // C:\Windows\System32\DriverStore\FileRepository holding the INF and the
 // files it lists) and, as an oemN.inf copy, into the INF folder.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/profile_strings.h"
 #include "platform/paths.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 
 #define DRIVER_PACKAGE_REPAIR 0x00000001
@@ -78,13 +81,91 @@ DWORD Preinstall(const std::u16string& inf, std::u16string& storeInf, InfPackage
         return GetLastError();
     for (const auto& file : package.sourceFiles) {
         std::u16string from = FolderOf(inf) + u"\\" + file;
-        if (GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES)
-            CopyFileW(from.c_str(), (folder + u"\\" + file).c_str(), FALSE);
+        if (GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            !CopyFileW(from.c_str(), (folder + u"\\" + file).c_str(), FALSE))
+            return GetLastError(); // a full disk: the package is not whole in the store
     }
     return ERROR_SUCCESS;
 }
 
 std::u16string Arg(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+// A device's registry property as text (the first string of a list).
+std::u16string DeviceText(HDEVINFO list, SP_DEVINFO_DATA& device, DWORD property) {
+    WCHAR text[512] = {};
+    if (!SetupDiGetDeviceRegistryPropertyW(list, &device, property, nullptr, reinterpret_cast<BYTE*>(text),
+                                           sizeof text - sizeof(WCHAR), nullptr))
+        return {};
+    return text;
+}
+
+// Whether a local queue prints on `port` with `driver`.
+bool HasQueue(const std::u16string& port, const std::u16string& driver) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
+                       &count))
+        return false;
+    for (DWORD i = 0; i < count; ++i) {
+        const PRINTER_INFO_2W& queue = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i];
+        if (queue.pPortName && queue.pDriverName && EqualsNoCase(queue.pPortName, port) &&
+            EqualsNoCase(queue.pDriverName, driver))
+            return true;
+    }
+    return false;
+}
+
+// A queue name no queue has yet: the driver's name, then "(Copy n)".
+std::u16string FreeQueueName(const std::u16string& driver) {
+    std::u16string name = driver;
+    for (int copy = 1; copy < 100; ++copy) {
+        HANDLE queue = nullptr;
+        if (!OpenPrinterW(name.data(), &queue, nullptr))
+            return name;
+        ClosePrinter(queue);
+        name = driver + u" (Copy " + ToUtf16(std::to_string(copy)) + u")";
+    }
+    return {};
+}
+
+// Plug and Play sets up a USB printer it has bound a printer driver to, as
+// Windows does: the driver from the package in the store, and a queue on
+// the printer's USB port (the last part of its instance id, "USB001").
+void AddQueuesForBoundPrinters(const std::u16string& storeInf, const std::vector<std::u16string>& hardwareIds) {
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, DIGCF_PRESENT);
+    if (list == INVALID_HANDLE_VALUE || !list)
+        return;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        const std::u16string hardwareId = DeviceText(list, device, SPDRP_HARDWAREID);
+        if (std::none_of(hardwareIds.begin(), hardwareIds.end(),
+                         [&](const std::u16string& id) { return EqualsNoCase(id, hardwareId); }))
+            continue;
+        WCHAR instance[512] = {};
+        if (!SetupDiGetDeviceInstanceIdW(list, &device, instance, 511, nullptr))
+            continue;
+        const std::u16string id = instance, driver = DeviceText(list, device, SPDRP_DEVICEDESC);
+        std::u16string port = id.substr(id.find_last_of(u"&\\") + 1);
+        if (driver.empty() || LowerCase(port).rfind(u"usb", 0) != 0 || HasQueue(port, driver))
+            continue;
+        if (InstallPrinterDriverFromPackageW(nullptr, storeInf.c_str(), driver.c_str(), nullptr, 0) != S_OK)
+            continue;
+        std::u16string name = FreeQueueName(driver), driverName = driver, processor = u"winprint", raw = u"RAW";
+        if (name.empty())
+            continue;
+        PRINTER_INFO_2W queue{};
+        queue.pPrinterName = name.data();
+        queue.pPortName = port.data();
+        queue.pDriverName = driverName.data();
+        queue.pPrintProcessor = processor.data();
+        queue.pDatatype = raw.data();
+        if (HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&queue)))
+            ClosePrinter(added);
+    }
+    SetupDiDestroyDeviceInfoList(list);
+}
 
 } // namespace
 
@@ -111,6 +192,8 @@ DWORD DriverPackageInstallW(LPCWSTR infPath, DWORD, void*, BOOL* needReboot) {
     for (const auto& id : package.hardwareIds)
         if (UpdateDriverForPlugAndPlayDevicesW(nullptr, id.c_str(), storeInf.c_str(), INSTALLFLAG_FORCE, nullptr))
             result = ERROR_SUCCESS;
+    if (result == ERROR_SUCCESS)
+        AddQueuesForBoundPrinters(storeInf, package.hardwareIds);
     return result;
 }
 

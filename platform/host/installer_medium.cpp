@@ -1,6 +1,9 @@
 #include "installer_medium.h"
 
+#include "machine_leftovers.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/files.h"
@@ -8,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/spooler_fixture.h"
@@ -20,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t kMedium[] = u"C:\\ZE-RUV Setup";
+constexpr const char16_t* kMedium = kInstallerMedium;
+// Less room than this left on the disk: it is full.
+constexpr std::uintmax_t kFullBytes = 64 * 1024;
 
 // Built file and its place on the medium. The configuration decides what
 // the install copies; a deliverable the build lacks is simply not on the
@@ -32,6 +38,14 @@ struct MediumFile {
 constexpr MediumFile kMediumFiles[] = {
     {"SetupCFG.xml", u"SetupCFG.xml"},
     {"zeruv-install", u"Install.exe"},
+    // The installer programs: the launcher, the two install builds and the
+    // uninstaller under the name the configuration's uisexe gives it, which
+    // the install copies into the uninstaller folder.
+    {"Autorun.exe", u"Autorun.exe"},
+    {"SetupX64.exe", u"SetupX64.exe"},
+    {"Setup.exe", u"Setup.exe"},
+    {"Uninstaller.exe", u"Uninstaller_x64.exe"},
+    {"Bmprcx64.dll", u"Bmprcx64.dll"},
     {"7306prn.inf", u"Driver\\x64\\7306prn.inf"},
     {"PrintRender.so", u"Driver\\x64\\PrintRender.dll"},
     {"PrintProps.so", u"Driver\\x64\\PrintProps.dll"},
@@ -55,13 +69,27 @@ constexpr const char* kLanguageFolders[] = {"printprops", "faxcomn", "faxcontact
 // scan application) come from outside this build.
 constexpr const char16_t* kOutsideFolders[] = {u"Help", u"ScanApp\\x64"};
 
-bool Place(const fs::path& source, const std::u16string& windowsPath) {
+std::error_code Place(const fs::path& source, const std::u16string& windowsPath) {
     const fs::path target = platform::HostPath(windowsPath);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    if (!ec)
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    return ec;
 }
+
+// Why a file could not be put on the medium, in one line.
+std::string PlaceError(const std::error_code& placed, const std::string& name) {
+    // The library reports a full disk in more than one way.
+    std::error_code spaceError;
+    const bool full = placed == std::errc::no_space_on_device ||
+                      fs::space(platform::HostPath(kMedium), spaceError).available < kFullBytes;
+    return (full ? "the disk is full: cannot put " : "cannot put ") + name + " on the installer medium";
+}
+
+bool LayLanguageLibraries(const fs::path& bin, std::string& error);
+
+} // namespace
 
 bool LayMedium(const fs::path& bin, std::string& error) {
     std::error_code ec;
@@ -69,15 +97,36 @@ bool LayMedium(const fs::path& bin, std::string& error) {
         const fs::path source = bin / file.built;
         if (!fs::exists(source, ec))
             continue;
-        if (!Place(source, std::u16string(kMedium) + u"\\" + file.onMedium)) {
-            error = "cannot put " + std::string(file.built) + " on the installer medium";
+        if (const std::error_code placed = Place(source, std::u16string(kMedium) + u"\\" + file.onMedium)) {
+            error = PlaceError(placed, file.built);
             return false;
         }
     }
     for (const char16_t* folder : kOutsideFolders)
         fs::create_directories(platform::HostPath(std::u16string(kMedium) + u"\\" + folder), ec);
-    return true;
+    // The language libraries as the medium's configuration names them.
+    if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
+        error = "the installer configuration does not load";
+        return false;
+    }
+    return LayLanguageLibraries(bin, error);
 }
+
+std::uintmax_t MediumBytes(const fs::path& bin) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const MediumFile& file : kMediumFiles)
+        if (const std::uintmax_t size = fs::file_size(bin / file.built, ec); !ec)
+            bytes += size;
+    // The language libraries the configuration may name: every one built.
+    for (const char* folder : kLanguageFolders)
+        for (const auto& entry : fs::directory_iterator(bin / folder, ec))
+            if (entry.path().extension() == ".dll" && entry.is_regular_file(ec))
+                bytes += entry.file_size(ec);
+    return bytes;
+}
+
+namespace {
 
 // The language libraries: every file the configuration's file lists name
 // (the files the install copies, the installer's own language libraries)
@@ -101,8 +150,8 @@ bool LayLanguageLibraries(const fs::path& bin, std::string& error) {
             const fs::path source = bin / folder / name;
             if (!fs::is_regular_file(source, ec))
                 continue;
-            if (!Place(source, target)) {
-                error = "cannot put " + name + " on the installer medium";
+            if (const std::error_code placed = Place(source, target)) {
+                error = PlaceError(placed, name);
                 return false;
             }
             break;
@@ -128,8 +177,8 @@ std::u16string ConfigValue(std::u16string_view path, std::u16string_view selecto
 }
 
 int RunInstaller(const std::u16string& language, const std::u16string& queue, const std::u16string& address) {
-    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --language \"" + language +
-                          u"\" --net \"" + queue + u"\" " + address;
+    std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --language \"" + language + u"\" " +
+                          (address.empty() ? std::u16string(u"--usb") : u"--net \"" + queue + u"\" " + address);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -141,6 +190,24 @@ int RunInstaller(const std::u16string& language, const std::u16string& queue, co
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return static_cast<int>(code);
+}
+
+// The local queues whose driver is one of `drivers`, sorted.
+std::vector<std::u16string> QueuesOfDrivers(const std::vector<std::u16string>& drivers) {
+    std::vector<std::u16string> names;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
+                       &count))
+        return names;
+    for (DWORD i = 0; i < count; ++i) {
+        const PRINTER_INFO_2W& queue = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i];
+        if (queue.pDriverName && std::find(drivers.begin(), drivers.end(), queue.pDriverName) != drivers.end())
+            names.emplace_back(queue.pPrinterName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The links in the package's Start-menu group: the machine's common
@@ -186,6 +253,10 @@ bool InstallPackage(const fs::path& bin, const std::u16string& language, const s
     platform_testing::InstallSpoolerLibrary(bin);
     if (!LayMedium(bin, error))
         return false;
+    // The machine as it was before the package first came: what an
+    // uninstall must bring it back to.
+    if (!KeepFreshMachine(error))
+        return false;
     // The queue name the wizard gives the printer, and the fax queue the
     // install names after it.
     if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
@@ -196,15 +267,19 @@ bool InstallPackage(const fs::path& bin, const std::u16string& language, const s
         error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
         return false;
     }
-    if (!LayLanguageLibraries(bin, error))
-        return false;
     WCHAR model[kConfigTextChars] = {};
     XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    queues.earlier = QueuesOfDrivers({ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model),
+                                      ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model)});
     int counter = 0;
     queues.printer = GetUniquePrinterName(ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model), counter);
     const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);
     queues.fax = ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model) + std::u16string(tail);
     const int code = RunInstaller(language, queues.printer, address);
+    if (code == ERROR_DISK_FULL) {
+        error = "the disk is full: the installation stopped and took back what it had copied";
+        return false;
+    }
     if (code != 0) {
         error = "the installation ended with exit code " + std::to_string(code);
         return false;

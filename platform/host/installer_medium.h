@@ -4,22 +4,38 @@
 // started from it as the wizard would start it for one network printer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zeruv_run {
 
+// Where the medium lies in the machine.
+inline constexpr char16_t kInstallerMedium[] = u"C:\\ZE-RUV Setup";
+
 // The queues an install made, and the Windows paths of the links in the
 // package's Start-menu group (sorted).
 struct InstalledQueues {
     std::u16string printer, fax;
     std::vector<std::u16string> startMenuLinks;
+    // The package's queues the machine held before this install (an
+    // earlier run's), sorted.
+    std::vector<std::u16string> earlier;
 };
 
+// Lays the medium out of the build folder `bin` into the machine at
+// "C:\ZE-RUV Setup", the language libraries its configuration names among
+// it; false with one line in `error` when a file cannot be put.
+bool LayMedium(const std::filesystem::path& bin, std::string& error);
+
+// The bytes the medium takes, of the files the build has.
+std::uintmax_t MediumBytes(const std::filesystem::path& bin);
+
 // Lays the medium, installs the package in `language` (a language word,
-// such as "English") for a printer at `address` and names the queues;
-// false with one line in `error` when a step failed.
+// such as "English") for a printer at `address` (an empty address: the USB
+// printer plugged in) and names the queues; false with one line in `error`
+// when a step failed.
 bool InstallPackage(const std::filesystem::path& bin, const std::u16string& language, const std::u16string& address,
                     InstalledQueues& queues, std::string& error);
 

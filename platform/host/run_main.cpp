@@ -9,7 +9,12 @@
 // computer), pages and bytes, with a picture of every page the job sent in
 // the machine's "pictures" folder.
 //
-//   zeruv-run BIN_DIR    (the folder of the built drivers and tiffLib.so)
+// With --uninstall it takes the package off the same machine instead, as a
+// user does from Windows' list of installed programs, and prints what the
+// machine still holds of it against the fresh machine it was before the
+// first install (each difference left by design with its reason).
+//
+//   zeruv-run BIN_DIR [--uninstall]   (BIN_DIR: the folder of the built drivers and tiffLib.so)
 #include <cstdio>
 #include <filesystem>
 #include <cstdint>
@@ -24,6 +29,8 @@
 #include "job_pictures.h"
 #include "job_report.h"
 #include "machine_folder.h"
+#include "machine_leftovers.h"
+#include "package_uninstall.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/known_folders.h"
@@ -52,16 +59,38 @@ void PlaceProgram(const fs::path& built, const std::u16string& windowsPath) {
 }
 
 // The logged-on user's shell, as whose user FaxProps starts the address
-// book, and the user at the address book: types the recipient's number and
-// presses Send.
-platform_testing::ExplorerProcess PrepareFaxUser(const fs::path& bin) {
-    PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe");
+// book; it is part of the machine before anything is installed.
+void PlaceShell(const fs::path& bin) { PlaceProgram(bin / "zeruv-shell", u"C:\\Windows\\explorer.exe"); }
+
+// The logged-on user's shell running, and the user at the address book:
+// types the recipient's number and presses Send.
+platform_testing::ExplorerProcess PrepareFaxUser() {
     const fs::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
     fs::create_directories(script.parent_path());
     std::ofstream(script) << "dialog\n"
                           << "type " << IDC_FAX_NUMBER_BOX << " " << kFaxRecipient << "\n"
                           << "click " << IDC_SEND << "\n";
     return platform_testing::ExplorerProcess();
+}
+
+// The uninstall, then each difference from the fresh machine on a line.
+int Uninstall() {
+    std::string error;
+    if (!zeruv_run::UninstallPackage(error)) {
+        std::cerr << "zeruv-run: " << error << "\n";
+        return 1;
+    }
+    std::vector<zeruv_run::Leftover> leftovers;
+    if (!zeruv_run::MachineLeftovers(leftovers, error)) {
+        std::cerr << "zeruv-run: " << error << "\n";
+        return 1;
+    }
+    std::cout << "Uninstalled. The machine holds, against the fresh machine:"
+              << (leftovers.empty() ? " nothing more" : "") << "\n";
+    for (const zeruv_run::Leftover& left : leftovers)
+        std::cout << "  " << left.kind << ": " << left.difference
+                  << (left.reason.empty() ? " (not by design)" : " (by design: " + left.reason + ")") << "\n";
+    return 0;
 }
 
 std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
@@ -126,8 +155,9 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zeruv-run [--language WORD] BIN_DIR\n");
+    const bool uninstall = argc == 3 && std::string(argv[2]) == "--uninstall";
+    if (argc != 2 && !uninstall) {
+        std::fprintf(stderr, "usage: zeruv-run [--language WORD] BIN_DIR | zeruv-run BIN_DIR --uninstall\n");
         return 2;
     }
     try {
@@ -143,6 +173,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << "Machine: " << machine.string() << "\n";
+        if (uninstall)
+            return Uninstall();
+        PlaceShell(bin);
         // The package installed by the installer engine for a network
         // printer (nothing is sent to it: jobs end in the spool files).
         std::cout.flush(); // the install step writes its progress lines after it
@@ -151,6 +184,9 @@ int main(int argc, char** argv) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }
+        // A queue set an earlier run installed stays; the new one is numbered past it.
+        for (const std::u16string& queue : queues.earlier)
+            std::cout << "An earlier run left: queue \"" << platform::ToUtf8(queue) << "\"\n";
         std::cout << "Installed: printer queue \"" << platform::ToUtf8(queues.printer) << "\", fax queue \""
                   << platform::ToUtf8(queues.fax) << "\"\n";
         for (const std::u16string& link : queues.startMenuLinks)
@@ -163,7 +199,7 @@ int main(int argc, char** argv) {
         printed = printed && ReportPictures(zeruv_run::PicturePrinterJob(ReadSpoolFile(printerJob), pictures, printerJob));
         std::cout << "Fax queue \"" << platform::ToUtf8(queues.fax) << "\", a two-page document to " << kFaxRecipient
                   << " (typed into the address book by a scripted user):\n";
-        platform_testing::ExplorerProcess shell = PrepareFaxUser(bin);
+        platform_testing::ExplorerProcess shell = PrepareFaxUser();
         const bool faxed = PrintFaxDocument(queues.fax, pictures);
         std::cout << "Pictures of every page: " << pictures.string() << "\n";
         return printed && faxed ? 0 : 1;

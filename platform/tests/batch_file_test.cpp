@@ -78,6 +78,22 @@ TEST(BatchFile, RunsLabelsGotoDelAndIfExist) {
     EXPECT_EQ(platform::RunBatchFile(u"C:\\Work\\missing.bat"), 1u);
 }
 
+// rd takes an empty folder only; a folder that holds anything stays, and
+// the batch goes on.
+TEST(BatchFile, RdRemovesOnlyEmptyFolders) {
+    platform_testing::TempMachine machine;
+    CreateDirectoryW(u"C:\\Work", nullptr);
+    CreateDirectoryW(u"C:\\Work\\Empty", nullptr);
+    CreateDirectoryW(u"C:\\Work\\Full", nullptr);
+    PutFile(u"C:\\Work\\Full\\a.txt", "x");
+    PutFile(u"C:\\Work\\batch.bat", "rd \"C:\\Work\\Full\"\nrmdir C:\\Work\\Empty\nrd /s C:\\Work\\Full\n"
+                                     "rd C:\\Work\\None\ndel C:\\Work\\Full\\a.txt\nrd C:\\Work\\Full");
+    EXPECT_EQ(platform::RunBatchFile(u"C:\\Work\\batch.bat"), 0u);
+    EXPECT_FALSE(Exists(u"C:\\Work\\Empty"));
+    EXPECT_FALSE(Exists(u"C:\\Work\\Full")) << "emptied by the batch, then removed";
+    EXPECT_TRUE(Exists(u"C:\\Work\\batch.bat"));
+}
+
 // Windows keeps a running program's file: deleting it fails with access
 // denied until the program has ended. Other executable files go.
 TEST(BatchFile, ARunningProgramsFileCannotBeDeleted) {

@@ -328,6 +328,35 @@ TEST_F(DevicesTest, InfCopyIsByteExactAroundTheReadSize) {
     }
 }
 
+// DriverVer's version as Windows keeps it, 16 bits a part, and the
+// INF's provider; a version it cannot read whole is 0.
+TEST_F(DevicesTest, PrinterDriverVersionFromDriverVer) {
+    const struct {
+        const char* driverVer;
+        ULONGLONG version;
+    } cases[] = {
+        {"12/14/2026,1.0.0.1", 0x0001000000000001ull},
+        {"01/02/2020, 2.3", 0x0002000300000000ull},
+        {"01/02/2020,65535.1.2.3", 0xFFFF000100020003ull},
+        {"01/02/2020", 0},
+        {"01/02/2020,65536.0.0.0", 0},
+        {"01/02/2020,1.a.0.0", 0},
+        {"01/02/2020,1.2.3.4.5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driverVer);
+        writeFile(u"C:\\Pkg\\p.inf", std::string("[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n"
+                                                    "Provider=%Maker%\r\nDriverVer=") + c.driverVer +
+                                           "\r\n[Manufacturer]\r\n%Maker%=Models\r\n[Models]\r\n"
+                                           "\"ZE-RUV 7306MF\" = Install\r\n[Install]\r\nDriverFile=PrintRender.dll\r\n"
+                                           "[Strings]\r\nMaker=\"ZE-RUV\"\r\n");
+        InfPrinterDriver driver;
+        ASSERT_EQ(ReadInfPrinterDriver(u"C:\\Pkg\\p.inf", u"ZE-RUV 7306MF", driver), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(driver.driverVersion, c.version);
+        EXPECT_EQ(driver.provider, u"ZE-RUV");
+    }
+}
+
 TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
     const std::u16string folder = u"C:\\Program Files\\Zeruv";
     writeFile(folder + u"\\7306.inf", kInf);

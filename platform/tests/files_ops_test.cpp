@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -10,6 +12,7 @@
 #include "platform/machine_settings.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -240,6 +243,34 @@ TEST(FileOperations, CopyWritesTheWholeSourceAndKeepsItsMode) {
 
 // A folder is made only where a folder is: a file on the way is a missing
 // path, and a file or folder at the name, in any case, already exists.
+// A copy that runs out of disk fails with ERROR_DISK_FULL and leaves the old
+// target whole, no part of the new one, and nothing else in the folder.
+TEST(FileOperations, CopyOntoAFullDiskLeavesTheOldTargetWhole) {
+    platform_testing::TempMachine machine;
+    platform_testing::SmallDisk disk(machine.host(u"C:\\Full"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no rights to mount a small disk here";
+    const std::string old(100 * 1024, 'o'), bigger(200 * 1024, 'n');
+    std::ofstream(machine.host(u"C:\\Full\\t.bin"), std::ios::binary) << old;
+    std::ofstream(machine.host(u"C:\\new.bin"), std::ios::binary) << bigger;
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(CopyFileW(u"C:\\new.bin", u"C:\\Full\\t.bin", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    std::ifstream in(machine.host(u"C:\\Full\\t.bin"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(CopyFileW(u"C:\\new.bin", u"C:\\Full\\u.bin", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.host(u"C:\\Full")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"t.bin"});
+    // What fits is copied.
+    std::ofstream(machine.host(u"C:\\small.bin"), std::ios::binary) << std::string(1000, 's');
+    EXPECT_TRUE(CopyFileW(u"C:\\small.bin", u"C:\\Full\\t.bin", FALSE));
+    EXPECT_EQ(std::filesystem::file_size(machine.host(u"C:\\Full\\t.bin")), 1000u);
+}
+
 TEST(FileOperations, CreateDirectoryNamesWhatIsInTheWay) {
     platform_testing::TempMachine machine;
     ASSERT_TRUE(makeFile(u"C:\\File"));

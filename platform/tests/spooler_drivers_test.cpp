@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 #include "spooler_test_support.h"
 
@@ -61,6 +62,21 @@ TEST(SpoolerDrivers, AddedDriverFilesMoveIntoTheVersionFolder) {
     EXPECT_TRUE(InDriverDir(u"3\\TestRender.dll")) << "still named by the other driver";
     EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, u"ZE-RUV Printer", 0, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+// An installer killed right after adding a driver inside its write batch:
+// every file in the version folder is named by a stored record, so removing
+// the driver leaves nothing of it.
+TEST(SpoolerDrivers, AKilledInstallerLeavesNoFileWithoutItsRecord) {
+    platform_testing::TempMachine machine;
+    PutFile(kDriverDir + u"\\TestRender.dll");
+    PutFile(kDriverDir + u"\\TestProps.dll");
+    EXPECT_EQ(platform_testing::RunBuiltProgram("driver_add_killed", {}), -1) << "killed";
+    ASSERT_TRUE(InDriverDir(u"3\\TestRender.dll"));
+    EXPECT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, u"Killed Driver", DPD_DELETE_UNUSED_FILES, 0))
+        << GetLastError();
+    EXPECT_FALSE(InDriverDir(u"3\\TestRender.dll"));
+    EXPECT_FALSE(InDriverDir(u"3\\TestProps.dll"));
 }
 
 TEST(SpoolerDrivers, OneFileMayFillSeveralSlots) {

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/spooler_testing.h"
 #include "spooler_test_support.h"
 
@@ -153,6 +155,30 @@ TEST_F(SpoolerJobs, FullDiskKeepsWhatWasWrittenAndReportsIt) {
                                      "0 1384 112\n" // ERROR_DISK_FULL
                                      "0 0 112\n"
                                      "size 16384 16384 1\n");
+}
+
+// A program killed while it writes a job: the spooler ends the job with
+// what was spooled, spooling no more, while a job this process still
+// writes stays spooling.
+TEST_F(SpoolerJobs, AJobWhoseWriterDiedIsSpoolingNoMore) {
+    ::setenv("SPOOLER_JOB_WRITER_DIES", "1", 1);
+    const int killed = RunBuiltProgram("spooler_job_writer", {"Office", (machine_.root() / "r.txt").string(), "page one"});
+    ::unsetenv("SPOOLER_JOB_WRITER_DIES");
+    EXPECT_EQ(killed, -1) << "killed";
+    const DWORD own = Start(u"Still writing");
+    ASSERT_NE(own, 0u);
+    DWORD needed = 0, count = 0;
+    EnumJobsW(queue_, 0, 10, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    ASSERT_TRUE(EnumJobsW(queue_, 0, 10, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count));
+    ASSERT_EQ(count, 2u);
+    const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(jobs[0].pDocument), u"Child");
+    EXPECT_EQ(jobs[0].Status & JOB_STATUS_SPOOLING, 0u);
+    EXPECT_EQ(ReadHostFile(SpoolFile(jobs[0].JobId)), "page one");
+    EXPECT_EQ(jobs[1].JobId, own);
+    EXPECT_NE(jobs[1].Status & JOB_STATUS_SPOOLING, 0u);
+    EXPECT_TRUE(EndDocPrinter(queue_));
 }
 
 TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {

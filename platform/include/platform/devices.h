@@ -210,6 +210,10 @@ DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package);
 struct InfPrinterDriver {
     std::u16string driverFile, dataFile, configFile, helpFile, languageMonitor;
     std::vector<std::u16string> dependentFiles;
+    // [Version] DriverVer's version "a.b.c.d" as Windows records it: each
+    // part in 16 bits, a in the highest; 0 when the INF has none.
+    ULONGLONG driverVersion = 0;
+    std::u16string provider;
 };
 DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& driverName, InfPrinterDriver& driver);
 

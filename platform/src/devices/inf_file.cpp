@@ -215,6 +215,40 @@ const InfModel* ModelFor(const InfFile& inf, std::u16string_view hardwareId) {
 } // namespace platform::devices
 
 namespace platform {
+namespace {
+
+// "mm/dd/yyyy,a.b.c.d": the four parts of the version after the date, each
+// in 16 bits; missing parts are 0, and a part that is no number or too big
+// makes the whole 0.
+ULONGLONG DriverVersionOf(std::u16string_view driverVer) {
+    const std::size_t comma = driverVer.find(u',');
+    if (comma == std::u16string_view::npos)
+        return 0;
+    const std::u16string version = devices::Trim(driverVer.substr(comma + 1));
+    std::u16string_view rest = version;
+    ULONGLONG packed = 0;
+    for (int part = 0; part < 4; ++part) {
+        ULONGLONG number = 0;
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= u'0' && rest[digits] <= u'9') {
+            number = number * 10 + (rest[digits] - u'0');
+            if (number > 0xFFFF)
+                return 0;
+            ++digits;
+        }
+        if (digits == 0 && !rest.empty())
+            return 0;
+        packed = packed << 16 | number;
+        rest.remove_prefix(digits);
+        if (!rest.empty() && rest.front() == u'.')
+            rest.remove_prefix(1);
+        else if (!rest.empty())
+            return 0;
+    }
+    return rest.empty() ? packed : 0;
+}
+
+} // namespace
 
 DWORD ReadInfPackage(const std::u16string& infPath, InfPackage& package) {
     devices::InfFile inf;
@@ -244,6 +278,8 @@ DWORD ReadInfPrinterDriver(const std::u16string& infPath, const std::u16string& 
         return devices::Expand(inf, devices::Trim(devices::Value(inf, section, key)));
     };
     driver = InfPrinterDriver{};
+    driver.driverVersion = DriverVersionOf(devices::Trim(devices::Value(inf, u"Version", u"DriverVer")));
+    driver.provider = inf.provider;
     driver.driverFile = value(u"DriverFile");
     driver.dataFile = value(u"DataFile");
     driver.configFile = value(u"ConfigFile");

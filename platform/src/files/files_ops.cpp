@@ -1,5 +1,7 @@
 // Deleting, copying and moving files; creating and removing folders.
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,18 +168,37 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
         if (shared != ERROR_SUCCESS)
             return Fail(shared, FALSE);
     }
-    const int out = ::open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0200);
+    // The copy is written beside the target under a name of its own and
+    // takes the target's name only once whole: a copy that fails (a full
+    // disk) leaves the old target as it was and no part of the new one.
+    std::filesystem::path partial;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        partial = to.host;
+        partial += ".~copy" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0200);
+        if (out < 0 && errno != EEXIST)
+            return Fail(CreateError(errno, false), FALSE);
+    }
     if (out < 0)
-        return Fail(CreateError(errno, to.exists), FALSE);
+        return Fail(ERROR_FILE_EXISTS, FALSE);
     // The copy keeps the source's attributes and is marked for archiving;
     // its mode is set before any data goes in.
     const mode_t mode = ModeWithAttributes(from.st, AttributesOf(from.st) | FILE_ATTRIBUTE_ARCHIVE);
-    const bool copied = ::fchmod(out, mode) == 0 && copyContent(source.Descriptor(), out, from.st.st_size);
-    const int err = errno;
-    if (::close(out) != 0 && copied)
-        return Fail(ErrorFromErrno(errno), FALSE);
-    if (!copied)
+    bool copied = ::fchmod(out, mode) == 0 && copyContent(source.Descriptor(), out, from.st.st_size);
+    int err = errno;
+    if (::close(out) != 0 && copied) {
+        copied = false;
+        err = errno;
+    }
+    if (copied && ::rename(partial.c_str(), to.host.c_str()) != 0) {
+        copied = false;
+        err = errno;
+    }
+    if (!copied) {
+        ::unlink(partial.c_str());
         return Fail(ErrorFromErrno(err), FALSE);
+    }
     return TRUE;
 }
 

@@ -115,6 +115,10 @@ private:
             Delete(rest);
             return true;
         }
+        if (EqualsNoCase(verb, u"rd") || EqualsNoCase(verb, u"rmdir")) {
+            RemoveFolders(rest);
+            return true;
+        }
         if (EqualsNoCase(verb, u"if"))
             return If(rest);
         Say(u"'" + verb + u"' is not recognized as an internal or external command.");
@@ -155,6 +159,19 @@ private:
             }
             if (!DeleteFileW(name.c_str()))
                 Say(GetLastError() == ERROR_ACCESS_DENIED ? u"Access is denied." : u"Could Not Find " + name);
+        }
+    }
+
+    // Without /s only an empty folder goes, as cmd does it.
+    static void RemoveFolders(std::u16string_view rest) {
+        for (std::u16string name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
+            if (name.front() == u'/') {
+                Say(u"Only empty folders are removed here: " + name + u" is not supported.");
+                return;
+            }
+            if (!RemoveDirectoryW(name.c_str()))
+                Say(GetLastError() == ERROR_DIR_NOT_EMPTY ? u"The directory is not empty."
+                                                          : u"The system cannot find the file specified.");
         }
     }
 

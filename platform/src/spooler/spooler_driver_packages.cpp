@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "platform/devices.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -46,11 +47,9 @@ DWORD InstallFromPackage(LPCWSTR server, LPCWSTR infPath, LPCWSTR driverName, LP
             continue;
         if (file.find_first_of(u"\\/:") != std::u16string::npos)
             return ERROR_INVALID_PARAMETER;
-        std::error_code ec;
-        std::filesystem::copy_file(HostPath(package + file), HostPath(DriverDirectory(env) + u"\\" + file),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            return ERROR_FILE_NOT_FOUND;
+        // A copy that fails (a full disk) says why and leaves the old file whole.
+        if (!CopyFileW((package + file).c_str(), (DriverDirectory(env) + u"\\" + file).c_str(), FALSE))
+            return GetLastError();
     }
     std::u16string name = driverName, envName = env.name, dependent, raw = u"RAW";
     for (const auto& file : driver.dependentFiles)
@@ -69,7 +68,16 @@ DWORD InstallFromPackage(LPCWSTR server, LPCWSTR infPath, LPCWSTR driverName, LP
     info.pDefaultDataType = raw.data();
     if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)))
         return GetLastError();
-    return ERROR_SUCCESS;
+    // What the package says of itself, as Windows keeps it with the driver:
+    // its version (DriverVer) and provider.
+    return Change([&]() -> DWORD {
+        RegKey key;
+        LONG rc = ERROR_SUCCESS;
+        if (!RegKey::Open(DriverKey(env, name), key, &rc))
+            return static_cast<DWORD>(rc);
+        return static_cast<DWORD>(
+            key.Set(RegValueList().Qword(u"DriverVersion", driver.driverVersion).String(u"Provider", driver.provider)));
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "files/listed_folder.h"
 #include "machine/machine_db.h"
 #include "platform/codepages.h"
+#include "platform/handoff.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
@@ -248,6 +249,18 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
         if (!installed)
             moves.emplace_back(host, file);
     }
+    // The record first, committed before any file moves (a batch that holds
+    // writes back gives way here): a process that dies on the way leaves
+    // either no file in the version folder or a record that names its
+    // files, which removing the driver takes away with them.
+    bool existed = false;
+    DWORD rc = Change([&] {
+        existed = RegKey::Exists(DriverKey(env, d.name));
+        return StoreDriver(env, d);
+    });
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    BeforeHandoff();
     for (const auto& [from, file] : moves) {
         std::string to;
         bool regularFile = false;
@@ -255,12 +268,7 @@ DWORD DoAddPrinterDriver(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
             return ERROR_ACCESS_DENIED;
         installedFolder.Added(to.substr(to.rfind('/') + 1));
     }
-    bool existed = false;
-    DWORD rc = Change([&] {
-        existed = RegKey::Exists(DriverKey(env, d.name));
-        return StoreDriver(env, d);
-    });
-    if (rc == ERROR_SUCCESS && existed)
+    if (existed)
         plugin::UpgradePrinters(d.name, DriverDirectory(env) + u"\\3");
     return rc;
 }

@@ -10,6 +10,7 @@
 #include "platform/spooler_testing.h"
 #include "platform/text.h"
 #include "spooler_internal.h"
+#include "spooler_job_writers.h"
 #include "spooler_plugin.h"
 #include "spooler_spool_file.h"
 #include "spooler_write_faults.h"
@@ -41,6 +42,7 @@ void EnsureJobTable() {
                               " size INTEGER NOT NULL DEFAULT 0, pages INTEGER NOT NULL DEFAULT 0,"
                               " submitted BLOB NOT NULL);");
         EnsureWriteFaultTable();
+        EnsureJobWriterTable();
     });
     EnsureSpoolerState();
 }
@@ -108,6 +110,7 @@ void SetStatus(Connection& c, DWORD id, DWORD status) {
 
 void DeleteJob(Connection& c, DWORD id) {
     c.Exec("DELETE FROM spooler_jobs WHERE id = ?", {static_cast<std::int64_t>(id)});
+    ForgetJobWriter(c, id);
     RemoveSpoolFile(id);
 }
 
@@ -160,6 +163,7 @@ DWORD DoStartDoc(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo, DWORD& jobId) {
                 static_cast<std::int64_t>(printer.defaultPriority ? printer.defaultPriority : 1),
                 Blob{time}});
         j.id = static_cast<DWORD>(c.LastInsertId());
+        NoteJobWriter(c, j.id);
         return CreateSpoolFile(j.id);
     });
     if (rc != ERROR_SUCCESS)
@@ -248,6 +252,7 @@ DWORD DoEndDoc(HANDLE hPrinter) {
             return ERROR_SUCCESS;
         }
         SetStatus(c, id, j.status & ~JOB_STATUS_SPOOLING);
+        ForgetJobWriter(c, id);
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS || !j.id)
@@ -317,6 +322,7 @@ void PackJob(RecordPacker& p, std::size_t index, const Job& j, DWORD position) {
 // The jobs of the handle's queue, read in one transaction.
 DWORD QueueJobs(const PrinterHandle& handle, std::vector<Job>& jobs) {
     EnsureJobTable();
+    EndJobsOfDeadWriters();
     return Transact(Access::Read, [&](Connection& c) -> DWORD {
         jobs = JobsOf(c, handle.name);
         return ERROR_SUCCESS;

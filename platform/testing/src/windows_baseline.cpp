@@ -170,7 +170,7 @@ DWORD PlugUsbPrinter(const UsbPrinter& p) {
         return rc;
     platform::DeviceDefinition printer;
     printer.instanceId = UsbPrintDeviceId(p);
-    printer.hardwareIds = {u"USBPRINT\\" + p.manufacturer + p.model + u"A3C1", p.manufacturer + p.model + u"A3C1"};
+    printer.hardwareIds = {u"USBPRINT\\" + p.manufacturer + p.model + p.checksum, p.manufacturer + p.model + p.checksum};
     printer.compatibleIds = {u"USBPRINT\\" + p.manufacturer + p.model, u"GenPrintQueue"};
     printer.classGuid = GUID_DEVCLASS_PRINTER;
     printer.className = u"Printer";

@@ -1,7 +1,10 @@
 // Prints one document on the queue named by its first argument, one
 // WritePrinter call per further argument, and writes each call's result
 // ("<ok> <written> <last error>") a line into the file named by the second.
-// Exit code 0 when the document could be started and ended.
+// Exit code 0 when the document could be started and ended. With
+// SPOOLER_JOB_WRITER_DIES set it is killed before it ends the document.
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
         BOOL ok = WritePrinter(printer, bytes.data(), static_cast<DWORD>(bytes.size()), &written);
         out << (ok ? 1 : 0) << ' ' << written << ' ' << GetLastError() << '\n';
     }
+    // Killed before the document ends, as a program interrupted while printing.
+    if (std::getenv("SPOOLER_JOB_WRITER_DIES"))
+        std::raise(SIGKILL);
     BOOL ended = EndDocPrinter(printer);
     ClosePrinter(printer);
     return ended && out ? 0 : 1;

@@ -62,6 +62,19 @@ TEST_F(FolderCleanupTest, DeleteFolderTreeRefusesPathsThatAreNotPlainProductFold
         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3",
         u"C:\\Windows\\System32\\spool",             // ...and what holds them
         u"C:\\Users",
+        u"C:\\Windows\\INF",                         // the system's own folders
+        u"c:\\windows\\inf",
+        u"C:\\Windows\\Temp",
+        u"C:\\Windows\\twain_32",
+        u"C:\\Windows\\System32\\DriverStore",
+        u"C:\\Windows\\System32\\DriverStore\\FileRepository",
+        u"C:\\Windows\\System32\\spool\\PRINTERS",
+        u"C:\\Windows\\System32\\drivers",
+        u"C:\\ProgramData",                         // the user's and everyone's folders
+        u"C:\\Users\\Public",
+        u"C:\\Users\\User\\AppData",
+        u"C:\\Users\\User\\AppData\\Roaming",
+        u"C:\\Users\\User\\Desktop",
     };
     for (const char16_t* path : refused)
         EXPECT_EQ(DeleteFolderTree(path), 3) << Utf8(path);

@@ -142,6 +142,9 @@ TEST_F(InstallWorkerTest, NetworkInstallOnTheLegacyPathLeavesExactlyThePackagesT
     ASSERT_NO_FATAL_FAILURE(SetMachineVersion(5, 1));
     LoadText(Config());
     AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+    // The start-up program lies where the configuration names it (another
+    // package's program): only then does it get a Run value.
+    PutFile(u"C:\\Program Files\\Vendor\\Product\\Monitor.exe", "program");
     const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
     ASSERT_EQ(Install(), 1);
     const std::vector<std::string> diff = platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot());
@@ -182,8 +185,6 @@ TEST_F(InstallWorkerTest, NetworkInstallOnTheLegacyPathLeavesExactlyThePackagesT
         "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT",
         "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion",
         "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
-        "added folder C:\\Program Files\\Vendor",
-        "added folder C:\\Program Files\\Vendor\\Product",
         "added folder C:\\Program Files\\Vendor\\Product\\Help",
         "added folder C:\\Program Files\\Vendor\\Product\\Help\\en",
         "added file C:\\Program Files\\Vendor\\Product\\Help\\en\\p_enus.chm",

@@ -197,6 +197,11 @@ TEST(SelfDeleteBatchText, IsByteExact) {
             EXPECT_EQ(text, c.bytes);
         }
     }
+    // The folders to remove come after the loop, before the batch goes.
+    std::string text;
+    ASSERT_TRUE(SelfDeleteBatchText(u"C:\\S\\V\\U\\u.exe", u"C:\\b.bat", text, {u"C:\\S\\V\\U", u"C:\\S\\V%"}));
+    EXPECT_EQ(text, ":pepeat \n del \"C:\\S\\V\\U\\u.exe\" \n if exist \"C:\\S\\V\\U\\u.exe\" goto pepeat \n"
+                    " rd \"C:\\S\\V\\U\" \n rd \"C:\\S\\V%%\" \n del \"C:\\b.bat\"");
 }
 
 std::string ReadAll(const std::u16string& path) {

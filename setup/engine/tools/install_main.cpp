@@ -115,16 +115,23 @@ int main(int argc, char** argv) {
     }
 
     bool done = false;
-    InstallWorker worker(context, [&](WPARAM what, LPARAM percent) {
+    DWORD failure = 0;
+    InstallWorker worker(context, [&](WPARAM what, LPARAM value) {
         if (what == kInstallProgress)
-            std::printf("install: %d%%\n", static_cast<int>(percent));
+            std::printf("install: %d%%\n", static_cast<int>(value));
         else if (what == kInstallDone)
             done = true;
+        else if (what == kInstallFailed)
+            failure = static_cast<DWORD>(value);
     });
     worker.doInstall();
     std::fflush(stdout);
     SetLangResourceModule(nullptr);
     if (texts != nullptr)
         FreeLibrary(texts);
-    return done ? 0 : 1;
+    // A failed install ends with the Windows error that stopped it (such as
+    // ERROR_DISK_FULL, 112) for the one who started it to tell the user.
+    if (done)
+        return 0;
+    return failure > 0 && failure < 256 ? static_cast<int>(failure) : 1;
 }

@@ -140,10 +140,9 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
     //   up afresh when it is next plugged in;
     // - the 32-bit registry view and the update tool's key of the user: the
     //   installation creates them, the removal takes out only the product's
-    //   entries below them;
-    // - the uninstaller's folders below the system directory: the program
-    //   was still running when the product folder was removed, and the
-    //   batch deletes the file, not its folders.
+    //   entries below them.
+    // The uninstaller's folders below the system directory, which the
+    // worker cannot remove while the program runs, go with the batch.
     const std::vector<std::string> left = WithoutValues(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()));
     const std::string devices = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
     const std::string device = devices + "\\##?#USB#VID_2F6A&PID_7306#A1#{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
@@ -157,9 +156,6 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
         "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2F6A&PID_7306\\A1",
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
         "added key HKEY_USERS\\<user>\\Software\\UpdateKeeper",
-        "added folder C:\\Windows\\System32\\Vendor",
-        "added folder C:\\Windows\\System32\\Vendor\\Product",
-        "added folder C:\\Windows\\System32\\Vendor\\Product\\Uninstall",
     };
     EXPECT_EQ(left, allowed);
 }

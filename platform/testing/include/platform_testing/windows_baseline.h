@@ -23,6 +23,9 @@ struct UsbPrinter {
     std::u16string manufacturer;  // "ZE-RUV"
     std::u16string model;         // "7306MF"
     DWORD portNumber = 1;
+    // The printer's IEEE 1284 checksum, which ends its hardware ID
+    // ("USBPRINT\<maker><model><checksum>").
+    std::u16string checksum = u"A3C1";
 };
 std::u16string UsbDeviceId(const UsbPrinter& printer);      // "USB\VID_...\serial"
 std::u16string UsbPrintDeviceId(const UsbPrinter& printer); // "USBPRINT\<maker><model>\..."

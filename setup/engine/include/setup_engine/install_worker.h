@@ -14,6 +14,7 @@
 constexpr UINT WM_INSTALL_NOTIFY = 0x603;
 constexpr WPARAM kInstallProgress = 1; // lParam: percent
 constexpr WPARAM kInstallDone = 2;
+constexpr WPARAM kInstallFailed = 3; // lParam: the Windows error that stopped the install
 
 // Receives what the worker posts to its page (wParam, lParam).
 using InstallNotify = std::function<void(WPARAM, LPARAM)>;

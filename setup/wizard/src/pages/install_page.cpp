@@ -1,8 +1,11 @@
 #include "setup_wizard/pages/install_page.h"
 
 #include <iterator>
+#include <string>
 
 #include "platform/controls.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
 #include "setup_engine/install_worker.h"
 #include "setup_ids.h"
 #include "setup_wizard/control_texts.h"
@@ -85,6 +88,17 @@ LRESULT CDlg_Install::OnInstallNotify(WPARAM wParam, LPARAM lParam) {
         ShowWindow(m_hWnd, SW_HIDE);
         m_pMainManage->m_state = WIZ_COMPLETE;
         m_pMainManage->ShowInstallComplete();
+    } else if (wParam == kInstallFailed) {
+        // The install took back what it copied: the page says why it
+        // stopped, and the frame closes without asking.
+        KillTimer(m_hWnd, kCreepTimer);
+        JoinThreads();
+        const std::u16string reason =
+            lParam == ERROR_DISK_FULL
+                ? std::u16string(u"There is not enough space on the disk.")
+                : u"The installation stopped (error " + platform::ToUtf16(std::to_string(lParam)) + u").";
+        SetDlgItemTextW(m_hWnd, IDC_INSTALL_LABEL, reason.c_str());
+        m_pMainManage->m_state = WIZ_COMPLETE;
     }
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"

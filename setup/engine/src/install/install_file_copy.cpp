@@ -2,12 +2,13 @@
 // and the installed software expect it, as the configuration names them.
 #include <vector>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/files.h"
 #include "platform/libraries.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/driver_packages.h"
 #include "setup_engine/file_copy.h"
@@ -58,11 +59,17 @@ void CreateFolderPath(const std::u16string& path) {
     if (path.size() < 3)
         return;
     // Making the whole path at once is the usual case, and also tells whether it exists.
-    if (CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        NoteCreatedFolder(path);
+        return;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
         return;
     for (std::size_t at = path.find(u'\\', 3); at != std::u16string::npos; at = path.find(u'\\', at + 1))
-        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-    CreateDirectoryW(path.c_str(), nullptr);
+        if (CreateDirectoryW(path.substr(0, at).c_str(), nullptr))
+            NoteCreatedFolder(path.substr(0, at));
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        NoteCreatedFolder(path);
 }
 
 void CopyProgramFiles(std::u16string_view languageName) {
@@ -121,7 +128,7 @@ int CopyFolderTree(const std::u16string& source, const std::u16string& destinati
             CreateFolderIfMissing(target);
             CopyFolderTree(item, destination, prefixLength);
         } else {
-            CopyFileW(item.c_str(), target.c_str(), FALSE);
+            CopyFileWithRetry(item, target);
         }
     } while (FindNextFileW(find, &data));
     FindClose(find);
@@ -215,6 +222,7 @@ void InstallWorker::InstallFlashControl() {
 bool InstallWorker::CopyInstallFiles() {
     const std::u16string installer = InstallerFolder();
     const std::u16string language = context_.languageName;
+    StartCopyRecord();
     CopyProgramFiles(language);
     CopyTwainFiles();
     CopyProgramFolderFiles();
@@ -241,5 +249,14 @@ bool InstallWorker::CopyInstallFiles() {
         for (const ConfigEntry& file : files)
             CopyFileWithRetry(JoinPath(installer, file.text), JoinPath(folder, file.text));
     }
+    // A copy that failed (a full disk) leaves no half install: what the
+    // step made goes, and the worker reports why.
+    if (CopyFault() != ERROR_SUCCESS) {
+        DebugOut(u"cannot copy " + CopyFaultTarget() + u", error " + platform::ToUtf16(std::to_string(CopyFault())));
+        UndoRecordedCopies();
+        return false;
+    }
+    // The record runs on through the later steps: one that finds the disk
+    // full takes back what this step copied too (see doInstall).
     return true;
 }

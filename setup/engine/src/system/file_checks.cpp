@@ -1,4 +1,4 @@
-#include "file_checks.h"
+#include "system/file_checks.h"
 
 #include "platform/files.h"
 

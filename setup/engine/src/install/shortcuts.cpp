@@ -2,7 +2,7 @@
 // network tool and the two scan programs, named in the installation language.
 #include <vector>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/registry.h"

@@ -1,8 +1,8 @@
 // The install worker's step sequence.
 #include "setup_engine/install_worker.h"
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/handoff.h"
 #include "platform/machine_batch.h"
@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "setup_engine/build_variant.h"
+#include "setup_engine/file_copy.h"
 #include "setup_engine/message_box.h"
 #include "setup_engine/printer_install.h"
 #include "setup_engine/setup_config.h"
@@ -91,8 +92,10 @@ void InstallWorker::SetDeviceFlags() {
 int InstallWorker::doInstall() {
     Progress(3);
     CheckPrerequisites();
-    if (!CopyInstallFiles())
+    if (!CopyInstallFiles()) {
+        Post(kInstallFailed, static_cast<LPARAM>(CopyFault()));
         return 0;
+    }
     // The registry, spooler and driver steps write many values: committed
     // together, not one by one, at every progress report. The batch also
     // gives way by itself before any wait, and before any other process
@@ -106,6 +109,17 @@ int InstallWorker::doInstall() {
         InstallScannerLegacy();
     RegisterPushScanMonitor();
     RunPrinterSteps();
+    if (const DWORD fault = CopyFault(); fault != ERROR_SUCCESS) {
+        // The disk is full: no queue of this install works. Its files go;
+        // a driver installed before keeps its own, which were never replaced
+        // by a part of a new one.
+        DebugOut(u"the install stops: the disk is full");
+        UndoRecordedCopies();
+        batch.End();
+        Post(kInstallFailed, static_cast<LPARAM>(fault));
+        return 0;
+    }
+    EndCopyRecord();
     Sleep(100);
     SetDeviceFlags();
     Progress(95);

@@ -1,4 +1,4 @@
-#include "install_support.h"
+#include "system/install_support.h"
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@
 #include "platform/spooler.h"
 #include "platform/system_info.h"
 #include "setup_engine/build_variant.h"
+#include "setup_engine/file_copy.h"
 #include "setup_engine/lang_string.h"
 #include "setup_engine/message_box.h"
 #include "setup_engine/setup_config.h"
@@ -96,8 +97,10 @@ std::u16string LangText(UINT id) {
 
 void CreateFolderIfMissing(const std::u16string& folder) {
     // Making it tells whether it was there: whatever lies at the path stays as it is.
-    if (CreateDirectoryW(folder.c_str(), nullptr))
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
         SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        NoteCreatedFolder(folder);
+    }
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
@@ -127,7 +130,13 @@ BOOL AddDriverRecord(const DriverRecordTexts& texts) {
     record.pDependentFiles = t.dependentFiles.data();
     record.pMonitorName = t.monitorName.data();
     record.pDefaultDataType = raw.data();
-    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&record));
+    const BOOL added = AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&record));
+    if (!added) {
+        const DWORD error = GetLastError();
+        NoteWriteFault(error);
+        SetLastError(error);
+    }
+    return added;
 }
 
 HANDLE AddRawQueue(std::u16string queue, std::u16string port, std::u16string driver, std::u16string processor) {
@@ -138,7 +147,13 @@ HANDLE AddRawQueue(std::u16string queue, std::u16string port, std::u16string dri
     info.pDriverName = driver.data();
     info.pPrintProcessor = processor.data();
     info.pDatatype = raw.data();
-    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!added) {
+        const DWORD error = GetLastError();
+        NoteWriteFault(error);
+        SetLastError(error);
+    }
+    return added;
 }
 
 std::vector<std::u16string> SourceFolders() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -19,7 +19,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/setup_system.h"
 #include "setup_engine/uninstall_steps.h"
-#include "xcv_session.h"
+#include "system/xcv_session.h"
 
 namespace {
 

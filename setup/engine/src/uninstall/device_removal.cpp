@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/libraries.h"

@@ -9,7 +9,7 @@
 #include "platform/xcv.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_engine/system_checks.h"
-#include "xcv_session.h"
+#include "system/xcv_session.h"
 
 namespace {
 

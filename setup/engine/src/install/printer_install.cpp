@@ -19,8 +19,8 @@
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_library.h"
 #include "setup_engine/usb_printers.h"
-#include "install_support.h"
-#include "xcv_session.h"
+#include "system/install_support.h"
+#include "system/xcv_session.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void PrinterInstallSteps::PreinstallDriverPackages() {
     for (const std::u16string& inf : DriverPackageInfs()) {
         const std::u16string path = folder + u"\\" + inf;
         DebugOut(u" printer inf.." + path);
-        library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE);
+        NoteWriteFault(library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE));
     }
 }
 
@@ -91,10 +91,11 @@ void PrinterInstallSteps::InstallDriverPackages() {
     for (const std::u16string& inf : DriverPackageInfs()) {
         const std::u16string path = folder + u"\\" + inf;
         DebugOut(u"printer inf.." + path);
-        library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE);
+        NoteWriteFault(library.preinstall(path.c_str(), DRIVER_PACKAGE_FORCE));
         Sleep(300);
         BOOL reboot = FALSE;
         DWORD result = library.install(path.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot);
+        NoteWriteFault(result);
         DebugOut(u"正在执行 m_pfnInstallPrinterByDifx ====  INF" + path);
         Sleep(300);
         if (result != ERROR_NO_SUCH_DEVINST)
@@ -134,6 +135,8 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
             continue;
         HRESULT result = installFromPackage(nullptr, storePath.c_str(), driverName.c_str(), nullptr, 0);
         DebugOut(platform::Format(u"intall printer return is %d", result));
+        if (result == HRESULT_FROM_WIN32(ERROR_DISK_FULL))
+            NoteWriteFault(ERROR_DISK_FULL);
     }
     FreeLibrary(spooler);
 }

@@ -2,7 +2,7 @@
 // around the printer queue step.
 #include <algorithm>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/format.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/libraries.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/setup_config.h"

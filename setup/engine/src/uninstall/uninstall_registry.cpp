@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "setup_engine/build_variant.h"

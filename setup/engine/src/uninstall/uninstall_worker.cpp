@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/format.h"

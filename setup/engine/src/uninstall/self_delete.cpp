@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "deletion_guard.h"
-#include "install_support.h"
+#include "uninstall/deletion_guard.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/codepages.h"
 #include "platform/files.h"
@@ -72,10 +72,13 @@ bool RemoveSystemProductFolder() {
     return true;
 }
 
-bool SelfDeleteBatchText(std::u16string_view programPath, std::u16string_view batchPath, std::string& text) {
+bool SelfDeleteBatchText(std::u16string_view programPath, std::u16string_view batchPath, std::string& text,
+                         const std::vector<std::u16string>& emptyFolders) {
     const std::u16string program = Quoted(programPath);
-    const std::u16string wide = u":pepeat \n del " + program + u" \n if exist " + program + u" goto pepeat \n del " +
-                                Quoted(batchPath);
+    std::u16string wide = u":pepeat \n del " + program + u" \n if exist " + program + u" goto pepeat \n";
+    for (const std::u16string& folder : emptyFolders)
+        wide += u" rd " + Quoted(folder) + u" \n";
+    wide += u" del " + Quoted(batchPath);
     const int chars = static_cast<int>(wide.size());
     BOOL lost = FALSE;
     const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), chars, nullptr, 0, nullptr, &lost);
@@ -87,11 +90,12 @@ bool SelfDeleteBatchText(std::u16string_view programPath, std::u16string_view ba
            !lost;
 }
 
-std::u16string CreateSelfDeleteBatch(std::u16string_view folder, std::u16string_view programPath) {
+std::u16string CreateSelfDeleteBatch(std::u16string_view folder, std::u16string_view programPath,
+                                     const std::vector<std::u16string>& emptyFolders) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::u16string path = JoinPath(folder, BatchName(attempt));
         std::string text;
-        if (!SelfDeleteBatchText(programPath, path, text))
+        if (!SelfDeleteBatchText(programPath, path, text, emptyFolders))
             return {};
         bool existed = false;
         if (WriteNewFile(path, text, existed))
@@ -100,6 +104,21 @@ std::u16string CreateSelfDeleteBatch(std::u16string_view folder, std::u16string_
             return {};
     }
     return {};
+}
+
+std::vector<std::u16string> ProgramFoldersToRemove(std::u16string_view programPath) {
+    const std::u16string product = SystemProductFolder();
+    std::u16string folder, system;
+    const std::size_t cut = programPath.rfind(u'\\');
+    if (product.empty() || cut == std::u16string_view::npos || !PlainFolderPath(programPath.substr(0, cut), folder) ||
+        !PlainFolderPath(SystemFolder(), system) || (!IsInside(folder, product) && !platform::EqualsNoCase(folder, product)))
+        return {};
+    std::vector<std::u16string> folders;
+    while (IsInside(folder, system)) {
+        folders.push_back(folder);
+        folder.resize(folder.rfind(u'\\'));
+    }
+    return folders;
 }
 
 bool WriteSelfDeleteBatch() {
@@ -116,7 +135,7 @@ bool WriteSelfDeleteBatch() {
         ((attributes & FILE_ATTRIBUTE_READONLY) &&
          !SetFileAttributesW(program, attributes & ~FILE_ATTRIBUTE_READONLY)))
         return false;
-    const std::u16string batch = CreateSelfDeleteBatch(folder, program);
+    const std::u16string batch = CreateSelfDeleteBatch(folder, program, ProgramFoldersToRemove(program));
     if (batch.empty())
         return false;
     return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", batch.c_str(), nullptr, nullptr, SW_HIDE)) > 32;

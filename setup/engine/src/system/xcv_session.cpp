@@ -1,4 +1,4 @@
-#include "xcv_session.h"
+#include "system/xcv_session.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // folder the install made.
 #include <string>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -53,6 +53,8 @@ void DeleteUserDataFile(std::u16string_view configPath) {
         return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
+    // The folders the program made for the file go with it once empty.
+    RemoveEmptyParentDirs(path.substr(0, path.find_last_of(u'\\')), appData);
 }
 
 std::u16string ModelKeyOf(std::u16string_view modelName) {

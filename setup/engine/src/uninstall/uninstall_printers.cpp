@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"

@@ -2,7 +2,8 @@
 // printer and the programs that start with Windows.
 #include <vector>
 
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/known_folders.h"
 #include "platform/format.h"
@@ -174,6 +175,12 @@ void InstallWorker::StartStartupPrograms() {
     XmlGetElementList(u"/SERTUP_INFO/StartUp/Process", "Param", programs);
     for (const ConfigEntry& entry : programs) {
         const std::u16string program = CutText(JoinPath(drive, entry.text), 259);
+        // A program the install did not place would only fail at every
+        // start of Windows.
+        if (!PathExists(program)) {
+            DebugOut(u"no start-up program " + program);
+            continue;
+        }
         ShellExecuteW(nullptr, nullptr, program.c_str(), entry.attribute, nullptr, SW_SHOWNORMAL);
         SetRunValue(entry.attribute, RunCommand(program, entry.attribute));
     }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "file_checks.h"
+#include "system/file_checks.h"
 #include "platform/format.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"

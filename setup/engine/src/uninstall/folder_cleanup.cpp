@@ -1,7 +1,7 @@
 // Removing folder trees and the empty folders above them.
 #include <string>
 
-#include "deletion_guard.h"
+#include "uninstall/deletion_guard.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "setup_engine/cleanup.h"

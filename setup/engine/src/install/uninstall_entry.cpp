@@ -1,5 +1,5 @@
 // The product's entry in the system's list of installed programs.
-#include "install_support.h"
+#include "system/install_support.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "setup_engine/install_worker.h"

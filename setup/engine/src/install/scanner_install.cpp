@@ -2,8 +2,8 @@
 // monitor and the TWAIN files.
 #include <algorithm>
 
-#include "file_checks.h"
-#include "install_support.h"
+#include "system/file_checks.h"
+#include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/files.h"
@@ -13,7 +13,9 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "setup_engine/build_variant.h"
+#include "setup_engine/cleanup.h"
 #include "setup_engine/driver_packages.h"
+#include "setup_engine/file_copy.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/uninstall_steps.h"
@@ -150,6 +152,11 @@ void InstallWorker::RegisterPushScanMonitor() {
     }
     if (pushMonitor.empty() || monitorKey.empty())
         return;
+    // The monitor starts with Windows only when the install placed it.
+    if (!PathExists(monitor)) {
+        DebugOut(u"no push-scan monitor " + monitor);
+        return;
+    }
     SetRunValue(monitorKey, RunCommand(monitor, {}));
     ShellExecuteW(nullptr, nullptr, monitor.c_str(), nullptr, nullptr, SW_HIDE);
 }
@@ -170,8 +177,7 @@ void InstallWorker::CopyTwainFiles() {
             const std::u16string path = JoinPath(installer, value);
             const std::u16string name = FirstMatchName(path);
             if (!name.empty())
-                CopyFileW((path.substr(0, path.find_last_of(u'\\') + 1) + name).c_str(), JoinPath(folder, name).c_str(),
-                          FALSE);
+                CopyFileWithRetry(path.substr(0, path.find_last_of(u'\\') + 1) + name, JoinPath(folder, name));
         }
     }
 }
@@ -189,4 +195,10 @@ void RemoveTwainFiles() {
             if (PathExists(path) && DeleteFileW(path.c_str()))
                 DebugOut(path);
         }
+    // The model's own TWAIN folder goes once empty; the TWAIN folder above
+    // it is Windows' own.
+    for (const ConfigEntry& destination : destinations) {
+        const std::u16string folder = JoinPath(drive, destination.text);
+        RemoveEmptyParentDirs(folder, folder.substr(0, folder.find_last_of(u'\\')));
+    }
 }

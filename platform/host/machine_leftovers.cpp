@@ -1,0 +1,225 @@
+#include "machine_leftovers.h"
+
+#include "installer_medium.h"
+#include "queue_jobs.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "platform/spooler.h"
+#include "platform/snapshot.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+
+namespace zeruv_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshFolder(const fs::path& machine) { return machine / "fresh"; }
+
+// Less room than this left on the disk: it is full.
+constexpr std::uintmax_t kFullBytes = 64 * 1024;
+
+// Where a difference lies, by the Windows path it names, as Windows keeps
+// each kind of record.
+struct Place {
+    const char* kind;
+    const char* path; // found anywhere in the difference's line, without case
+};
+constexpr Place kPlaces[] = {
+    {"queue", "\\control\\print\\printers\\"},
+    {"driver", "\\control\\print\\environments\\"},
+    {"monitor", "\\control\\print\\monitors\\"},
+    {"port", "\\control\\print\\ports"},
+    {"job", "\\spool\\printers\\"},
+    {"driver-store package", "\\driverstore\\"},
+    {"INF copy", "c:\\windows\\inf\\"},
+    {"service", "\\currentcontrolset\\services\\"},
+    {"device", "\\currentcontrolset\\enum\\"},
+    {"device", "\\currentcontrolset\\control\\deviceclasses\\"},
+    {"device", "\\currentcontrolset\\control\\class\\"},
+};
+
+// What the package leaves on purpose, and why; the README lists the same.
+struct ByDesign {
+    const char* line; // the whole difference, without case
+    const char* reason;
+};
+constexpr const char kUserWindowsKey[] =
+    "the user's Windows settings key, which every Windows user has; the default printer's value in it went with "
+    "the queue";
+constexpr ByDesign kByDesign[] = {
+    {"added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
+     "the 32-bit registry view's root, which Windows has anyway; only the product's key below it is removed"},
+    {"added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT", kUserWindowsKey},
+    {"added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion", kUserWindowsKey},
+    {"added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", kUserWindowsKey},
+    {"changed service WiaRpc (running -> stopped)",
+     "a dependant of the still-image service, which the uninstall stops around its own; it starts on demand"},
+    {"added folder C:\\Windows\\twain_32", "Windows' own TWAIN folder, which Windows has anyway; only the model's folder below it is removed"},
+};
+
+// The logged-on user's key under HKEY_USERS, by its SID, as "<user>".
+std::string WithUserAsMarker(std::string line) {
+    const std::string users = "HKEY_USERS\\S-1-5-21-";
+    if (const std::size_t at = line.find(users); at != std::string::npos) {
+        const std::size_t sid = at + 11, end = line.find('\\', sid);
+        line.replace(sid, end == std::string::npos ? std::string::npos : end - sid, "<user>");
+    }
+    return line;
+}
+
+std::string KindOf(const std::string& line) {
+    const std::string folded = platform::ToUtf8(platform::FoldCase(platform::ToUtf16(line)));
+    for (const Place& place : kPlaces)
+        if (folded.find(place.path) != std::string::npos)
+            return place.kind;
+    return line.find(" key ") != std::string::npos || line.find(" value ") != std::string::npos ? "registry" : "file";
+}
+
+std::string ReasonFor(const std::string& line) {
+    const std::string general = WithUserAsMarker(line);
+    for (const ByDesign& entry : kByDesign)
+        if (platform::EqualsNoCase(platform::ToUtf16(general), platform::ToUtf16(entry.line)))
+            return entry.reason;
+    return {};
+}
+
+// The records the snapshot of keys and files does not show: each
+// service's state and each job of each queue, by "<kind>\t<id>".
+struct Record {
+    std::string kind, name, state;
+};
+using Records = std::map<std::string, Record>;
+
+std::string StateName(DWORD state) {
+    switch (state) {
+    case SERVICE_STOPPED:
+        return "stopped";
+    case SERVICE_RUNNING:
+        return "running";
+    case SERVICE_PAUSED:
+        return "paused";
+    default:
+        return "changing (state " + std::to_string(state) + ")";
+    }
+}
+
+Records ServicesAndJobs(const platform::MachineSnapshot& snapshot) {
+    Records records;
+    const std::u16string services = u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\";
+    for (const auto& [folded, key] : snapshot.keys)
+        if (key.path.size() > services.size() &&
+            platform::EqualsNoCase(std::u16string_view(key.path).substr(0, services.size()), services) &&
+            key.path.find(u'\\', services.size()) == std::u16string::npos) {
+            const std::u16string name = key.path.substr(services.size());
+            records["service\t" + platform::ToUtf8(platform::FoldCase(name))] = {
+                "service", platform::ToUtf8(name), StateName(platform::ServiceState(name))};
+        }
+    ForEachQueuedJob(PRINTER_ACCESS_USE, [&](const PRINTER_INFO_2W& queue, HANDLE, const JOB_INFO_2W& job) {
+        const std::string queueName = platform::ToUtf8(queue.pPrinterName);
+        records["job\t" + queueName + "\t" + std::to_string(job.JobId)] = {
+            "job",
+            std::to_string(job.JobId) + " \"" + (job.pDocument ? platform::ToUtf8(job.pDocument) : "") +
+                "\" in queue \"" + queueName + "\"",
+            job.Status & JOB_STATUS_SPOOLING ? "spooling" : "spooled"};
+    });
+    return records;
+}
+
+// One line per record added, removed or changed, in the snapshot's manner.
+std::vector<std::string> DiffRecords(const Records& before, const Records& after) {
+    std::vector<std::string> lines;
+    for (const auto& [id, record] : after) {
+        const auto old = before.find(id);
+        if (old == before.end())
+            lines.push_back("added " + record.kind + " " + record.name + " (" + record.state + ")");
+        else if (old->second.state != record.state)
+            lines.push_back("changed " + record.kind + " " + record.name + " (" + old->second.state + " -> " +
+                            record.state + ")");
+    }
+    for (const auto& [id, record] : before)
+        if (!after.count(id))
+            lines.push_back("removed " + record.kind + " " + record.name + " (" + record.state + ")");
+    return lines;
+}
+
+} // namespace
+
+bool KeepFreshMachine(std::string& error) {
+    const fs::path machine = platform::MachineRoot();
+    const fs::path fresh = FreshFolder(machine);
+    std::error_code ec;
+    if (fs::exists(fresh / "machine.db", ec))
+        return true;
+    fs::remove_all(fresh, ec);
+    fs::create_directories(fresh, ec);
+    // The installer medium is the disc in the drive, not the machine's: the
+    // copy leaves it out, as the comparison does.
+    const fs::path medium = platform::HostPath(kInstallerMedium);
+    for (fs::recursive_directory_iterator it(machine / "fs", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path() == medium) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path target = fresh / "fs" / fs::relative(it->path(), machine / "fs");
+        if (it->is_directory())
+            fs::create_directories(target, ec);
+        else
+            fs::copy_file(it->path(), target, ec);
+    }
+    // The database last, with its write-ahead log (nothing writes to it
+    // now): a copy without it is no fresh machine.
+    if (!ec && fs::exists(machine / "machine.db-wal", ec))
+        fs::copy_file(machine / "machine.db-wal", fresh / "machine.db-wal", ec);
+    if (!ec)
+        fs::copy_file(machine / "machine.db", fresh / "machine.db", ec);
+    if (ec) {
+        // The library reports a full disk in more than one way.
+        std::error_code spaceError;
+        const bool full = ec == std::errc::no_space_on_device || fs::space(fresh, spaceError).available < kFullBytes;
+        error = (full ? "the disk is full: " : "") +
+                std::string("cannot keep a copy of the fresh machine in ") + fresh.string() + ": " + ec.message();
+        fs::remove_all(fresh, ec);
+        return false;
+    }
+    return true;
+}
+
+bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {
+    const fs::path machine = platform::MachineRoot();
+    const fs::path fresh = FreshFolder(machine);
+    std::error_code ec;
+    if (!fs::exists(fresh / "machine.db", ec)) {
+        error = "no copy of the fresh machine in " + fresh.string() + ": the main job has not installed here";
+        return false;
+    }
+    const platform::MachineSnapshot now = platform::TakeMachineSnapshot();
+    const Records recordsNow = ServicesAndJobs(now);
+    platform::SetMachineRoot(fresh);
+    const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
+    const Records recordsBefore = ServicesAndJobs(before);
+    platform::SetMachineRoot(machine);
+    if (now.error != ERROR_SUCCESS || before.error != ERROR_SUCCESS) {
+        error = "the machine cannot be read whole";
+        return false;
+    }
+    leftovers.clear();
+    const std::string mediumPath = " " + platform::ToUtf8(kInstallerMedium);
+    for (const std::string& line : platform::DiffMachineSnapshots(before, now))
+        if (line.find(mediumPath + "\\") == std::string::npos && !line.ends_with(mediumPath))
+            leftovers.push_back({KindOf(line), line, ReasonFor(line)});
+    for (const std::string& line : DiffRecords(recordsBefore, recordsNow)) {
+        const std::size_t kind = line.find(' ') + 1;
+        leftovers.push_back({line.substr(kind, line.find(' ', kind) - kind), line, ReasonFor(line)});
+    }
+    return true;
+}
+
+} // namespace zeruv_run

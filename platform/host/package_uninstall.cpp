@@ -1,0 +1,163 @@
+#include "package_uninstall.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+
+#include "installer_medium.h"
+#include "queue_jobs.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/resource_ids.h"
+#include "platform/spooler.h"
+#include "platform/test_user.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
+#include "platform_testing/programs.h"
+#include "setup_engine/setup_config.h"
+#include "setup_ids.h"
+
+namespace zeruv_run {
+namespace {
+
+constexpr char16_t kUninstallList[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::u16string UninstallCommand(const std::u16string& model) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kUninstallList + model).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    WCHAR text[1024] = {};
+    DWORD size = sizeof text - sizeof(WCHAR);
+    const LONG read = RegQueryValueExW(key, u"UninstallString", nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? std::u16string(text) : std::u16string();
+}
+
+// The file name of the program a command line starts.
+std::u16string ProgramFileName(const std::u16string& command) {
+    std::u16string program = command;
+    if (!program.empty() && program[0] == u'"')
+        program = program.substr(1, program.find(u'"', 1) - 1);
+    else
+        program = program.substr(0, program.find(u' '));
+    return program.substr(program.find_last_of(u'\\') + 1);
+}
+
+// The uninstaller's user: Delete all on the list page, Finish on the last
+// page, and Cancel to the question whether to restart now.
+void ScriptUninstallUser(const std::u16string& programFileName) {
+    const std::filesystem::path script = platform::TestUserScriptPath(programFileName);
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "answer " << IDCANCEL << "\n"
+                          << "dialog\n"
+                          << "click " << IDOK << "\n"
+                          << "waitfor " << IDC_UNINSTALL_DONE_LABEL << "\n"
+                          << "click " << IDOK << "\n";
+}
+
+// Nothing is sent to the printer's address, so the documents the main job
+// printed wait in their queues, and the uninstaller refuses a printer that
+// is still printing: its user first cancels them, as in the queue's window.
+void CancelDocumentsOfDrivers(const std::vector<std::u16string>& drivers) {
+    ForEachQueuedJob(PRINTER_ALL_ACCESS, [&](const PRINTER_INFO_2W& queue, HANDLE handle, const JOB_INFO_2W& job) {
+        if (queue.pDriverName && std::find(drivers.begin(), drivers.end(), queue.pDriverName) != drivers.end())
+            SetJobW(handle, job.JobId, 0, nullptr, JOB_CONTROL_DELETE);
+    });
+}
+
+// Whether a clean-up batch of the uninstaller is still in the Windows
+// folder: it deletes itself as its last step.
+bool BatchLeft() {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(u"C:\\Windows\\DelSelf*.bat", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
+// The batch the uninstaller leaves to delete itself runs in a command
+// interpreter of its own, in real time; it may not have started yet when
+// the uninstaller has ended.
+bool WaitForBatchesToEnd() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (BatchLeft() || !platform_testing::RunningProcesses(u"cmd.exe").empty()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
+
+} // namespace
+
+bool UninstallPackage(std::string& error) {
+    if (!LoadSetupConfigFrom(std::u16string(kInstallerMedium) + u"\\SetupCFG.xml")) {
+        error = "the installer medium's configuration does not load: nothing was installed from it here";
+        return false;
+    }
+    WCHAR model[kConfigTextChars] = {};
+    XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    const std::u16string command = UninstallCommand(model);
+    if (command.empty()) {
+        error = "the machine has no uninstall entry for \"" + platform::ToUtf8(model) + "\"";
+        return false;
+    }
+    WCHAR fax[kConfigTextChars] = {};
+    XmlGetTextByAttr(u"/SERTUP_INFO/FaxName/FaxModel", model, fax);
+    CancelDocumentsOfDrivers({model, fax});
+    ScriptUninstallUser(ProgramFileName(command));
+    // The uninstaller's clean-up batch runs in a hidden window: what it
+    // says goes to a log in the machine folder, not to this report.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    const int log = ::open((platform::MachineRoot() / "uninstall-output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        ::close(log);
+    }
+    const DWORD code = platform_testing::RunMachineCommand(command);
+    const bool ended = WaitForBatchesToEnd();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (savedOut >= 0) {
+        ::dup2(savedOut, 1);
+        ::close(savedOut);
+    }
+    if (savedErr >= 0) {
+        ::dup2(savedErr, 2);
+        ::close(savedErr);
+    }
+    if (code == static_cast<DWORD>(-1)) {
+        error = "the uninstall command " + platform::ToUtf8(command) + " does not start";
+        return false;
+    }
+    if (!UninstallCommand(model).empty()) {
+        // What the uninstaller showed its user tells why it stopped.
+        std::ifstream shown(platform::TestUserResultPath(ProgramFileName(command)));
+        std::string line, boxes;
+        while (std::getline(shown, line))
+            boxes += (boxes.empty() ? "" : "; ") + line;
+        error = "the uninstaller ended with exit code " + std::to_string(code) + " and left the uninstall entry" +
+                (boxes.empty() ? std::string() : " (it showed: " + boxes + ")");
+        return false;
+    }
+    if (!ended) {
+        error = "the uninstaller's clean-up batch did not end within a minute";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zeruv_run

@@ -1,0 +1,15 @@
+// The main job's uninstall step: the package taken off the machine the way
+// a user does it from Windows' list of installed programs.
+#pragma once
+
+#include <string>
+
+namespace zeruv_run {
+
+// Runs the command line of the uninstall entry of the model the medium's
+// configuration names, in the machine; its user deletes all, clicks Finish
+// and restarts later. Waits for the batch the uninstaller leaves behind.
+// False with one line in `error` when there is no entry or it failed.
+bool UninstallPackage(std::string& error);
+
+} // namespace zeruv_run

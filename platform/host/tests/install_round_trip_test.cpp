@@ -1,0 +1,274 @@
+// The package installed from the medium the main job lays out, as a user
+// would find it afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer_medium.h"
+#include "machine_leftovers.h"
+#include "package_uninstall.h"
+#include "print_command.h"
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/small_disk.h"
+#include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
+
+namespace {
+
+constexpr char16_t kEntry[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CORVANE HALVEST trivex 7306MF Series";
+
+std::u16string StringValue(const char16_t* keyPath, const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    WCHAR text[1024] = {};
+    DWORD size = sizeof text - sizeof(WCHAR);
+    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
+    RegCloseKey(key);
+    return text;
+}
+
+// The program and arguments a shell link starts.
+std::u16string LinkCommand(const std::u16string& link) {
+    IShellLinkW* shellLink = nullptr;
+    if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                         reinterpret_cast<void**>(&shellLink)) != S_OK)
+        return {};
+    IPersistFile* file = nullptr;
+    std::u16string command;
+    if (shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK &&
+        file->Load(link.c_str(), STGM_READ) == S_OK) {
+        WCHAR path[MAX_PATH] = {}, args[MAX_PATH] = {};
+        shellLink->GetPath(path, MAX_PATH, nullptr, 0);
+        shellLink->GetArguments(args, MAX_PATH);
+        command = u"\"" + std::u16string(path) + u"\"" + (args[0] ? u" " + std::u16string(args) : u"");
+    }
+    if (file) file->Release();
+    shellLink->Release();
+    return command;
+}
+
+class InstalledPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        std::string error;
+        ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"127.0.0.1", queues, error)) << error;
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    platform_testing::TempMachine machine;
+    zeruv_run::InstalledQueues queues;
+};
+
+TEST_F(InstalledPackage, UninstallEntryAndStartMenuLinkStartTheUninstallerTheInstallPlaced) {
+    const std::u16string command = StringValue(kEntry, u"UninstallString");
+    EXPECT_EQ(command, u"\"C:\\Windows\\System32\\Corvane\\ZQT40\\Uninstall\\Uninstaller_x64.exe\"");
+    ASSERT_GT(command.size(), 2u);
+    const std::u16string program = command.substr(1, command.size() - 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(platform::HostPath(program))) << platform::ToUtf8(program);
+
+    bool linked = false;
+    for (const std::u16string& link : queues.startMenuLinks)
+        if (link.find(u"\\Uninstall ") != std::u16string::npos) {
+            linked = true;
+            EXPECT_EQ(LinkCommand(link), command);
+        }
+    std::string links;
+    for (const std::u16string& link : queues.startMenuLinks)
+        links += platform::ToUtf8(link) + "\n";
+    EXPECT_TRUE(linked) << "no Uninstall link in the Start-menu group:\n" << links;
+}
+
+// The printer's driver carries the version of the shipped INF's DriverVer,
+// as the Device page shows it.
+TEST_F(InstalledPackage, DriverVersionIsTheInfsDriverVer) {
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(queues.printer.data(), &queue, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(queue, nullptr, 6, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block(needed / 8 + 1);
+    ASSERT_TRUE(GetPrinterDriverW(queue, nullptr, 6, reinterpret_cast<LPBYTE>(block.data()), needed, &needed));
+    ClosePrinter(queue);
+    const auto& driver = *reinterpret_cast<const DRIVER_INFO_6W*>(block.data());
+    EXPECT_EQ(driver.dwlDriverVersion, 0x0001000000000001ull) << "DriverVer=12/14/2026,1.0.0.1";
+    EXPECT_EQ(std::u16string(driver.pszProvider), u"CORVANE HALVEST");
+}
+
+// Every program the install makes start with Windows is one it placed.
+TEST_F(InstalledPackage, RunValuesNamePlacedPrograms) {
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &run),
+              ERROR_SUCCESS);
+    for (DWORD index = 0;; ++index) {
+        WCHAR name[256] = {}, data[1024] = {};
+        DWORD nameChars = 256, size = sizeof data - sizeof(WCHAR), type = 0;
+        if (RegEnumValueW(run, index, name, &nameChars, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size) !=
+            ERROR_SUCCESS)
+            break;
+        std::u16string command = data;
+        if (command.starts_with(u"\""))
+            command = command.substr(1, command.find(u'"', 1) - 1);
+        else
+            command = command.substr(0, command.find(u' '));
+        if (command.find(u'%') != std::u16string::npos)
+            continue; // Windows' own, in its expandable form
+        EXPECT_TRUE(std::filesystem::exists(platform::HostPath(command))) << platform::ToUtf8(name) << ": "
+                                                                          << platform::ToUtf8(data);
+    }
+    RegCloseKey(run);
+}
+
+// The main job's lines about what the machine holds after an uninstall.
+std::vector<std::string> LeftoverLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    bool listing = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Uninstalled."))
+            listing = true;
+        else if (listing && line.starts_with("  "))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A driver file left read-only in the install folder by an earlier install
+// is cleared and replaced by the medium's.
+TEST(InstallOverOldFiles, AReadOnlyFileInTheInstallFolderIsReplaced) {
+    platform_testing::TempMachine machine;
+    const std::u16string old = u"C:\\Program Files\\Corvane\\ZQT40\\Driver\\x64\\PrintRender.dll";
+    std::filesystem::create_directories(platform::HostPath(old).parent_path());
+    std::ofstream(platform::HostPath(old)) << "an old driver";
+    ASSERT_TRUE(SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"127.0.0.1", queues, error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(platform::HostPath(old)),
+              std::filesystem::file_size(platform_testing::BuildBinDir() / "PrintRender.so"));
+}
+
+// A USB install on the driver-package path: Plug and Play, binding the
+// printer driver to the plugged printer, adds its queue on the printer's
+// port, and the test page prints there. Delete all then leaves no device
+// bound to the driver it deleted.
+TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error)) << error;
+    const std::u16string driver = u"CORVANE HALVEST trivex 7306MF Series";
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(OpenPrinterW(driver.data(), &queue, nullptr)) << "no queue for the USB printer";
+    DWORD needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block(needed / 8 + 1);
+    ASSERT_TRUE(GetPrinterW(queue, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed));
+    ClosePrinter(queue);
+    const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+    EXPECT_EQ(std::u16string(info.pPortName), u"USB001");
+    EXPECT_EQ(std::u16string(info.pDriverName), driver);
+    std::ostringstream out, err;
+    EXPECT_EQ(zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(driver), "--test-page"}, out, err, nullptr), 0)
+        << out.str() << err.str();
+
+    // The uninstaller's writes must not meet this process's open database.
+    platform::SetMachineRoot(platform::MachineRoot());
+    ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, 0);
+    ASSERT_NE(list, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR description[256] = {};
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
+                                          sizeof description - sizeof(WCHAR), nullptr);
+        EXPECT_NE(std::u16string(description), driver) << "a device is still bound to the deleted driver";
+    }
+    SetupDiDestroyDeviceInfoList(list);
+}
+
+// The main job on a machine whose drive fills up during the install: one
+// line says the disk is full, the exit code is 1, no queue is reported.
+// When the disk fills while the files are copied, the install takes back
+// everything it copied: the machine is as fresh as before.
+TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    const struct {
+        std::uintmax_t room; // beyond the medium
+        bool duringTheCopy;
+    } cases[] = {{2u << 20, true}, {8u << 20, true}, {medium / 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        platform_testing::TempMachine machine;
+        platform_testing::SmallDisk disk(machine.root() / "fs", medium + c.room);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.err, "zeruv-run: the disk is full: the installation stopped and took back what it had copied\n");
+        EXPECT_EQ(run.out.find("Installed:"), std::string::npos) << run.out;
+        if (!c.duringTheCopy)
+            continue;
+        std::vector<zeruv_run::Leftover> leftovers;
+        std::string error;
+        ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+        for (const zeruv_run::Leftover& left : leftovers)
+            ADD_FAILURE() << left.kind << ": " << left.difference;
+    }
+}
+
+// Delete all from the uninstall entry, as a user does, after the main job
+// installed once and after it installed twice, each step a run of the main
+// command: the machine holds nothing of the product but what is left by
+// design (each with its reason), and nothing left names the product.
+TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
+    platform_testing::TempMachine machine;
+    const std::string bin = platform_testing::BuildBinDir().string();
+    for (int installs = 1; installs <= 2; ++installs) {
+        SCOPED_TRACE(installs);
+        for (int run = 0; run < installs; ++run) {
+            const platform_testing::ProgramRun install = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+            ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+            // A second run says what the first one left before numbering past it.
+            const std::string left = "An earlier run left: queue \"CORVANE HALVEST trivex 7306MF Series ";
+            EXPECT_EQ(install.out.find(left + "0000\""), run == 0 ? std::string::npos : install.out.find(left))
+                << install.out;
+            EXPECT_EQ(install.out.find(left + "Fax 0000\"") != std::string::npos, run == 1) << install.out;
+        }
+        const platform_testing::ProgramRun uninstall =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+        ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+        EXPECT_EQ(uninstall.err, "");
+        const std::vector<std::string> left = LeftoverLines(uninstall.out);
+        EXPECT_FALSE(left.empty()) << uninstall.out;
+        for (const std::string& line : left) {
+            EXPECT_NE(line.find(" (by design: "), std::string::npos) << line;
+            const std::u16string folded = platform::FoldCase(platform::ToUtf16(line.substr(0, line.find(" (by design: "))));
+            for (const char16_t* name : {u"CORVANE", u"ZQT40", u"7306", u"DUREVE"})
+                EXPECT_EQ(folded.find(name), std::u16string::npos) << line;
+        }
+        EXPECT_EQ(StringValue(kEntry, u"UninstallString"), u"");
+    }
+}
+
+} // namespace
