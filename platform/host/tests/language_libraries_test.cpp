@@ -20,7 +20,9 @@
 #include "platform/libraries.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/window.h"
 #include "platform_testing/programs.h"
+#include "platform_testing/dialog_layout.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -264,6 +266,36 @@ TEST_P(LanguageLibraries, EveryCharacterHasAGlyph) {
             for (char32_t c : Utf32(text))
                 EXPECT_TRUE(glyphs.Has(c)) << program.table << " " << id << " (" << word << "): U+" << std::hex
                                            << static_cast<unsigned>(c) << " has no glyph";
+}
+
+// Every dialog template of every language's library fits its own texts in
+// its controls and its controls in the dialog (texts the programs set at
+// run time are checked where the dialogs are opened).
+TEST_P(LanguageLibraries, EveryTemplateFitsItsTextsInEveryLanguage) {
+    const Program& program = GetParam();
+    const Table table = ReadTable(kSource / program.table);
+    // The installer's frames name classes its programs register as copies of
+    // the dialog class.
+    for (const char16_t* name : {u"TALLOW SFP WNDCLASS_INS", u"TALLOW SFP WNDCLASS_UNI"}) {
+        WNDCLASSEXW frame{};
+        frame.cbSize = sizeof frame;
+        ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), u"#32770", &frame));
+        frame.hInstance = GetModuleHandleW(nullptr);
+        frame.lpszClassName = name;
+        RegisterClassExW(&frame);
+    }
+    std::vector<std::string> faults;
+    for (const std::string& word : table.words) {
+        const std::string built = program.library(word);
+        const std::u16string path = u"C:\\Libraries\\" + platform::ToUtf16(fs::path(built).filename().string());
+        ASSERT_NO_THROW(platform_testing::InstallProgram(built, path));
+        HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(library, nullptr) << built;
+        for (const auto& fault : platform_testing::CheckEveryDialogLayout(library))
+            faults.push_back(word + ": " + platform_testing::Describe(fault));
+        FreeLibrary(library);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LanguageLibraries, ::testing::ValuesIn(kPrograms),

@@ -157,7 +157,10 @@ TEST_F(FaxSheetTest, EveryPageFitsItsTextsWithEachLibrary) {
             faults.push_back(where + ": " + platform_testing::Describe(f));
         user_.PressSheetButton(sheet, IDCANCEL);
     };
-    for (const char* library : {"enus", "part", static_cast<const char*>(nullptr)}) {
+    // Every language's library (each put where the English one is looked
+    // for), an older library lacking texts, and none.
+    for (const char* library : {"zhcn", "enus", "ru", "ja", "ar", "fr", "it", "esmx", "sv", "no", "he", "de", "zhtw",
+                                "tr", "part", static_cast<const char*>(nullptr)}) {
         UseLanguageLibrary(library);
         const std::string where = library ? library : "own texts";
         OpenDocumentSheet([&](HWND sheet) { check(sheet, where + " document"); });
