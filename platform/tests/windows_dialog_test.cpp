@@ -8,6 +8,7 @@
 #include "platform/processes.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/window_picture.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -240,6 +241,23 @@ TEST_F(Dialogs, ProgramInItsOwnProcessPlaysItsScript) {
                                         "answer 1\n");
     EXPECT_EQ(run.code, 105u); // the dialog's EndDialog value
     EXPECT_EQ(run.noted, "read 200 Fax 1\nbox 1 Program|Saved\n");
+}
+
+// The user takes pictures of the dialog by plain file name only.
+TEST_F(Dialogs, ScriptTakesPicturesByPlainName) {
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "type 200 Fax 1\n"
+                                        "picture typed.png\n"
+                                        "picture ../escape.png\n"
+                                        "key 13\n"
+                                        "answer 1\n");
+    EXPECT_EQ(run.code, 105u);
+    EXPECT_EQ(run.noted, "picture typed.png\npicture refused ../escape.png\nbox 1 Program|Saved\n");
+    platform::Picture picture;
+    ASSERT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("typed.png"), picture));
+    EXPECT_GT(picture.width, 100);
+    EXPECT_FALSE(std::filesystem::exists(platform::TestUserPicturePath("typed.png").parent_path().parent_path() /
+                                         "escape.png"));
 }
 
 // The user may let time pass and wait for a control before acting; a

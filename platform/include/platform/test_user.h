@@ -156,14 +156,19 @@ public:
 //   checkitem <id> <row> <state> clicks a list view row's box until it shows
 //                                <state> (1 ticked, 0 not)
 //   clickcell <id> <row> <column> clicks the middle of a list view's cell
+//   picture <name>.png           a picture of the dialog's top-level window as
+//                                the user sees it, into the pictures folder
+//                                beside the script (a plain file name)
 //   answer <button id>           the answer to the next message box
 //   menu <command id>            the choice in the next popup menu
 // The program writes what "read" found ("read <id> <text>"), each row that
 // "rows" found ("row <id> <index> <ticked 0/1> <cell>|<cell>..."), every message
 // box ("box <answer> <caption>|<text>"), every popup menu ("menu <chosen>
 // <item>|<item>...") and each dialog nobody acted on
-// ("unanswered <caption>") to <...>.result beside the script.
+// ("unanswered <caption>") and each picture ("picture <name>", or "picture
+// failed|refused <name>") to <...>.result beside the script.
 std::filesystem::path TestUserScriptPath(std::u16string_view programFileName);
 std::filesystem::path TestUserResultPath(std::u16string_view programFileName);
+std::filesystem::path TestUserPicturePath(const std::string& name);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // The test user of a program in its own process: a script the machine
 // holds for the program, played when the program first waits for the user.
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "platform/processes.h"
 #include "platform/test_user.h"
 #include "platform/text.h"
+#include "platform/window_picture.h"
 #include "windows/dialog_internal.h"
 
 namespace platform {
@@ -36,6 +38,7 @@ struct Command {
     std::string verb;
     int id = 0;
     std::string rest;
+    std::string name; // "picture": the file name
 };
 
 // The dialog's control, else the visible one of that id on a page the
@@ -102,7 +105,37 @@ POINT CellMiddle(HWND list, int row, int column) {
     return {left + width / 2, (bounds.top + bounds.bottom) / 2};
 }
 
+// A picture's name is a plain file name ending in ".png": the script can
+// only write into the pictures folder beside it.
+bool IsPictureName(const std::string& name) {
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name[0] == '.')
+        return false;
+    for (char ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_' && ch != '.')
+            return false;
+    return true;
+}
+
+// The dialog's top-level window as the user sees it now.
+void TakePicture(TestUser& user, HWND dialog, const std::string& name) {
+    if (!IsPictureName(name)) {
+        player->Write("picture refused " + name);
+        return;
+    }
+    user.PumpUntilIdle();
+    HWND top = GetAncestor(dialog, GA_ROOT);
+    const std::filesystem::path file = TestUserPicturePath(name);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    player->Write((SaveWindowPng(top ? top : dialog, file) ? "picture " : "picture failed ") + name);
+}
+
 void Run(TestUser& user, HWND dialog, const Command& c) {
+    if (c.verb == "picture") {
+        // The name is the whole rest of the line; "picture" has no control id.
+        TakePicture(user, dialog, c.name);
+        return;
+    }
     HWND control = FindControl(dialog, c.id);
     std::u16string text = ToUtf16(c.rest);
     if (c.verb == "type")
@@ -164,6 +197,12 @@ void Load(const std::filesystem::path& script) {
             block = blocks.back().get();
             continue;
         }
+        if (c.verb == "picture") {
+            words >> c.name;
+            if (block)
+                block->push_back(c);
+            continue;
+        }
         words >> c.id;
         std::getline(words >> std::ws, c.rest);
         if (c.verb == "answer")
@@ -190,6 +229,8 @@ std::filesystem::path TestUserScriptPath(std::u16string_view program) {
 std::filesystem::path TestUserResultPath(std::u16string_view program) {
     return ScriptFolder() / (FileNameOf(program) + ".result");
 }
+
+std::filesystem::path TestUserPicturePath(const std::string& name) { return ScriptFolder() / "pictures" / name; }
 
 } // namespace platform
 
