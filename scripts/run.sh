@@ -4,7 +4,7 @@
 # engine (printer and fax queues for a network printer), prints the
 # built-in test page to the printer queue and a two-page document to the fax
 # queue, and reports each job's spool file, pages and bytes, with pictures of
-# every page in the machine's "pictures" folder.
+# every page in the machine's "report" folder.
 #
 #   ./scripts/run.sh [--language WORD]
 #   ./scripts/run.sh --uninstall

@@ -140,10 +140,12 @@ std::vector<std::string> LeftoverLines(const std::string& report) {
     std::istringstream in(report);
     bool listing = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("Uninstalled."))
+        if (line.find("The machine holds, against the fresh machine:") != std::string::npos)
             listing = true;
-        else if (listing && line.starts_with("  "))
-            lines.push_back(line);
+        else if (listing && line.starts_with("     "))
+            lines.push_back(line.substr(5));
+        else
+            listing = false;
     }
     return lines;
 }

@@ -76,7 +76,7 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     // The installer engine put the queues there: its progress ran to the end
     // and the jobs went to the queues it names.
     EXPECT_NE(run.out.find("install: 100%"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Installed: printer queue \"CORVANE HALVEST trivex 7306MF Series 0000\", fax queue "
+    EXPECT_NE(run.out.find("printer queue \"CORVANE HALVEST trivex 7306MF Series 0000\", fax queue "
                            "\"CORVANE HALVEST trivex 7306MF Series Fax 0000\""),
               std::string::npos)
         << run.out;
@@ -98,7 +98,7 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
         EXPECT_EQ(fs::file_size(host, ec), std::stoull(jobs[i][4].str())) << host;
     }
     EXPECT_EQ(Reported(run.out, "Machine"), std::vector<std::string>{machine.root().string()});
-    const fs::path pictures = machine.root() / "pictures";
+    const fs::path pictures = machine.root() / "report";
     EXPECT_EQ(Reported(run.out, "Pictures of every page"), std::vector<std::string>{pictures.string()});
 
     // One picture for the printer's page, two for the fax's, named by job and page.

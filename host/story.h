@@ -1,0 +1,64 @@
+// The main job's story: the steps a user takes through the package, each
+// told on one line as it starts and one as it ends (flushed, so a run that
+// stops shows where), timed, with what the step showed (pictures of windows
+// and pages, spool files, machine differences) kept for the report page.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zeruv_run {
+
+struct StoryPicture {
+    std::string file;    // a file name in the report folder
+    std::string caption; // what it shows
+};
+
+struct StorySpoolFile {
+    std::string job;         // which job, in words
+    std::string windowsPath; // as Windows names the spool file
+    std::uintmax_t bytes = 0;
+};
+
+struct StoryStep {
+    std::string action; // what the user does
+    std::string result; // what came of it, one line
+    bool ok = false;
+    double seconds = 0;
+    std::vector<StoryPicture> pictures;
+    std::vector<StorySpoolFile> spoolFiles;
+    std::vector<std::string> machineDifferences; // in short, a line each
+};
+
+class Story {
+public:
+    // `reportFolder` holds the pictures the steps keep (made when missing).
+    // A failed step's words go to `err` as one line, "zeruv-run: <why>".
+    Story(std::ostream& out, std::ostream& err, std::filesystem::path reportFolder);
+
+    // Prints the action, runs the body, prints its result and time; the
+    // step is kept whatever the body answers. A body that throws fails
+    // its step with the exception's words. Returns the body's answer.
+    bool Step(const std::string& action, const std::function<bool(StoryStep&)>& body);
+
+    // Copies a picture into the report folder as `name` and names it in
+    // the step; false (and nothing named) when the source is missing.
+    bool AddPicture(StoryStep& step, const std::filesystem::path& source, const std::string& name,
+                    const std::string& caption);
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::vector<StoryStep>& Steps() const { return steps_; }
+    std::ostream& Out() { return out_; }
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    std::filesystem::path folder_;
+    std::vector<StoryStep> steps_;
+};
+
+} // namespace zeruv_run
