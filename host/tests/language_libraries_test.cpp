@@ -141,6 +141,14 @@ std::map<std::string, int> ReadIds(const fs::path& header) {
     return ids;
 }
 
+// The ids of all the headers.
+std::map<std::string, int> ReadIds(const std::vector<const char*>& headers) {
+    std::map<std::string, int> ids;
+    for (const char* header : headers)
+        ids.merge(ReadIds(kSource / header));
+    return ids;
+}
+
 // The characters some installed face has: the platform draws a character
 // its chosen face lacks with another face that has it.
 class InstalledGlyphs {
@@ -201,18 +209,18 @@ std::u16string DialogTexts(HMODULE library, const std::vector<int>& dialogs) {
     return all;
 }
 
-class LanguageLibraries : public ::testing::TestWithParam<Program> {
+// Each case on a machine of its own, where the built files are installed.
+template <typename Param> class OnAMachine : public ::testing::TestWithParam<Param> {
 protected:
     platform_testing::TempMachine machine_;
 };
+using LanguageLibraries = OnAMachine<Program>;
 
 TEST_P(LanguageLibraries, EveryLanguageHoldsEveryTextTemplateAndPicture) {
     const Program& program = GetParam();
     const Table table = ReadTable(kSource / program.table);
     ASSERT_EQ(table.words.size(), kCodes.size()) << "a column for every language word";
-    std::map<std::string, int> ids;
-    for (const char* header : program.headers)
-        ids.merge(ReadIds(kSource / header));
+    const std::map<std::string, int> ids = ReadIds(program.headers);
 
     // Every text id the program's header names has a row.
     std::set<int> rowIds;
@@ -297,6 +305,73 @@ TEST_P(LanguageLibraries, EveryTemplateFitsItsTextsInEveryLanguage) {
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
+
+// A program that carries a table's Simplified-Chinese texts as its own
+// resources, for when no language library loads.
+struct OwnTexts {
+    const char* name;
+    const char* built;
+    const char16_t* installed; // its name on the machine
+    const char* table;
+    std::vector<const char*> headers;
+    std::vector<int> dialogs;          // templates that carry the table's T_ texts
+    std::vector<const char*> scripts; // the program's own resource scripts
+};
+
+const std::vector<OwnTexts> kOwnTexts = {
+    {"FaxProps", "FaxProps.so", u"FaxProps.dll", "ui/fax/comn/resources/fax_texts.tsv", {"ui/fax/comn/include/faxcomn/fax_resource_ids.h"},
+     {5001}, {"ui/fax/resources/FaxProps.rc"}},
+    {"FaxWatch", "FaxWatch", u"FaxWatch.exe", "ui/fax/comn/resources/fax_texts.tsv", {"ui/fax/comn/include/faxcomn/fax_resource_ids.h"},
+     {}, {"apps/faxwatch/resources/faxwatch.rc"}},
+    {"FaxContacts", "FaxContacts", u"FaxContacts.exe", "apps/faxcontacts/resources/faxcontacts_texts.tsv",
+     {"apps/faxcontacts/src/faxcontacts_resource_ids.h"}, {102, 129, 130, 131, 132, 134, 135},
+     {"apps/faxcontacts/resources/faxcontacts.rc", "apps/faxcontacts/resources/faxcontacts_dialogs.rci"}},
+};
+
+using ProgramsOwnTexts = OnAMachine<OwnTexts>;
+
+// The built program's own strings and templates are the table's
+// Simplified-Chinese column, read back from the program itself.
+TEST_P(ProgramsOwnTexts, AreTheTablesSimplifiedChineseColumn) {
+    const OwnTexts& program = GetParam();
+    const Table table = ReadTable(kSource / program.table);
+    const std::map<std::string, int> ids = ReadIds(program.headers);
+    const std::u16string path = std::u16string(u"C:\\Programs\\") + program.installed;
+    ASSERT_NO_THROW(platform_testing::InstallProgram(program.built, path));
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << program.built;
+    const std::u16string templates = DialogTexts(module, program.dialogs);
+    for (const auto& [id, texts] : table.rows) {
+        const std::string& text = texts.at("Simplified_Chinese");
+        if (id.rfind("T_", 0) == 0) {
+            if (!program.dialogs.empty())
+                EXPECT_NE(templates.find(platform::ToUtf16(text)), std::u16string::npos) << id;
+            continue;
+        }
+        WCHAR loaded[1024] = {};
+        const int n = LoadStringW(module, static_cast<UINT>(ids.count(id) ? ids.at(id) : std::stoi(id)), loaded, 1024);
+        EXPECT_EQ(platform::ToUtf8(std::u16string(loaded, static_cast<std::size_t>(std::max(n, 0)))), text) << id;
+    }
+    FreeLibrary(module);
+}
+
+// No text of the table is written a second time in the program's own
+// scripts: they name the generated texts instead.
+TEST_P(ProgramsOwnTexts, StandOnlyInTheTable) {
+    const OwnTexts& program = GetParam();
+    const Table table = ReadTable(kSource / program.table);
+    for (const char* script : program.scripts) {
+        std::ifstream in(kSource / script);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(source.empty()) << script;
+        for (const auto& [id, texts] : table.rows)
+            EXPECT_EQ(source.find('"' + texts.at("Simplified_Chinese") + '"'), std::string::npos)
+                << id << " written again in " << script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsOwnTexts, ::testing::ValuesIn(kOwnTexts),
+                         [](const ::testing::TestParamInfo<OwnTexts>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, LanguageLibraries, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) {
