@@ -1,14 +1,17 @@
 // The guide in this process: its texts and language, the animation on the
 // virtual clock, closing, the window's answers, and its pictures.
 #include <functional>
+#include <map>
 
 #include "flipsheet/flipsheet_app.h"
 #include "flipsheet/flipsheet_ids.h"
+#include "flipsheet/guide_bitmaps.h"
 #include "flipsheet/guide_dialog.h"
 #include "flipsheet_fixture.h"
-#include "placeholder_art.h"
+#include "guide_pictures.h"
 #include "platform/controls.h"
 #include "platform/sync.h"
+#include "platform/bitmap_file.h"
 #include "platform/libraries.h"
 #include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
@@ -57,13 +60,54 @@ GuideSession RunProgram(const std::u16string& driver, std::function<void(HWND)> 
 
 std::u16string Text(HWND window) { return platform::TestUser::Text(window); }
 
-// The frame the picture button shows: the colour of its placeholder.
-std::uint32_t ShownColour(HWND guide) {
-    platform::Picture picture;
-    EXPECT_TRUE(platform::PictureOfWindow(GetDlgItem(guide, IDC_GUIDE_PICTURE), picture));
-    if (picture.width < 20 || picture.height < 20)
-        return 0;
-    return picture.pixels[12 * picture.width + 12];
+// A picture of a module's resources as colours (0xRRGGBB, top row first);
+// empty when the module lacks it.
+platform::Picture PictureResource(HMODULE module, const char* name) {
+    platform::Picture out;
+    HBITMAP bitmap = LoadBitmapW(module, platform::ToUtf16(name).c_str());
+    if (auto b = platform::LookupBitmap(bitmap); b && b->bitsPerPixel == 24) {
+        out.width = b->width;
+        out.height = b->height;
+        for (LONG y = 0; y < b->height; ++y)
+            for (LONG x = 0; x < b->width; ++x) {
+                const std::uint8_t* bgr = b->rows.data() + y * b->stride + x * 3;
+                out.pixels.push_back(std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0]);
+            }
+    }
+    FreeGuideBitmap(bitmap);
+    return out;
+}
+
+// Whether the button's picture holds `frame` centred as a bitmap button
+// shows its image (its raised edge left out), mirrored in a right-to-left
+// window and slid by `slide` pixels.
+bool Shows(const platform::Picture& shown, const platform::Picture& frame, bool mirrored, LONG slide) {
+    const LONG left = (shown.width - frame.width) / 2, top = (shown.height - frame.height) / 2;
+    std::size_t compared = 0;
+    for (LONG y = 3; y < shown.height - 3; ++y)
+        for (LONG x = 3; x < shown.width - 3; ++x) {
+            const LONG fx = (mirrored ? shown.width - 1 - x : x) - left + slide, fy = y - top;
+            if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height)
+                continue;
+            if (shown.pixels[y * shown.width + x] != frame.pixels[fy * frame.width + fx])
+                return false;
+            ++compared;
+        }
+    return compared > 0;
+}
+
+// The animation frame the picture button shows, of `frames`; empty when it
+// shows none of them. A mirrored surface places a picture one pixel off.
+std::string ShownFrame(HWND guide, const std::vector<const char*>& frames) {
+    platform::Picture shown;
+    EXPECT_TRUE(platform::PictureOfWindow(GetDlgItem(guide, IDC_GUIDE_PICTURE), shown));
+    const bool mirrored = (GetWindowLongW(guide, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    for (const char* name : frames) {
+        const platform::Picture frame = PictureResource(GetModuleHandleW(nullptr), name);
+        if (Shows(shown, frame, mirrored, 0) || (mirrored && Shows(shown, frame, mirrored, -1)))
+            return name;
+    }
+    return {};
 }
 
 class Guide : public GuideMachine {
@@ -190,21 +234,21 @@ TEST_F(Guide, FramesRunOncePerSecondAndARepaintStartsThemAgain) {
         SCOPED_TRACE(platform::ToUtf8(c.driver));
         guide_ = GuideDialog{};
         HWND guide = Open(c.driver);
-        auto colour = [](const char* name) { return flipsheet_art::ColourOf(name); };
-        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        const std::vector<const char*> frames(std::begin(c.frames), std::end(c.frames));
+        EXPECT_EQ(ShownFrame(guide, frames), c.frames[0]);
         for (int second = 1; second <= 4; ++second) {
             user_.Wait(1000);
-            EXPECT_EQ(ShownColour(guide), colour(c.frames[second % 3])) << "second " << second;
+            EXPECT_EQ(ShownFrame(guide, frames), c.frames[second % 3]) << "second " << second;
         }
         // A repaint (after three seconds and a half) shows the first frame again; the next follows a second later.
         user_.Wait(500);
         InvalidateRect(guide, nullptr, TRUE);
         user_.PumpUntilIdle();
-        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        EXPECT_EQ(ShownFrame(guide, frames), c.frames[0]);
         user_.Wait(999);
-        EXPECT_EQ(ShownColour(guide), colour(c.frames[0]));
+        EXPECT_EQ(ShownFrame(guide, frames), c.frames[0]);
         user_.Wait(1);
-        EXPECT_EQ(ShownColour(guide), colour(c.frames[1]));
+        EXPECT_EQ(ShownFrame(guide, frames), c.frames[1]);
         DestroyWindow(guide);
         ReleaseGuide(guide_);
     }
@@ -279,10 +323,55 @@ TEST_F(Guide, PicturesOfTheGuide) {
         user_.Wait(1000); // the second frame
         platform::Picture picture;
         ASSERT_TRUE(platform::PictureOfWindow(guide, picture));
-        // The background fills the window; here at its bottom left corner, clear of every control.
-        EXPECT_EQ(picture.pixels[(picture.height - 6) * picture.width + 6], flipsheet_art::ColourOf("BACKGROUND"));
+        // The background is stretched over the whole window: where no control
+        // stands (its corners, its edges), the window shows the
+        // background's colour at the same place, give or take a pixel.
+        const platform::Picture background = PictureResource(GetModuleHandleW(nullptr), "BACKGROUND");
+        ASSERT_GT(background.width, 0);
+        const std::pair<LONG, LONG> clear[] = {{1, 1},
+                                                {6, picture.height - 6},
+                                                {picture.width - 6, picture.height - 6},
+                                                {picture.width - 6, 5},
+                                                {picture.width - 2, picture.height / 2}};
+        for (auto [x, y] : clear) {
+            const LONG bx = x * background.width / picture.width, by = y * background.height / picture.height;
+            bool found = false;
+            for (LONG dy = -1; dy <= 1; ++dy)
+                for (LONG dx = -1; dx <= 1; ++dx) {
+                    const LONG px = std::clamp<LONG>(bx + dx, 0, background.width - 1);
+                    const LONG py = std::clamp<LONG>(by + dy, 0, background.height - 1);
+                    found |= picture.pixels[y * picture.width + x] == background.pixels[py * background.width + px];
+                }
+            EXPECT_TRUE(found) << "at " << x << "," << y;
+        }
+        // The animation's second frame stands in its button.
+        EXPECT_EQ(ShownFrame(guide, {c.driver == kDriver7306 ? "BITMAP5" : "BITMAP14"}),
+                  c.driver == kDriver7306 ? "BITMAP5" : "BITMAP14");
         EXPECT_TRUE(platform::SavePicturePng(picture, PictureFolder() / c.file));
         DestroyWindow(guide);
         ReleaseGuide(guide_);
     }
+}
+
+// The program carries each of its pictures at the size the window shows it,
+// each a drawing, not a plain fill.
+TEST_F(Guide, EveryPictureIsInTheProgramAtItsSizeAndDrawn) {
+    platform_testing::InstallProgram("Flipsheet", kGuideFolder + u"Flipsheet.exe");
+    HMODULE program = LoadLibraryExW((kGuideFolder + u"Flipsheet.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    for (const auto& expected : guide_pictures::kPictures) {
+        SCOPED_TRACE(expected.name);
+        const platform::Picture picture = PictureResource(program, expected.name);
+        EXPECT_EQ(picture.width, expected.width);
+        EXPECT_EQ(picture.height, expected.height);
+        std::map<std::uint32_t, std::size_t> colours;
+        for (std::uint32_t pixel : picture.pixels)
+            ++colours[pixel];
+        std::size_t most = 0;
+        for (const auto& [colour, count] : colours)
+            most = std::max(most, count);
+        EXPECT_GE(colours.size(), 8u) << "a few colours at least";
+        EXPECT_LT(most * 10, picture.pixels.size() * 9) << "one colour fills nearly all of it";
+    }
+    FreeLibrary(program);
 }

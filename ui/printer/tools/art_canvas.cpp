@@ -139,7 +139,8 @@ void DrawArrow(cairo_t* cr, const Points& points, double width, Rgb colour, doub
     cairo_fill(cr);
 }
 
-void DrawCurvedArrow(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, Rgb colour) {
+void DrawCurvedArrow(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, Rgb colour,
+                     double width) {
     // The control point lies `bend` off the middle of the chord, to its left.
     const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const double length = std::hypot(x1 - x0, y1 - y0);
@@ -151,7 +152,7 @@ void DrawCurvedArrow(cairo_t* cr, double x0, double y0, double x1, double y1, do
         curve.emplace_back((1 - t) * (1 - t) * x0 + 2 * (1 - t) * t * cx + t * t * x1,
                            (1 - t) * (1 - t) * y0 + 2 * (1 - t) * t * cy + t * t * y1);
     }
-    DrawArrow(cr, curve, 1.5, colour);
+    DrawArrow(cr, curve, width, colour);
 }
 
 void DrawPhoto(cairo_t* cr, const Box& b, bool faint) {

@@ -70,7 +70,8 @@ void DrawTextLines(cairo_t* cr, const Box& b, int lines);
 // A line through the points with an arrow head at the last one.
 void DrawArrow(cairo_t* cr, const Points& points, double width, Rgb colour, double alpha = 1.0);
 // A curved arrow from one point to another, bulging by `bend` to its left.
-void DrawCurvedArrow(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, Rgb colour);
+void DrawCurvedArrow(cairo_t* cr, double x0, double y0, double x1, double y1, double bend, Rgb colour,
+                     double width = 1.5);
 // A photograph: sky, sun in the upper right, a hill; light when `faint`.
 void DrawPhoto(cairo_t* cr, const Box& b, bool faint = false);
 
