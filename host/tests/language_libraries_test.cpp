@@ -6,8 +6,6 @@
 // glyph in a face the machine draws with.
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +21,7 @@
 #include "platform/window.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/installed_glyphs.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -149,35 +148,6 @@ std::map<std::string, int> ReadIds(const std::vector<const char*>& headers) {
     return ids;
 }
 
-// The characters some installed face has: the platform draws a character
-// its chosen face lacks with another face that has it.
-class InstalledGlyphs {
-public:
-    InstalledGlyphs() : chars_(FcCharSetCreate()) {
-        FcInit();
-        FcPattern* any = FcPatternCreate();
-        FcObjectSet* wanted = FcObjectSetBuild(FC_CHARSET, nullptr);
-        FcFontSet* fonts = FcFontList(nullptr, any, wanted);
-        for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
-            FcCharSet* set = nullptr;
-            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) == FcResultMatch)
-                FcCharSetMerge(chars_, set, nullptr);
-        }
-        if (fonts != nullptr)
-            FcFontSetDestroy(fonts);
-        FcObjectSetDestroy(wanted);
-        FcPatternDestroy(any);
-    }
-    ~InstalledGlyphs() { FcCharSetDestroy(chars_); }
-    InstalledGlyphs(const InstalledGlyphs&) = delete;
-    InstalledGlyphs& operator=(const InstalledGlyphs&) = delete;
-
-    bool Has(char32_t c) const { return c < 0x20 || FcCharSetHasChar(chars_, c); }
-
-private:
-    FcCharSet* chars_;
-};
-
 std::u32string Utf32(const std::string& utf8) {
     std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -267,7 +237,7 @@ TEST_P(LanguageLibraries, EveryLanguageHoldsEveryTextTemplateAndPicture) {
 
 TEST_P(LanguageLibraries, EveryCharacterHasAGlyph) {
     const Program& program = GetParam();
-    static const InstalledGlyphs glyphs;
+    static const platform_testing::InstalledGlyphs glyphs;
     const Table table = ReadTable(kSource / program.table);
     for (const auto& [id, texts] : table.rows)
         for (const auto& [word, text] : texts)
