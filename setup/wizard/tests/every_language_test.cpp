@@ -4,28 +4,36 @@
 // every character it shows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/ip_helper.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform_testing/dialog_layout.h"
 #include "platform_testing/installed_glyphs.h"
+#include "platform_testing/spooler_fixture.h"
+#include "setup_engine/setup_config.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
 #include "setup_wizard/pages/install_complete_page.h"
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
+#include "setup_wizard/pages/uninstall_complete_page.h"
+#include "setup_wizard/pages/uninstall_list_page.h"
 #include "setup_wizard/pages/usb_only_page.h"
 #include "setup_wizard/pages/wifi_config_page.h"
+#include "setup_wizard/unistall_main_manage.h"
 #include "wifi_test_support.h"
 #include "wizard_fixture.h"
 
@@ -38,7 +46,8 @@ struct ShippedLanguage {
     std::string library; // its file in the configuration's "Lang\%Systembit%" folder
 };
 
-// The install wizard's languages of the shipped configuration, in its order.
+// The install wizard's languages of the shipped configuration, in its order
+// (the uninstaller's are the same).
 std::vector<ShippedLanguage> ShippedLanguages() {
     std::ifstream in(SETUP_SHIPPED_CONFIG);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -97,15 +106,24 @@ protected:
             reinterpret_cast<LPARAM>(&shown));
         for (HWND w : shown) {
             const std::u16string text = platform::TestUser::Text(w);
+            seen_ += text;
             const std::string missing = glyphs_.Missing(text);
             EXPECT_TRUE(missing.empty()) << what << ": \"" << platform::ToUtf8(text) << "\" has no glyph for " << missing;
         }
         ++checked_;
     }
 
+    // Each language's pages said something of their own: its library was the one loaded.
+    void ExpectEachLanguageItsOwnTexts() {
+        EXPECT_EQ(std::set<std::u16string>(seenByLanguage_.begin(), seenByLanguage_.end()).size(), languages_.size());
+    }
+    void LanguageDone() { seenByLanguage_.push_back(std::exchange(seen_, {})); }
+
     std::vector<ShippedLanguage> languages_;
     platform_testing::InstalledGlyphs glyphs_;
     int checked_ = 0;
+    std::u16string seen_; // every text the checked windows showed
+    std::vector<std::u16string> seenByLanguage_;
 };
 
 TEST_F(EveryLanguageTest, EveryPageFitsAndDrawsEveryCharacter) {
@@ -164,7 +182,55 @@ TEST_F(EveryLanguageTest, EveryPageFitsAndDrawsEveryCharacter) {
             ASSERT_NO_FATAL_FAILURE(WaitForFinishPage(user, f));
         });
         EXPECT_EQ(checked_ - before, 9) << "every page was checked";
+        LanguageDone();
     }
+    ExpectEachLanguageItsOwnTexts();
 }
 
 } // namespace
+
+// The uninstaller takes the first library of its list that lies beside it:
+// each language's in turn, with the list page, the uninstall page and the
+// finish page of one printer's removal.
+TEST_F(EveryLanguageTest, EveryUninstallPageFitsAndDrawsEveryCharacter) {
+    std::string libraries;
+    for (const auto& language : languages_)
+        libraries += "<source_dll ID='" + language.word + "'>Lang\\%Systembit%\\" + language.library + "</source_dll>";
+    PutConfig(ConfigText({{"4", "ZE-RUV 7306MF"}},
+                         "<DLL_UNSETUP>" + libraries + "</DLL_UNSETUP>"
+                         "<PriName><PriModel ID='ZE-RUV 7306MF'>ZE-RUV Test Printer</PriModel></PriName>"));
+    for (const char16_t* file : {u"\\PrintRender.dll", u"\\PrintProps.dll"})
+        PutMachineFile(u"C:\\Windows\\System32\\spool\\drivers\\x64" + std::u16string(file), "driver file");
+    ASSERT_TRUE(platform_testing::AddLevel3Driver(u"ZE-RUV Test Printer", u"Windows x64", u"PrintRender.dll",
+                                                  u"PrintRender.dll", u"PrintProps.dll", {}));
+    ASSERT_EQ(platform_testing::AddQueue(u"Office", u"ZE-RUV Test Printer", u"LPT1:"),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    for (const auto& language : languages_) {
+        SCOPED_TRACE(language.word);
+        const std::u16string beside = platform::ToUtf16(language.library);
+        PutBuiltFile(language.library, beside);
+        ASSERT_EQ(platform_testing::AddQueue(u"Lab", u"ZE-RUV Test Printer", u"COM1:"),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        const int before = checked_;
+        CDlg_UnistallMainManage frame;
+        RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
+            ASSERT_NE(f.m_pUnistall, nullptr);
+            Check(f.GetSafeHwnd(), "list page");
+            ShowWindow(f.m_pUnistall->GetSafeHwnd(), SW_HIDE);
+            f.m_deleteAll = 0;
+            f.m_printerToDelete = u"Lab";
+            f.m_driverToDelete = u"ZE-RUV Test Printer";
+            f.m_sameDriverCount = 2;
+            f.m_state = UNI_DOING;
+            f.ShowUinstallDoing();
+            Check(f.GetSafeHwnd(), "uninstall page");
+            ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
+            Check(f.GetSafeHwnd(), "finish page");
+            user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
+        });
+        EXPECT_EQ(checked_ - before, 3) << "every page was checked";
+        LanguageDone();
+        std::filesystem::remove(platform::HostPath(InstallerFolder() + beside));
+    }
+    ExpectEachLanguageItsOwnTexts();
+}
