@@ -29,7 +29,6 @@
 #include "setup_wizard/pages/install_for_all_page.h"
 #include "setup_wizard/pages/net_print_info_page.h"
 #include "setup_wizard/pages/search_net_print_page.h"
-#include "setup_wizard/pages/uninstall_complete_page.h"
 #include "setup_wizard/pages/uninstall_list_page.h"
 #include "setup_wizard/pages/usb_only_page.h"
 #include "setup_wizard/pages/wifi_config_page.h"
@@ -216,17 +215,9 @@ TEST_F(EveryLanguageTest, EveryUninstallPageFitsAndDrawsEveryCharacter) {
         RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
             ASSERT_NE(f.m_pUnistall, nullptr);
             Check(f.GetSafeHwnd(), "list page");
-            ShowWindow(f.m_pUnistall->GetSafeHwnd(), SW_HIDE);
-            f.m_deleteAll = 0;
-            f.m_printerToDelete = u"Lab";
-            f.m_driverToDelete = u"ZE-RUV Test Printer";
-            f.m_sameDriverCount = 2;
-            f.m_state = UNI_DOING;
-            f.ShowUinstallDoing();
-            Check(f.GetSafeHwnd(), "uninstall page");
-            ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
-            Check(f.GetSafeHwnd(), "finish page");
-            user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
+            UninstallOnePrinter(
+                user, f, u"Lab", u"ZE-RUV Test Printer", 2, [&] { Check(f.GetSafeHwnd(), "uninstall page"); },
+                [&] { Check(f.GetSafeHwnd(), "finish page"); });
         });
         EXPECT_EQ(checked_ - before, 3) << "every page was checked";
         LanguageDone();

@@ -81,17 +81,9 @@ TEST_P(UninstallPicturesTest, ListWithSeveralPrintersThenUninstallAndFinish) {
         Save(f.GetSafeHwnd(), "list-several");
         // The uninstall page as Delete one shows it, taken before the
         // worker's reports are handled.
-        ShowWindow(f.m_pUnistall->GetSafeHwnd(), SW_HIDE);
-        f.m_deleteAll = 0;
-        f.m_printerToDelete = u"Lab";
-        f.m_driverToDelete = u"ZE-RUV Test Printer";
-        f.m_sameDriverCount = 3;
-        f.m_state = UNI_DOING;
-        f.ShowUinstallDoing();
-        Save(f.GetSafeHwnd(), "doing");
-        ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, f));
-        Save(f.GetSafeHwnd(), "finish");
-        user.Click(f.m_pUnistallComplete->GetDlgItem(IDOK));
+        UninstallOnePrinter(
+            user, f, u"Lab", u"ZE-RUV Test Printer", 3, [&] { Save(f.GetSafeHwnd(), "doing"); },
+            [&] { Save(f.GetSafeHwnd(), "finish"); });
     });
 }
 

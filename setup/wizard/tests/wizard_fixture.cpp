@@ -16,6 +16,8 @@
 #include "setup_engine/engine_reset.h"
 #include "setup_engine/setup_config.h"
 #include "setup_wizard/installer_startup.h"
+#include "setup_wizard/pages/uninstall_complete_page.h"
+#include "setup_wizard/pages/uninstall_list_page.h"
 
 namespace wizard_test {
 
@@ -137,6 +139,22 @@ void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& f
         sched_yield();
     }
     ASSERT_EQ(frame.m_state, UNI_COMPLETE);
+}
+
+void UninstallOnePrinter(platform::TestUser& user, CDlg_UnistallMainManage& frame, const std::u16string& printer,
+                         const std::u16string& driver, DWORD sameDriverCount, const std::function<void()>& doing,
+                         const std::function<void()>& finished) {
+    ShowWindow(frame.m_pUnistall->GetSafeHwnd(), SW_HIDE);
+    frame.m_deleteAll = 0;
+    frame.m_printerToDelete = printer;
+    frame.m_driverToDelete = driver;
+    frame.m_sameDriverCount = sameDriverCount;
+    frame.m_state = UNI_DOING;
+    frame.ShowUinstallDoing();
+    doing();
+    ASSERT_NO_FATAL_FAILURE(WaitForUninstallFinish(user, frame));
+    finished();
+    user.Click(frame.m_pUnistallComplete->GetDlgItem(IDOK));
 }
 
 std::filesystem::path PictureFolder(const char* name) {

@@ -88,6 +88,14 @@ INT_PTR RunUninstall(platform::TestUser& user, CDlg_UnistallMainManage& frame,
 // finish page shows.
 void WaitForUninstallFinish(platform::TestUser& user, CDlg_UnistallMainManage& frame);
 
+// Removes one printer through the uninstall page, as Delete one does: shows
+// the page for `printer` (its `driver` used by `sameDriverCount` queues),
+// calls `doing` before the worker's reports are handled, then `finished`
+// on the finish page, and closes that.
+void UninstallOnePrinter(platform::TestUser& user, CDlg_UnistallMainManage& frame, const std::u16string& printer,
+                         const std::u16string& driver, DWORD sameDriverCount, const std::function<void()>& doing,
+                         const std::function<void()>& finished);
+
 // Where the wizard's pictures go for a person to look at: the build folder's
 // test-output/<name>.
 std::filesystem::path PictureFolder(const char* name = "setup_wizard");
