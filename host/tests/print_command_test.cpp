@@ -91,7 +91,7 @@ TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
         {"library lacking an export", false, "libdllmain_library.so", {"-p", "Recorder", "--test-page"},
          "lacks an entry point GDI needs", 1},
         {"driver failing DrvEnablePDEV", true, "librecording_driver_library.so", {"-p", "Recorder", "--test-page"},
-         "the driver of queue 'Recorder' refused the device", 1},
+         "the driver of queue 'Recorder' refused the device: the request is not supported (error 50)", 1},
         {"bad option value", false, "librecording_driver_library.so", {"--test-page", "--copies", "0"},
          "bad value for --copies: 0", 2},
     };
