@@ -18,7 +18,6 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_OUTOFMEMORY, "not enough memory"},
     {ERROR_INVALID_DATA, "the data is not valid"},
     {ERROR_SHARING_VIOLATION, "the file is in use by another program"},
-    {ERROR_PRINT_CANCELLED, "the print job was cancelled"},
     {ERROR_NOT_SUPPORTED, "the request is not supported"},
     {ERROR_INVALID_PARAMETER, "a parameter is not valid"},
     {ERROR_DISK_FULL, "the disk is full"},

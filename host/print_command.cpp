@@ -84,6 +84,14 @@ std::string CreateFailure(const std::u16string& queue, DWORD error) {
     }
 }
 
+// Why a page or the document's end failed: GDI answers
+// ERROR_PRINT_CANCELLED whenever the driver gave up.
+std::string PrintFailure(DWORD error) {
+    if (error == ERROR_PRINT_CANCELLED)
+        return "the queue's driver could not print it (error " + std::to_string(error) + ")";
+    return zeruv_host::ErrorWords(error);
+}
+
 // The image laid centred on the printable area, as large as it fits.
 bool DrawImage(HDC hdc, const PageImage& image) {
     int w = GetDeviceCaps(hdc, HORZRES), h = GetDeviceCaps(hdc, VERTRES);
@@ -156,7 +164,7 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
             DWORD error = GetLastError();
             AbortDoc(hdc);
             DeleteDC(hdc);
-            err << "zeruv-print: page " << i + 1 << " could not be printed: " << zeruv_host::ErrorWords(error)
+            err << "zeruv-print: page " << i + 1 << " could not be printed: " << PrintFailure(error)
                 << "; the job was cancelled\n";
             return 1;
         }
@@ -165,7 +173,7 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
     DWORD error = GetLastError();
     DeleteDC(hdc);
     if (!ended) {
-        err << "zeruv-print: the document could not be finished: " << zeruv_host::ErrorWords(error)
+        err << "zeruv-print: the document could not be finished: " << PrintFailure(error)
             << "; the job was cancelled\n";
         return 1;
     }

@@ -8,6 +8,7 @@
 
 #include "gdi_printer_fixture.h"
 #include "platform/text.h"
+#include "platform_testing/small_disk.h"
 #include "print_command.h"
 #include "print_images.h"
 
@@ -70,6 +71,21 @@ TEST(PrintCommand, ImagesPrintOnePageEachWithTheQueueDefaultsAndTheGivenFields) 
     std::string spool = ReadFile(platform::HostPath(platform::SpoolFilePathOf(1)));
     ASSERT_GT(spool.size(), 13u + 64 * 64);
     EXPECT_EQ(spool.substr(13, 64 * 64), std::string(64 * 64, '\0'));
+}
+
+// A page the driver cannot send (its spool folder is full) is said in
+// words, not only by GDI's error number.
+TEST(PrintCommandBadInput, APageTheDriverCannotSendIsSaidInWords) {
+    PrinterMachine m;
+    const std::filesystem::path spool = platform::HostPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    std::filesystem::create_directories(spool);
+    platform_testing::SmallDisk disk(spool, 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "this machine does not let a process mount a tmpfs";
+    PrintRun r = Print({"-p", "Recorder", "--test-page"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zeruv-print: page 1 could not be printed: the queue's driver could not print it (error 63); "
+                     "the job was cancelled\n");
 }
 
 TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
