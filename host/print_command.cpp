@@ -6,6 +6,7 @@
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "error_words.h"
 #include "job_report.h"
 #include "print_images.h"
 #include "print_options.h"
@@ -79,8 +80,16 @@ std::string CreateFailure(const std::u16string& queue, DWORD error) {
         return "the driver library of queue " + q + " lacks an entry point GDI needs (DrvEnableDriver or one of "
                "its functions)";
     default:
-        return "the driver of queue " + q + " refused the device (error " + std::to_string(error) + ")";
+        return "the driver of queue " + q + " refused the device: " + zeruv_host::ErrorWords(error);
     }
+}
+
+// Why a page or the document's end failed: GDI answers
+// ERROR_PRINT_CANCELLED whenever the driver gave up.
+std::string PrintFailure(DWORD error) {
+    if (error == ERROR_PRINT_CANCELLED)
+        return "the queue's driver could not print it (error " + std::to_string(error) + ")";
+    return zeruv_host::ErrorWords(error);
 }
 
 // The image laid centred on the printable area, as large as it fits.
@@ -134,7 +143,7 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
     DOCINFOW doc{sizeof(DOCINFOW), o.title.c_str(), nullptr, nullptr, 0};
     int job = StartDocW(hdc, &doc);
     if (job <= 0) {
-        err << "zeruv-print: the document could not be started (error " << GetLastError() << ")\n";
+        err << "zeruv-print: the document could not be started: " << zeruv_host::ErrorWords(GetLastError()) << "\n";
         DeleteDC(hdc);
         return 1;
     }
@@ -155,8 +164,8 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
             DWORD error = GetLastError();
             AbortDoc(hdc);
             DeleteDC(hdc);
-            err << "zeruv-print: page " << i + 1 << " could not be printed (error " << error
-                << "); the job was cancelled\n";
+            err << "zeruv-print: page " << i + 1 << " could not be printed: " << PrintFailure(error)
+                << "; the job was cancelled\n";
             return 1;
         }
     }
@@ -164,7 +173,8 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
     DWORD error = GetLastError();
     DeleteDC(hdc);
     if (!ended) {
-        err << "zeruv-print: the document could not be finished (error " << error << "); the job was cancelled\n";
+        err << "zeruv-print: the document could not be finished: " << PrintFailure(error)
+            << "; the job was cancelled\n";
         return 1;
     }
 

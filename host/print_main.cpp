@@ -1,10 +1,16 @@
 // zeruv-print: prints page images or the test page to a queue of the machine
-// named by ZERUV_MACHINE.
+// named by ZERUV_MACHINE, which must exist: only the main command sets one up.
 #include <iostream>
 
+#include "machine_check.h"
 #include "print_command.h"
 
 int main(int argc, char** argv) {
+    std::string error;
+    if (!zeruv_host::MachineIsSetUp(error)) {
+        std::cerr << "zeruv-print: " << error << "\n";
+        return 1;
+    }
     try {
         return zeruv_print::RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "story.h"
 #include "story_install.h"
+#include "story_report.h"
 #include "story_use.h"
 
 namespace {
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
         }
         std::cout << "Machine: " << machine.string() << std::endl;
         zeruv_run::Story story(std::cout, std::cerr, report);
+        // However the steps end, the report page shows how far they got.
+        zeruv_run::StoryReport reportPage(story, machine,
+                                          uninstall ? "The package uninstalled"
+                                                    : "The package installed and used in " + platform::ToUtf8(language),
+                                          std::cout, std::cerr);
         if (uninstall)
             return zeruv_run::UninstallStory(story) ? 0 : 1;
         PlaceShell(bin);

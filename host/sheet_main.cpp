@@ -6,9 +6,11 @@
 // Without --device the document sheet, as an application's document
 // settings open it; with it the queue's own properties. Each page goes to
 // FOLDER (default: sheet-pictures) as document-N.png or device-N.png.
+// The machine must exist: only the main command sets one up.
 #include <cstdio>
 #include <cstring>
 
+#include "machine_check.h"
 #include "platform/text.h"
 #include "sheet_pictures.h"
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
+    if (!zeruv_host::MachineIsSetUp(error)) {
+        std::fprintf(stderr, "zeruv-sheet: %s\n", error.c_str());
+        return 1;
+    }
     auto files = zeruv_sheet::WriteSheetPictures(queue, kind, folder, error);
     if (files.empty()) {
         std::fprintf(stderr, "zeruv-sheet: %s\n", error.c_str());

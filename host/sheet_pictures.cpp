@@ -4,11 +4,13 @@
 
 #include <vector>
 
+#include "error_words.h"
 #include "platform/printer_interface.h"
 #include "platform/property_sheets.h"
 #include "platform/spooler.h"
 #include "platform/test_user.h"
 #include "platform/text.h"
+#include "platform/win_errors.h"
 #include "platform/window_picture.h"
 
 namespace zeruv_sheet {
@@ -24,8 +26,9 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
     }
     HANDLE printer = nullptr;
     if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) {
-        error = "no queue \"" + platform::ToUtf8(queue) + "\" on the machine (error " +
-                std::to_string(GetLastError()) + ")";
+        const DWORD rc = GetLastError();
+        error = "no queue \"" + platform::ToUtf8(queue) + "\" on the machine" +
+                (rc == ERROR_INVALID_PRINTER_NAME ? "" : " (" + zeruv_host::ErrorWords(rc) + ")");
         return {};
     }
     const char* prefix = kind == SheetKind::Document ? "document" : "device";
@@ -49,7 +52,11 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
         }
         user.PressSheetButton(sheet, IDCANCEL);
     });
+    // Without its language library the printer's plug-in gives no device
+    // mode (ERROR_INVALID_PARAMETER from the query) and refuses to open
+    // its sheet (ERROR_CANCELLED): both stand for that cause here.
     bool ok = false;
+    bool pluginStarted = true;
     if (kind == SheetKind::Document) {
         // As applications open it: the queue's own device mode first, then
         // the sheet over it, so it shows the queue's settings.
@@ -59,16 +66,23 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
         std::vector<BYTE> chosen(current.size());
         auto* in = reinterpret_cast<DEVMODEW*>(current.data());
         auto* out = reinterpret_cast<DEVMODEW*>(chosen.data());
-        ok = size > 0 && DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK &&
+        pluginStarted = size > 0 &&
+                        DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK;
+        ok = pluginStarted &&
              DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT) >= 0;
     } else {
         ok = PrinterProperties(nullptr, printer) != FALSE;
     }
-    DWORD rc = GetLastError();
+    const DWORD rc = GetLastError();
     ClosePrinter(printer);
     if (!ok || !shown) {
-        error = std::string("the queue's plug-in showed no ") + prefix + " property sheet (error " +
-                std::to_string(rc) + ")";
+        const std::string what = std::string("the queue's plug-in showed no ") + prefix + " property sheet";
+        if (ok)
+            error = what;
+        else if ((!pluginStarted && rc == ERROR_INVALID_PARAMETER) || rc == ERROR_CANCELLED)
+            error = what + ": the printer's language library is not installed (error " + std::to_string(rc) + ")";
+        else
+            error = what + ": " + zeruv_host::ErrorWords(rc);
         return {};
     }
     if (!error.empty())

@@ -17,6 +17,7 @@ packages=(
   python3-vobject
   snmpd
   clang libclang-rt-dev
+  chromium-headless-shell
 )
 
 missing=()

@@ -8,6 +8,7 @@
 
 #include "gdi_printer_fixture.h"
 #include "platform/text.h"
+#include "platform_testing/small_disk.h"
 #include "print_command.h"
 #include "print_images.h"
 
@@ -72,6 +73,21 @@ TEST(PrintCommand, ImagesPrintOnePageEachWithTheQueueDefaultsAndTheGivenFields) 
     EXPECT_EQ(spool.substr(13, 64 * 64), std::string(64 * 64, '\0'));
 }
 
+// A page the driver cannot send (its spool folder is full) is said in
+// words, not only by GDI's error number.
+TEST(PrintCommandBadInput, APageTheDriverCannotSendIsSaidInWords) {
+    PrinterMachine m;
+    const std::filesystem::path spool = platform::HostPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+    std::filesystem::create_directories(spool);
+    platform_testing::SmallDisk disk(spool, 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "this machine does not let a process mount a tmpfs";
+    PrintRun r = Print({"-p", "Recorder", "--test-page"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zeruv-print: page 1 could not be printed: the queue's driver could not print it (error 63); "
+                     "the job was cancelled\n");
+}
+
 TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
     struct Case {
         const char* name;
@@ -91,7 +107,7 @@ TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
         {"library lacking an export", false, "libdllmain_library.so", {"-p", "Recorder", "--test-page"},
          "lacks an entry point GDI needs", 1},
         {"driver failing DrvEnablePDEV", true, "librecording_driver_library.so", {"-p", "Recorder", "--test-page"},
-         "the driver of queue 'Recorder' refused the device", 1},
+         "the driver of queue 'Recorder' refused the device: the request is not supported (error 50)", 1},
         {"bad option value", false, "librecording_driver_library.so", {"--test-page", "--copies", "0"},
          "bad value for --copies: 0", 2},
     };

@@ -1,0 +1,15 @@
+// The host programs that work on a machine the main command set up
+// (zeruv-sheet, the print command) check first that there is one: the
+// platform would otherwise make a fresh, empty machine wherever
+// ZERUV_MACHINE (or its default) points.
+#pragma once
+
+#include <string>
+
+namespace zeruv_host {
+
+// True when the machine folder holds a machine; false with one line naming
+// the folder otherwise. Makes nothing.
+bool MachineIsSetUp(std::string& error);
+
+} // namespace zeruv_host
