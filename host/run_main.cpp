@@ -76,10 +76,12 @@ int main(int argc, char** argv) {
         zeruv_run::InstalledQueues queues;
         if (!zeruv_run::InstallStory(story, bin, language, queues))
             return 1;
+        const bool set = zeruv_run::PrinterSheetsStory(story, queues.printer);
         const bool printed = zeruv_run::TestPageStory(story, queues.printer);
+        const bool twoSided = zeruv_run::TwoSidedStory(story, queues.printer);
         const bool faxed = zeruv_run::FaxStory(story, queues.fax);
         std::cout << "Pictures of every page: " << report.string() << std::endl;
-        return printed && faxed ? 0 : 1;
+        return set && printed && twoSided && faxed ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "zeruv-run: " << e.what() << "\n";
         return 1;
