@@ -74,12 +74,14 @@ DWORD PrintFaxDocument(const std::u16string& queue, std::string& error) {
         const std::u16string text = u"ZE-RUV fax, page " + platform::ToUtf16(std::to_string(page)) + u" of 2";
         ok = ok && TextOutW(dc, width / 10, width / 10, text.c_str(), static_cast<int>(text.size()));
         ok = ok && Rectangle(dc, width / 10, width / 5, width - width / 10, width / 2);
-        if (old) SelectObject(dc, old);
+        if (old)
+            SelectObject(dc, old);
         ok = EndPage(dc) > 0 && ok;
     }
     ok = (job > 0 && EndDoc(dc) > 0) && ok;
     DeleteDC(dc);
-    if (font) DeleteObject(font);
+    if (font)
+        DeleteObject(font);
     if (!ok) {
         error = "the fax document did not print (error " + std::to_string(GetLastError()) + ")";
         return 0;
@@ -90,33 +92,35 @@ DWORD PrintFaxDocument(const std::u16string& queue, std::string& error) {
 } // namespace
 
 bool FaxStory(Story& story, const std::u16string& faxQueue) {
-    return story.Step("The user faxes a two-page document to " + std::string(kFaxRecipient) + " through \"" +
-                          platform::ToUtf8(faxQueue) +
-                          "\", typing the number into the address book and choosing a cover page",
-                      [&](StoryStep& step) {
-        std::string error;
-        DWORD job = 0;
-        {
-            platform_testing::ExplorerProcess shell = PrepareFaxUser();
-            job = PrintFaxDocument(faxQueue, error);
-        }
-        if (!job) {
-            step.result = error;
-            return false;
-        }
-        if (!story.AddPicture(step, platform::TestUserPicturePath(kAddressBookPicture), kAddressBookPicture,
-                              "the address book with the recipient typed and a cover page chosen") ||
-            !story.AddPicture(step, platform::TestUserPicturePath(kCoverPicture), kCoverPicture,
-                              "the cover page's settings")) {
-            step.result = "the address book was not pictured";
-            return false;
-        }
-        step.result = "faxed with its cover page";
-        std::size_t pages = 0;
-        const bool kept = KeepJob(story, step, job, "the fax", true, &pages);
-        zeruv_print::ReportJob(story.Out(), job, static_cast<DWORD>(pages));
-        return kept;
-    });
+    return story.Step(
+        "The user faxes a two-page document to " + std::string(kFaxRecipient) + " through \"" +
+            platform::ToUtf8(faxQueue) +
+            "\", typing the number into the address book and choosing a cover page",
+        [&](StoryStep& step) {
+            std::string error;
+            DWORD job = 0;
+            {
+                platform_testing::ExplorerProcess shell = PrepareFaxUser();
+                job = PrintFaxDocument(faxQueue, error);
+            }
+            if (!job) {
+                step.result = error;
+                return false;
+            }
+            if (!story.AddPicture(step, platform::TestUserPicturePath(kAddressBookPicture),
+                                  kAddressBookPicture,
+                                  "the address book with the recipient typed and a cover page chosen") ||
+                !story.AddPicture(step, platform::TestUserPicturePath(kCoverPicture), kCoverPicture,
+                                  "the cover page's settings")) {
+                step.result = "the address book was not pictured";
+                return false;
+            }
+            step.result = "faxed with its cover page";
+            std::size_t pages = 0;
+            const bool kept = KeepJob(story, step, job, "the fax", true, &pages);
+            zeruv_print::ReportJob(story.Out(), job, static_cast<DWORD>(pages));
+            return kept;
+        });
 }
 
 } // namespace zeruv_run

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> ReadSpoolFile(DWORD jobId) {
 
 } // namespace
 
-bool KeepJob(Story& story, StoryStep& step, DWORD jobId, const std::string& what, bool fax, std::size_t* pages) {
+bool KeepJob(Story& story, StoryStep& step, DWORD jobId, const std::string& what, bool fax,
+             std::size_t* pages) {
     const std::u16string spool = platform::SpoolFilePathOf(jobId);
     std::error_code ec;
     const auto bytes = fs::file_size(platform::HostPath(spool), ec);

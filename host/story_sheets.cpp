@@ -44,25 +44,27 @@ bool PrinterSheetsStory(Story& story, const std::u16string& printerQueue) {
     return story.Step("The user opens the printer's property sheets on \"" + platform::ToUtf8(printerQueue) +
                           "\" and sets two pages per sheet and a text watermark",
                       [&](StoryStep& step) {
-        const fs::path scratch = platform::MachineRoot() / "sheets";
-        std::string error;
-        const std::vector<fs::path> device =
-            zeruv_sheet::WriteSheetPictures(printerQueue, zeruv_sheet::SheetKind::Device, scratch, error);
-        if (device.empty()) {
-            step.result = "the device sheet: " + error;
-            return false;
-        }
-        const std::vector<fs::path> document = zeruv_sheet::SetPrintingPreferences(
-            printerQueue,
-            {{kLayoutPage, IDC_LAYOUT_PAGES, kTwoPagesPerSheet}, {kWatermarkPage, IDC_WM_LIST, kFirstTextWatermark}},
-            scratch, error);
-        if (document.empty()) {
-            step.result = "the document sheet: " + error;
-            return false;
-        }
-        step.result = "the queue prints two pages per sheet with a watermark";
-        return KeepSheetPictures(story, step, device, "device") && KeepSheetPictures(story, step, document, "document");
-    });
+                          const fs::path scratch = platform::MachineRoot() / "sheets";
+                          std::string error;
+                          const std::vector<fs::path> device = zeruv_sheet::WriteSheetPictures(
+                              printerQueue, zeruv_sheet::SheetKind::Device, scratch, error);
+                          if (device.empty()) {
+                              step.result = "the device sheet: " + error;
+                              return false;
+                          }
+                          const std::vector<fs::path> document = zeruv_sheet::SetPrintingPreferences(
+                              printerQueue,
+                              {{kLayoutPage, IDC_LAYOUT_PAGES, kTwoPagesPerSheet},
+                               {kWatermarkPage, IDC_WM_LIST, kFirstTextWatermark}},
+                              scratch, error);
+                          if (document.empty()) {
+                              step.result = "the document sheet: " + error;
+                              return false;
+                          }
+                          step.result = "the queue prints two pages per sheet with a watermark";
+                          return KeepSheetPictures(story, step, device, "device") &&
+                                 KeepSheetPictures(story, step, document, "document");
+                      });
 }
 
 } // namespace zeruv_run
