@@ -38,6 +38,8 @@ platform_testing::ExplorerProcess PrepareFaxUser() {
     const fs::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
     fs::create_directories(script.parent_path());
     fs::remove(platform::TestUserResultPath(u"FaxContacts.exe"));
+    for (const char* picture : {kAddressBookPicture, kCoverPicture})
+        fs::remove(platform::TestUserPicturePath(picture));
     std::ofstream(script) << "dialog\n"
                           << "type " << IDC_FAX_NUMBER_BOX << " " << kFaxRecipient << "\n"
                           << "check " << IDC_USE_COVER << " " << BST_CHECKED << "\n"

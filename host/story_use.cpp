@@ -2,16 +2,20 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "flipsheet/flipsheet_app.h"
 #include "flipsheet/flipsheet_ids.h"
+#include "flipsheet/guide_dialog.h"
 #include "platform/controls.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
 #include "platform/sync.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "print_command.h"
@@ -20,12 +24,40 @@
 namespace zeruv_run {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The test page printed to the queue with its own settings; the job's id, 0 when it failed.
 DWORD PrintTestPage(Story& story, const std::u16string& queue, const std::vector<std::string>& more) {
     std::vector<std::string> args{"-p", platform::ToUtf8(queue), "--test-page", "--paper", "A4"};
     args.insert(args.end(), more.begin(), more.end());
     DWORD job = 0;
     return zeruv_print::RunPrintCommand(args, story.Out(), story.Out(), &job) == 0 ? job : 0;
+}
+
+// The picture the user takes of the duplex guide, in its pictures folder.
+constexpr char kGuidePicture[] = "flipsheet-guide.png";
+
+// The user at the duplex guide, once its own loop waits: a picture, then
+// its close button.
+void PrepareGuideUser() {
+    const fs::path script = platform::TestUserScriptPath(u"Flipsheet.exe");
+    fs::create_directories(script.parent_path());
+    fs::remove(platform::TestUserResultPath(u"Flipsheet.exe"));
+    fs::remove(platform::TestUserPicturePath(kGuidePicture));
+    std::ofstream(script) << "window\n"
+                          << "picture " << kGuidePicture << "\n"
+                          << "click " << IDC_CLOSE_GUIDE << "\n";
+}
+
+// Whether the process ended within a minute (the user's script closes
+// the guide at once; a guide nobody closed must not hold the run forever).
+bool Ended(HANDLE process) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    DWORD code = STILL_ACTIVE;
+    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE &&
+           std::chrono::steady_clock::now() < giveUp)
+        sched_yield();
+    return code != STILL_ACTIVE;
 }
 
 // The duplex guide's process, opened for waiting; null when none runs.
@@ -40,15 +72,6 @@ HANDLE GuideProcess() {
             found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
     CloseHandle(snapshot);
     return found;
-}
-
-// The guide's window once its process shows it; null when the process ended first.
-HWND WaitForGuide(HANDLE process) {
-    DWORD code = STILL_ACTIVE;
-    HWND guide = nullptr;
-    while (!(guide = FindOpenGuide()) && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE)
-        sched_yield();
-    return guide;
 }
 
 } // namespace
@@ -71,26 +94,27 @@ bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
         "The user prints a two-sided job to \"" + platform::ToUtf8(printerQueue) +
             "\"; the duplex guide shows how to turn the paper, and the user closes it",
         [&](StoryStep& step) {
+            PrepareGuideUser();
             const DWORD job =
                 PrintTestPage(story, printerQueue, {"--duplex", "long", "--title", "Two-sided"});
             if (!job) {
                 step.result = "the two-sided job did not print";
                 return false;
             }
-            HANDLE process = GuideProcess();
-            if (!process) {
-                step.result = "the two-sided job started no duplex guide";
-                return false;
+            // The guide may have come and gone already: the user acts as soon as it shows.
+            if (HANDLE process = GuideProcess()) {
+                const bool ended = Ended(process);
+                CloseHandle(process);
+                if (!ended) {
+                    if (HWND guide = FindOpenGuide())
+                        PostMessageW(guide, kCloseGuideMessage, 0, 0);
+                    step.result = "the duplex guide was not closed by its button";
+                    return false;
+                }
             }
-            const HWND guide = WaitForGuide(process);
-            // The user clicks the guide's close button; its process ends.
-            const bool closed =
-                guide && PostMessageW(guide, WM_COMMAND, MAKEWPARAM(IDC_CLOSE_GUIDE, BN_CLICKED), 0);
-            const bool ended = closed && WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0;
-            CloseHandle(process);
-            if (!ended) {
-                step.result =
-                    guide ? "the duplex guide did not close" : "the duplex guide ended before it showed";
+            if (!story.AddPicture(step, platform::TestUserPicturePath(kGuidePicture), kGuidePicture,
+                                  "the duplex guide the two-sided job started")) {
+                step.result = "the two-sided job showed no duplex guide";
                 return false;
             }
             step.result = "the guide showed and closed";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flipsheet/flipsheet_app.h"
 #include "job_pictures.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
@@ -120,10 +121,16 @@ void CheckEveryStepKeptItsPictures(const StoryRun& story) {
     for (const fs::path& file : {story.JobPage(0, 1), story.JobPage(1, 1), story.JobPage(1, 2),
                                  story.JobPage(2, 1), story.JobPage(2, 2), story.JobPage(2, 3)})
         EXPECT_GT(LoadPage(file).picture.width, 400) << file;
-    // The user at the address book answered everything and took both pictures.
-    std::ifstream result(platform::TestUserResultPath(u"FaxContacts.exe"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}),
-              "picture fax-cover-page.png\npicture fax-address-book.png\n");
+    // The users at the address book and at the duplex guide answered
+    // everything and took their pictures; the guide is closed.
+    const std::pair<const char16_t*, const char*> users[] = {
+        {u"FaxContacts.exe", "picture fax-cover-page.png\npicture fax-address-book.png\n"},
+        {u"Flipsheet.exe", "picture flipsheet-guide.png\n"}};
+    for (const auto& [program, noted] : users) {
+        std::ifstream result(platform::TestUserResultPath(program));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}), noted);
+    }
+    EXPECT_EQ(FindOpenGuide(), nullptr);
 }
 
 // The test page printed with the settings the user chose on the sheet: two
