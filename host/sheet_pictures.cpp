@@ -98,7 +98,7 @@ std::vector<std::filesystem::path> SetPrintingPreferences(const std::u16string& 
     user.WhenDialogWaits([&](HWND sheet) {
         HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
         const int pages = static_cast<int>(platform::TestUser::Items(tab).size());
-        for (int i = 0; i < pages && error.empty(); ++i) {
+        for (int i = 0; i < pages; ++i) {
             if (!user.ChoosePage(sheet, i)) {
                 error = "page " + std::to_string(i + 1) + " could not be shown";
                 break;
@@ -108,10 +108,13 @@ std::vector<std::filesystem::path> SetPrintingPreferences(const std::u16string& 
                     error = "page " + std::to_string(i + 1) + " has no item " + std::to_string(choice.item + 1) +
                             " to choose in control " + std::to_string(choice.control);
             const auto file = folder / ("document-" + std::to_string(i + 1) + ".png");
-            if (error.empty() && !platform::SaveWindowPng(sheet, file))
+            if (!error.empty())
+                break;
+            if (!platform::SaveWindowPng(sheet, file)) {
                 error = "cannot write " + file.string();
-            else
-                written.push_back(file);
+                break;
+            }
+            written.push_back(file);
         }
         user.PressSheetButton(sheet, error.empty() ? IDOK : IDCANCEL);
     });

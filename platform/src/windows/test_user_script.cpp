@@ -1,11 +1,11 @@
 // The test user of a program in its own process: a script the machine
 // holds for the program, played when the program first waits for the user.
 #include <cctype>
+#include <chrono>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
-#include <chrono>
-#include <fstream>
 #include <thread>
 #include <sstream>
 
