@@ -105,6 +105,8 @@ bool FaxStory(Story& story, const std::u16string& faxQueue) {
                 platform_testing::ExplorerProcess shell = PrepareFaxUser();
                 job = PrintFaxDocument(faxQueue, error);
             }
+            // The scripted user leaves with the step: a later fax waits for a person.
+            fs::remove(platform::TestUserScriptPath(u"FaxContacts.exe"));
             if (!job) {
                 step.result = error;
                 return false;

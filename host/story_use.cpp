@@ -1,3 +1,5 @@
+// The user's print jobs on the installed printer queue: the test page with
+// the queue's settings, and a two-sided job the duplex guide follows.
 #include "story_use.h"
 
 #include <sched.h>
@@ -102,7 +104,10 @@ bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
                 return false;
             }
             // The guide may have come and gone already: the user acts as soon as it shows.
-            if (HANDLE process = GuideProcess()) {
+            // The scripted user leaves with the step: a later guide waits for a person.
+            HANDLE process = GuideProcess();
+            fs::remove(platform::TestUserScriptPath(u"Flipsheet.exe"));
+            if (process) {
                 const bool ended = Ended(process);
                 CloseHandle(process);
                 if (!ended) {

@@ -122,13 +122,15 @@ void CheckEveryStepKeptItsPictures(const StoryRun& story) {
                                  story.JobPage(2, 1), story.JobPage(2, 2), story.JobPage(2, 3)})
         EXPECT_GT(LoadPage(file).picture.width, 400) << file;
     // The users at the address book and at the duplex guide answered
-    // everything and took their pictures; the guide is closed.
+    // everything, took their pictures and left (their scripts are gone, so
+    // a later job waits for a person); the guide is closed.
     const std::pair<const char16_t*, const char*> users[] = {
         {u"FaxContacts.exe", "picture fax-cover-page.png\npicture fax-address-book.png\n"},
         {u"Flipsheet.exe", "picture flipsheet-guide.png\n"}};
     for (const auto& [program, noted] : users) {
         std::ifstream result(platform::TestUserResultPath(program));
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}), noted);
+        EXPECT_FALSE(fs::exists(platform::TestUserScriptPath(program)));
     }
     EXPECT_EQ(FindOpenGuide(), nullptr);
 }
