@@ -90,4 +90,70 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
     return written;
 }
 
+std::vector<std::filesystem::path> SetPrintingPreferences(const std::u16string& queue,
+                                                          const std::vector<SheetChoice>& choices,
+                                                          const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        error = "cannot make the folder " + folder.string();
+        return {};
+    }
+    // Storing the queue's default device mode takes the right to administer it.
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(queue.c_str(), &printer, &rights)) {
+        error = "the queue \"" + platform::ToUtf8(queue) + "\" cannot be opened to change its settings (error " +
+                std::to_string(GetLastError()) + ")";
+        return {};
+    }
+    std::vector<std::filesystem::path> written;
+    platform::TestUser user;
+    user.WhenDialogWaits([&](HWND sheet) {
+        HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        const int pages = static_cast<int>(platform::TestUser::Items(tab).size());
+        for (int i = 0; i < pages; ++i) {
+            if (!user.ChoosePage(sheet, i)) {
+                error = "page " + std::to_string(i + 1) + " could not be shown";
+                break;
+            }
+            for (const SheetChoice& choice : choices)
+                if (choice.page == i && !user.Choose(platform::TestUser::PageItem(sheet, choice.control), choice.item))
+                    error = "page " + std::to_string(i + 1) + " has no item " + std::to_string(choice.item + 1) +
+                            " to choose in control " + std::to_string(choice.control);
+            const auto file = folder / ("document-" + std::to_string(i + 1) + ".png");
+            if (!error.empty())
+                break;
+            if (!platform::SaveWindowPng(sheet, file)) {
+                error = "cannot write " + file.string();
+                break;
+            }
+            written.push_back(file);
+        }
+        user.PressSheetButton(sheet, error.empty() ? IDOK : IDCANCEL);
+    });
+    // The sheet over the queue's own settings, as the printer's preferences show them.
+    std::u16string name = queue;
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> current(size > 0 ? static_cast<std::size_t>(size) : 0);
+    std::vector<BYTE> chosen(current.size());
+    auto* in = reinterpret_cast<DEVMODEW*>(current.data());
+    auto* out = reinterpret_cast<DEVMODEW*>(chosen.data());
+    const bool shown =
+        size > 0 && DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK &&
+        DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT) == IDOK;
+    if (shown && error.empty()) {
+        PRINTER_INFO_8W settings{out};
+        if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&settings), 0))
+            error = "the queue's settings could not be stored (error " + std::to_string(GetLastError()) + ")";
+    } else if (error.empty()) {
+        error = "the queue's plug-in showed no document property sheet, or it was not closed with OK (error " +
+                std::to_string(GetLastError()) + ")";
+    }
+    ClosePrinter(printer);
+    if (!error.empty())
+        return {};
+    return written;
+}
+
 } // namespace zeruv_sheet

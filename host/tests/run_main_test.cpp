@@ -86,10 +86,10 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     std::vector<std::smatch> jobs;
     for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), job); it != std::sregex_iterator(); ++it)
         jobs.push_back(*it);
-    ASSERT_EQ(jobs.size(), 2u) << run.out;
+    ASSERT_EQ(jobs.size(), 3u) << run.out;
     const std::vector<std::string> hostPaths = Reported(run.out, "on this computer");
-    ASSERT_EQ(hostPaths.size(), 2u) << run.out;
-    for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(hostPaths.size(), 3u) << run.out;
+    for (std::size_t i = 0; i < 3; ++i) {
         const fs::path host = hostPaths[i];
         EXPECT_EQ(host, platform::HostPath(platform::ToUtf16(jobs[i][3].str())));
         EXPECT_EQ(host, platform::HostPath(platform::SpoolFilePathOf(std::stoul(jobs[i][1].str()))));
@@ -101,20 +101,24 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     const fs::path pictures = machine.root() / "report";
     EXPECT_EQ(Reported(run.out, "Pictures of every page"), std::vector<std::string>{pictures.string()});
 
-    // One picture for the printer's page, two for the fax's, named by job and page.
-    const std::string printerJob = jobs[0][1].str(), faxJob = jobs[1][1].str();
+    // One picture for the test page, one for each side of the two-sided
+    // job, three for the fax (its cover page first), named by job and page.
+    const std::string printerJob = jobs[0][1].str(), twoSidedJob = jobs[1][1].str(), faxJob = jobs[2][1].str();
     const std::vector<std::string> pages = Reported(run.out, "picture");
     const std::vector<std::string> expected{
         (pictures / ("job-" + printerJob + "-page-1.png")).string(),
+        (pictures / ("job-" + twoSidedJob + "-page-1.png")).string(),
+        (pictures / ("job-" + twoSidedJob + "-page-2.png")).string(),
         (pictures / ("job-" + faxJob + "-page-1.png")).string(),
-        (pictures / ("job-" + faxJob + "-page-2.png")).string()};
+        (pictures / ("job-" + faxJob + "-page-2.png")).string(),
+        (pictures / ("job-" + faxJob + "-page-3.png")).string()};
     EXPECT_EQ(pages, expected) << run.out;
     EXPECT_EQ(Reported(run.out, "fax TIFF file"),
               std::vector<std::string>{(pictures / ("job-" + faxJob + ".tif")).string()});
 
     // The fax went to the number the scripted user typed into the real
     // address book, which the install put where the fax plug-in starts it.
-    std::ifstream spool(hostPaths[1], std::ios::binary);
+    std::ifstream spool(hostPaths[2], std::ios::binary);
     const std::vector<std::uint8_t> faxBytes{std::istreambuf_iterator<char>(spool), {}};
     EXPECT_EQ(faxread::ParseFaxJobStream(faxBytes).Numbers(), std::vector<std::string>{"5551234"});
     const std::u16string drivers = u"C:\\Windows\\System32\\spool\\drivers\\x64\\";
@@ -134,29 +138,16 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
         EXPECT_TRUE(fs::is_regular_file(platform::HostPath(platform::ToUtf16(link)))) << link;
     }
 
-    // The test page: A4's proportion, and its black title band from 2 to 10
-    // hundredths of the width down, from 2 hundredths in on either side.
+    // The test page: A4's proportion (its two pages per sheet are the story's to check).
     const Picture printed = ReadPicture(expected[0]);
     ASSERT_GT(printed.width, 400) << expected[0];
     EXPECT_LE(std::max(printed.width, printed.height), 1200);
     // The page is the printable area, a little narrower than the paper.
     EXPECT_NEAR(static_cast<double>(printed.width) / printed.height, 210.0 / 297.0, 0.015);
-    const double u = printed.width / 100.0;
-    const int column = static_cast<int>(75 * u); // right of the title's text
-    int top = -1, bottom = -1;
-    for (int y = 0; y < 20 * u; ++y)
-        if (printed.At(column, y) < 64) {
-            if (top < 0) top = y;
-            bottom = y;
-        }
-    EXPECT_NEAR(top, 2 * u, 1.5) << "band top";
-    EXPECT_NEAR(bottom + 1, 10 * u, 1.5) << "band bottom";
-    for (int x = static_cast<int>(3 * u); x < 97 * u; x += 5)
-        EXPECT_LT(printed.At(x, static_cast<int>(2.5 * u)), 64) << "band at column " << x;
 
     // The fax pages: each with its drawn box (a frame from a tenth of the
     // width across, from a fifth down) on a white page.
-    for (const std::string& file : {expected[1], expected[2]}) {
+    for (const std::string& file : {expected[4], expected[5]}) {
         SCOPED_TRACE(file);
         const Picture fax = ReadPicture(file);
         ASSERT_GT(fax.width, 400);

@@ -260,6 +260,20 @@ TEST_F(Dialogs, ScriptTakesPicturesByPlainName) {
                                          "escape.png"));
 }
 
+// A modeless dialog as the program's main window, in the program's own
+// loop: the script's "window" block acts on it there.
+TEST_F(Dialogs, ScriptActsOnAProgramsOwnWindowInItsLoop) {
+    const ScriptedRun run = RunScripted("window\n"
+                                        "type 200 Fax 12\n"
+                                        "picture main.png\n"
+                                        "click 1\n",
+                                        u" modeless");
+    EXPECT_EQ(run.code, 106u);
+    EXPECT_EQ(run.noted, "picture main.png\n");
+    platform::Picture picture;
+    EXPECT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("main.png"), picture));
+}
+
 // The user may let time pass and wait for a control before acting; a
 // control that is there already is no reason to wait.
 TEST_F(Dialogs, ScriptWaitsBeforeActing) {

@@ -144,8 +144,12 @@ public:
 // for it, as its test user: <machine>/testuser/<program file name>.script,
 // UTF-8, one command a line, taken when the program first waits for the
 // user (a modal dialog or a message box):
-//   dialog                       the commands up to the next "dialog" act on
-//                                the next modal dialog that waits
+//   dialog                       the commands up to the next "dialog" (or
+//                                "window") act on the next modal dialog that waits
+//   window                       the commands up to the next block act on the
+//                                program's active window when its own message
+//                                loop (GetMessageW) next waits, as a modeless
+//                                dialog that is a program's main window does
 //   type|replace <id> <text>     typing into the dialog's control <id>
 //   click <id> [<link index>] | check <id> <state> | choose <id> <item text> | spin <id> <steps>
 //   tab <id> <index> | key <virtual key number> | read <id>

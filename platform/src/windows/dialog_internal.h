@@ -58,6 +58,10 @@ void ResetCommonDialogAnswers();
 // noted in its result file.
 void PlayScriptIfAny();
 void NoteForScript(const std::string& line);
+// Called when a program's own message loop (GetMessageW) has nothing to
+// do: a script with a "window" block acts on the thread's active window.
+// True when it acted.
+bool ProgramLoopIdle();
 
 // Called when a modal loop has nothing to do: true when the test user
 // acted (test_user.cpp); it may end the dialog.

@@ -2,7 +2,10 @@
 // holds for the program, played when the program first waits for the user.
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <sstream>
 
@@ -179,6 +182,34 @@ void Run(TestUser& user, HWND dialog, const Command& c) {
     }
 }
 
+// The "window" blocks, in order, for the program's own loop; the user who plays them.
+struct WindowBlocks {
+    std::mutex lock;
+    std::deque<std::shared_ptr<std::vector<Command>>> blocks;
+    TestUser* user = nullptr;
+};
+WindowBlocks& Windows() {
+    static WindowBlocks* blocks = new WindowBlocks; // lives as long as the process's user
+    return *blocks;
+}
+
+// Whether the program's script has a "window" block: read once, so
+// programs without one take their script as before, at their first modal wait.
+bool ScriptHasWindowBlock() {
+    static const bool has = [] {
+        std::ifstream in(TestUserScriptPath(CurrentProgramPath()));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string verb;
+            if (words >> verb && verb == "window")
+                return true;
+        }
+        return false;
+    }();
+    return has;
+}
+
 void Load(const std::filesystem::path& script) {
     auto* user = new TestUser; // the process's user from now on
     std::ifstream in(script);
@@ -195,6 +226,13 @@ void Load(const std::filesystem::path& script) {
         if (c.verb == "dialog") {
             blocks.push_back(std::make_shared<std::vector<Command>>());
             block = blocks.back().get();
+            continue;
+        }
+        if (c.verb == "window") {
+            std::lock_guard g(Windows().lock);
+            Windows().user = user;
+            Windows().blocks.push_back(std::make_shared<std::vector<Command>>());
+            block = Windows().blocks.back().get();
             continue;
         }
         if (c.verb == "picture") {
@@ -247,6 +285,29 @@ void PlayScriptIfAny() {
         player = new Player{TestUserResultPath(program)};
         Load(script);
     });
+}
+
+bool ProgramLoopIdle() {
+    if (!ScriptHasWindowBlock())
+        return false;
+    PlayScriptIfAny();
+    HWND window = GetActiveWindow();
+    if (!window || !IsWindowVisible(window))
+        return false;
+    std::shared_ptr<std::vector<Command>> commands;
+    TestUser* user = nullptr;
+    {
+        std::lock_guard g(Windows().lock);
+        if (Windows().blocks.empty())
+            return false;
+        commands = Windows().blocks.front();
+        Windows().blocks.pop_front();
+        user = Windows().user;
+    }
+    for (auto& c : *commands)
+        if (IsWindow(window))
+            Run(*user, window, c);
+    return true;
 }
 
 void NoteForScript(const std::string& line) {

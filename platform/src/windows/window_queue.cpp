@@ -8,6 +8,7 @@
 #include "platform/handoff.h"
 #include "platform/sync.h"
 #include "platform/window_registry.h"
+#include "windows/dialog_internal.h"
 #include "windows/window_internal.h"
 
 namespace platform::windows {
@@ -275,7 +276,13 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT min, UINT max) {
         SetLastError(msg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return -1;
     }
-    NextMessage(*msg, window, min, max, true, true);
+    // The program's own loop: its scripted user may act on its window here,
+    // and the loop looks at what the user did, as a real user's input wakes it.
+    NextMessage(*msg, window, min, max, true, true, [] {
+        if (ProgramLoopIdle())
+            PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+        return false;
+    });
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 

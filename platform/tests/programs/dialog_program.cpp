@@ -6,6 +6,8 @@
 // rows with check boxes, row 0 ticked. An activated cell writes "activated
 // <row> <column>" into the edit; OK ends with 100 plus 1 for a ticked row 0
 // and 2 for a ticked row 1.
+// With the argument "modeless", "Classic" as the program's main window in
+// its own message loop; OK ends it with 100 plus the length of the name.
 #include <unistd.h>
 
 #include <string>
@@ -80,6 +82,34 @@ INT_PTR RowsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return FALSE;
 }
 
+int modelessResult = 0;
+
+INT_PTR ModelessDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        modelessResult = 100 + GetWindowTextLengthW(GetDlgItem(dialog, IDC_NAME));
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int RunModeless(HMODULE module) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_CLASSIC), nullptr, ModelessDialog, 0);
+    if (!dialog)
+        return 1;
+    ShowWindow(dialog, SW_SHOW);
+    SetActiveWindow(dialog);
+    MSG msg;
+    while (IsWindow(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0)
+        if (!IsDialogMessageW(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    return modelessResult;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +117,8 @@ int main(int argc, char** argv) {
     HMODULE module = LoadLibraryExW(u"C:\\Fax\\windows_dialogs.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module)
         return 1;
+    if (argc > 1 && std::string_view(argv[1]) == "modeless")
+        return RunModeless(module);
     if (argc > 1 && std::string_view(argv[1]) == "rows")
         return static_cast<int>(DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_ROWS), nullptr, RowsDialog, 0));
     INT_PTR result = DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_CLASSIC), nullptr, NameDialog, 0);
