@@ -63,11 +63,21 @@ HWND FindControl(HWND dialog, int id) {
     return search.found;
 }
 
+// Whether the user can still act on the dialog: a dialog that ended (a
+// wizard restarting itself in another language ends its frame) is gone
+// for the user, though its window stays until its loop sees the end.
+bool IsOpen(HWND dialog) {
+    if (!IsWindow(dialog))
+        return false;
+    const auto data = windows::DialogOf(dialog);
+    return !data || !data->ended;
+}
+
 // Work of other threads (a worker posting its progress) arrives in real
 // time, so the user looks again until the control shows or a minute passed.
 void WaitForControl(TestUser& user, HWND dialog, int id) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (IsWindow(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
+    while (IsOpen(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
         user.PumpUntilIdle();
         std::this_thread::yield();
     }
@@ -215,7 +225,7 @@ void Load(const std::filesystem::path& script) {
     for (auto& commands : blocks)
         user->WhenDialogWaits([user, commands](HWND dialog) {
             for (auto& c : *commands)
-                if (IsWindow(dialog))
+                if (IsOpen(dialog))
                     Run(*user, dialog, c);
         });
 }
