@@ -50,7 +50,8 @@ void ScriptInstallerUser(const std::u16string& languageShown) {
     // it opens from the main page.
     WriteScript(kInstallerProgram,
                 "dialog\n"
-                "choose " + id(IDC_LANGUAGE) + " " + platform::ToUtf8(languageShown) + "\n" +
+                "choose " + id(IDC_LANGUAGE) + " " + platform::ToUtf8(languageShown) + "\n"
+                "read " + id(IDC_LANGUAGE) + "\n" +
                 Picture(kLanguagePage) +
                 "click " + id(IDC_MAIN_LICENCE_LINK) + "\n" +
                 Picture(kMainPage) +

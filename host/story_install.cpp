@@ -80,14 +80,13 @@ std::string FoundQueue() {
     return {};
 }
 
-// What the install page said when the install stopped; empty when the
-// finish page came.
-std::string InstallStopped() {
-    const std::string label = "read " + std::to_string(IDC_INSTALL_LABEL) + " ";
+// What the user last read in the control `id`.
+std::string LastRead(int id) {
+    const std::string read = "read " + std::to_string(id) + " ";
     std::string said;
     for (const std::string& line : UserNotes(kInstallerProgram))
-        if (line.rfind(label, 0) == 0)
-            said = line.substr(label.size());
+        if (line.rfind(read, 0) == 0)
+            said = line.substr(read.size());
     return said;
 }
 
@@ -121,6 +120,9 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
                   InstalledQueues& queues) {
     LoopbackPrinter printer;
     std::optional<InstallerClock> clock;
+    // The language as the installer's list shows it.
+    const std::u16string_view display = LanguageDisplayName(language);
+    const std::u16string languageShown = display.empty() ? language : std::u16string(display);
     const bool started = story.Step(
         "The user puts the installer medium in; Autorun starts the installer", [&](StoryStep& step) {
             std::string error;
@@ -131,8 +133,7 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
                 step.result = error;
                 return false;
             }
-            const std::u16string_view shown = LanguageDisplayName(language);
-            ScriptInstallerUser(shown.empty() ? language : std::u16string(shown));
+            ScriptInstallerUser(languageShown);
             clock.emplace();
             // The installer Autorun starts inherits the log for its output.
             DWORD code = 0;
@@ -152,11 +153,22 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
         return false;
 
     const std::string languageWord = platform::ToUtf8(language);
+    const bool languageChosen =
+        story.Step("The user chooses " + languageWord + " on the installer's first page", [&](StoryStep& step) {
+            if (!PagePictured(story, step, kLanguagePage))
+                return false;
+            // After an earlier install the installer keeps that install's language.
+            const std::string shown = LastRead(IDC_LANGUAGE);
+            if (shown != platform::ToUtf8(languageShown))
+                step.result = "the installer keeps the language of the earlier install: " + shown;
+            return true;
+        });
+    if (!languageChosen)
+        return false;
     const struct {
         std::string action;
         const PageSeen& page;
     } pages[] = {
-        {"The user chooses " + languageWord + " on the installer's first page", kLanguagePage},
         {"The user opens the licence agreement, reads it and goes back", kLicencePage},
         {"The main page shows the printer model", kMainPage},
         {"The user chooses the wired network", kWiredPage},
@@ -188,7 +200,8 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
         printer.Stop();
         if (!pictured)
             return false;
-        if (const std::string stopped = InstallStopped(); !stopped.empty()) {
+        // The install page, which a failed install leaves up, says why.
+        if (const std::string stopped = LastRead(IDC_INSTALL_LABEL); !stopped.empty()) {
             step.result = stopped == kDiskFullOnPage ? kDiskFullInstall : "the installation stopped: " + stopped;
             return false;
         }
