@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -62,8 +63,13 @@ bool LoopbackPrinter::Start(const std::filesystem::path& folder, const std::stri
     // A device of the second enterprise the search knows, answering on every address.
     std::ofstream(conf) << "agentAddress udp:161\nrocommunity public\nsysName " << name << "\nsysDescr "
                         << description << "\nsysObjectID .1.3.6.1.4.1.118303.2.1.1.1\n";
+    const pid_t mainJob = ::getpid();
     agent_ = ::fork();
     if (agent_ == 0) {
+        // The printer goes when the main job does, however it ends (Ctrl-C).
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != mainJob)
+            ::_exit(0);
         ::setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
         ::setenv("MIBS", "", 1); // no MIB files: quicker and quiet
         ::setenv("MIBDIRS", persistent.c_str(), 1);
