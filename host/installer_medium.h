@@ -1,7 +1,9 @@
-// The main job's install step: an installer medium laid into the machine
-// from the build (the configuration, the printer driver package and every
-// deliverable and language library the build has, under its Windows name) and the install worker
-// started from it as the wizard would start it for one network printer.
+// The installer medium laid into the machine from the build (the
+// configuration, the printer driver package and every deliverable and
+// language library the build has, under its Windows name, and stand-ins for
+// what comes from outside the build), the machine readied for the install,
+// and, for tests that need no pages, the install worker started from the
+// medium as the wizard would start it for one printer.
 #pragma once
 
 #include <cstdint>
