@@ -6,6 +6,7 @@
 #include <thread>
 #include <sstream>
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -73,12 +74,31 @@ bool IsOpen(HWND dialog) {
     return !data || !data->ended;
 }
 
+// Under the virtual clock the program's timers wait for time to pass, so
+// only its other threads can still change what it shows: with none left,
+// the user has seen all there is to see.
+bool NothingMoreWillShow() {
+    if (!IsVirtualClock())
+        return false;
+    std::error_code ec;
+    int threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++threads;
+    return threads == 1;
+}
+
 // Work of other threads (a worker posting its progress) arrives in real
-// time, so the user looks again until the control shows or a minute passed.
+// time, so the user looks again until the control shows, nothing more can
+// show, or a minute passed.
 void WaitForControl(TestUser& user, HWND dialog, int id) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (IsOpen(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
+        // Looked at before the pump: what a thread posted before it ended is
+        // handled by it.
+        const bool last = NothingMoreWillShow();
         user.PumpUntilIdle();
+        if (last)
+            return;
         std::this_thread::yield();
     }
 }
