@@ -1,6 +1,5 @@
 #include "story_install.h"
 
-#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -127,6 +126,7 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
         "The user puts the installer medium in; Autorun starts the installer", [&](StoryStep& step) {
             std::string error;
             // The network first: the process may have no second thread yet.
+            // The printer answers as the shipped model (its NETMDL text, 7306MF).
             if (!printer.Start(platform::MachineRoot() / "network-printer", "ZE-RUV-7306MF",
                                "CORVANE HALVEST trivex 7306MF Series", error) ||
                 !PrepareInstall(bin, language, queues, error)) {
