@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -87,7 +88,15 @@ std::string PlaceError(const std::error_code& placed, const std::string& name) {
     return (full ? "the disk is full: cannot put " : "cannot put ") + name + " on the installer medium";
 }
 
+// A path of the configuration as it lies on this 64-bit medium.
+std::u16string ForX64(std::u16string path) {
+    for (std::size_t at; (at = path.find(u"%Systembit%")) != std::u16string::npos;)
+        path.replace(at, 11, u"x64");
+    return path;
+}
+
 bool LayLanguageLibraries(const fs::path& bin, std::string& error);
+bool LayOutsideStandIns(std::string& error);
 
 } // namespace
 
@@ -109,7 +118,7 @@ bool LayMedium(const fs::path& bin, std::string& error) {
         error = "the installer configuration does not load";
         return false;
     }
-    return LayLanguageLibraries(bin, error);
+    return LayLanguageLibraries(bin, error) && LayOutsideStandIns(error);
 }
 
 std::uintmax_t MediumBytes(const fs::path& bin) {
@@ -141,9 +150,7 @@ bool LayLanguageLibraries(const fs::path& bin, std::string& error) {
     }
     std::error_code ec;
     for (const ConfigEntry& entry : named) {
-        std::u16string onMedium = entry.text;
-        for (std::size_t at; (at = onMedium.find(u"%Systembit%")) != std::u16string::npos;)
-            onMedium.replace(at, 11, u"x64");
+        const std::u16string onMedium = ForX64(entry.text);
         const std::string name = platform::ToUtf8(onMedium.substr(onMedium.find_last_of(u'\\') + 1));
         const std::u16string target = std::u16string(kMedium) + u"\\" + onMedium;
         for (const char* folder : kLanguageFolders) {
@@ -156,6 +163,47 @@ bool LayLanguageLibraries(const fs::path& bin, std::string& error) {
             }
             break;
         }
+    }
+    return true;
+}
+
+// Writes `bytes` at the medium's `path`; false with one line in `error`.
+bool PutOnMedium(const std::u16string& path, const std::string& bytes, std::string& error) {
+    const fs::path target = platform::HostPath(std::u16string(kMedium) + u"\\" + path);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary);
+    if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
+        return true;
+    error = PlaceError(std::make_error_code(std::errc::io_error), platform::ToUtf8(path));
+    return false;
+}
+
+// The licence texts and the scanner's driver come with the printer's
+// software from outside this build, like its help: the medium carries a
+// stand-in in their places, so the licence opens and the installer finds
+// the scanner's INF it checks for before it installs (the install itself
+// passes the scanner package over: it is not among the files it copies).
+bool LayOutsideStandIns(std::string& error) {
+    const std::u16string text = u"Licence agreement\r\n\r\nThe licence agreement of the printer's software comes "
+                                u"from outside this build; this text stands in for it.";
+    // UTF-16LE after its mark, as the texts are.
+    std::string licence = "\xFF\xFE";
+    for (char16_t c : text) {
+        licence += static_cast<char>(c & 0xFF);
+        licence += static_cast<char>(c >> 8);
+    }
+    ConfigEntryList texts, infs;
+    XmlSelectList(u"/SERTUP_INFO/LICENCE/source_txt", "ID", texts);
+    for (const ConfigEntry& entry : texts)
+        if (!PutOnMedium(entry.text, licence, error))
+            return false;
+    XmlSelectList(u"/SERTUP_INFO/SCINF/InfPath", "ID", infs);
+    for (const ConfigEntry& entry : infs) {
+        if (!PutOnMedium(ForX64(entry.text), "; The scanner's driver comes from outside this build; this file stands in for it.\r\n"
+                              "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Image\r\n",
+                         error))
+            return false;
     }
     return true;
 }
@@ -242,8 +290,8 @@ std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
 
 } // namespace
 
-bool InstallPackage(const fs::path& bin, const std::u16string& language, const std::u16string& address,
-                    InstalledQueues& queues, std::string& error) {
+bool PrepareInstall(const fs::path& bin, const std::u16string& language, InstalledQueues& queues,
+                    std::string& error) {
     if (!IsBaselineLaid()) {
         if (DWORD rc = platform_testing::LayBaselineWindows()) {
             error = "cannot lay Windows into the machine (error " + std::to_string(rc) + ")";
@@ -257,8 +305,6 @@ bool InstallPackage(const fs::path& bin, const std::u16string& language, const s
     // uninstall must bring it back to.
     if (!KeepFreshMachine(error))
         return false;
-    // The queue name the wizard gives the printer, and the fax queue the
-    // install names after it.
     if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
         error = "the installer configuration does not load";
         return false;
@@ -267,24 +313,40 @@ bool InstallPackage(const fs::path& bin, const std::u16string& language, const s
         error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
         return false;
     }
-    WCHAR model[kConfigTextChars] = {};
-    XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    const std::u16string model = MediumModel();
     queues.earlier = QueuesOfDrivers({ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model),
                                       ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model)});
+    // The queue name the wizard gives the printer, and the fax queue the
+    // install names after it.
     int counter = 0;
     queues.printer = GetUniquePrinterName(ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model), counter);
     const std::u16string_view tail = std::u16string_view(queues.printer).substr(queues.printer.size() - 5);
     queues.fax = ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model) + std::u16string(tail);
+    return true;
+}
+
+std::u16string MediumModel() {
+    WCHAR model[kConfigTextChars] = {};
+    XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
+    return model;
+}
+
+void NoteStartMenuLinks(InstalledQueues& queues) { queues.startMenuLinks = StartMenuLinks(MediumModel()); }
+
+bool InstallPackage(const fs::path& bin, const std::u16string& language, const std::u16string& address,
+                    InstalledQueues& queues, std::string& error) {
+    if (!PrepareInstall(bin, language, queues, error))
+        return false;
     const int code = RunInstaller(language, queues.printer, address);
     if (code == ERROR_DISK_FULL) {
-        error = "the disk is full: the installation stopped and took back what it had copied";
+        error = kDiskFullInstall;
         return false;
     }
     if (code != 0) {
         error = "the installation ended with exit code " + std::to_string(code);
         return false;
     }
-    queues.startMenuLinks = StartMenuLinks(model);
+    NoteStartMenuLinks(queues);
     return true;
 }
 

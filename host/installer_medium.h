@@ -1,7 +1,9 @@
-// The main job's install step: an installer medium laid into the machine
-// from the build (the configuration, the printer driver package and every
-// deliverable and language library the build has, under its Windows name) and the install worker
-// started from it as the wizard would start it for one network printer.
+// The installer medium laid into the machine from the build (the
+// configuration, the printer driver package and every deliverable and
+// language library the build has, under its Windows name, and stand-ins for
+// what comes from outside the build), the machine readied for the install,
+// and, for tests that need no pages, the install worker started from the
+// medium as the wizard would start it for one printer.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +34,27 @@ bool LayMedium(const std::filesystem::path& bin, std::string& error);
 // The bytes the medium takes, of the files the build has.
 std::uintmax_t MediumBytes(const std::filesystem::path& bin);
 
+// What the main job says when the disk filled during the install.
+inline constexpr char kDiskFullInstall[] = "the disk is full: the installation stopped and took back what it had copied";
+
+// Lays Windows into a new machine, the spooler's library and the medium;
+// keeps the fresh machine before the first install; loads the medium's
+// configuration and checks it knows `language`; names the package's queues
+// the machine holds (an earlier run's) and the queues the install will
+// make. False with one line in `error` when a step failed.
+bool PrepareInstall(const std::filesystem::path& bin, const std::u16string& language, InstalledQueues& queues,
+                    std::string& error);
+
+// The model the loaded configuration names first.
+std::u16string MediumModel();
+
+// The links of the package's Start-menu group, once installed.
+void NoteStartMenuLinks(InstalledQueues& queues);
+
 // Lays the medium, installs the package in `language` (a language word,
 // such as "English") for a printer at `address` (an empty address: the USB
-// printer plugged in) and names the queues; false with one line in `error`
-// when a step failed.
+// printer plugged in) with the install worker alone, without its pages, and
+// names the queues; false with one line in `error` when a step failed.
 bool InstallPackage(const std::filesystem::path& bin, const std::u16string& language, const std::u16string& address,
                     InstalledQueues& queues, std::string& error);
 

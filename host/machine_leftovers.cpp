@@ -3,6 +3,7 @@
 #include "installer_medium.h"
 #include "queue_jobs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,7 +39,7 @@ constexpr Place kPlaces[] = {
     {"monitor", "\\control\\print\\monitors\\"},
     {"port", "\\control\\print\\ports"},
     {"job", "\\spool\\printers\\"},
-    {"driver-store package", "\\driverstore\\"},
+    {"driver-store package", "\\driverstore\\filerepository\\"},
     {"INF copy", "c:\\windows\\inf\\"},
     {"service", "\\currentcontrolset\\services\\"},
     {"device", "\\currentcontrolset\\enum\\"},
@@ -62,6 +63,8 @@ constexpr ByDesign kByDesign[] = {
     {"added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", kUserWindowsKey},
     {"changed service WiaRpc (running -> stopped)",
      "a dependant of the still-image service, which the uninstall stops around its own; it starts on demand"},
+    {"added key HKEY_USERS\\<user>\\Software\\UpdateKeeper",
+     "the maker's update tool's key, kept for every product it looks after; only the model's key below it is removed"},
     {"added folder C:\\Windows\\twain_32", "Windows' own TWAIN folder, which Windows has anyway; only the model's folder below it is removed"},
 };
 
@@ -75,12 +78,42 @@ std::string WithUserAsMarker(std::string line) {
     return line;
 }
 
+// The place whose path `text` holds, compared without case, and where it
+// ends in the text; null when it names none.
+const Place* PlaceIn(const std::u16string& text, std::size_t& end) {
+    const std::u16string folded = platform::FoldCase(text);
+    for (const Place& place : kPlaces) {
+        const std::u16string path = platform::FoldCase(platform::ToUtf16(place.path));
+        if (const std::size_t at = folded.find(path); at != std::u16string::npos) {
+            end = at + path.size();
+            return &place;
+        }
+    }
+    return nullptr;
+}
+
 std::string KindOf(const std::string& line) {
-    const std::string folded = platform::ToUtf8(platform::FoldCase(platform::ToUtf16(line)));
-    for (const Place& place : kPlaces)
-        if (folded.find(place.path) != std::string::npos)
-            return place.kind;
+    std::size_t end = 0;
+    if (const Place* place = PlaceIn(platform::ToUtf16(line), end))
+        return place->kind;
     return line.find(" key ") != std::string::npos || line.find(" value ") != std::string::npos ? "registry" : "file";
+}
+
+// The name a difference touches: the record below its kind's place (the
+// queue's, the driver's...), else the last part of its path.
+std::string NameTouched(const std::string& line) {
+    std::string subject = line;
+    if (const std::size_t value = subject.find(" value \""); value != std::string::npos)
+        subject = subject.substr(subject.find(" in ", value) + 4);
+    else if (const std::size_t space = subject.find(' '); space != std::string::npos)
+        subject = subject.substr(subject.find(' ', space + 1) + 1);
+    if (const std::size_t details = subject.rfind(" ("); details != std::string::npos && subject.ends_with(")"))
+        subject.resize(details);
+    const std::u16string path = platform::ToUtf16(subject);
+    std::size_t start = 0;
+    if (PlaceIn(path, start) && start < path.size())
+        return platform::ToUtf8(path.substr(start, path.find(u'\\', start) - start));
+    return platform::ToUtf8(path.substr(path.find_last_of(u'\\') + 1));
 }
 
 std::string ReasonFor(const std::string& line) {
@@ -190,6 +223,35 @@ bool KeepFreshMachine(std::string& error) {
         return false;
     }
     return true;
+}
+
+std::vector<std::string> DifferencesInShort(const std::vector<Leftover>& differences) {
+    constexpr std::size_t kNamesShown = 3;
+    struct Kind {
+        std::string kind;
+        std::size_t count = 0;
+        std::vector<std::string> names; // distinct, in order
+    };
+    std::vector<Kind> kinds;
+    for (const Leftover& difference : differences) {
+        auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.kind == difference.kind; });
+        if (kind == kinds.end())
+            kind = kinds.insert(kinds.end(), Kind{difference.kind});
+        ++kind->count;
+        const std::string name = NameTouched(difference.difference);
+        if (!name.empty() && std::find(kind->names.begin(), kind->names.end(), name) == kind->names.end())
+            kind->names.push_back(name);
+    }
+    std::vector<std::string> lines;
+    for (const Kind& kind : kinds) {
+        std::string line = kind.kind + ": " + std::to_string(kind.count);
+        for (std::size_t i = 0; i < std::min(kind.names.size(), kNamesShown); ++i)
+            line += (i == 0 ? " (" : ", ") + kind.names[i];
+        if (!kind.names.empty())
+            line += kind.names.size() > kNamesShown ? ", ...)" : ")";
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {

@@ -27,4 +27,9 @@ struct Leftover {
 // machine or a snapshot cannot be read.
 bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error);
 
+// The differences in short, a line per kind in the order the kinds first
+// come: how many, and the first few names they touch (a queue's, a
+// driver's, a file's...), e.g. "queue: 12 (CORVANE ... 0000, ...)".
+std::vector<std::string> DifferencesInShort(const std::vector<Leftover>& differences);
+
 } // namespace zeruv_run

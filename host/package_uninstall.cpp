@@ -1,30 +1,27 @@
 #include "package_uninstall.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <vector>
 #include <filesystem>
 #include <fstream>
 
 #include "installer_medium.h"
+#include "installer_user.h"
+#include "program_output_log.h"
 #include "queue_jobs.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/registry.h"
-#include "platform/resource_ids.h"
 #include "platform/spooler.h"
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
 #include "platform_testing/programs.h"
 #include "setup_engine/setup_config.h"
-#include "setup_ids.h"
 
 namespace zeruv_run {
 namespace {
@@ -50,18 +47,6 @@ std::u16string ProgramFileName(const std::u16string& command) {
     else
         program = program.substr(0, program.find(u' '));
     return program.substr(program.find_last_of(u'\\') + 1);
-}
-
-// The uninstaller's user: Delete all on the list page, Finish on the last
-// page, and Cancel to the question whether to restart now.
-void ScriptUninstallUser(const std::u16string& programFileName) {
-    const std::filesystem::path script = platform::TestUserScriptPath(programFileName);
-    std::filesystem::create_directories(script.parent_path());
-    std::ofstream(script) << "answer " << IDCANCEL << "\n"
-                          << "dialog\n"
-                          << "click " << IDOK << "\n"
-                          << "waitfor " << IDC_UNINSTALL_DONE_LABEL << "\n"
-                          << "click " << IDOK << "\n";
 }
 
 // Nothing is sent to the printer's address, so the documents the main job
@@ -115,29 +100,14 @@ bool UninstallPackage(std::string& error) {
     WCHAR fax[kConfigTextChars] = {};
     XmlGetTextByAttr(u"/SERTUP_INFO/FaxName/FaxModel", model, fax);
     CancelDocumentsOfDrivers({model, fax});
-    ScriptUninstallUser(ProgramFileName(command));
-    // The uninstaller's clean-up batch runs in a hidden window: what it
-    // says goes to a log in the machine folder, not to this report.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = ::dup(1), savedErr = ::dup(2);
-    const int log = ::open((platform::MachineRoot() / "uninstall-output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) {
-        ::dup2(log, 1);
-        ::dup2(log, 2);
-        ::close(log);
-    }
-    const DWORD code = platform_testing::RunMachineCommand(command);
-    const bool ended = WaitForBatchesToEnd();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (savedOut >= 0) {
-        ::dup2(savedOut, 1);
-        ::close(savedOut);
-    }
-    if (savedErr >= 0) {
-        ::dup2(savedErr, 2);
-        ::close(savedErr);
+    ScriptUninstallerUser(ProgramFileName(command));
+    DWORD code = 0;
+    bool ended = false;
+    {
+        // The uninstaller's clean-up batch runs in a hidden window.
+        const ProgramOutputLog log("uninstall-output.txt");
+        code = platform_testing::RunMachineCommand(command);
+        ended = WaitForBatchesToEnd();
     }
     if (code == static_cast<DWORD>(-1)) {
         error = "the uninstall command " + platform::ToUtf8(command) + " does not start";

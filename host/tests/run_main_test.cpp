@@ -73,9 +73,9 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     const platform_testing::ProgramRun run = RunMainJob();
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("zeruv-run:"), std::string::npos) << run.err;
-    // The installer engine put the queues there: its progress ran to the end
+    // The installer put the queues there: its pages ran to the finish page
     // and the jobs went to the queues it names.
-    EXPECT_NE(run.out.find("install: 100%"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The install ends on the finish page"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("printer queue \"CORVANE HALVEST trivex 7306MF Series 0000\", fax queue "
                            "\"CORVANE HALVEST trivex 7306MF Series Fax 0000\""),
               std::string::npos)

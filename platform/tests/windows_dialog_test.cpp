@@ -274,6 +274,23 @@ TEST_F(Dialogs, ScriptActsOnAProgramsOwnWindowInItsLoop) {
     EXPECT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("main.png"), picture));
 }
 
+// A dialog that has ended is gone for the user, though its window stays
+// until its loop sees the end: what the script says after that is not
+// done (a wizard that restarts itself in another language plays the
+// script again in its new process).
+TEST_F(Dialogs, ScriptStopsWhenItsDialogEnds) {
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "type 200 Fax 1\n"
+                                        "key 13\n"
+                                        "read 200\n"
+                                        "picture ended.png\n"
+                                        "waitfor 9999\n"
+                                        "answer 1\n");
+    EXPECT_EQ(run.code, 105u);
+    EXPECT_EQ(run.noted, "box 1 Program|Saved\n");
+    EXPECT_FALSE(std::filesystem::exists(platform::TestUserPicturePath("ended.png")));
+}
+
 // The user may let time pass and wait for a control before acting; a
 // control that is there already is no reason to wait.
 TEST_F(Dialogs, ScriptWaitsBeforeActing) {

@@ -155,7 +155,11 @@ public:
 //   tab <id> <index> | key <virtual key number> | read <id>
 //   wait <ms>                    lets time pass on the virtual clock
 //   waitfor <id>                 handles messages until a control <id> shows
-//                                (of the dialog, or of a page it hosts)
+//                                (of the dialog, or of a page it hosts), the
+//                                dialog ends, nothing more can show (on the
+//                                virtual clock, no other thread left) or a
+//                                minute passed; the commands of a dialog
+//                                that ended are not done
 //   rows <id>                    reads a list view's rows
 //   checkitem <id> <row> <state> clicks a list view row's box until it shows
 //                                <state> (1 ticked, 0 not)

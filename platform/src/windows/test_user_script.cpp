@@ -9,6 +9,7 @@
 #include <thread>
 #include <sstream>
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -66,12 +67,41 @@ HWND FindControl(HWND dialog, int id) {
     return search.found;
 }
 
+// Whether the user can still act on the dialog: a dialog that ended (a
+// wizard restarting itself in another language ends its frame) is gone
+// for the user, though its window stays until its loop sees the end.
+bool IsOpen(HWND dialog) {
+    if (!IsWindow(dialog))
+        return false;
+    const auto data = windows::DialogOf(dialog);
+    return !data || !data->ended;
+}
+
+// Under the virtual clock the program's timers wait for time to pass, so
+// only its other threads can still change what it shows: with none left,
+// the user has seen all there is to see.
+bool NothingMoreWillShow() {
+    if (!IsVirtualClock())
+        return false;
+    std::error_code ec;
+    int threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++threads;
+    return threads == 1;
+}
+
 // Work of other threads (a worker posting its progress) arrives in real
-// time, so the user looks again until the control shows or a minute passed.
+// time, so the user looks again until the control shows, nothing more can
+// show, or a minute passed.
 void WaitForControl(TestUser& user, HWND dialog, int id) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (IsWindow(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
+    while (IsOpen(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
+        // Looked at before the pump: what a thread posted before it ended is
+        // handled by it.
+        const bool last = NothingMoreWillShow();
         user.PumpUntilIdle();
+        if (last)
+            return;
         std::this_thread::yield();
     }
 }
@@ -253,7 +283,7 @@ void Load(const std::filesystem::path& script) {
     for (auto& commands : blocks)
         user->WhenDialogWaits([user, commands](HWND dialog) {
             for (auto& c : *commands)
-                if (IsWindow(dialog))
+                if (IsOpen(dialog))
                     Run(*user, dialog, c);
         });
 }

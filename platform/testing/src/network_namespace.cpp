@@ -92,6 +92,22 @@ pid_t StartPeerHolder(int resultPipe) {
 
 } // namespace
 
+bool EnterOwnNetworkNamespace(std::string& why) {
+    if (std::system("command -v ip >/dev/null") != 0) {
+        why = "the tool ip is missing";
+        return false;
+    }
+    if (int error = EnterNamespace()) {
+        why = std::strerror(error);
+        return false;
+    }
+    if (std::system("ip link set lo up") != 0) {
+        why = "the namespace's loopback does not come up";
+        return false;
+    }
+    return true;
+}
+
 bool EnterPeerNamespace() {
     if (g_peer <= 0)
         return false;

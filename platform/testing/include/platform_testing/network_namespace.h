@@ -26,6 +26,12 @@ struct NamespaceOutcome {
 // returns the empty text when it passed, else what went wrong.
 NamespaceOutcome RunInNetworkNamespace(const std::string& setup, const std::function<std::string()>& body);
 
+// Moves the calling process, which must have no second thread, into a
+// network namespace of its own (with a user namespace, so no privilege is
+// needed where the host allows them) with its loopback up. False with the
+// reason in `why` when the host refuses.
+bool EnterOwnNetworkNamespace(std::string& why);
+
 // In a process forked inside RunInNetworkNamespace's body: moves it to the
 // peer namespace; false when that fails.
 bool EnterPeerNamespace();

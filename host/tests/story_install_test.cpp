@@ -1,0 +1,111 @@
+// The main job's install and uninstall as the user meets them, in a process
+// of its own on a temporary machine: the installer's pages in order, each
+// pictured, the search finding the printer the main job plays on its own
+// loopback, what the install changed in short, and the uninstall's pages.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/test_user.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/temp_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PngSize {
+    int width = 0, height = 0;
+};
+
+// The picture's size as Cairo reads it; 0 x 0 when it is no PNG.
+PngSize ReadPng(const fs::path& file) {
+    PngSize size;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS)
+        size = {cairo_image_surface_get_width(png), cairo_image_surface_get_height(png)};
+    cairo_surface_destroy(png);
+    return size;
+}
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each text found in `out`, each after the one before.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" after offset " << at << " in:\n" << out;
+        at = found + text.size();
+    }
+}
+
+// Every picture loads as PNG of a wizard window's size.
+void ExpectPagePictures(const fs::path& report, const std::vector<std::string>& pictures) {
+    for (const std::string& picture : pictures) {
+        SCOPED_TRACE(picture);
+        const PngSize size = ReadPng(report / picture);
+        EXPECT_GE(size.width, 400);
+        EXPECT_LE(size.width, 1000);
+        EXPECT_GE(size.height, 250);
+        EXPECT_LE(size.height, 800);
+    }
+}
+
+TEST(InstallStory, TheUserWalksTheInstallerAndTheUninstallerPages) {
+    platform_testing::TempMachine machine;
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const platform_testing::ProgramRun install = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+    if (install.err.find("cannot make a network of its own") != std::string::npos)
+        GTEST_SKIP() << "network namespaces not permitted here: " << install.err;
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+
+    // The pages in the order the user meets them, a step each.
+    ExpectInOrder(install.out, {"Autorun starts the installer",
+                                "The user chooses English on the installer's first page",
+                                "The user opens the licence agreement",
+                                "The main page shows the printer model",
+                                "The user chooses the wired network",
+                                "The user clicks Install: the installer searches the network",
+                                "The search finds the printer on the network",
+                                "found at 127.0.0.1, to be installed as \"CORVANE HALVEST trivex 7306MF Series 0000\"",
+                                "The user installs the printer found",
+                                "The install ends on the finish page"});
+    const fs::path report = machine.root() / "report";
+    const std::vector<std::string> installPages = {
+        "install-1-language.png", "install-2-licence.png", "install-3-main.png", "install-4-wired.png",
+        "install-5-search.png",   "install-6-found.png",   "install-7-install.png", "install-8-finish.png"};
+    ExpectPagePictures(report, installPages);
+    EXPECT_NE(FileText(report / "install-3-main.png"), FileText(report / "install-4-wired.png"))
+        << "the wired network chosen shows on its picture";
+    // The user read the found printer in the list, ticked, at the peer's address.
+    EXPECT_NE(FileText(platform::TestUserResultPath(u"SetupX64.exe"))
+                  .find("row 1026 0 1 CORVANE HALVEST trivex 7306MF Series 0000|127.0.0.1|"),
+              std::string::npos);
+
+    // What the install changed, by kind, with the names it touched.
+    ExpectInOrder(install.out, {"The install changed, against the fresh machine:",
+                                "queue: ", "(CORVANE HALVEST trivex 7306MF Series 0000, "
+                                           "CORVANE HALVEST trivex 7306MF Series Fax 0000)"});
+    for (const char* kind : {"     driver: ", "     monitor: ", "     file: ", "     registry: ",
+                             "     INF copy: 2 (oem0.inf, oem0.pnf)", "     driver-store package: "})
+        EXPECT_NE(install.out.find(kind), std::string::npos) << kind << " in:\n" << install.out;
+
+    const platform_testing::ProgramRun uninstall =
+        platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+    ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+    ExpectInOrder(uninstall.out, {"The user uninstalls the package", "The machine holds, against the fresh machine:",
+                                  "uninstalled; nothing left but what stays by design"});
+    ExpectPagePictures(report, {"uninstall-1-list.png", "uninstall-2-doing.png", "uninstall-3-finish.png"});
+}
+
+} // namespace
