@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <sstream>
 
@@ -78,9 +79,11 @@ bool IsOpen(HWND dialog) {
 }
 
 // Under the virtual clock the program's timers wait for time to pass, so
-// only its other threads can still change what it shows: with none left,
-// the user has seen all there is to see.
-bool NothingMoreWillShow() {
+// only its other threads can still change what it shows. A program left
+// with its one thread for a while has shown all there is to see (a failed
+// install stays on its page); the while covers the moments between one
+// thread ending and the next starting, and a due timer's handling.
+bool AloneOnItsThread() {
     if (!IsVirtualClock())
         return false;
     std::error_code ec;
@@ -91,17 +94,20 @@ bool NothingMoreWillShow() {
 }
 
 // Work of other threads (a worker posting its progress) arrives in real
-// time, so the user looks again until the control shows, nothing more can
-// show, or a minute passed.
+// time, so the user looks again until the control shows, the program has
+// stayed alone on its thread for a few seconds, or a minute passed.
 void WaitForControl(TestUser& user, HWND dialog, int id) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (IsOpen(dialog) && !FindControl(dialog, id) && std::chrono::steady_clock::now() < giveUp) {
-        // Looked at before the pump: what a thread posted before it ended is
-        // handled by it.
-        const bool last = NothingMoreWillShow();
-        user.PumpUntilIdle();
-        if (last)
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::minutes(1);
+    std::optional<Clock::time_point> aloneSince;
+    while (IsOpen(dialog) && !FindControl(dialog, id) && Clock::now() < giveUp) {
+        if (!AloneOnItsThread())
+            aloneSince.reset();
+        else if (!aloneSince)
+            aloneSince = Clock::now();
+        else if (Clock::now() - *aloneSince > std::chrono::seconds(5))
             return;
+        user.PumpUntilIdle();
         std::this_thread::yield();
     }
 }
