@@ -1,0 +1,239 @@
+// Installs from the main job's medium that do not end: the disk fills up, or
+// the install worker is killed. Either way the machine keeps nothing of the
+// product that the uninstall entry cannot take off.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "installer_medium.h"
+#include "machine_leftovers.h"
+#include "package_uninstall.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/small_disk.h"
+#include "platform_testing/temp_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kPrinterQueue[] = u"CORVANE HALVEST trivex 7306MF Series 0000";
+constexpr char16_t kFaxDriverKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\"
+    u"CORVANE HALVEST trivex 7306MF Series Fax";
+
+constexpr SYSTEMTIME kStart{2026, 12, 3, 16, 9, 0, 0, 0};
+
+// A test machine whose drives lie on a small disk of `bytes`, holding the
+// folders every Windows machine has (the user's temporary folder among them).
+class MachineOnSmallDisk {
+public:
+    explicit MachineOnSmallDisk(std::uintmax_t bytes) {
+        const fs::path drives = machine_.root() / "fs", standard = machine_.root() / "standard";
+        platform::DriveRoot('C'); // a new machine lays its standard folders
+        std::error_code ec;
+        fs::rename(drives, standard, ec);
+        disk_ = std::make_unique<platform_testing::SmallDisk>(drives, bytes);
+        if (disk_->mounted())
+            fs::copy(standard, drives, fs::copy_options::recursive, ec);
+        fs::remove_all(standard, ec);
+        platform::UseVirtualClock(kStart);
+    }
+    bool mounted() const { return disk_->mounted(); }
+
+private:
+    platform_testing::TempMachine machine_;
+    std::unique_ptr<platform_testing::SmallDisk> disk_;
+};
+
+// What the machine holds of the product against the kept machine: every
+// difference that is not left by design.
+void ExpectNothingOfTheProduct() {
+    std::vector<zeruv_run::Leftover> leftovers;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+    for (const zeruv_run::Leftover& left : leftovers)
+        if (left.reason.empty())
+            ADD_FAILURE() << left.kind << ": " << left.difference;
+}
+
+bool KeyExists(const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool QueueExists(const char16_t* name) {
+    HANDLE queue = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name), &queue, nullptr))
+        return false;
+    ClosePrinter(queue);
+    return true;
+}
+
+// The file the queue's driver renders with, as the spooler names it.
+std::u16string DriverPathOf(const char16_t* queueName) {
+    HANDLE queue = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(queueName), &queue, nullptr))
+        return {};
+    DWORD needed = 0;
+    GetPrinterDriverW(queue, nullptr, 2, nullptr, 0, &needed);
+    std::vector<std::uint64_t> block(needed / 8 + 1);
+    const bool read = GetPrinterDriverW(queue, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed);
+    ClosePrinter(queue);
+    return read ? std::u16string(reinterpret_cast<const DRIVER_INFO_2W*>(block.data())->pDriverPath) : u"";
+}
+
+const std::string kDiskFull = "zeruv-run: the disk is full: the installation stopped and took back what it had copied\n";
+
+// The disk fills up after the install copied its files: while the driver
+// package goes into the driver store, while the printer driver is added,
+// and later. Each time the install says so and takes back everything it
+// made, so the machine is the one it was before.
+TEST(FullDiskAfterTheCopy, TakesBackEverythingTheInstallMade) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    // Room beyond the medium, in sixteenths of it: the copy takes about
+    // 18, the whole install about 25.
+    for (const std::uintmax_t sixteenths : {19u, 22u, 24u}) {
+        SCOPED_TRACE(sixteenths);
+        MachineOnSmallDisk machine(medium + medium * sixteenths / 16);
+        if (!machine.mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.err, kDiskFull);
+        ExpectNothingOfTheProduct();
+    }
+}
+
+// The machine's differences from the fresh machine, as lines.
+std::vector<std::string> Differences() {
+    std::vector<zeruv_run::Leftover> leftovers;
+    std::string error;
+    EXPECT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+    std::vector<std::string> lines;
+    for (const zeruv_run::Leftover& left : leftovers)
+        lines.push_back(left.difference);
+    return lines;
+}
+
+// A second install that finds the disk full leaves the first one as it was,
+// working: its queue keeps its driver and the driver's files, its uninstall
+// entry stays, and what the second one made is gone. (The second install
+// needs little room after its copy step: the disk fills during the copy.)
+TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    for (const std::uintmax_t free : {medium / 2, medium * 9 / 16}) {
+        SCOPED_TRACE(free);
+        MachineOnSmallDisk machine(medium * 5);
+        if (!machine.mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        const platform_testing::ProgramRun first = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        const std::u16string driver = DriverPathOf(kPrinterQueue);
+        ASSERT_FALSE(driver.empty());
+        const std::uintmax_t driverBytes = fs::file_size(platform::HostPath(driver));
+
+        // The disk all but full; the machine's differences from the fresh
+        // machine are the first install's.
+        const fs::path filler = platform::HostPath(u"C:\\filler.bin");
+        std::error_code ec;
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(1 << 20, 'x');
+            while (fs::space(filler.parent_path(), ec).available > free && out.write(block.data(), block.size()))
+                out.flush();
+        }
+        std::vector<std::string> installed = Differences();
+
+        const platform_testing::ProgramRun second = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+        EXPECT_EQ(second.err, kDiskFull);
+        EXPECT_EQ(Differences(), installed);
+        EXPECT_EQ(DriverPathOf(kPrinterQueue), driver);
+        EXPECT_EQ(fs::file_size(platform::HostPath(driver), ec), driverBytes);
+    }
+}
+
+// Waits, without any clock, until `reached` says the install got there or
+// the install is over; false when it never got there.
+bool InstallReaches(const std::function<bool()>& reached) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
+
+bool DriverStoreHoldsThePackage() {
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
+        if (platform::FoldCase(platform::ToUtf16(entry.path().filename().string())).starts_with(u"7306PRN.INF_"))
+            return true;
+    return false;
+}
+
+// The install worker killed at a point of its work, as the machine shows
+// it, then delete all from the uninstall entry as a user does: nothing of
+// the product is left but what is left by design.
+TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"after the copy",
+         [] { return fs::exists(platform::HostPath(u"C:\\Program Files\\Corvane\\ZQT40\\Driver\\x64\\7306prn.inf")); }},
+        {"in the driver store", DriverStoreHoldsThePackage},
+        {"after the printer queue", [] { return QueueExists(kPrinterQueue); }},
+        {"in the fax install", [] { return KeyExists(kFaxDriverKey); }},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.point);
+        platform_testing::TempMachine machine;
+        platform::UseVirtualClock(kStart);
+        const pid_t run = platform_testing::StartBuiltProgram("zeruv-run", {bin});
+        ASSERT_GT(run, 0);
+        bool killed = false;
+        ASSERT_TRUE(InstallReaches([&] {
+            if (!point.reached())
+                return false;
+            for (DWORD worker : platform_testing::RunningProcesses(u"Install.exe"))
+                killed |= ::kill(static_cast<pid_t>(worker), SIGKILL) == 0;
+            return true;
+        }));
+        EXPECT_EQ(platform_testing::FinishBuiltProgram(run), 1);
+        if (!killed)
+            ADD_FAILURE() << "the install had ended before it could be killed";
+
+        // The uninstaller's writes must not meet this process's open database.
+        platform::SetMachineRoot(platform::MachineRoot());
+        std::string error;
+        ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+        ExpectNothingOfTheProduct();
+    }
+}
+
+} // namespace
