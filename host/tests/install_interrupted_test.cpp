@@ -42,7 +42,7 @@ constexpr SYSTEMTIME kStart{2026, 12, 3, 16, 9, 0, 0, 0};
 // A test machine whose drives lie on a small disk of `bytes`, holding the
 // folders every Windows machine has (the user's temporary folder among them).
 class MachineOnSmallDisk {
-public:
+  public:
     explicit MachineOnSmallDisk(std::uintmax_t bytes) {
         const fs::path drives = machine_.root() / "fs", standard = machine_.root() / "standard";
         platform::DriveRoot('C'); // a new machine lays its standard folders
@@ -56,7 +56,7 @@ public:
     }
     bool mounted() const { return disk_->mounted(); }
 
-private:
+  private:
     platform_testing::TempMachine machine_;
     std::unique_ptr<platform_testing::SmallDisk> disk_;
 };
@@ -96,12 +96,14 @@ std::u16string DriverPathOf(const char16_t* queueName) {
     DWORD needed = 0;
     GetPrinterDriverW(queue, nullptr, 2, nullptr, 0, &needed);
     std::vector<std::uint64_t> block(needed / 8 + 1);
-    const bool read = GetPrinterDriverW(queue, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed);
+    const bool read =
+        GetPrinterDriverW(queue, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed);
     ClosePrinter(queue);
     return read ? std::u16string(reinterpret_cast<const DRIVER_INFO_2W*>(block.data())->pDriverPath) : u"";
 }
 
-const std::string kDiskFull = "zeruv-run: the disk is full: the installation stopped and took back what it had copied\n";
+const std::string kDiskFull =
+    "zeruv-run: the disk is full: the installation stopped and took back what it had copied\n";
 
 // The disk fills up after the install copied its files: while the driver
 // package goes into the driver store, while the printer driver is added,
@@ -117,7 +119,8 @@ TEST(FullDiskAfterTheCopy, TakesBackEverythingTheInstallMade) {
         MachineOnSmallDisk machine(medium + medium * sixteenths / 16);
         if (!machine.mounted())
             GTEST_SKIP() << "no rights to mount a small disk here";
-        const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        const platform_testing::ProgramRun run =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_EQ(run.err, kDiskFull);
         ExpectNothingOfTheProduct();
@@ -147,7 +150,8 @@ TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
         MachineOnSmallDisk machine(medium * 5);
         if (!machine.mounted())
             GTEST_SKIP() << "no rights to mount a small disk here";
-        const platform_testing::ProgramRun first = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        const platform_testing::ProgramRun first =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
         ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
         const std::u16string driver = DriverPathOf(kPrinterQueue);
         ASSERT_FALSE(driver.empty());
@@ -160,12 +164,14 @@ TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
         {
             std::ofstream out(filler, std::ios::binary);
             const std::string block(1 << 20, 'x');
-            while (fs::space(filler.parent_path(), ec).available > free && out.write(block.data(), block.size()))
+            while (fs::space(filler.parent_path(), ec).available > free &&
+                   out.write(block.data(), block.size()))
                 out.flush();
         }
         std::vector<std::string> installed = Differences();
 
-        const platform_testing::ProgramRun second = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        const platform_testing::ProgramRun second =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
         EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
         EXPECT_EQ(second.err, kDiskFull);
         EXPECT_EQ(Differences(), installed);
@@ -188,9 +194,10 @@ bool InstallReaches(const std::function<bool()>& reached) {
 
 bool DriverStoreHoldsThePackage() {
     std::error_code ec;
-    for (const auto& entry :
-         fs::directory_iterator(platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
-        if (platform::FoldCase(platform::ToUtf16(entry.path().filename().string())).starts_with(u"7306PRN.INF_"))
+    for (const auto& entry : fs::directory_iterator(
+             platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
+        if (platform::FoldCase(platform::ToUtf16(entry.path().filename().string()))
+                .starts_with(u"7306PRN.INF_"))
             return true;
     return false;
 }
@@ -205,7 +212,10 @@ TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
         std::function<bool()> reached;
     } points[] = {
         {"after the copy",
-         [] { return fs::exists(platform::HostPath(u"C:\\Program Files\\Corvane\\ZQT40\\Driver\\x64\\7306prn.inf")); }},
+         [] {
+             return fs::exists(
+                 platform::HostPath(u"C:\\Program Files\\Corvane\\ZQT40\\Driver\\x64\\7306prn.inf"));
+         }},
         {"in the driver store", DriverStoreHoldsThePackage},
         {"after the printer queue", [] { return QueueExists(kPrinterQueue); }},
         {"in the fax install", [] { return KeyExists(kFaxDriverKey); }},

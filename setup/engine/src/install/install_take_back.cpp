@@ -61,8 +61,8 @@ void DeleteQueue(const std::u16string& name) {
 
 bool IsProductInstalled(std::u16string_view modelName) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kUninstallList + std::u16string(modelName)).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kUninstallList + std::u16string(modelName)).c_str(), 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -75,7 +75,8 @@ void InstallWorker::NoteWhatWasThere() {
 }
 
 void InstallWorker::TakeBackInstall() {
-    DebugOut(installedBefore_ ? u"the install takes back its own queues" : u"the install takes back the product");
+    DebugOut(installedBefore_ ? u"the install takes back its own queues"
+                              : u"the install takes back the product");
     std::vector<std::u16string> ports;
     if (!installedBefore_) {
         // The disk is still full, and the removal needs room (a scratch copy
