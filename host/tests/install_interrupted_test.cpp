@@ -19,6 +19,7 @@
 #include "machine_leftovers.h"
 #include "package_uninstall.h"
 #include "platform/clock.h"
+#include "platform/devices.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -27,6 +28,7 @@
 #include "platform_testing/programs.h"
 #include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
 
 namespace {
 
@@ -243,6 +245,105 @@ TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
         std::string error;
         ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
         ExpectNothingOfTheProduct();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A device's instance id, description and configuration flags.
+struct DeviceState {
+    std::u16string instanceId, description;
+    DWORD configFlags = 0;
+};
+
+std::vector<DeviceState> UsbPrintDevices() {
+    std::vector<DeviceState> devices;
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, 0);
+    if (list == INVALID_HANDLE_VALUE)
+        return devices;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR id[512] = {}, description[256] = {};
+        DWORD flags = 0;
+        SetupDiGetDeviceInstanceIdW(list, &device, id, 511, nullptr);
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr,
+                                          reinterpret_cast<BYTE*>(description),
+                                          sizeof description - sizeof(WCHAR), nullptr);
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_CONFIGFLAGS, nullptr,
+                                          reinterpret_cast<BYTE*>(&flags), sizeof flags, nullptr);
+        devices.push_back({id, description, flags});
+    }
+    SetupDiDestroyDeviceInfoList(list);
+    return devices;
+}
+
+const DeviceState* Find(const std::vector<DeviceState>& devices, const std::u16string& instanceId) {
+    for (const DeviceState& device : devices)
+        if (platform::EqualsNoCase(device.instanceId, instanceId))
+            return &device;
+    return nullptr;
+}
+
+// The fax part of a USB install from the medium, with the printer's fax
+// device plugged in and with it unplugged. Plugged in, the fax device gets
+// the fax driver from the shipped fax package. Unplugged, it is flagged for
+// reinstall with the configuration's device flag followed by "_Fax", which
+// names the fax device (USBPRINT\<maker><model>_FAX\...) and not the
+// printer. Delete all then leaves nothing of the product (it takes the USB
+// printing devices off as well; Windows finds them again when plugged).
+TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
+    const std::u16string faxDriver = u"CORVANE HALVEST trivex 7306MF Series Fax";
+    for (const bool plugged : {true, false}) {
+        SCOPED_TRACE(plugged ? "fax device plugged in" : "fax device unplugged");
+        platform_testing::TempMachine machine;
+        platform::UseVirtualClock(kStart);
+        ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(platform_testing::PlugUsbPrinter(
+                      {u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        // The printer's fax function, as Plug and Play names it from its
+        // device id: the model "7306MF_FAX" with the checksum 4B2F.
+        platform::DeviceDefinition fax;
+        fax.instanceId = u"USBPRINT\\CORVANE7306MF_FAX\\7&2A5C1F8&0&USB002";
+        fax.hardwareIds = {u"USBPRINT\\CORVANE7306MF_FAX4B2F", u"CORVANE7306MF_FAX4B2F"};
+        fax.compatibleIds = {u"USBPRINT\\CORVANE7306MF_FAX", u"GenPrintQueue"};
+        fax.classGuid = GUID_DEVCLASS_PRINTER;
+        fax.className = u"Printer";
+        fax.description = u"CORVANE 7306MF_FAX";
+        fax.manufacturer = u"CORVANE";
+        ASSERT_EQ(platform::PlugDevice(fax), static_cast<DWORD>(ERROR_SUCCESS));
+        if (!plugged)
+            ASSERT_EQ(platform::UnplugDevice(fax.instanceId), static_cast<DWORD>(ERROR_SUCCESS));
+        zeruv_run::InstalledQueues queues;
+        std::string error;
+        ASSERT_TRUE(
+            zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error))
+            << error;
+
+        const std::vector<DeviceState> installed = UsbPrintDevices();
+        const DeviceState* faxDevice = Find(installed, fax.instanceId);
+        ASSERT_NE(faxDevice, nullptr);
+        if (plugged) {
+            EXPECT_EQ(faxDevice->description, faxDriver);
+            EXPECT_EQ(faxDevice->configFlags & CONFIGFLAG_REINSTALL, 0u);
+        } else {
+            EXPECT_EQ(faxDevice->configFlags & CONFIGFLAG_REINSTALL,
+                      static_cast<DWORD>(CONFIGFLAG_REINSTALL));
+        }
+
+        // The uninstaller's writes must not meet this process's open database.
+        platform::SetMachineRoot(platform::MachineRoot());
+        ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+        for (const DeviceState& device : UsbPrintDevices())
+            EXPECT_NE(device.description, faxDriver) << "a device is still bound to the deleted fax driver";
+        std::vector<zeruv_run::Leftover> leftovers;
+        ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+        for (const zeruv_run::Leftover& left : leftovers)
+            if (left.reason.empty() && !left.difference.starts_with("removed "))
+                ADD_FAILURE() << left.kind << ": " << left.difference;
     }
 }
 
