@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -21,8 +20,6 @@
 #include "system/install_support.h"
 
 namespace {
-
-constexpr char16_t kUninstallList[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::vector<std::u16string> QueueNames(const std::vector<UninstallPrinter>& printers) {
     std::vector<std::u16string> names;
@@ -58,15 +55,6 @@ void DeleteQueue(const std::u16string& name) {
 }
 
 } // namespace
-
-bool IsProductInstalled(std::u16string_view modelName) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kUninstallList + std::u16string(modelName)).c_str(), 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
 
 void InstallWorker::NoteWhatWasThere() {
     installedBefore_ = IsProductInstalled(context_.chosenModel);
