@@ -5,7 +5,9 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -140,48 +142,6 @@ std::vector<std::string> Differences() {
     return lines;
 }
 
-// A second install that finds the disk full leaves the first one as it was,
-// working: its queue keeps its driver and the driver's files, its uninstall
-// entry stays, and what the second one made is gone. (The second install
-// needs little room after its copy step: the disk fills during the copy.)
-TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
-    const std::string bin = platform_testing::BuildBinDir().string();
-    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
-    for (const std::uintmax_t free : {medium / 2, medium * 9 / 16}) {
-        SCOPED_TRACE(free);
-        MachineOnSmallDisk machine(medium * 5);
-        if (!machine.mounted())
-            GTEST_SKIP() << "no rights to mount a small disk here";
-        const platform_testing::ProgramRun first =
-            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
-        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-        const std::u16string driver = DriverPathOf(kPrinterQueue);
-        ASSERT_FALSE(driver.empty());
-        const std::uintmax_t driverBytes = fs::file_size(platform::HostPath(driver));
-
-        // The disk all but full; the machine's differences from the fresh
-        // machine are the first install's.
-        const fs::path filler = platform::HostPath(u"C:\\filler.bin");
-        std::error_code ec;
-        {
-            std::ofstream out(filler, std::ios::binary);
-            const std::string block(1 << 20, 'x');
-            while (fs::space(filler.parent_path(), ec).available > free &&
-                   out.write(block.data(), block.size()))
-                out.flush();
-        }
-        std::vector<std::string> installed = Differences();
-
-        const platform_testing::ProgramRun second =
-            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
-        EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
-        EXPECT_EQ(second.err, kDiskFull);
-        EXPECT_EQ(Differences(), installed);
-        EXPECT_EQ(DriverPathOf(kPrinterQueue), driver);
-        EXPECT_EQ(fs::file_size(platform::HostPath(driver), ec), driverBytes);
-    }
-}
-
 // Waits, without any clock, until `reached` says the install got there or
 // the install is over; false when it never got there.
 bool InstallReaches(const std::function<bool()>& reached) {
@@ -194,14 +154,107 @@ bool InstallReaches(const std::function<bool()>& reached) {
     return true;
 }
 
+// The printer package's INF is in its driver-store folder: the package's
+// files are being copied there.
 bool DriverStoreHoldsThePackage() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(
              platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
-        if (platform::FoldCase(platform::ToUtf16(entry.path().filename().string()))
-                .starts_with(u"7306PRN.INF_"))
+        if (entry.path().filename().string().starts_with("7306prn.inf_") &&
+            fs::exists(entry.path() / "7306prn.inf", ec))
             return true;
     return false;
+}
+
+// Sends `signal` to the running install workers; whether there was one.
+bool SignalInstallWorkers(int signal) {
+    bool sent = false;
+    for (DWORD worker : platform_testing::RunningProcesses(u"Install.exe"))
+        sent |= ::kill(static_cast<pid_t>(worker), signal) == 0;
+    return sent;
+}
+
+// The file's identity on its disk: a copy that replaces it gives a new one.
+ino_t FileIdentity(const fs::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Fills the disk of `folder` up to the last few blocks.
+void FillDisk(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(64 * 1024, 'x');
+    std::error_code ec;
+    while (fs::space(file.parent_path(), ec).available >= block.size() &&
+           out.write(block.data(), block.size()))
+        out.flush();
+}
+
+// A second install that finds the disk full leaves the first one as it was,
+// working: its queue keeps its driver and the driver's files, its uninstall
+// entry stays, and what the second one made is gone. The disk fills during
+// the copy, or after it: while the driver package goes into the driver store
+// again (the test fills the disk then, with the worker held).
+TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    for (const bool duringTheCopy : {true, false}) {
+        SCOPED_TRACE(duringTheCopy ? "full during the copy" : "full in the driver store");
+        MachineOnSmallDisk machine(medium * 5);
+        if (!machine.mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        const platform_testing::ProgramRun first =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        const std::u16string driver = DriverPathOf(kPrinterQueue);
+        ASSERT_FALSE(driver.empty());
+        const std::uintmax_t driverBytes = fs::file_size(platform::HostPath(driver));
+        const std::vector<std::string> installed = Differences();
+
+        const fs::path filler = platform::HostPath(u"C:\\filler.bin");
+        std::error_code ec;
+        if (duringTheCopy) {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(1 << 20, 'x');
+            while (fs::space(filler.parent_path(), ec).available > medium / 2 &&
+                   out.write(block.data(), block.size()))
+                out.flush();
+            out.close();
+            const platform_testing::ProgramRun second =
+                platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+            EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+            EXPECT_EQ(second.err, kDiskFull);
+        } else {
+            fs::path storeInf;
+            for (const auto& entry : fs::directory_iterator(
+                     platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
+                if (entry.path().filename().string().starts_with("7306prn.inf_"))
+                    storeInf = entry.path() / "7306prn.inf";
+            const ino_t before = FileIdentity(storeInf);
+            ASSERT_NE(before, 0u);
+            const pid_t run = platform_testing::StartBuiltProgram("zeruv-run", {bin});
+            ASSERT_GT(run, 0);
+            bool held = false;
+            ASSERT_TRUE(InstallReaches([&] {
+                const ino_t now = FileIdentity(storeInf);
+                return now != 0 && now != before && (held = SignalInstallWorkers(SIGSTOP), true);
+            }));
+            ASSERT_TRUE(held) << "the install had ended before the disk could be filled";
+            FillDisk(filler);
+            SignalInstallWorkers(SIGCONT);
+            EXPECT_EQ(platform_testing::FinishBuiltProgram(run), 1);
+        }
+        fs::remove(filler, ec);
+        const std::vector<std::string> now = Differences();
+        for (const std::string& line : now)
+            if (std::find(installed.begin(), installed.end(), line) == installed.end())
+                ADD_FAILURE() << "the second install left: " << line;
+        for (const std::string& line : installed)
+            if (std::find(now.begin(), now.end(), line) == now.end())
+                ADD_FAILURE() << "the second install took away: " << line;
+        EXPECT_EQ(DriverPathOf(kPrinterQueue), driver);
+        EXPECT_EQ(fs::file_size(platform::HostPath(driver), ec), driverBytes);
+    }
 }
 
 // The install worker killed at a point of its work, as the machine shows
@@ -232,8 +285,7 @@ TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
         ASSERT_TRUE(InstallReaches([&] {
             if (!point.reached())
                 return false;
-            for (DWORD worker : platform_testing::RunningProcesses(u"Install.exe"))
-                killed |= ::kill(static_cast<pid_t>(worker), SIGKILL) == 0;
+            killed = SignalInstallWorkers(SIGKILL);
             return true;
         }));
         EXPECT_EQ(platform_testing::FinishBuiltProgram(run), 1);

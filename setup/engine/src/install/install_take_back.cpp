@@ -18,6 +18,7 @@
 #include "setup_engine/uninstall_steps.h"
 #include "setup_engine/uninstall_worker.h"
 #include "system/install_support.h"
+#include "system/xcv_session.h"
 
 namespace {
 
@@ -28,16 +29,30 @@ std::vector<std::u16string> QueueNames(const std::vector<UninstallPrinter>& prin
     return names;
 }
 
-// The machine's port names, in the spooler's order.
+// A port and the monitor that serves it.
+struct Port {
+    std::u16string name, monitor;
+};
+
+// The machine's ports, in the spooler's order.
+std::vector<Port> Ports() {
+    std::vector<Port> ports;
+    DWORD needed = 0, count = 0;
+    EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    if (!EnumPortsW(nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count))
+        return ports;
+    for (DWORD i = 0; i < count; ++i) {
+        const PORT_INFO_2W& port = reinterpret_cast<const PORT_INFO_2W*>(buffer.data())[i];
+        ports.push_back({port.pPortName ? port.pPortName : u"", port.pMonitorName ? port.pMonitorName : u""});
+    }
+    return ports;
+}
+
 std::vector<std::u16string> PortNames() {
     std::vector<std::u16string> names;
-    DWORD needed = 0, count = 0;
-    EnumPortsW(nullptr, 1, nullptr, 0, &needed, &count);
-    std::vector<std::uint64_t> buffer(needed / 8 + 1);
-    if (!EnumPortsW(nullptr, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count))
-        return names;
-    for (DWORD i = 0; i < count; ++i)
-        names.emplace_back(reinterpret_cast<const PORT_INFO_1W*>(buffer.data())[i].pName);
+    for (const Port& port : Ports())
+        names.push_back(port.name);
     return names;
 }
 
@@ -84,9 +99,21 @@ void InstallWorker::TakeBackInstall() {
         }
     }
     UndoRecordedCopies();
-    // A port made for a queue that was never added has no queue to go with.
-    for (const std::u16string& port : PortNames())
-        if (!Holds(portsBefore_, port) && !Holds(ports, port))
-            ports.push_back(port);
+    // The ports this run made go too, also one made for a queue that was
+    // never added: the standard monitor's through the uninstall's port
+    // removal; the package's own monitor stays for the earlier install, so
+    // its new ports are taken off through it.
+    for (const Port& port : Ports()) {
+        if (Holds(portsBefore_, port.name))
+            continue;
+        if (platform::EqualsNoCase(port.monitor, u"TCPMON.DLL")) {
+            if (!Holds(ports, port.name))
+                ports.push_back(port.name);
+            continue;
+        }
+        XcvSession monitor(u",XcvMonitor " + port.monitor);
+        DWORD status = 0;
+        monitor.Send(u"DeletePort", PortNameInput(port.name), 0, status);
+    }
     DeleteUnusedPorts(ports);
 }
