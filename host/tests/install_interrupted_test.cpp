@@ -1,6 +1,7 @@
 // Installs from the main job's medium that do not end: the disk fills up, or
 // the install worker is killed. Either way the machine keeps nothing of the
-// product that the uninstall entry cannot take off.
+// product that the uninstall entry cannot take off. And the fax part of a USB
+// install, whose device may be plugged in or not.
 #include <gtest/gtest.h>
 
 #include <sched.h>
