@@ -48,6 +48,7 @@ constexpr MediumFile kMediumFiles[] = {
     {"Uninstaller.exe", u"Uninstaller_x64.exe"},
     {"Bmprcx64.dll", u"Bmprcx64.dll"},
     {"7306prn.inf", u"Driver\\x64\\7306prn.inf"},
+    {"7306fax.inf", u"Driver\\x64\\7306fax.inf"},
     {"PrintRender.so", u"Driver\\x64\\PrintRender.dll"},
     {"PrintProps.so", u"Driver\\x64\\PrintProps.dll"},
     {"FaxRender.so", u"Driver\\x64\\FaxRender.dll"},

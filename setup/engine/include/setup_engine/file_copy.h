@@ -29,4 +29,7 @@ const std::u16string& CopyFaultTarget();
 // first, only when empty), and ends the record. Files that were there
 // before stay: the copy never takes an old file before the new one is whole.
 void UndoRecordedCopies();
+// Deletes the files the step made new outside `folder` only; the record
+// runs on with the others.
+void UndoRecordedCopiesOutside(const std::u16string& folder);
 void EndCopyRecord();

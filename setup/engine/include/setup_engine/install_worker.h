@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win_types.h"
 #include "setup_engine/install_context.h"
@@ -51,9 +52,16 @@ private:
     void CheckPrerequisites() const;
     void RunPrinterSteps();
     void CreateScanAppDesktopShortcut();
+    // What a failed install must leave as it found: whether the product was
+    // installed, its queues and the machine's ports.
+    void NoteWhatWasThere();
+    // Takes back what this run made (see install_take_back.cpp).
+    void TakeBackInstall();
 
     InstallContext& context_;
     InstallNotify notify_;
+    bool installedBefore_ = false;
+    std::vector<std::u16string> queuesBefore_, portsBefore_;
 };
 
 // --- File copying ------------------------------------------------------------
@@ -99,6 +107,8 @@ std::u16string RunCommand(std::u16string_view program, std::u16string_view param
 // 0 when all six values were written, 3 otherwise.
 int WriteUninstallEntry(std::u16string_view modelName, std::u16string_view languageName);
 void DeleteUninstallEntry(std::u16string_view modelName);
+// Whether the model's uninstall entry exists: an install of it was made.
+bool IsProductInstalled(std::u16string_view modelName);
 // The uninstaller program's path as the uninstall entry and its shortcut name it.
 std::u16string UninstallerProgramPath();
 // 0 when all five shortcut steps were done, 3 as soon as one fails or is skipped.

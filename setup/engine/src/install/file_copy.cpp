@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/win_errors.h"
 
 namespace {
@@ -93,13 +94,32 @@ DWORD CopyFault() {
 
 const std::u16string& CopyFaultTarget() { return Record().faultTarget; }
 
+namespace {
+
+void DeleteRecordedFile(const std::u16string& file) {
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+}
+
+} // namespace
+
+void UndoRecordedCopiesOutside(const std::u16string& folder) {
+    CopyRecord& record = Record();
+    std::lock_guard guard(record.lock);
+    const std::u16string prefix = platform::FoldCase(folder + u"\\");
+    std::erase_if(record.files, [&](const std::u16string& file) {
+        if (platform::FoldCase(file).starts_with(prefix))
+            return false;
+        DeleteRecordedFile(file);
+        return true;
+    });
+}
+
 void UndoRecordedCopies() {
     CopyRecord& record = Record();
     std::lock_guard guard(record.lock);
-    for (const std::u16string& file : record.files) {
-        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(file.c_str());
-    }
+    for (const std::u16string& file : record.files)
+        DeleteRecordedFile(file);
     // Deeper folders have longer paths: they go before the ones above them.
     std::sort(record.folders.begin(), record.folders.end(),
               [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });

@@ -227,6 +227,11 @@ bool InstallWorker::CopyInstallFiles() {
     CopyTwainFiles();
     CopyProgramFolderFiles();
     CopyConfigToUninstallFolder();
+    // The uninstall entry comes with the uninstaller, before the system is
+    // changed: an install that is ended half way (the machine turned off, the
+    // process killed) can still be removed from the list of programs.
+    if (CopyFault() == ERROR_SUCCESS)
+        WriteUninstallEntry(context_.chosenModel, language);
     InstallFlashControl();
     Progress(5);
     // The printer INF and the folders below were checked before anything was copied.

@@ -92,7 +92,10 @@ void InstallWorker::SetDeviceFlags() {
 int InstallWorker::doInstall() {
     Progress(3);
     CheckPrerequisites();
+    NoteWhatWasThere();
     if (!CopyInstallFiles()) {
+        if (!installedBefore_)
+            DeleteUninstallEntry(context_.chosenModel);
         Post(kInstallFailed, static_cast<LPARAM>(CopyFault()));
         return 0;
     }
@@ -110,12 +113,12 @@ int InstallWorker::doInstall() {
     RegisterPushScanMonitor();
     RunPrinterSteps();
     if (const DWORD fault = CopyFault(); fault != ERROR_SUCCESS) {
-        // The disk is full: no queue of this install works. Its files go;
-        // a driver installed before keeps its own, which were never replaced
-        // by a part of a new one.
+        // The disk is full: no queue of this install works, and what it
+        // made goes. A driver installed before keeps its own files, which
+        // were never replaced by a part of a new one.
         DebugOut(u"the install stops: the disk is full");
-        UndoRecordedCopies();
         batch.End();
+        TakeBackInstall();
         Post(kInstallFailed, static_cast<LPARAM>(fault));
         return 0;
     }

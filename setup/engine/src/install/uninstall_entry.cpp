@@ -50,3 +50,12 @@ void DeleteUninstallEntry(std::u16string_view modelName) {
     RegDeleteKeyW(key, std::u16string(modelName).c_str());
     RegCloseKey(key);
 }
+
+bool IsProductInstalled(std::u16string_view modelName) {
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kUninstallKey) + u"\\" + std::u16string(modelName);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
