@@ -170,7 +170,8 @@ bool DriverStoreHoldsThePackage() {
 // Sends `signal` to the running install workers; whether there was one.
 bool SignalInstallWorkers(int signal) {
     bool sent = false;
-    for (DWORD worker : platform_testing::RunningProcesses(u"Install.exe"))
+    // The wizard installs in its own process: the installer is the worker.
+    for (DWORD worker : platform_testing::RunningProcesses(u"SetupX64.exe"))
         sent |= ::kill(static_cast<pid_t>(worker), signal) == 0;
     return sent;
 }

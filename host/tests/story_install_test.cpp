@@ -97,7 +97,7 @@ TEST(InstallStory, TheUserWalksTheInstallerAndTheUninstallerPages) {
                                 "queue: ", "(CORVANE HALVEST trivex 7306MF Series 0000, "
                                            "CORVANE HALVEST trivex 7306MF Series Fax 0000)"});
     for (const char* kind : {"     driver: ", "     monitor: ", "     file: ", "     registry: ",
-                             "     INF copy: 2 (oem0.inf, oem0.pnf)", "     driver-store package: "})
+                             "     INF copy: 4 (oem0.inf, oem0.pnf, oem1.inf", "     driver-store package: "})
         EXPECT_NE(install.out.find(kind), std::string::npos) << kind << " in:\n" << install.out;
 
     const platform_testing::ProgramRun uninstall =
