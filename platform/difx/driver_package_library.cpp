@@ -61,9 +61,14 @@ bool StoreInfPath(const std::u16string& inf, std::u16string& storeInf) {
     return true;
 }
 
+// A package is in the store once its folder is: a preinstall cut off before
+// its INF was copied leaves the folder alone, and removing the package must
+// still take it away.
 bool InStore(const std::u16string& path) {
     std::u16string repository = FoldCase(std::u16string(kRepository) + u"\\");
-    return FoldCase(path).rfind(repository, 0) == 0 && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD folder = GetFileAttributesW(FolderOf(path).c_str());
+    return FoldCase(path).rfind(repository, 0) == 0 && FolderOf(path).size() > repository.size() &&
+           folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DWORD Preinstall(const std::u16string& inf, std::u16string& storeInf, InfPackage& package) {
@@ -226,9 +231,10 @@ DWORD DriverPackageUninstallW(LPCWSTR storeInfPath, DWORD flags, void*, BOOL* ne
     if (storeInf.empty() || !InStore(storeInf))
         return ERROR_DRIVER_PACKAGE_NOT_IN_STORE;
     std::string bytes;
-    ReadAll(storeInf, bytes);
+    // Without its INF the package has no oemN.inf copy to find.
+    const bool whole = ReadAll(storeInf, bytes) && !bytes.empty();
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(u"C:\\Windows\\INF\\oem*.inf", &found);
+    HANDLE find = whole ? FindFirstFileW(u"C:\\Windows\\INF\\oem*.inf", &found) : INVALID_HANDLE_VALUE;
     for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &found)) {
         std::string other;
         std::u16string path = std::u16string(u"C:\\Windows\\INF\\") + found.cFileName;

@@ -405,6 +405,17 @@ TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
     EXPECT_FALSE(exists(store));
     EXPECT_FALSE(exists(u"C:\\Windows\\INF\\oem0.inf"));
     EXPECT_EQ(uninstall(store.c_str(), 4, nullptr, &reboot), ERROR_DRIVER_PACKAGE_NOT_IN_STORE);
+
+    // A preinstall cut off before its INF was copied leaves the package's
+    // folder alone: still found, and removed with the package.
+    const std::u16string storeFolder = store.substr(0, store.rfind(u'\\'));
+    ASSERT_TRUE(CreateDirectoryW(storeFolder.c_str(), nullptr));
+    count = static_cast<DWORD>(store.size() + 1);
+    std::u16string found(count, u'\0');
+    ASSERT_EQ(getPath(inf.c_str(), found.data(), &count), ERROR_SUCCESS);
+    EXPECT_EQ(found.substr(0, count - 1), store);
+    EXPECT_EQ(uninstall(store.c_str(), 4, nullptr, &reboot), ERROR_SUCCESS);
+    EXPECT_FALSE(exists(storeFolder));
     FreeLibrary(difx);
 
     EXPECT_EQ(CM_Locate_DevNodeW(nullptr, nullptr, 0), static_cast<CONFIGRET>(CR_INVALID_POINTER));
