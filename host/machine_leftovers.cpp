@@ -262,6 +262,10 @@ bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {
         error = "no copy of the fresh machine in " + fresh.string() + ": the main job has not installed here";
         return false;
     }
+    // Read afresh: this process's connection to the machine, opened before
+    // the installer's processes wrote, was seen to read the fresh machine's
+    // state on a user's first run.
+    platform::SetMachineRoot(machine);
     const platform::MachineSnapshot now = platform::TakeMachineSnapshot();
     const Records recordsNow = ServicesAndJobs(now);
     platform::SetMachineRoot(fresh);
