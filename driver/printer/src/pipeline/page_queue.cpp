@@ -115,14 +115,24 @@ BOOL PageQueue::WaitForRoom()
     }
 }
 
-void PageQueue::KeepSpares(Entry& written)
+void PageQueue::KeepBits(ReadySheet& sheet)
 {
     // As many as can be unwritten at once, and the one being drawn.
-    const size_t keep = MostUnwritten() + 1;
     try {
-        if (written.sheet.bits && spareBits_.size() < keep)
-            spareBits_.push_back({written.sheet.bitsBytes, std::move(written.sheet.bits)});
-        if (written.encoded.capacity() && spareEncoded_.size() < keep) {
+        if (sheet.bits && spareBits_.size() < MostUnwritten() + 1) {
+            spareBits_.push_back({sheet.bitsBytes, std::move(sheet.bits)});
+            sheet.image.bits = nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // Not kept: the next sheet allocates afresh.
+    }
+}
+
+void PageQueue::KeepSpares(Entry& written)
+{
+    KeepBits(written.sheet);
+    try {
+        if (written.encoded.capacity() && spareEncoded_.size() < MostUnwritten() + 1) {
             written.encoded.clear();
             spareEncoded_.push_back(std::move(written.encoded));
         }
@@ -133,6 +143,14 @@ void PageQueue::KeepSpares(Entry& written)
 
 SheetBits PageQueue::TakeBits(size_t bytes)
 {
+    {
+        // An encoded sheet waiting to be written needs only its encoded
+        // bytes: its bits serve the next sheet, so that the sheets waiting
+        // add no bits to the job's memory.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& entry : entries_)
+            if (entry->state == Entry::State::Encoded) KeepBits(entry->sheet);
+    }
     for (auto it = spareBits_.begin(); it != spareBits_.end(); ++it)
         if (it->bytes == bytes) {
             SheetBits bits = std::move(it->bits);

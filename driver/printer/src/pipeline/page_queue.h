@@ -25,7 +25,7 @@ using SheetBits = std::unique_ptr<BYTE, FreeBits>;
 // One sheet as the job stream gets it.
 struct ReadySheet {
     PageRecord record;
-    SheetBits bits; // image.bits points into it
+    SheetBits bits; // image.bits points into it; both null once encoded and the bits taken back
     size_t bitsBytes = 0;
     JbigImage image;
     DWORD spoolPage = 0; // the replay page its chunks are kept as
@@ -71,6 +71,7 @@ private:
     size_t MostUnwritten() const { return 2 * size_t{inFlight_}; }
     BOOL Write(Entry& entry);
     void DropSheets();
+    void KeepBits(ReadySheet& sheet);
     void KeepSpares(Entry& written);
 
     PDEV* pdev_;
