@@ -149,9 +149,10 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     std::size_t pages = o.testPage ? 1 : o.images.size();
     PageImage image;
+    PageImageReader reader(o.testPage ? std::vector<std::string>{} : o.images);
     for (std::size_t i = 0; i < pages; ++i) {
         // A file changed since it was checked cancels the job.
-        if (!o.testPage && !ReadPageImage(o.images[i], image, message)) {
+        if (!o.testPage && !reader.Next(image, message)) {
             AbortDoc(hdc);
             DeleteDC(hdc);
             err << "zeruv-print: cannot print '" << o.images[i] << "': " << message << "; the job was cancelled\n";

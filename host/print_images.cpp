@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 #include "platform/bitmap_file.h"
 
@@ -247,6 +248,31 @@ bool CheckPageImage(const std::string& path, std::string& reason) {
     }
     reason = kUnknownKind;
     return false;
+}
+
+PageImageReader::~PageImageReader() {
+    if (reading_.joinable()) reading_.join();
+}
+
+void PageImageReader::ReadAhead() { aheadOk_ = ReadPageImage(paths_[next_], ahead_, aheadReason_); }
+
+bool PageImageReader::Next(PageImage& image, std::string& reason) {
+    if (next_ >= paths_.size()) return reason = "there is no further image", false;
+    if (reading_.joinable())
+        reading_.join();
+    else
+        ReadAhead();
+    std::swap(image, ahead_);
+    reason = aheadReason_;
+    const bool ok = aheadOk_;
+    if (ok && ++next_ < paths_.size()) {
+        try {
+            reading_ = std::thread([this] { ReadAhead(); });
+        } catch (const std::system_error&) {
+            // Read when it is asked for.
+        }
+    }
+    return ok;
 }
 
 } // namespace zeruv_print

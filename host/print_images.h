@@ -2,9 +2,11 @@
 // that StretchDIBits draws.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,5 +41,29 @@ bool ReadPageImage(const std::string& path, PageImage& image, std::string& reaso
 // Whether ReadPageImage will read the file, keeping none of its pixels (a
 // PGM file is judged by its header and size).
 bool CheckPageImage(const std::string& path, std::string& reason);
+
+// The page images of a job in order, each read on a thread of its own while
+// the page before it is drawn, into the buffers that page no longer needs.
+class PageImageReader {
+public:
+    explicit PageImageReader(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    ~PageImageReader();
+    PageImageReader(const PageImageReader&) = delete;
+    PageImageReader& operator=(const PageImageReader&) = delete;
+
+    // The next image into `image`, whose buffers then serve a later read;
+    // false with ReadPageImage's reason.
+    bool Next(PageImage& image, std::string& reason);
+
+private:
+    void ReadAhead();
+
+    std::vector<std::string> paths_;
+    std::size_t next_ = 0; // the path being read ahead
+    PageImage ahead_;
+    std::string aheadReason_;
+    bool aheadOk_ = false;
+    std::thread reading_;
+};
 
 } // namespace zeruv_print

@@ -159,3 +159,42 @@ TEST(PrintCommandImages, PgmRowsAlignedAndScaledAcrossPagesOfOneRecord) {
     }
     std::filesystem::remove(path);
 }
+
+// Images read one ahead come in their order, each whole whatever the size of
+// the one before, and a file that turns bad after the check fails at its own
+// turn, the pages before it read.
+TEST(PrintCommandImages, ReaderGivesEachImageInOrderAndABadOneAtItsTurn) {
+    const auto dir = std::filesystem::temp_directory_path() / "zeruv_page_reader";
+    std::filesystem::create_directories(dir);
+    struct Page {
+        std::string file, pixels;
+        LONG width, height;
+    };
+    const Page pages[] = {
+        {"a.pgm", "abcdefgh", 4, 2}, {"b.pgm", "0123456789ABCDEF", 8, 2}, {"c.pgm", "wxyz", 4, 1}, {"d.pgm", "", 0, 0}};
+    std::vector<std::string> paths;
+    for (const Page& p : pages) {
+        paths.push_back((dir / p.file).string());
+        if (p.width)
+            std::ofstream(paths.back(), std::ios::binary)
+                << "P5\n" << p.width << " " << p.height << "\n255\n" << p.pixels;
+        else
+            std::ofstream(paths.back(), std::ios::binary) << "P5\n20 20\n255\nshort";
+    }
+    zeruv_print::PageImageReader reader(paths);
+    zeruv_print::PageImage image;
+    std::string reason;
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.file);
+        if (!p.width) {
+            EXPECT_FALSE(reader.Next(image, reason));
+            EXPECT_EQ(reason, "the PGM image is truncated");
+            continue;
+        }
+        ASSERT_TRUE(reader.Next(image, reason)) << reason;
+        EXPECT_EQ(image.width, p.width);
+        EXPECT_EQ(image.height, p.height);
+        EXPECT_EQ(std::string(image.bits.begin(), image.bits.end()), p.pixels);
+    }
+    std::filesystem::remove_all(dir);
+}

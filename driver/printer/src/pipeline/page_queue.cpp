@@ -70,15 +70,10 @@ void PageQueue::EncodeWaitingSheets()
         entry->Encode();
         lock.lock();
         entry->state = Entry::State::Encoded;
+        --unencoded_;
         // Only the drawing thread waits for an encoded sheet.
         encoded_.notify_one();
     }
-}
-
-bool PageQueue::OldestEncoded()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.front()->state == Entry::State::Encoded;
 }
 
 BOOL PageQueue::Write(Entry& entry)
@@ -101,14 +96,43 @@ BOOL PageQueue::WriteOldest()
     return !failed_;
 }
 
+BOOL PageQueue::WaitForRoom()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto oldestEncoded = [this] {
+                return !entries_.empty() && entries_.front()->state == Entry::State::Encoded;
+            };
+            encoded_.wait(lock, [&] {
+                return oldestEncoded() || (unencoded_ < inFlight_ && entries_.size() < MostUnwritten());
+            });
+            if (!oldestEncoded()) return TRUE;
+        }
+        // Finished sheets leave first, so each written page is out as soon
+        // as those before it are.
+        if (!WriteOldest()) return FALSE;
+    }
+}
+
+void PageQueue::KeepBits(ReadySheet& sheet)
+{
+    // As many as can be unwritten at once, and the one being drawn.
+    try {
+        if (sheet.bits && spareBits_.size() < MostUnwritten() + 1) {
+            spareBits_.push_back({sheet.bitsBytes, std::move(sheet.bits)});
+            sheet.image.bits = nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // Not kept: the next sheet allocates afresh.
+    }
+}
+
 void PageQueue::KeepSpares(Entry& written)
 {
-    // As many as can be in flight at once, and the one being drawn.
-    const size_t keep = inFlight_ + 1;
+    KeepBits(written.sheet);
     try {
-        if (written.sheet.bits && spareBits_.size() < keep)
-            spareBits_.push_back({written.sheet.bitsBytes, std::move(written.sheet.bits)});
-        if (written.encoded.capacity() && spareEncoded_.size() < keep) {
+        if (written.encoded.capacity() && spareEncoded_.size() < MostUnwritten() + 1) {
             written.encoded.clear();
             spareEncoded_.push_back(std::move(written.encoded));
         }
@@ -119,6 +143,14 @@ void PageQueue::KeepSpares(Entry& written)
 
 SheetBits PageQueue::TakeBits(size_t bytes)
 {
+    {
+        // An encoded sheet waiting to be written needs only its encoded
+        // bytes: its bits serve the next sheet, so that the sheets waiting
+        // add no bits to the job's memory.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& entry : entries_)
+            if (entry->state == Entry::State::Encoded) KeepBits(entry->sheet);
+    }
     for (auto it = spareBits_.begin(); it != spareBits_.end(); ++it)
         if (it->bytes == bytes) {
             SheetBits bits = std::move(it->bits);
@@ -168,17 +200,13 @@ BOOL PageQueue::Add(ReadySheet sheet)
         KeepSpares(*entry);
         return !failed_;
     }
-    // Finished sheets leave first, so each written page is out as soon as
-    // those before it are.
-    while (!entries_.empty() && OldestEncoded())
-        if (!WriteOldest()) return FALSE;
-    while (entries_.size() >= inFlight_)
-        if (!WriteOldest()) return FALSE;
+    if (!WaitForRoom()) return FALSE;
     Entry* e = entry.get();
     try {
         entries_.push_back(std::move(entry));
         std::lock_guard<std::mutex> lock(mutex_);
         waiting_.push_back(e);
+        ++unencoded_;
     } catch (const std::bad_alloc&) {
         if (!entries_.empty() && entries_.back().get() == e) entries_.pop_back();
         return FALSE;

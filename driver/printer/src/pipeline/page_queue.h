@@ -25,7 +25,7 @@ using SheetBits = std::unique_ptr<BYTE, FreeBits>;
 // One sheet as the job stream gets it.
 struct ReadySheet {
     PageRecord record;
-    SheetBits bits; // image.bits points into it
+    SheetBits bits; // image.bits points into it; both null once encoded and the bits taken back
     size_t bitsBytes = 0;
     JbigImage image;
     DWORD spoolPage = 0; // the replay page its chunks are kept as
@@ -35,7 +35,9 @@ struct ReadySheet {
 // most a few, so that memory stays bounded (a sheet holds its bits and its
 // encoder). One means no threads at all. The workers are as many, started
 // with the document's first sheet and kept until its end: a thread per
-// sheet costs a fresh stack and heap in page faults each time.
+// sheet costs a fresh stack and heap in page faults each time. As many
+// encoded sheets again may wait for an older one to be written, so that a
+// worker whose sheet is done need not idle behind a slower one.
 unsigned SheetsInFlight();
 
 class PageQueue : public PageOutput {
@@ -46,8 +48,9 @@ public:
     PageQueue& operator=(const PageQueue&) = delete;
 
     // Takes the sheet; first writes the sheets before it that are encoded,
-    // and waits for the oldest while `inFlight` are being encoded. FALSE
-    // when a write or an encode failed, this time or before.
+    // and waits while `inFlight` are being encoded or twice as many are not
+    // yet written. FALSE when a write or an encode failed, this time or
+    // before.
     BOOL Add(ReadySheet sheet);
     BOOL Finish() override;
 
@@ -63,10 +66,12 @@ private:
     struct Entry;
     void StartWorkers();
     void EncodeWaitingSheets();
-    bool OldestEncoded();
     BOOL WriteOldest();
+    BOOL WaitForRoom();
+    size_t MostUnwritten() const { return 2 * size_t{inFlight_}; }
     BOOL Write(Entry& entry);
     void DropSheets();
+    void KeepBits(ReadySheet& sheet);
     void KeepSpares(Entry& written);
 
     PDEV* pdev_;
@@ -88,6 +93,7 @@ private:
     std::condition_variable work_;    // a sheet waits, or the workers stop
     std::condition_variable encoded_; // a worker finished a sheet
     std::deque<Entry*> waiting_;      // sheets no worker took yet, oldest first
+    unsigned unencoded_ = 0;          // sheets waiting or being encoded
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
