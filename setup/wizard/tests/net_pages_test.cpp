@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <thread>
 
 #include "installed_queue.h"
+#include "platform/bitmap_file.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/ip_helper.h"
+#include "platform/resources.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -319,17 +324,46 @@ protected:
         EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, GetParam().mirrored) << page;
     }
 
-    // The page shows its placeholder picture stretched over it: the
-    // picture's border at the corner, its plain background low on either side.
-    static void ExpectBackground(HWND page, const char* name) {
+    // The page shows its background picture stretched over it: down the
+    // page's edge, clear of its controls and of the mirrored side's
+    // difference, each point takes the colour of the picture's same point,
+    // lighter at the top than further down.
+    static void ExpectBackground(HWND page, HMODULE pictures, UINT id, const char* name) {
         platform::Picture picture;
         ASSERT_TRUE(platform::PictureOfWindow(page, picture)) << name;
-        auto px = [&](double x, double y) {
-            return picture.pixels[std::size_t(LONG(y * picture.height / 32) * picture.width +
-                                              LONG(x * picture.width / 32))];
+        HRSRC found = FindResourceW(pictures, MAKEINTRESOURCEW(id), RT_BITMAP);
+        ASSERT_NE(found, nullptr) << name;
+        platform::DecodedBitmap bitmap;
+        DWORD error = 0;
+        ASSERT_TRUE(platform::DecodePackedDib(
+            std::span(static_cast<const std::uint8_t*>(LockResource(LoadResource(pictures, found))),
+                      SizeofResource(pictures, found)),
+            bitmap, error))
+            << name;
+        auto shown = [&](double x, double y) {
+            return picture.pixels[std::size_t(LONG(y * picture.height) * picture.width + LONG(x * picture.width))];
         };
-        EXPECT_EQ(px(0.5, 0.5), 0x607898u) << name;
-        EXPECT_EQ(px(3.5, 27.0), 0xD8E4F0u) << name;
+        auto drawn = [&](double x, double y) -> std::uint32_t {
+            const std::uint8_t* p = bitmap.rows.data() + std::size_t(LONG(y * bitmap.height)) * bitmap.stride;
+            const LONG column = LONG(x * bitmap.width);
+            if (bitmap.bitsPerPixel == 8) {
+                const platform::PaletteColor c = bitmap.palette.at(p[column]);
+                return std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
+            }
+            p += column * (bitmap.bitsPerPixel / 8);
+            return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        };
+        // Stretching may pick the neighbouring row of the gradient.
+        auto near = [](std::uint32_t a, std::uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 3)
+                    return false;
+            return true;
+        };
+        for (double y : {0.01, 0.3, 0.55})
+            EXPECT_TRUE(near(shown(0.005, y), drawn(0.005, y)))
+                << name << " at " << y << ": " << std::hex << shown(0.005, y) << " for " << drawn(0.005, y);
+        EXPECT_GT(shown(0.005, 0.01) & 0xFF00, shown(0.005, 0.55) & 0xFF00) << name;
     }
 
     static std::string ColumnHeading(HWND list, int column) {
@@ -355,7 +389,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
         HWND search = f.m_pSearchNetPrint->GetSafeHwnd();
         EXPECT_EQ(LangResourceModule(), resources) << "texts come from the language library again";
         EXPECT_EQ(Utf8(TestUser::Text(f.m_pSearchNetPrint->GetDlgItem(IDC_SEARCH_LABEL))), texts[0]);
-        ExpectBackground(search, "search");
+        ExpectBackground(search, f.m_bitmapFlag ? f.m_hBmpDll : f.m_hLangDll, 147, "search");
         Save(f.GetSafeHwnd(), "search");
         for (int i = 0; i < 500 && f.m_state == WIZ_SEARCH; ++i) {
             user.PumpUntilIdle();
@@ -375,7 +409,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
         EXPECT_EQ(Utf8(TestUser::Text(page.GetDlgItem(IDC_NET_REFRESH))), texts[3]);
         EXPECT_EQ(ColumnHeading(page.GetDlgItem(IDC_NET_LIST), 0), texts[4]);
         EXPECT_EQ(ColumnHeading(page.GetDlgItem(IDC_NET_LIST), 1), texts[5]);
-        ExpectBackground(page.GetSafeHwnd(), "found printers");
+        ExpectBackground(page.GetSafeHwnd(), f.m_bitmapFlag ? f.m_hBmpDll : f.m_hLangDll, 153, "found printers");
         Save(f.GetSafeHwnd(), "found-list");
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BY_HAND)));
         ASSERT_TRUE(user.Type(page.GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
