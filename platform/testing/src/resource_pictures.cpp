@@ -28,8 +28,8 @@ std::uint32_t PixelAt(const platform::DecodedBitmap& bitmap, const std::uint8_t*
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const PictureSummary& picture) {
-    return out << picture.colours << " colours, the most used on " << picture.mostCommon << " of " << picture.pixels
-               << " pixels";
+    return out << picture.colours << " colours, the most used on " << picture.mostCommon << " of "
+               << picture.pixels << " pixels";
 }
 
 PictureSummary SummarisePicture(LONG width, LONG height, const std::vector<std::uint32_t>& pixels) {

@@ -199,7 +199,8 @@ TEST_F(AutorunTest, PictureOfTheSplash) {
     EXPECT_TRUE(shown.LooksDrawn()) << shown;
     const std::uint32_t corner = picture.pixels.front();
     for (int shift : {16, 8, 0})
-        EXPECT_NEAR(static_cast<int>(corner >> shift & 0xFF), 0x2C4A74 >> shift & 0xFF, 8) << std::hex << corner;
+        EXPECT_NEAR(static_cast<int>(corner >> shift & 0xFF), 0x2C4A74 >> shift & 0xFF, 8)
+            << std::hex << corner;
 }
 
 // The launcher as it lies on the disc carries its splash at the size the

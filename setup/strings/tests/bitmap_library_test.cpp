@@ -47,7 +47,8 @@ TEST_F(BitmapLibraryTest, EachPictureIsDrawnAtItsShownSize) {
     std::map<UINT, std::uint32_t> means;
     for (const Expected& picture : kPictures) {
         SCOPED_TRACE(picture.what);
-        const platform_testing::PictureSummary shown = platform_testing::ReadResourcePicture(module, picture.id);
+        const platform_testing::PictureSummary shown =
+            platform_testing::ReadResourcePicture(module, picture.id);
         ASSERT_TRUE(shown.found) << picture.id;
         EXPECT_EQ(shown.width, picture.width);
         EXPECT_EQ(shown.height, picture.height);

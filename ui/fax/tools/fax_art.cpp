@@ -26,7 +26,8 @@ void DrawFaxPage(cairo_t* cr, const Box& sheet) {
     picture_art::DrawSheet(cr, sheet);
     // Light falls from the upper left, as on the other pictures' sheets.
     cairo_rectangle(cr, sheet.x + 0.5, sheet.y + 0.5, sheet.w - 1, sheet.h - 1);
-    cairo_pattern_t* light = cairo_pattern_create_linear(sheet.x, sheet.y, sheet.x + sheet.w, sheet.y + sheet.h);
+    cairo_pattern_t* light =
+        cairo_pattern_create_linear(sheet.x, sheet.y, sheet.x + sheet.w, sheet.y + sheet.h);
     cairo_pattern_add_color_stop_rgb(light, 0, 1, 1, 1);
     cairo_pattern_add_color_stop_rgb(light, 1, 0.88, 0.9, 0.94);
     cairo_set_source(cr, light);
@@ -39,7 +40,8 @@ void DrawFaxPage(cairo_t* cr, const Box& sheet) {
     cairo_fill(cr);
     const double letter = std::min(inner.w, inner.h) * 0.55;
     const double letterTop = inner.y + header * 2;
-    picture_art::DrawLabel(cr, "A", inner.x + letter * 0.45, letterTop + letter * 0.5, letter, picture_art::kInk);
+    picture_art::DrawLabel(cr, "A", inner.x + letter * 0.45, letterTop + letter * 0.5, letter,
+                           picture_art::kInk);
     // Text under the letter on an upright sheet, beside it on a wide one.
     if (sheet.h > sheet.w) {
         const double top = letterTop + letter * 1.05;
@@ -58,8 +60,8 @@ Box CentredSheet(const Canvas& canvas, bool upright) {
     const double w = canvas.width() - room, h = canvas.height() - room;
     double sw = upright ? std::min(w, h / kRatio) : std::min(w, h * kRatio);
     double sh = upright ? sw * kRatio : sw / kRatio;
-    return {std::floor((canvas.width() - sw) / 2) + 0.5, std::floor((canvas.height() - sh) / 2) + 0.5, std::floor(sw),
-            std::floor(sh)};
+    return {std::floor((canvas.width() - sw) / 2) + 0.5, std::floor((canvas.height() - sh) / 2) + 0.5,
+            std::floor(sw), std::floor(sh)};
 }
 
 void Rectangle(cairo_t* cr, double x, double y, double w, double h, Rgb fill, Rgb edge) {
@@ -73,10 +75,14 @@ void Rectangle(cairo_t* cr, double x, double y, double w, double h, Rgb fill, Rg
 
 } // namespace
 
-void DrawPortraitPage(Canvas& canvas) { DrawFaxPage(canvas.cr(), CentredSheet(canvas, true)); }
+void DrawPortraitPage(Canvas& canvas) {
+    DrawFaxPage(canvas.cr(), CentredSheet(canvas, true));
+}
 
 // The page's content stays upright on the wide sheet, as it reads once printed.
-void DrawLandscapePage(Canvas& canvas) { DrawFaxPage(canvas.cr(), CentredSheet(canvas, false)); }
+void DrawLandscapePage(Canvas& canvas) {
+    DrawFaxPage(canvas.cr(), CentredSheet(canvas, false));
+}
 
 void DrawFaxMachine(Canvas& canvas) {
     cairo_t* cr = canvas.cr();

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         // On the dialog's face colour, as if see-through.
         fax_art::Canvas canvas(picture.width, picture.height, picture_art::kFace);
         picture.draw(canvas);
-        if (!picture_art::WriteBitmap8(canvas, std::string(argv[1]) + "/" + std::to_string(picture.id) + ".bmp",
-                                       "fax_pictures"))
+        if (!picture_art::WriteBitmap8(
+                canvas, std::string(argv[1]) + "/" + std::to_string(picture.id) + ".bmp", "fax_pictures"))
             return 1;
     }
     return 0;

@@ -128,9 +128,9 @@ TEST_F(FaxSheetTest, ThePicturesAreDrawingsAtTheSizeOfTheirControls) {
     UseLanguageLibrary("enus");
     std::map<UINT, SIZE> controls;
     OpenDocumentSheet([&](HWND sheet) {
-        for (auto [picture, control] : {std::pair{IDB_FAX_LANDSCAPE, IDC_FAX_LANDSCAPE_PICTURE},
-                                        std::pair{IDB_FAX_PORTRAIT, IDC_FAX_PORTRAIT_PICTURE},
-                                        std::pair{IDB_FAX_LOGO, IDC_FAX_LOGO}}) {
+        for (auto [picture, control] :
+             {std::pair{IDB_FAX_LANDSCAPE, IDC_FAX_LANDSCAPE_PICTURE},
+              std::pair{IDB_FAX_PORTRAIT, IDC_FAX_PORTRAIT_PICTURE}, std::pair{IDB_FAX_LOGO, IDC_FAX_LOGO}}) {
             RECT client{};
             GetClientRect(Item(sheet, control), &client);
             controls[picture] = SIZE{client.right, client.bottom};
@@ -138,8 +138,8 @@ TEST_F(FaxSheetTest, ThePicturesAreDrawingsAtTheSizeOfTheirControls) {
         user_.PressSheetButton(sheet, IDCANCEL);
     });
     ASSERT_EQ(controls.size(), 3u);
-    HMODULE library =
-        LoadLibraryExW((fax_test::kProgramDir + u"\\7306faxenus.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE library = LoadLibraryExW((fax_test::kProgramDir + u"\\7306faxenus.dll").c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(library, nullptr);
     const struct {
         const char* where;
@@ -150,7 +150,8 @@ TEST_F(FaxSheetTest, ThePicturesAreDrawingsAtTheSizeOfTheirControls) {
     for (const auto& holder : holders)
         for (UINT id : holder.ids) {
             SCOPED_TRACE(std::string(holder.where) + " picture " + std::to_string(id));
-            const platform_testing::PictureSummary picture = platform_testing::ReadResourcePicture(holder.module, id);
+            const platform_testing::PictureSummary picture =
+                platform_testing::ReadResourcePicture(holder.module, id);
             ASSERT_TRUE(picture.found);
             EXPECT_EQ(picture.width, controls[id].cx);
             EXPECT_EQ(picture.height, controls[id].cy);
