@@ -18,8 +18,10 @@
 #include "platform/window.h"
 #include "platform/gdi.h"
 #include "platform/handles.h"
+#include "platform/libraries.h"
 #include "platform/window_picture.h"
 #include "platform_testing/programs.h"
+#include "platform_testing/resource_pictures.h"
 #include "platform_testing/temp_machine.h"
 
 namespace {
@@ -163,8 +165,8 @@ TEST_F(AutorunTest, SecondAutorunProcessRaisesTheSplashOfTheFirst) {
 }
 
 // The splash for a person to look at: what it draws (its whole look comes
-// from its background, the placeholder of picture 129) caught in a bitmap
-// of its size, as a first paint would start the launch and hide it.
+// from its background, picture 129) caught in a bitmap of its size, as a
+// first paint would start the launch and hide it.
 TEST_F(AutorunTest, PictureOfTheSplash) {
     CAutorunDlg splash;
     HWND window = OpenUnpainted(splash);
@@ -191,9 +193,28 @@ TEST_F(AutorunTest, PictureOfTheSplash) {
     const auto folder = platform_testing::BuildBinDir().parent_path() / "test-output" / "autorun";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(platform::SavePicturePng(picture, folder / "splash.png"));
-    // Mostly the placeholder's dark blue.
-    const auto blue = std::count(picture.pixels.begin(), picture.pixels.end(), std::uint32_t{0x2C4A74});
-    EXPECT_GT(static_cast<std::size_t>(blue), picture.pixels.size() / 2);
+    // The picture stretched over the whole window, its deep blue in the corner.
+    const platform_testing::PictureSummary shown =
+        platform_testing::SummarisePicture(picture.width, picture.height, picture.pixels);
+    EXPECT_TRUE(shown.LooksDrawn()) << shown;
+    const std::uint32_t corner = picture.pixels.front();
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>(corner >> shift & 0xFF), 0x2C4A74 >> shift & 0xFF, 8)
+            << std::hex << corner;
+}
+
+// The launcher as it lies on the disc carries its splash at the size the
+// window stretches from.
+TEST_F(AutorunTest, TheProgramCarriesTheSplashPicture) {
+    platform_testing::InstallProgram("Autorun.exe", u"C:\\Disc\\Autorun.exe");
+    HMODULE program = LoadLibraryExW(u"C:\\Disc\\Autorun.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    const platform_testing::PictureSummary splash = platform_testing::ReadResourcePicture(program, 129);
+    ASSERT_TRUE(splash.found);
+    EXPECT_EQ(splash.width, 500);
+    EXPECT_EQ(splash.height, 301);
+    EXPECT_TRUE(splash.LooksDrawn()) << splash;
+    FreeLibrary(program);
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 // page's support button.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "fax_sheet_fixture.h"
 #include "faxcomn/fax_resource_ids.h"
 #include "platform/controls.h"
 #include "platform/processes.h"
+#include "platform_testing/resource_pictures.h"
 
 using namespace faxprops_plugin_test;
 using platform::TestUser;
@@ -115,6 +120,44 @@ TEST_F(FaxSheetTest, OnlyARealChangeLightsApplyAndTheOrientationPictureFollows) 
         EXPECT_TRUE(ApplyLit(sheet)) << "a new resolution";
         user_.PressSheetButton(sheet, IDCANCEL);
     });
+}
+
+// The plug-in's own pictures and the language library's are drawings at the
+// size of the controls that show them (a placeholder showed its id number).
+TEST_F(FaxSheetTest, ThePicturesAreDrawingsAtTheSizeOfTheirControls) {
+    UseLanguageLibrary("enus");
+    std::map<UINT, SIZE> controls;
+    OpenDocumentSheet([&](HWND sheet) {
+        for (auto [picture, control] :
+             {std::pair{IDB_FAX_LANDSCAPE, IDC_FAX_LANDSCAPE_PICTURE},
+              std::pair{IDB_FAX_PORTRAIT, IDC_FAX_PORTRAIT_PICTURE}, std::pair{IDB_FAX_LOGO, IDC_FAX_LOGO}}) {
+            RECT client{};
+            GetClientRect(Item(sheet, control), &client);
+            controls[picture] = SIZE{client.right, client.bottom};
+        }
+        user_.PressSheetButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(controls.size(), 3u);
+    HMODULE library = LoadLibraryExW((fax_test::kProgramDir + u"\\7306faxenus.dll").c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    const struct {
+        const char* where;
+        HMODULE module;
+        std::vector<UINT> ids;
+    } holders[] = {{"FaxProps", module_, {IDB_FAX_LANDSCAPE, IDB_FAX_PORTRAIT}},
+                   {"language library", library, {IDB_FAX_LANDSCAPE, IDB_FAX_PORTRAIT, IDB_FAX_LOGO}}};
+    for (const auto& holder : holders)
+        for (UINT id : holder.ids) {
+            SCOPED_TRACE(std::string(holder.where) + " picture " + std::to_string(id));
+            const platform_testing::PictureSummary picture =
+                platform_testing::ReadResourcePicture(holder.module, id);
+            ASSERT_TRUE(picture.found);
+            EXPECT_EQ(picture.width, controls[id].cx);
+            EXPECT_EQ(picture.height, controls[id].cy);
+            EXPECT_TRUE(picture.LooksDrawn()) << picture;
+        }
+    FreeLibrary(library);
 }
 
 TEST_F(FaxSheetTest, TheLogoOpensTheSupportSiteWhenItsTemplateLetsItReportClicks) {
