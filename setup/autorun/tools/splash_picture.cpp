@@ -11,7 +11,9 @@
 namespace {
 
 using picture_art::Rgb;
+using picture_art::RoundedRectangle;
 using picture_art::SetColour;
+using picture_art::VerticalGradient;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kWidth = 500, kHeight = 301;
@@ -20,23 +22,6 @@ constexpr Rgb kLightBlue{0.36, 0.55, 0.78};
 constexpr Rgb kCasing{0.93, 0.94, 0.96};
 constexpr Rgb kCasingShade{0.72, 0.75, 0.80};
 constexpr Rgb kSlot{0.20, 0.22, 0.27};
-
-void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
-void Shade(cairo_t* cr, double top, double bottom, Rgb from, Rgb to) {
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
-    cairo_set_source(cr, gradient);
-    cairo_pattern_destroy(gradient);
-}
 
 void FillAndEdge(cairo_t* cr, Rgb edge) {
     cairo_fill_preserve(cr);
@@ -80,10 +65,10 @@ void DrawPrinter(cairo_t* cr) {
     cairo_fill(cr);
     // Top cover, then the body.
     RoundedRectangle(cr, x + 8, y, w - 16, 30, 8);
-    Shade(cr, y, y + 30, {1, 1, 1}, kCasing);
+    VerticalGradient(cr, y, y + 30, {1, 1, 1}, kCasing);
     FillAndEdge(cr, kCasingShade);
     RoundedRectangle(cr, x, y + 22, w, h - 22, 10);
-    Shade(cr, y + 22, y + h, kCasing, kCasingShade);
+    VerticalGradient(cr, y + 22, y + h, kCasing, kCasingShade);
     FillAndEdge(cr, {0.55, 0.58, 0.64});
     // The output slot and the sheet lying in it.
     RoundedRectangle(cr, x + 30, y + 14, w - 60, 8, 3);
@@ -106,7 +91,7 @@ void DrawPrinter(cairo_t* cr) {
     cairo_stroke(cr);
     // The paper cassette at the bottom, its handle, and the control panel.
     RoundedRectangle(cr, x + 14, y + h - 36, w - 28, 26, 4);
-    Shade(cr, y + h - 36, y + h - 10, kCasingShade, kCasing);
+    VerticalGradient(cr, y + h - 36, y + h - 10, kCasingShade, kCasing);
     FillAndEdge(cr, {0.55, 0.58, 0.64});
     RoundedRectangle(cr, x + w / 2 - 22, y + h - 27, 44, 7, 3);
     SetColour(cr, kSlot, 0.7);

@@ -4,7 +4,9 @@
 
 namespace installer_art {
 
+using picture_art::RoundedRectangle;
 using picture_art::SetColour;
+using picture_art::VerticalGradient;
 
 namespace {
 
@@ -16,23 +18,6 @@ constexpr Rgb kBlue{0.12, 0.38, 0.72};
 constexpr Rgb kDark{0.15, 0.18, 0.24};
 
 Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
-void VerticalGradient(cairo_t* cr, double top, double bottom, Rgb from, Rgb to) {
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
-    cairo_set_source(cr, gradient);
-    cairo_pattern_destroy(gradient);
-}
 
 // Fills the current path and draws its one-pixel edge.
 void FillWithEdge(cairo_t* cr, Rgb edge) {

@@ -3,15 +3,13 @@
 // libraries to embed.
 //   setup_pictures <folder>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "bitmap_writer.h"
 #include "installer_art.h"
-#include "palette_reduction.h"
-#include "platform/bitmap_file.h"
 
 namespace {
 
@@ -52,19 +50,7 @@ const std::vector<Picture>& Pictures() {
 bool Write(const std::string& folder, const Picture& picture) {
     Canvas canvas(picture.width, picture.height, {1, 1, 1});
     picture.draw(canvas);
-    if (!canvas.ok()) {
-        std::cerr << "setup_pictures: cannot draw picture " << picture.id << "\n";
-        return false;
-    }
-    const picture_art::IndexedPicture indexed = picture_art::ReduceColours(canvas.Pixels());
-    const std::vector<std::uint8_t> bmp =
-        platform::EncodeBmp8(canvas.width(), canvas.height(), indexed.palette, indexed.indices);
-    const std::string path = folder + "/" + std::to_string(picture.id) + ".bmp";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-    if (!out)
-        std::cerr << "setup_pictures: cannot write " << path << "\n";
-    return static_cast<bool>(out);
+    return picture_art::WriteBitmap8(canvas, folder + "/" + std::to_string(picture.id) + ".bmp", "setup_pictures");
 }
 
 } // namespace

@@ -55,6 +55,24 @@ void SetColour(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
+void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double kHalfTurn = 3.14159265358979323846;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kHalfTurn / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kHalfTurn / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kHalfTurn / 2, kHalfTurn);
+    cairo_arc(cr, x + r, y + r, r, kHalfTurn, 3 * kHalfTurn / 2);
+    cairo_close_path(cr);
+}
+
+void VerticalGradient(cairo_t* cr, double top, double bottom, Rgb from, Rgb to) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top, 0, bottom);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, from.r, from.g, from.b);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, to.r, to.g, to.b);
+    cairo_set_source(cr, gradient);
+    cairo_pattern_destroy(gradient);
+}
+
 void DrawSheet(cairo_t* cr, const Box& b, Rgb fill, bool shadow) {
     if (shadow) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0.22);

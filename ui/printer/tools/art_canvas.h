@@ -58,6 +58,10 @@ class Canvas {
 };
 
 void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0);
+// A closed rectangle path with corners of radius `r`.
+void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r);
+// Sets the source to a top-to-bottom gradient from `top` to `bottom`.
+void VerticalGradient(cairo_t* cr, double top, double bottom, Rgb from, Rgb to);
 // A sheet: filled, with a dark one-pixel edge and, when `shadow`, a soft
 // shadow to the right and below.
 void DrawSheet(cairo_t* cr, const Box& b, Rgb fill = kPaper, bool shadow = true);
