@@ -14,6 +14,33 @@
 #include "platform/window_picture.h"
 
 namespace zeruv_sheet {
+namespace {
+
+// The document sheet as applications open it: the queue's own device mode
+// first, then the sheet over it, so it shows the queue's settings.
+struct DocumentSheet {
+    bool started = false; // the plug-in gave the queue's device mode
+    LONG answer = -1;     // the prompted call's answer
+    std::vector<BYTE> chosen;
+};
+
+DocumentSheet ShowDocumentSheet(HANDLE printer, const std::u16string& queue) {
+    DocumentSheet sheet;
+    std::u16string name = queue;
+    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> current(size > 0 ? static_cast<std::size_t>(size) : 0);
+    sheet.chosen.resize(current.size());
+    auto* in = reinterpret_cast<DEVMODEW*>(current.data());
+    auto* out = reinterpret_cast<DEVMODEW*>(sheet.chosen.data());
+    sheet.started = size > 0 && DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK;
+    if (sheet.started)
+        sheet.answer =
+            DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    return sheet;
+}
+
+} // namespace
+
 
 std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queue, SheetKind kind,
                                                       const std::filesystem::path& folder, std::string& error) {
@@ -58,18 +85,9 @@ std::vector<std::filesystem::path> WriteSheetPictures(const std::u16string& queu
     bool ok = false;
     bool pluginStarted = true;
     if (kind == SheetKind::Document) {
-        // As applications open it: the queue's own device mode first, then
-        // the sheet over it, so it shows the queue's settings.
-        std::u16string name = queue;
-        const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
-        std::vector<BYTE> current(size > 0 ? static_cast<std::size_t>(size) : 0);
-        std::vector<BYTE> chosen(current.size());
-        auto* in = reinterpret_cast<DEVMODEW*>(current.data());
-        auto* out = reinterpret_cast<DEVMODEW*>(chosen.data());
-        pluginStarted = size > 0 &&
-                        DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK;
-        ok = pluginStarted &&
-             DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT) >= 0;
+        const DocumentSheet sheet = ShowDocumentSheet(printer, queue);
+        pluginStarted = sheet.started;
+        ok = sheet.started && sheet.answer >= 0;
     } else {
         ok = PrinterProperties(nullptr, printer) != FALSE;
     }
@@ -133,17 +151,10 @@ std::vector<std::filesystem::path> SetPrintingPreferences(const std::u16string& 
         user.PressSheetButton(sheet, error.empty() ? IDOK : IDCANCEL);
     });
     // The sheet over the queue's own settings, as the printer's preferences show them.
-    std::u16string name = queue;
-    const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
-    std::vector<BYTE> current(size > 0 ? static_cast<std::size_t>(size) : 0);
-    std::vector<BYTE> chosen(current.size());
-    auto* in = reinterpret_cast<DEVMODEW*>(current.data());
-    auto* out = reinterpret_cast<DEVMODEW*>(chosen.data());
-    const bool shown =
-        size > 0 && DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK &&
-        DocumentPropertiesW(nullptr, printer, name.data(), out, in, DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT) == IDOK;
+    DocumentSheet sheet = ShowDocumentSheet(printer, queue);
+    const bool shown = sheet.started && sheet.answer == IDOK;
     if (shown && error.empty()) {
-        PRINTER_INFO_8W settings{out};
+        PRINTER_INFO_8W settings{reinterpret_cast<DEVMODEW*>(sheet.chosen.data())};
         if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&settings), 0))
             error = "the queue's settings could not be stored (error " + std::to_string(GetLastError()) + ")";
     } else if (error.empty()) {
