@@ -13,8 +13,8 @@
 #include "platform/win_types.h"
 
 inline constexpr std::size_t kSocketReceiveSize = 50000;
-// A transfer's own time-out; a connection not made within it has failed,
-// so nothing (closing the program included) waits on a dead device longer.
+// A transfer's own time-out: a connection not made within it has failed.
+// Closing the program does not wait for it (the stop event ends the connect).
 inline constexpr DWORD kDeviceLinkTimeoutMs = 20000;
 
 class TcpDeviceLink {
