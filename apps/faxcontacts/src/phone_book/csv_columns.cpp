@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -141,13 +142,21 @@ std::u16string CsvColumnKey(std::u16string_view header) {
 }
 
 std::optional<KnownCsvColumn> KnownCsvColumnOf(std::u16string_view header) {
+    // The table's names as the comparison sees them, made once.
+    static const std::vector<std::u16string> kKeys = [] {
+        std::vector<std::u16string> keys;
+        for (const ColumnName& c : kColumnNames)
+            keys.push_back(CsvColumnKey(c.name));
+        return keys;
+    }();
     const std::u16string key = CsvColumnKey(header);
     if (key.empty())
         return std::nullopt;
-    auto it = std::find_if(std::begin(kColumnNames), std::end(kColumnNames),
-                           [&](const ColumnName& c) { return CsvColumnKey(c.name) == key; });
-    if (it != std::end(kColumnNames))
-        return KnownCsvColumn{it->role, static_cast<std::size_t>(it - std::begin(kColumnNames))};
+    auto it = std::find(kKeys.begin(), kKeys.end(), key);
+    if (it != kKeys.end()) {
+        const auto rank = static_cast<std::size_t>(it - kKeys.begin());
+        return KnownCsvColumn{kColumnNames[rank].role, rank};
+    }
     for (std::u16string_view word : kFaxWords)
         if (key.find(word) != std::u16string::npos)
             return KnownCsvColumn{Fax, std::size(kColumnNames)};

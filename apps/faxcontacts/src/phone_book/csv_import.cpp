@@ -39,13 +39,16 @@ struct HeaderColumns {
 
 HeaderColumns ColumnsOf(const Record& header) {
     HeaderColumns columns;
+    std::vector<std::u16string> keys;
+    for (const std::u16string& name : header)
+        keys.push_back(CsvColumnKey(name));
     for (std::size_t i = 0; i < header.size(); ++i) {
-        std::u16string key = CsvColumnKey(header[i]);
+        const std::u16string& key = keys[i];
         bool typeColumn = key.ends_with(u"type") || key.ends_with(u"label");
         if (key.starts_with(u"phone") && typeColumn) {
             std::u16string valueKey = key.substr(0, key.size() - (key.ends_with(u"type") ? 4 : 5)) + u"value";
             for (std::size_t j = 0; j < header.size(); ++j)
-                if (CsvColumnKey(header[j]) == valueKey)
+                if (keys[j] == valueKey)
                     columns.typedPhones.push_back({i, j});
             continue;
         }
