@@ -85,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"Explicit936", 1252, 936, u"\u4e2dA",
                                 "\xd6\xd0"
                                 "A"},
+                      // The ANSI pages of the other languages, and pages that files declare.
+                      RoundTrip{"Ansi1251", 1251, CP_ACP, u"\u0418\u0432\u0430\u043d", "\xc8\xe2\xe0\xed"},
+                      RoundTrip{"Ansi1254", 1254, CP_ACP, u"\u00c7a\u011fr\u0131", "\xc7" "a\xf0r\xfd"},
+                      RoundTrip{"Ansi1255", 1255, CP_ACP, u"\u05e9\u05dc\u05d5\u05dd", "\xf9\xec\xe5\xed"},
+                      RoundTrip{"Ansi1256", 1256, CP_ACP, u"\u0645\u062d\u0645\u062f", "\xe3\xcd\xe3\xcf"},
+                      RoundTrip{"Ansi932", 932, CP_ACP, u"\u65e5\u672c", "\x93\xfa\x96\x7b"},
+                      RoundTrip{"Ansi950", 950, CP_ACP, u"\u50b3\u771f", "\xb6\xc7\xaf\x75"},
+                      RoundTrip{"Koi8R", 1252, 20866, u"\u0418\u0432\u0430\u043d", "\xe9\xd7\xc1\xce"},
+                      RoundTrip{"Iso8859_7", 1252, 28597, u"\u0391\u03b8\u03ae\u03bd\u03b1",
+                                "\xc1\xe8\xde\xed\xe1"},
                       RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
                       RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600",
                                 "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),

@@ -163,7 +163,16 @@
 #define IDS_READ_PHONEBOOK_FIRST 179
 /* Names of the cover languages, 180 (Simplified Chinese) to 193 (Portuguese) */
 #define IDS_COVER_LANGUAGE_FIRST 180
-#define IDS_IMPORT_SUMMARY 200 /* entries imported, lines skipped: two %d */
+/* An import's summary: the two %s are what was imported (202 or 203) and what was skipped (204 to 207) */
+#define IDS_IMPORT_SUMMARY 200
 #define IDS_IMPORT_NOTHING 201
+/* One %d each: one entry or several, one line or card skipped or several */
+#define IDS_IMPORTED_ENTRY 202
+#define IDS_IMPORTED_ENTRIES 203
+#define IDS_IMPORT_SKIPPED_LINE 204
+#define IDS_IMPORT_SKIPPED_LINES 205
+#define IDS_IMPORT_SKIPPED_CARD 206
+#define IDS_IMPORT_SKIPPED_CARDS 207
+#define IDS_COVER_NOT_SAVED 208
 
 #endif

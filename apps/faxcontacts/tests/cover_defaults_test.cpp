@@ -188,6 +188,50 @@ TEST_F(CoverDefaultsTest, TextsFitTheirFieldsInADoubleByteCodePage) {
     EXPECT_EQ(g_strCoverSubject, std::u16string(257, u'x'));
 }
 
+// Texts in the scripts of the package's languages are saved whole where the
+// code page holds them; where it does not, the file keeps the last default
+// rather than question marks.
+TEST_F(CoverDefaultsTest, TextsTheCodePageLacksNeverReplaceTheDefault) {
+    const struct {
+        UINT codePage;
+        std::u16string_view to, subject;
+    } cases[] = {
+        {1256, u"مريم الأحمد", u"عرض الأسعار"},
+        {936, u"王小明", u"报价单"},
+        {1251, u"Иван Петров", u"Счёт"},
+        {1255, u"שרה כהן", u"הצעת מחיר"},
+        {932, u"山田太郎", u"見積書"},
+    };
+    for (const auto& c : cases) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.codePage) + (held ? " held" : " on 1252"));
+            UseCodePage(held ? c.codePage : 1252);
+            ResetCoverSettings();
+            g_nCoverSaveDefault = 1;
+            g_strCoverTo = u"Ann";
+            SaveCoverDefaults();
+            const auto earlier = ReadHostFile(kFile);
+            g_strCoverTo = c.to;
+            g_strCoverSubject = c.subject;
+            EXPECT_EQ(CoverTextsFitTheFile(), held);
+            SaveCoverDefaults();
+            if (!held)
+                EXPECT_EQ(ReadHostFile(kFile), earlier);
+            ResetCoverSettings();
+            LoadCoverDefaults();
+            EXPECT_EQ(g_strCoverTo, held ? c.to : u"Ann");
+            EXPECT_EQ(g_strCoverSubject, held ? c.subject : u"");
+        }
+    }
+    // Unticked, the zero block is written whatever the texts hold.
+    g_nCoverSaveDefault = 0;
+    g_strCoverTo = u"שרה";
+    SaveCoverDefaults();
+    EXPECT_EQ(ReadHostFile(kFile).size(), 2309u);
+    LoadCoverDefaults();
+    EXPECT_EQ(g_strCoverTo, u"");
+}
+
 // The file cannot be made: the user is told, the settings stay in memory.
 TEST_F(CoverDefaultsTest, UnwritableFileShowsTheMessage) {
     std::filesystem::create_directories(platform::HostPath(kFile));

@@ -357,6 +357,43 @@ TEST_F(CoverMainWindowTest, CoverButtonOpensTheDialogAndTheDefaultsLastToTheNext
     DestroyWindow(next.m_hWnd);
 }
 
+// An Arabic To and Subject saved as default on a Western machine: OK tells
+// the user, this run's cover has the texts as typed, and the next run
+// starts with the last default, never with question marks.
+TEST_F(CoverMainWindowTest, TextsTheCodePageLacksAreToldAndTheLastDefaultStays) {
+    const std::u16string to = u"مريم الأحمد", subject = u"عرض الأسعار";
+    const std::u16string defaults = kWorkFolder + u"phonebook.dat";
+    // An earlier run saved "Ann".
+    g_strCoverTo = u"Ann";
+    g_nCoverSaveDefault = 1;
+    SaveCoverDefaults();
+    const auto earlier = ReadHostFile(defaults);
+
+    ResetCoverSettings();
+    CFaxContactsDlg run;
+    ASSERT_TRUE(run.CreateModeless(nullptr));
+    user_.WhenDialogWaits([&](HWND d) {
+        user_.Replace(GetDlgItem(d, IDC_COVER_TO), to);
+        user_.Replace(GetDlgItem(d, IDC_COVER_SUBJECT), subject);
+        user_.SetCheck(GetDlgItem(d, IDC_COVER_SAVE_DEFAULT), BST_CHECKED);
+        user_.Click(GetDlgItem(d, IDOK));
+    });
+    AnswerTips(1);
+    user_.SetCheck(GetDlgItem(run.m_hWnd, IDC_USE_COVER), BST_CHECKED);
+    user_.Click(GetDlgItem(run.m_hWnd, IDC_COVER_SETTINGS));
+    EXPECT_EQ(tips_, Texts({IDS_COVER_NOT_SAVED}));
+    EXPECT_EQ(g_strCoverTo, to);
+    DestroyWindow(run.m_hWnd);
+    EXPECT_EQ(ReadHostFile(defaults), earlier);
+
+    ResetCoverSettings();
+    CFaxContactsDlg next;
+    ASSERT_TRUE(next.CreateModeless(nullptr));
+    EXPECT_EQ(g_strCoverTo, u"Ann");
+    EXPECT_EQ(g_strCoverSubject, u"");
+    DestroyWindow(next.m_hWnd);
+}
+
 // An OK with the box off writes a zero block, so the next run starts afresh.
 TEST_F(CoverMainWindowTest, SaveBoxOffLeavesAZeroBlock) {
     g_nCoverStyle = kCoverBusiness;

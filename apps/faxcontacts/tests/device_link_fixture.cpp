@@ -1,5 +1,6 @@
 #include "device_link_fixture.h"
 
+#include "platform/sync.h"
 #include "platform/window.h"
 #include "platform/winsock.h"
 
@@ -32,6 +33,10 @@ void PumpThreadMessages() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&msg);
 }
+
+StopEvent::StopEvent() : handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) { EXPECT_NE(handle, nullptr); }
+
+StopEvent::~StopEvent() { CloseHandle(handle); }
 
 NoticeWindow::NoticeWindow(std::function<void(UINT_PTR)> onNotice) : onNotice(std::move(onNotice)) {
     WNDCLASSEXW windowClass{};

@@ -24,6 +24,16 @@ void StopSockets();
 // Handles the messages waiting for this thread (the TCP link's notices).
 void PumpThreadMessages();
 
+// The manual-reset event a TCP link ends its waits on; the program's is the
+// worker's, set when it stops.
+struct StopEvent {
+    StopEvent();
+    ~StopEvent();
+    StopEvent(const StopEvent&) = delete;
+    StopEvent& operator=(const StopEvent&) = delete;
+    HANDLE handle;
+};
+
 // A window of the test's thread that takes the TCP link's notices.
 struct NoticeWindow {
     static constexpr UINT kMessage = 0x0400 + 1;

@@ -2,13 +2,17 @@
 // read and written, a misbehaving device, connection failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 
 #include "device_link_fixture.h"
 #include "device/device_protocol.h"
 #include "device/device_receive_queue.h"
 #include "device_simulator.h"
 #include "device/device_tcp_link.h"
+#include "platform/sync.h"
 #include "platform/winsock.h"
+#include "platform_testing/loopback_ports.h"
 
 namespace {
 
@@ -36,7 +40,8 @@ protected:
     DeviceSimulator device_;
     SimulatorTcpServer server_{device_};
     Receiver receiver_;
-    TcpDeviceLink link_{[this](std::span<const std::uint8_t> c) { receiver_.OnChunk(c); }};
+    StopEvent stop_;
+    TcpDeviceLink link_{[this](std::span<const std::uint8_t> c) { receiver_.OnChunk(c); }, stop_.handle};
     NoticeWindow notices_{[this](UINT_PTR socket) { link_.OnNotify(socket); }};
 };
 
@@ -132,7 +137,8 @@ TEST(DeviceLinkOpen, FailsCleanlyWhereNoDeviceListens) {
     const std::string freePort = std::to_string(ntohs(addr.sin_port));
     closesocket(probe);
 
-    TcpDeviceLink link([](auto) {});
+    StopEvent stop;
+    TcpDeviceLink link([](auto) {}, stop.handle);
     NoticeWindow notices([](UINT_PTR) {});
     EXPECT_FALSE(link.Open("127.0.0.1", freePort, notices.hwnd, NoticeWindow::kMessage));
     EXPECT_FALSE(link.Open("", "9100", notices.hwnd, NoticeWindow::kMessage));
@@ -143,13 +149,36 @@ TEST(DeviceLinkOpen, FailsCleanlyWhereNoDeviceListens) {
     StopSockets();
 }
 
+// A device that never answers (its listen queue full) holds a connect for
+// the link's whole time-out; the stop event ends it at once. On real time,
+// since the time-out is the point.
+TEST(DeviceLinkOpen, StopEndsAConnectToADeviceThatNeverAnswers) {
+    platform_testing::UnansweredTcpPort dead;
+    StartSockets();
+    StopEvent stop;
+    TcpDeviceLink link([](auto) {}, stop.handle);
+    NoticeWindow notices([](UINT_PTR) {});
+    auto opened = std::async(std::launch::async, [&] {
+        return link.Open("127.0.0.1", std::to_string(dead.Port()), notices.hwnd, NoticeWindow::kMessage);
+    });
+    EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout); // still connecting
+    const auto stopped = std::chrono::steady_clock::now();
+    SetEvent(stop.handle);
+    EXPECT_FALSE(opened.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    // Stopped for good: no later connect is tried.
+    EXPECT_FALSE(link.Open("127.0.0.1", std::to_string(dead.Port()), notices.hwnd, NoticeWindow::kMessage));
+    StopSockets();
+}
+
 TEST(DeviceLinkOpen, TriesEveryAddressOfTheName) {
     // "localhost" may resolve to ::1 first; the device listens on 127.0.0.1 only.
     DeviceSimulator device;
     SimulatorTcpServer server(device);
     ASSERT_TRUE(server.ok());
     StartSockets();
-    TcpDeviceLink link([](auto) {});
+    StopEvent stop;
+    TcpDeviceLink link([](auto) {}, stop.handle);
     NoticeWindow notices([](UINT_PTR) {});
     EXPECT_TRUE(link.Open("localhost", std::to_string(server.port()), notices.hwnd, NoticeWindow::kMessage));
     link.Close();

@@ -68,7 +68,8 @@ TEST(FaxbookSimCommand, ServesItsBookOnThePrintedPort) {
     StartSockets();
     {
         Receiver receiver;
-        TcpDeviceLink link([&](std::span<const std::uint8_t> c) { receiver.OnChunk(c); });
+        StopEvent stop;
+        TcpDeviceLink link([&](std::span<const std::uint8_t> c) { receiver.OnChunk(c); }, stop.handle);
         NoticeWindow notices([&](UINT_PTR socket) { link.OnNotify(socket); });
         ASSERT_TRUE(link.Open("127.0.0.1", std::to_string(std::atoi(line)), notices.hwnd, NoticeWindow::kMessage));
         for (const auto& w : BuildReadRequest())

@@ -13,6 +13,7 @@
 #include "faxcontacts_globals.h"
 #include "phone_book/phone_book.h"
 #include "platform/debug_log.h"
+#include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/win_errors.h"
@@ -73,6 +74,13 @@ protected:
         ResetFaxContactsGlobals();
         ResetPhoneBook();
         SetFaxResourceModule(nullptr);
+    }
+
+    // The machine's ANSI code page, as a Windows of another language has it.
+    static void UseCodePage(UINT codePage) {
+        auto settings = platform::GetMachineSettings();
+        settings.ansiCodePage = codePage;
+        ASSERT_TRUE(platform::SetMachineSettings(settings));
     }
 
     platform_testing::TempMachine machine_;

@@ -20,9 +20,7 @@ std::vector<std::uint8_t> FixtureBytes(const char* name) {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::u16string Summary(int imported, int skipped) {
-    return platform::Format(LoadFaxString(IDS_IMPORT_SUMMARY), imported, skipped);
-}
+
 
 class ImportExportTest : public MainWindowTest {
 protected:
@@ -67,7 +65,9 @@ TEST_F(EnglishImportExportTest, ExportsWriteTheGoldenFilesAndImportsReadThemBack
         tips_.clear();
         AnswerTips(1);
         Import(kFolder + file);
-        EXPECT_EQ(tips_, std::vector<std::u16string>{Summary(3, 0)});
+        EXPECT_EQ(tips_, std::vector<std::u16string>{std::u16string(file) == u"book.vcf"
+                                                          ? u"3 entries imported, 0 cards skipped."
+                                                          : u"3 entries imported, 0 lines skipped."});
         EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|Bob|123|Not grouped",
                                                              u"3|Ann|+4930|Not grouped",
                                                              u"4|Smith, John|555-1#|Not grouped"}));
@@ -84,7 +84,7 @@ TEST_F(ImportExportTest, TenIntoOneHundredNinetyFiveKeepsFiveAndSaysSo) {
     PutHostFile(kFolder + u"TEN.CSV", Bytes(csv)); // capitals work as the lower-case extension
     AnswerTips(2);
     Import(kFolder + u"TEN.CSV");
-    EXPECT_EQ(tips_, (std::vector<std::u16string>{LoadFaxString(IDS_IMPORT_LIMIT), Summary(5, 0)}));
+    EXPECT_EQ(tips_, (std::vector<std::u16string>{LoadFaxString(IDS_IMPORT_LIMIT), u"已导入5个号码，跳过0行。"}));
     ASSERT_EQ(g_arrPhoneInfo.size(), 200u);
     EXPECT_EQ(PhoneText(g_arrPhoneInfo[199].name), u"New4");
     EXPECT_EQ(g_arrPhoneInfo[199].number, 200);
@@ -138,10 +138,38 @@ TEST_F(EnglishImportExportTest, OfferedNameGetsTheTypesExtensionAndImportsCount)
     tips_.clear();
     AnswerTips(1);
     Import(kFolder + u"contacts.csv");
-    EXPECT_EQ(tips_, std::vector<std::u16string>{u"2 entries imported, 1 lines skipped."});
+    EXPECT_EQ(tips_, std::vector<std::u16string>{u"2 entries imported, 1 line skipped."});
     EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|John Smith|+1555010-1000|Not grouped",
                                                          u"3|Li Wei|020555-0188|Not grouped"}));
     EXPECT_EQ(window_.m_bModified, 1);
+}
+
+// The summary counts in the number's own form, lines of a CSV file and cards
+// of a vCard file (a card cut off at the end among them).
+TEST_F(EnglishImportExportTest, SummaryTellsEntriesAndLinesOrCards) {
+    const struct {
+        const char16_t* file;
+        std::string_view bytes;
+        std::u16string_view summary;
+    } cases[] = {
+        {u"one.csv", "Name,Business Fax,E-mail Address\r\nAl,1,a@x\r\nBo,,b@x\r\n", u"1 entry imported, 1 line skipped."},
+        {u"two.csv", "Al,1\r\nBo,\r\nCy,x\r\n", u"1 entry imported, 2 lines skipped."},
+        {u"cards.vcf",
+         "BEGIN:VCARD\r\nFN:Al\r\nTEL;FAX:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Bo\r\nTEL;CELL:2\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nFN:Cy\r\nTEL;FAX:3\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Dee\r\n",
+         u"2 entries imported, 2 cards skipped."},
+        {u"card.vcf", "BEGIN:VCARD\r\nFN:Al\r\nTEL;FAX:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Bo\r\nEND:VCARD\r\n",
+         u"1 entry imported, 1 card skipped."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.file));
+        ReadBook({});
+        PutHostFile(kFolder + c.file, Bytes(c.bytes));
+        tips_.clear();
+        AnswerTips(1);
+        Import(kFolder + c.file);
+        EXPECT_EQ(tips_, std::vector<std::u16string>{std::u16string(c.summary)});
+    }
 }
 
 } // namespace

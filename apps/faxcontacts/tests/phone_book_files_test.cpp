@@ -41,8 +41,8 @@ TEST_F(PhoneBookFilesTest, ExportsMatchTheGoldenFilesAndReadBack) {
     std::string csv = CsvOfEntries(kBook, "Name,Fax Number\r\n");
     EXPECT_EQ(vcard, FixtureBytes("phonebook.vcf"));
     EXPECT_EQ(csv, FixtureBytes("phonebook.csv"));
-    EXPECT_EQ(EntriesFromVCard(TextOfImportFile(vcard)).entries, kImported);
-    EXPECT_EQ(EntriesFromCsv(TextOfImportFile(csv), u"Name").entries, kImported);
+    EXPECT_EQ(EntriesFromVCard(vcard).entries, kImported);
+    EXPECT_EQ(EntriesFromCsv(TextOfImportFile(csv)).entries, kImported);
 }
 
 TEST_F(PhoneBookFilesTest, CsvQuotesOnlyWhatNeedsIt) {
@@ -51,29 +51,63 @@ TEST_F(PhoneBookFilesTest, CsvQuotesOnlyWhatNeedsIt) {
     std::string csv = CsvOfEntries(book, "H\r\n");
     EXPECT_EQ(csv, "H\r\n\"Joe \"\"JJ\"\"\",1\r\nAl,\"2,3\"\r\n");
     std::vector<ImportedEntry> back = {{u"Joe \"JJ\"", u"1"}, {u"Al", u"23"}};
-    ImportedEntries read = EntriesFromCsv(TextOfImportFile(csv), u"Name");
+    ImportedEntries read = EntriesFromCsv(TextOfImportFile(csv));
     EXPECT_EQ(read.entries, back);
     EXPECT_EQ(read.skipped, 1); // "H" names no column and holds no number
 }
 
-// Debian's vCard reader (python3-vobject) reads every card we write with its
-// name and number, whatever the device's texts hold.
+// What Debian's vCard reader (python3-vobject) makes of each card of an
+// export: version, FN, N's family and given name, number, number types.
+std::string ReadBackWithVobject(const std::filesystem::path& file) {
+    // The file is read as ASCII: a byte beyond it fails the reader.
+    return RunPython3("import sys, vobject\n"
+                      "for c in vobject.readComponents(open(sys.argv[1], encoding='ascii', newline='').read()):\n"
+                      "    print('|'.join([c.version.value, c.fn.value, c.n.value.family, c.n.value.given, "
+                      "c.tel.value, ','.join(c.tel.singletonparams)]))\n",
+                      file.string());
+}
+
+// Every card we write reads back with its name and number, whatever the
+// device's texts hold.
 TEST_F(PhoneBookFilesTest, AnOutsideVCardReaderReadsTheExport) {
     auto file = std::filesystem::path(machine_.root()) / "export.vcf";
     std::vector<Tag_PhoneInfo> book = {Entry(7, u"Bob", u"123"), Entry(2, u"O'Neil & Co.", u"+49-30*1#"),
                                        Entry(3, u"Smith, John; Jr.", u"5"), Entry(4, u"Back\\slash", u"6"),
                                        Entry(5, u"Two\r\nEND:VCARD\r\nLines", u"7\r\n8")};
     std::ofstream(file, std::ios::binary) << VCardOfEntries(book);
-    std::string output = RunPython3("import sys, vobject\n"
-                                    "for c in vobject.readComponents(open(sys.argv[1], newline='').read()):\n"
-                                    "    print(c.version.value + '|' + c.fn.value + '|' + c.n.value.family + '|' + "
-                                    "c.tel.value + '|' + ','.join(c.tel.singletonparams))\n",
-                                    file.string());
-    EXPECT_EQ(output, "2.1|Bob|Bob|123|WORK,FAX\n"
-                      "2.1|O'Neil & Co.|O'Neil & Co.|+49-30*1#|WORK,FAX\n"
-                      "2.1|Smith, John; Jr.|Smith, John; Jr.|5|WORK,FAX\n"
-                      "2.1|Back\\slash|Back\\slash|6|WORK,FAX\n"
-                      "2.1|Two  END:VCARD  Lines|Two  END:VCARD  Lines|7  8|WORK,FAX\n");
+    EXPECT_EQ(ReadBackWithVobject(file), "2.1|Bob||Bob|123|WORK,FAX\n"
+                                         "2.1|O'Neil & Co.|Co.|O'Neil &|+49-30*1#|WORK,FAX\n"
+                                         "2.1|Smith, John; Jr.|Smith|John; Jr.|5|WORK,FAX\n"
+                                         "2.1|Back\\slash||Back\\slash|6|WORK,FAX\n"
+                                         "2.1|Two  END:VCARD  Lines||Two  END:VCARD  Lines|7  8|WORK,FAX\n");
+}
+
+// Names in the scripts of the package's languages, each stored on a machine
+// whose code page holds it: the outside reader gets every name whole with
+// its parts, and our own import reads the export back unchanged.
+TEST_F(PhoneBookFilesTest, ExportsOfNamesInEveryScriptReadBack) {
+    const struct {
+        UINT codePage;
+        std::u16string_view name;
+        std::string family, given;
+    } cases[] = {
+        {1252, u"José Müller", "Müller", "José"},     {1251, u"Иван Петров", "Петров", "Иван"},
+        {1256, u"محمد علي", "علي", "محمد"},           {1255, u"שרה כהן", "כהן", "שרה"},
+        {936, u"王小明", "", "王小明"},                {932, u"山田 太郎", "山田", "太郎"},
+        {950, u"陳大文", "", "陳大文"},                {1254, u"Ayşe Yılmaz", "Yılmaz", "Ayşe"},
+    };
+    auto file = std::filesystem::path(machine_.root()) / "export.vcf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        UseCodePage(c.codePage);
+        const std::vector<Tag_PhoneInfo> book = {Entry(1, c.name, u"+1-555-0100"), Entry(2, u"Plain Ann", u"42")};
+        const std::string vcard = VCardOfEntries(book);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << vcard;
+        EXPECT_EQ(ReadBackWithVobject(file), "2.1|" + platform::ToUtf8(c.name) + "|" + c.family + "|" + c.given +
+                                                 "|+1-555-0100|WORK,FAX\n2.1|Plain Ann|Ann|Plain|42|WORK,FAX\n");
+        EXPECT_EQ(EntriesFromVCard(vcard).entries,
+                  (std::vector<ImportedEntry>{{std::u16string(c.name), u"+1-555-0100"}, {u"Plain Ann", u"42"}}));
+    }
 }
 
 } // namespace

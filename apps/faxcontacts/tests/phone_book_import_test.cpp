@@ -1,6 +1,8 @@
-// What an import takes from files other programs wrote: CSV exports of mail
-// programs, vCards of phones, webmail and desktop programs (some made with
-// python3-vobject), in any encoding and code page, with the right counts.
+// What an import takes from files other programs wrote: CSV exports of
+// address books set up in every language the package ships, vCards of
+// phones, webmail and desktop programs (some made with python3-vobject), in
+// any encoding, charset and code page: the right name and number, or the
+// line or card refused and counted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +10,11 @@
 
 #include "faxcontacts_fixture.h"
 #include "phone_book/csv_import.h"
+#include "phone_book/fax_number_field.h"
 #include "phone_book/imported_entries.h"
+#include "phone_book/person_names.h"
 #include "phone_book/vcard_import.h"
-#include "platform/machine_settings.h"
+#include "platform/codepages.h"
 #include "python3_runner.h"
 
 using namespace contacts_test;
@@ -34,11 +38,14 @@ void ExpectImport(const ImportedEntries& got, const Expected& expected) {
 
 class PhoneBookImportTest : public ContactsTest {
 protected:
-    static void UseCodePage(UINT codePage) {
-        auto settings = platform::GetMachineSettings();
-        settings.ansiCodePage = codePage;
-        ASSERT_TRUE(platform::SetMachineSettings(settings));
-    }
+    // A CSV file as a desktop program writes it: in the machine's ANSI code page.
+    static std::string AnsiFile(std::u16string_view text) { return platform::WideToAnsi(text); }
+};
+
+// The machine's ANSI code page in each language the package ships.
+struct LanguageMachine {
+    const char* language;
+    UINT codePage;
 };
 
 TEST_F(PhoneBookImportTest, MailProgramsCsvExports) {
@@ -56,8 +63,138 @@ TEST_F(PhoneBookImportTest, MailProgramsCsvExports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ExpectImport(EntriesFromCsv(TextOfImportFile(ImportFixture(c.file)), u"Name"), c.expected);
+        ExpectImport(EntriesFromCsv(TextOfImportFile(ImportFixture(c.file))), c.expected);
     }
+}
+
+// Exports of address books set up in each language the package ships (and
+// Dutch), as the mail programs, mail clients and system contacts of that
+// language write them, in the code page of such a machine: the header is
+// known by its column names, the fax taken from its own column and the
+// name's parts joined in the order of their script. Every file also holds a
+// contact without a fax, refused and counted.
+TEST_F(PhoneBookImportTest, ExportsOfAddressBooksInEveryLanguage) {
+    const struct {
+        LanguageMachine machine;
+        std::u16string_view file;
+        ImportedEntry expected;
+    } cases[] = {
+        {{"Simplified_Chinese", 936},
+         u"名,中间名,姓,公司,商务传真,商务电话,住宅电话,移动电话,电子邮件地址\r\n"
+         u"伟,,张,示例公司,+86 10 5555 0101,+86 10 5555 9999,,138 0000 0000,wei@example.cn\r\n"
+         u"芳,,李,,,+86 10 5555 0202,,,fang@example.cn\r\n",
+         {u"张伟", u"+861055550101"}},
+        {{"English", 1252},
+         u"Name,E-mail Address,Home Street,Home City,Home Phone,Home Fax,Mobile Phone,Business Phone,Business Fax,"
+         u"Company\r\n"
+         u"Bob Builder,bob@example.com,1 Main St,Springfield,+1 555 0100,,+1 555 0101,+1 555 0600,+1 555 0601,Acme\r\n"
+         u"Wendy,wendy@example.com,,,,,+1 555 0102,,,Acme\r\n",
+         {u"Bob Builder", u"+15550601"}},
+        {{"Russian", 1251},
+         u"\"Обращение\",\"Имя\",\"Отчество\",\"Фамилия\",\"Суффикс\",\"Организация\",\"Рабочий факс\","
+         u"\"Рабочий телефон\",\"Телефон раб. 2\",\"Домашний телефон\",\"Телефон переносной\",\"Адрес эл. почты\"\r\n"
+         u"\"\",\"Иван\",\"Сергеевич\",\"Петров\",\"\",\"ООО \"\"Ромашка\"\"\",\"+7 495 555-01-01\","
+         u"\"+7 495 555-01-02\",\"\",\"\",\"+7 916 555-01-03\",\"ivan@example.ru\"\r\n"
+         u"\"\",\"Ольга\",\"\",\"Смирнова\",\"\",\"\",\"\",\"+7 495 555-02-02\",\"\",\"\",\"\",\"olga@example.ru\"\r\n",
+         {u"Иван Сергеевич Петров", u"+7495555-01-01"}},
+        {{"Japanese", 932},
+         u"\"姓\",\"名\",\"ミドル ネーム\",\"会社名\",\"会社 FAX\",\"会社電話\",\"自宅電話\",\"携帯電話\","
+         u"\"電子メール アドレス\"\r\n"
+         u"\"山田\",\"太郎\",\"\",\"株式会社サンプル\",\"03-5555-0101\",\"03-5555-0102\",\"\",\"090-5555-0103\","
+         u"\"taro@example.jp\"\r\n"
+         u"\"鈴木\",\"花子\",\"\",\"\",\"\",\"03-5555-0202\",\"\",\"\",\"hanako@example.jp\"\r\n",
+         {u"山田太郎", u"03-5555-0101"}},
+        {{"Arabic", 1256},
+         u"الاسم الأول,الاسم الأوسط,اسم العائلة,الشركة,فاكس العمل,هاتف العمل,الهاتف المحمول,"
+         u"عنوان البريد الإلكتروني\r\n"
+         u"محمد,,علي,شركة المثال,+966 11 555 0101,+966 11 555 0102,+966 50 555 0103,m.ali@example.sa\r\n"
+         u"فاطمة,,حسن,,,+966 11 555 0202,,fatima@example.sa\r\n",
+         {u"محمد علي", u"+966115550101"}},
+        {{"French", 1252},
+         u"\"Titre\",\"Prénom\",\"Deuxième prénom\",\"Nom\",\"Suffixe\",\"Société\",\"Télécopie bureau\","
+         u"\"Téléphone bureau\",\"Téléphone domicile\",\"Tél. mobile\",\"Adresse de messagerie\"\r\n"
+         u"\"\",\"Amélie\",\"\",\"Dupont\",\"\",\"Dupont & Fils, SARL\",\"+33 1 55 55 01 01\",\"+33 1 55 55 01 02\","
+         u"\"\",\"+33 6 55 55 01 03\",\"amelie@example.fr\"\r\n"
+         u"\"\",\"Léa\",\"\",\"Martin\",\"\",\"\",\"\",\"+33 1 55 55 02 02\",\"\",\"\",\"lea@example.fr\"\r\n",
+         {u"Amélie Dupont", u"+33155550101"}},
+        {{"Italian", 1252},
+         u"Nome,Cognome,Fax ufficio,Telefono ufficio\r\nLuca,Rossi,+39 06 555 0101,+39 06 555 9999\r\n"
+         u"Giulia,Bianchi,,+39 06 555 0202\r\n",
+         {u"Luca Rossi", u"+39065550101"}},
+        {{"Spanish", 1252},
+         u"Tratamiento,Nombre,Segundo nombre,Apellidos,Sufijo,Organización,Fax del trabajo,Teléfono del trabajo,"
+         u"Particular,Móvil,Dirección de correo electrónico\r\n"
+         u",José,,García López,,Ejemplo S.A.,+34 91 555 01 01,+34 91 555 01 02,,+34 655 55 01 03,jose@example.es\r\n"
+         u",Lucía,,Fernández,,,,+34 91 555 02 02,,,lucia@example.es\r\n",
+         {u"José García López", u"+34915550101"}},
+        {{"Swedish", 1252},
+         u"Förnamn;Mellannamn;Efternamn;Företag;Arbetsfax;Arbetstelefon;Hemtelefon;Mobiltelefon;E-postadress\r\n"
+         u"Åsa;;Öberg;Exempel AB;+46 8 555 010 10;+46 8 555 010 11;;+46 70 555 01 12;asa@example.se\r\n"
+         u"Erik;;Lind;;;+46 8 555 020 20;;;erik@example.se\r\n",
+         {u"Åsa Öberg", u"+46855501010"}},
+        {{"Norwegian", 1252},
+         u"Fornavn;Mellomnavn;Etternavn;Firma;Faks arbeid;Telefon arbeid;Telefon hjemme;Mobiltelefon;"
+         u"E-postadresse\r\n"
+         u"Kjærsti;;Ødegård;Eksempel AS;+47 22 55 01 01;+47 22 55 01 02;;+47 912 55 010;kjaersti@example.no\r\n"
+         u"Ola;;Nordmann;;;+47 22 55 02 02;;;ola@example.no\r\n",
+         {u"Kjærsti Ødegård", u"+4722550101"}},
+        {{"Hebrew", 1255},
+         u"שם פרטי,שם אמצעי,שם משפחה,חברה,פקס בעבודה,טלפון בעבודה,טלפון נייד,כתובת דואר אלקטרוני\r\n"
+         u"שרה,,כהן,דוגמה,+972 3 555 0101,+972 3 555 0102,+972 50 555 0103,sara@example.co.il\r\n"
+         u"דוד,,לוי,,,+972 3 555 0202,,david@example.co.il\r\n",
+         {u"שרה כהן", u"+97235550101"}},
+        {{"German", 1252},
+         u"Vorname,Nachname,Anzeigename,Spitzname,Primäre E-Mail-Adresse,Sekundäre E-Mail-Adresse,Tel. dienstlich,"
+         u"Tel. privat,Fax-Nummer,Pager-Nummer,Mobil-Tel.-Nr.\r\n"
+         u"Jürgen,Groß,Jürgen Groß,,j.gross@example.de,,+49 30 555-0,,+49 30 555-12,,+49 171 2222\r\n"
+         u"Eva,Lang,Eva Lang,,eva@example.de,,,,,,+49 171 3333\r\n",
+         {u"Jürgen Groß", u"+4930555-12"}},
+        {{"Traditional_Chinese", 950},
+         u"名字,中間名,姓氏,公司,商務傳真,商務電話,住家電話,行動電話,電子郵件地址\r\n"
+         u"大文,,陳,範例公司,+886 2 5555 0101,+886 2 5555 0102,,0912 555 010,dawen@example.tw\r\n"
+         u"美玲,,林,,,+886 2 5555 0202,,,meiling@example.tw\r\n",
+         {u"陳大文", u"+886255550101"}},
+        {{"Turkish", 1254},
+         u"Ad,İkinci Ad,Soyadı,Şirket,İş Faksı,İş Telefonu,Ev Telefonu,Cep Telefonu,E-posta Adresi\r\n"
+         u"Ayşe,,Yılmaz,Örnek A.Ş.,+90 212 555 01 01,+90 212 555 01 02,,+90 532 555 01 03,ayse@example.com.tr\r\n"
+         u"Mehmet,,Demir,,,+90 212 555 02 02,,,mehmet@example.com.tr\r\n",
+         {u"Ayşe Yılmaz", u"+902125550101"}},
+        {{"Dutch", 1252},
+         u"Voornaam,Middelste naam,Achternaam,Bedrijf,Fax op werk,Telefoon op werk,Telefoon thuis,Mobiele telefoon,"
+         u"E-mailadres\r\n"
+         u"Jan,van der,Berg,Voorbeeld BV,+31 20 555 0101,+31 20 555 0102,,+31 6 5555 0103,jan@example.nl\r\n"
+         u"Anke,,Visser,,,+31 20 555 0202,,,anke@example.nl\r\n",
+         {u"Jan van der Berg", u"+31205550101"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine.language);
+        UseCodePage(c.machine.codePage);
+        ExpectImport(EntriesFromCsv(TextOfImportFile(AnsiFile(c.file))), {{c.expected}, 1});
+    }
+}
+
+// Our own export reads back under the header of every language's library.
+TEST_F(PhoneBookImportTest, OurOwnExportInEveryLanguage) {
+    std::ifstream table(std::filesystem::path(FAXCONTACTS_FIXTURES) / ".." / ".." / "resources" /
+                        "faxcontacts_texts.tsv");
+    std::string line;
+    int languages = 0;
+    while (std::getline(table, line)) {
+        if (!line.starts_with("IDS_CSV_HEADER\t"))
+            continue;
+        std::size_t at = line.find('\t');
+        while (at != std::string::npos) {
+            std::size_t next = line.find('\t', at + 1);
+            std::string header = line.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+            header = header.substr(0, header.find("\\r\\n"));
+            SCOPED_TRACE(header);
+            ExpectImport(EntriesFromCsv(platform::ToUtf16(header) + u"\r\nBob,123\r\nAnn,+4930\r\n"),
+                         {{{u"Bob", u"123"}, {u"Ann", u"+4930"}}, 0});
+            ++languages;
+            at = next;
+        }
+    }
+    EXPECT_EQ(languages, 14);
 }
 
 TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
@@ -68,10 +205,14 @@ TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
     } cases[] = {
         {"our export, English header", u"Name,Fax Number\r\nBob,123\r\nAnn,+4930\r\n",
          {{{u"Bob", u"123"}, {u"Ann", u"+4930"}}, 0}},
-        {"our export, Chinese header", u"姓名,传真号码\r\nBob,123\r\n", {{{u"Bob", u"123"}}, 0}},
-        {"our header by the language's name column alone", u"Nom,123\r\nBob,1\r\n", {{{u"Bob", u"1"}}, 0}},
-        {"no header: two columns as today", u"Al Bo,1 2 3\r\nname,123,456\r\n",
-         {{{u"Al Bo", u"123"}, {u"name", u"123456"}}, 0}},
+        {"no header: our two columns, never joined with a third",
+         u"Al Bo,1 2 3\r\nBob Builder,+1 555 0600,Acme 2nd floor\r\nname,123,456\r\n",
+         {{{u"Al Bo", u"123"}, {u"Bob Builder", u"+15550600"}, {u"name", u"123"}}, 0}},
+        {"no header, the second column no number", u"Luca,Rossi,+39 06 555 0101\r\nBob,bob1@example.com\r\n",
+         {{}, 2}},
+        {"a header with no number column refuses every line", u"Name,E-mail Address\r\nBob,bob1@example.com\r\n",
+         {{}, 1}},
+        {"unknown columns beside a known fax column", u"Naam,Nummer,Fax\r\nBob,12,34\r\n", {{{u"Bob", u"34"}}, 0}},
         {"last line without a line end, LF alone", u"Bob,1\nAnn,2", {{{u"Bob", u"1"}, {u"Ann", u"2"}}, 0}},
         {"quotes, commas and a line break in a field",
          u"\"Smith, \"\"JJ\"\"\r\nJohn\",\"55\"\r\nC,6\r\n", {{{u"Smith, \"JJ\"  John", u"55"}, {u"C", u"6"}}, 0}},
@@ -86,8 +227,69 @@ TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectImport(EntriesFromCsv(c.text, u"Name"), c.expected);
+        ExpectImport(EntriesFromCsv(c.text), c.expected);
     }
+}
+
+// A field as exporters fill it gives its first number without the
+// extension; a field that holds no number, or one the device cannot hold,
+// gives none, never a part or a join.
+TEST(FaxNumberOfField, TakesTheFirstWholeNumber) {
+    const struct {
+        std::u16string_view field;
+        std::u16string_view number; // empty: refused
+    } cases[] = {
+        {u"+1 555 0700 ext. 12", u"+15550700"},
+        {u"+1 555 0700 x12", u"+15550700"},
+        {u"+7 495 555-01-01 доб. 12", u"+7495555-01-01"},
+        {u"+1 555 0702 / +1 555 0703", u"+15550702"},
+        {u"+1 555 111 2222 ::: +1 555 333 4444", u"+15551112222"},
+        {u"+1 555 0100 +1 555 0200", u"+15550100"},
+        {u"555 0100\n555 0200", u"5550100"},
+        {u"+1 555 0100, +1 555 0200", u"+15550100"},
+        {u"030/5551234", u"0305551234"},     // a slash inside a number groups it
+        {u"9,5550100", u"95550100"},         // the pause after an outside line's 9
+        {u"+49 (0)30 555-12", u"+49030555-12"},
+        {u"  (020) 555.0188\t", u"0205550188"},
+        {u"tel:+1-555-0100;ext=5", u"+1-555-0100"},
+        {u"*31#0123456", u"*31#0123456"},
+        {u"12345678901234567890123456789012", u"12345678901234567890123456789012"},
+        {u"+1 555 0100 1234 5678 9012 3456 7890 1234", u""}, // 33 characters: never cut
+        {u"bob1@example.com", u""},
+        {u"Acme 2nd floor", u""},
+        {u"Fax: +1 555 0100", u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.field));
+        EXPECT_EQ(FaxNumberOfField(c.field).value_or(u""), c.number);
+    }
+}
+
+TEST(PersonNames, JoinedAndSplitInTheOrderOfTheirScript) {
+    EXPECT_EQ(JoinedName(u"伟", u"", u"张"), u"张伟");
+    EXPECT_EQ(JoinedName(u"太郎", u"", u"山田"), u"山田太郎");
+    EXPECT_EQ(JoinedName(u"Anna", u" Maria", u"Keller "), u"Anna Maria Keller");
+    EXPECT_EQ(JoinedName(u"", u"", u"Keller"), u"Keller");
+    const struct {
+        std::u16string_view name;
+        NameParts parts;
+    } cases[] = {
+        {u"John Smith", {u"Smith", u"John"}},      {u"Jan van der Berg", {u"Berg", u"Jan van der"}},
+        {u"Smith, John", {u"Smith", u"John"}},     {u"山田 太郎", {u"山田", u"太郎"}},
+        {u"张伟", {u"", u"张伟"}},                 {u"Bob", {u"", u"Bob"}},
+        {u"محمد علي", {u"علي", u"محمد"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitName(c.name), c.parts) << platform::ToUtf8(c.name);
+}
+
+// A CSV's family and given name columns and a card's N, in Chinese.
+TEST_F(PhoneBookImportTest, FamilyFirstNamesInBothFormats) {
+    UseCodePage(936);
+    ExpectImport(EntriesFromCsv(u"姓,名,传真\r\n张,伟,1\r\n"), {{{u"张伟", u"1"}}, 0});
+    ExpectImport(EntriesFromVCard("BEGIN:VCARD\nVERSION:3.0\nN:\xe5\xbc\xa0;\xe4\xbc\x9f;;;\nTEL;TYPE=fax:9\nEND:VCARD\n"),
+                 {{{u"张伟", u"9"}}, 0});
 }
 
 TEST_F(PhoneBookImportTest, FileEncodings) {
@@ -112,9 +314,9 @@ TEST_F(PhoneBookImportTest, FileEncodings) {
 // is refused and counted, never kept mangled.
 TEST_F(PhoneBookImportTest, NamesKeepWhatTheCodePageHolds) {
     std::string file = ImportFixture("address_book_unicode.csv");
-    ExpectImport(EntriesFromCsv(TextOfImportFile(file), u"Name"), {{{u"Dana", u"+97235550101"}}, 2});
+    ExpectImport(EntriesFromCsv(TextOfImportFile(file)), {{{u"Dana", u"+97235550101"}}, 2});
     UseCodePage(936);
-    ExpectImport(EntriesFromCsv(TextOfImportFile(file), u"Name"),
+    ExpectImport(EntriesFromCsv(TextOfImportFile(file)),
                  {{{u"王小明", u"010-55551234"}, {u"Dana", u"+97235550101"}}, 1});
     UseCodePage(1252);
     const struct {
@@ -161,44 +363,88 @@ TEST_F(PhoneBookImportTest, VCardsMadeByAnOutsideWriter) {
     Expected expected = {{{u"José Müller, Jr.", u"+498999"}, {u"Home Only", u"0301"}, {u"Anna Keller", u"5"},
                           {u"Two Faxes", u"2"}},
                          1};
-    ExpectImport(EntriesFromVCard(TextOfImportFile(bytes)), expected);
+    ExpectImport(EntriesFromVCard(bytes), expected);
     std::string lfOnly;
     for (char c : bytes)
         if (c != '\r')
             lfOnly += c;
-    ExpectImport(EntriesFromVCard(TextOfImportFile(lfOnly)), expected);
+    ExpectImport(EntriesFromVCard(lfOnly), expected);
 }
 
 // Cards as phones and desktop programs write them in 2.1 and 4.0.
 TEST_F(PhoneBookImportTest, VCardsAsPhonesAndProgramsWriteThem) {
     const struct {
         const char* what;
-        std::u16string_view text;
+        std::string_view bytes;
         Expected expected;
     } cases[] = {
         {"2.1 quoted-printable UTF-8 name with a soft line break",
-         u"BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=\r\n=BCrgen;;;\r\n"
-         u"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller\r\nTEL;CELL:0171\r\n"
-         u"TEL;FAX;WORK:+49 30 1\r\nEND:VCARD\r\n",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=\r\n=BCrgen;;;\r\n"
+         "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller\r\nTEL;CELL:0171\r\n"
+         "TEL;FAX;WORK:+49 30 1\r\nEND:VCARD\r\n",
          {{{u"Jürgen Müller", u"+49301"}}, 0}},
         {"2.1 bare QUOTED-PRINTABLE in a Latin-1 charset, lower-case names",
-         u"begin:vcard\nversion:2.1\nfn;charset=iso-8859-1;quoted-printable:Ren=E9\ntel;home;fax:22\nend:vcard\n",
+         "begin:vcard\nversion:2.1\nfn;charset=iso-8859-1;quoted-printable:Ren=E9\ntel;home;fax:22\nend:vcard\n",
          {{{u"René", u"22"}}, 0}},
         {"3.0 folded lines, grouped properties, TYPE=FAX",
-         u"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Folded\r\n  Name\r\nitem1.TEL;TYPE=FAX:12\r\n 34\r\nEND:VCARD\r\n",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Folded\r\n  Name\r\nitem1.TEL;TYPE=FAX:12\r\n 34\r\nEND:VCARD\r\n",
          {{{u"Folded Name", u"1234"}}, 0}},
-        {"4.0 quoted type list and a tel: address",
-         u"BEGIN:VCARD\rVERSION:4.0\rFN:Ann\rTEL;VALUE=uri;TYPE=\"work,fax\":tel:+1-555-0100;ext=5\rEND:VCARD\r",
+        {"3.0 folded inside a UTF-8 character",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jos\xc3\r\n \xa9 M\xc3\xbcller\r\nTEL;TYPE=FAX:1\r\nEND:VCARD\r\n",
+         {{{u"José Müller", u"1"}}, 0}},
+        {"4.0 quoted type list and a tel: address with its extension",
+         "BEGIN:VCARD\rVERSION:4.0\rFN:Ann\rTEL;VALUE=uri;TYPE=\"work,fax\":tel:+1-555-0100;ext=5\rEND:VCARD\r",
          {{{u"Ann", u"+1-555-0100"}}, 0}},
         {"N only, escaped semicolon kept in a part",
-         u"BEGIN:VCARD\nVERSION:3.0\nN:Lee\\;Ng;Ann;;;\nTEL;TYPE=fax:9\nEND:VCARD\n", {{{u"Ann Lee;Ng", u"9"}}, 0}},
+         "BEGIN:VCARD\nVERSION:3.0\nN:Lee\\;Ng;Ann;;;\nTEL;TYPE=fax:9\nEND:VCARD\n", {{{u"Ann Lee;Ng", u"9"}}, 0}},
+        {"a fax field with two numbers and an extension",
+         "BEGIN:VCARD\nVERSION:2.1\nFN:Bo\nTEL;WORK;FAX:+1 555 0700 ext. 12 / +1 555 0701\nEND:VCARD\n",
+         {{{u"Bo", u"+15550700"}}, 0}},
         {"a mobile alone and a card without a name are skipped",
-         u"BEGIN:VCARD\nFN:Bob\nTEL;CELL:1\nEND:VCARD\nBEGIN:VCARD\nTEL;FAX:2\nEND:VCARD\n", {{}, 2}},
-        {"a card without its end is not read", u"BEGIN:VCARD\r\nFN:A\r\nTEL;WORK;FAX:1\r\n", {{}, 0}},
+         "BEGIN:VCARD\nFN:Bob\nTEL;CELL:1\nEND:VCARD\nBEGIN:VCARD\nTEL;FAX:2\nEND:VCARD\n", {{}, 2}},
+        {"a last card cut off before its end is counted",
+         "BEGIN:VCARD\r\nFN:A\r\nTEL;WORK;FAX:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nTEL;WORK;FAX:2\r\n",
+         {{{u"A", u"1"}}, 1}},
+        {"a charset nobody knows refuses the card",
+         "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=X-UNKNOWN;ENCODING=QUOTED-PRINTABLE:=C8=E2\nTEL;FAX:1\nEND:VCARD\n",
+         {{}, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectImport(EntriesFromVCard(c.text), c.expected);
+        ExpectImport(EntriesFromVCard(c.bytes), c.expected);
+    }
+}
+
+// vCard 2.1 names in the charset the phone declares, as quoted-printable or
+// as raw bytes: decoded in that charset, then kept on a machine whose code
+// page holds them and refused and counted on one whose code page does not.
+TEST_F(PhoneBookImportTest, VCardNamesInTheirDeclaredCharset) {
+    const struct {
+        const char* charset;
+        std::string_view value; // FN's value as the phone wrote it
+        bool quotedPrintable;
+        std::u16string_view name;
+        UINT holdingCodePage;
+    } cases[] = {
+        {"WINDOWS-1256", "=E3=CD=E3=CF =DA=E1=ED", true, u"محمد علي", 1256},
+        {"ISO-8859-8", "=F9=F8=E4 =EB=E4=EF", true, u"שרה כהן", 1255},
+        {"WINDOWS-1251", "=C8=E2=E0=ED =CF=E5=F2=F0=EE=E2", true, u"Иван Петров", 1251},
+        {"ISO-8859-7", "=CD=DF=EA=EF=F2 =D0=E1=F0=F0=DC=F2", true, u"Νίκος Παππάς", 1253},
+        {"KOI8-R", "=EF=CC=D8=C7=C1 =F3=CD=C9=D2=CE=CF=D7=C1", true, u"Ольга Смирнова", 1251},
+        {"SHIFT_JIS", "=8ER=93c=91=BE=98Y", true, u"山田太郎", 932},
+        {"SHIFT_JIS", "\x8e\x52\x93\x63\x91\xbe\x98\x59", false, u"山田太郎", 932},
+        {"BIG5", "=B3=AF=A4j=A4=E5", true, u"陳大文", 950},
+        {"GB2312", "\xcd\xf5\xd0\xa1\xc3\xf7", false, u"王小明", 936},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + platform::ToUtf8(c.name));
+        const std::string card = std::string("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=") + c.charset +
+                                 (c.quotedPrintable ? ";ENCODING=QUOTED-PRINTABLE:" : ":") + std::string(c.value) +
+                                 "\r\nTEL;WORK;FAX:+1 555 0100\r\nEND:VCARD\r\n";
+        UseCodePage(c.holdingCodePage);
+        ExpectImport(EntriesFromVCard(card), {{{std::u16string(c.name), u"+15550100"}}, 0});
+        UseCodePage(1252);
+        ExpectImport(EntriesFromVCard(card), {{}, 1});
     }
 }
 

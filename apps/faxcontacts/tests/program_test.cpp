@@ -1,5 +1,9 @@
 // FaxContacts.exe in its own process: started with FaxProps' command line,
-// left by Send or Cancel, its exit code and files.
+// left by Send or Cancel, its exit code and files; Cancel while the device
+// never answers, on real time in a network namespace of the test's own.
+#include <chrono>
+#include <thread>
+
 #include "faxcontacts_app.h"
 #include "faxcontacts_fixture.h"
 #include "faxcontacts_resource_ids.h"
@@ -7,6 +11,8 @@
 #include "platform/processes.h"
 #include "platform/test_user.h"
 #include "platform/window.h"
+#include "platform_testing/loopback_ports.h"
+#include "platform_testing/network_namespace.h"
 #include "platform_testing/programs.h"
 
 using namespace contacts_test;
@@ -62,6 +68,65 @@ TEST_F(ProgramTest, SendWithNothingChosenExitsZeroWithNoNumbers) {
     auto file = ReadHostFile(kWorkFolder + u"58INFO");
     ASSERT_EQ(file.size(), 54u);
     EXPECT_EQ(file[20], 0);
+}
+
+// The printer switched off behind a live queue: its port 9100 takes no
+// connection (the listen queue is full), so reading the phone book hangs in
+// the connect. The user closes the wait and cancels: the program ends at
+// once, not after the connect's 20-second time-out. On real time, since the
+// time-out is the point; the device's fixed port needs a namespace of its own.
+TEST_F(ProgramTest, CancelEndsAtOnceWhileTheDeviceNeverAnswers) {
+    using Clock = std::chrono::steady_clock;
+    auto waitFor = [](auto found, Clock::duration limit) {
+        const auto giveUp = Clock::now() + limit;
+        while (!found() && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return found();
+    };
+    auto body = [&]() -> std::string {
+        platform_testing::UnansweredTcpPort device(9100);
+        if (device.Port() != 9100)
+            return "port 9100 could not be taken";
+        std::u16string line = kProgram + u" -Fax A -1 -0 -59 -127.0.0.1";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(kProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return "FaxContacts did not start";
+        std::string failure;
+        HWND main = nullptr, wait = nullptr;
+        if (!waitFor([&] { return (main = FindWindowW(u"#32770", u"Send Fax")) != nullptr; }, std::chrono::seconds(30)))
+            failure = "no main window";
+        if (failure.empty()) {
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_READ_PHONEBOOK, BN_CLICKED), 0);
+            if (!waitFor([&] { return (wait = FindWindowW(u"#32770", u"Read")) != nullptr; }, std::chrono::seconds(30)))
+                failure = "no wait dialog";
+        }
+        Clock::duration took{};
+        if (failure.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the connect is under way
+            PostMessageW(wait, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            waitFor([&] { return !IsWindow(wait); }, std::chrono::seconds(30));
+            const auto cancelled = Clock::now();
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
+                failure = "FaxContacts did not end";
+            took = Clock::now() - cancelled;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        if (failure.empty() && code != 2)
+            failure = "exit code " + std::to_string(code);
+        if (failure.empty() && took > std::chrono::seconds(5))
+            failure = "ending took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                      " ms";
+        if (!failure.empty())
+            TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return failure;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE("", body);
 }
 
 // Sockets that cannot start end the program before anything is written.

@@ -1,5 +1,6 @@
-// 8-bit text in the machine's code pages (ANSI 1252 or 936, OEM 437, UTF-8),
-// converted through iconv.
+// 8-bit text in the Windows code pages (the ANSI pages 1250 to 1258, 932,
+// 936, 949 and 950, OEM 437, UTF-8, and the ISO, KOI8, EUC-JP, ISO-2022-JP,
+// GB18030 and ASCII pages that files declare), converted through iconv.
 #pragma once
 
 #include <string>

@@ -13,7 +13,7 @@ struct MachineSettings {
     LANGID userLanguage = 0x0409;   // GetUserDefaultUILanguage / GetUserDefaultLangID
     LANGID systemLanguage = 0x0409; // GetSystemDefaultLangID
     DWORD country = 1;              // telephone country code of the user's locale (1 = United States)
-    UINT ansiCodePage = 1252;       // 1252 or 936
+    UINT ansiCodePage = 1252;       // a Windows ANSI code page: 1250 to 1258, 932, 936, 949 or 950
     UINT oemCodePage = 437;
     DWORD osMajor = 10;
     DWORD osMinor = 0;

@@ -88,6 +88,8 @@ using LPINT = int*;
 #define FD_ACCEPT 0x08
 #define FD_CONNECT 0x10
 #define FD_CLOSE 0x20
+#define FD_CONNECT_BIT 4
+#define FD_MAX_EVENTS 10
 #define WSAGETSELECTEVENT(lParam) LOWORD(lParam)
 #define WSAGETSELECTERROR(lParam) HIWORD(lParam)
 
@@ -263,6 +265,11 @@ struct WSAOVERLAPPED {
     WSAEVENT hEvent;
 };
 
+struct WSANETWORKEVENTS {
+    LONG lNetworkEvents;
+    int iErrorCode[FD_MAX_EVENTS]; // by event bit: the error the event ended in, 0 for none
+};
+
 static_assert(sizeof(sockaddr) == 16 && sizeof(sockaddr_in) == 16 && sizeof(sockaddr_in6) == 28 &&
               sizeof(sockaddr_storage) == 128);
 
@@ -278,6 +285,7 @@ using platform::winsock_records::sockaddr_in6;
 using platform::winsock_records::sockaddr_storage;
 using platform::winsock_records::WSABUF;
 using platform::winsock_records::WSAData;
+using platform::winsock_records::WSANETWORKEVENTS;
 using platform::winsock_records::WSAOVERLAPPED;
 
 // The host's C library has records named fd_set and timeval: ours go by
@@ -299,6 +307,7 @@ using WSADATA = WSAData;
 using LPWSADATA = WSAData*;
 using LPWSABUF = WSABUF*;
 using LPWSAOVERLAPPED = WSAOVERLAPPED*;
+using LPWSANETWORKEVENTS = WSANETWORKEVENTS*;
 using LPWSAOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped,
                                                     DWORD flags);
 
@@ -396,6 +405,17 @@ inline void AddToSocketSet(SOCKET s, FD_SET* set) {
 // FD_CLOSE when the peer closes. Puts the socket in non-blocking mode;
 // `events` 0 stops the notices.
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, LONG events);
+
+// Sets `event` when one of `events` happens; only FD_CONNECT is served (any
+// other event fails with WSAEOPNOTSUPP): a connect under way, or started
+// later, has succeeded or failed. Puts the socket in non-blocking mode;
+// `events` 0 stops the watch. A wait on `event` together with others (a
+// stop event) can so end a connect early: closesocket then ends it.
+int WSAEventSelect(SOCKET s, WSAEVENT event, LONG events);
+// The events recorded since the last call, with their errors
+// (iErrorCode[FD_CONNECT_BIT]: 0 when connected, else WSAECONNREFUSED...);
+// clears them and resets `event` when one is given.
+int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, LPWSANETWORKEVENTS networkEvents);
 
 // ---- names ------------------------------------------------------------
 

@@ -27,9 +27,34 @@ UINT ResolveCodePage(UINT codePage) {
 
 const char* IconvName(UINT codePage) {
     switch (codePage) {
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
     case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    case 932: return "CP932";
     case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
     case 437: return "CP437";
+    case 20127: return "ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 28591: return "ISO-8859-1";
+    case 28592: return "ISO-8859-2";
+    case 28595: return "ISO-8859-5";
+    case 28596: return "ISO-8859-6";
+    case 28597: return "ISO-8859-7";
+    case 28598: return "ISO-8859-8";
+    case 28599: return "ISO-8859-9";
+    case 28605: return "ISO-8859-15";
+    case 50220: return "ISO-2022-JP";
+    case 51932: return "EUC-JP";
+    case 54936: return "GB18030";
     case CP_UTF8: return "UTF-8";
     default: return nullptr;
     }
@@ -69,6 +94,16 @@ public:
         return 0;
     }
 
+    // What a stateful converter still holds: glibc's 1255 and 1258 keep the
+    // last character back, waiting for a combining mark.
+    void Flush(std::string& out) {
+        char buffer[64];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, outPtr);
+    }
+
 private:
     iconv_t cd_;
 };
@@ -100,8 +135,10 @@ Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, boo
     size_t left = text.size();
     while (true) {
         int err = conv.Run(in, left, bytes);
-        if (err == 0)
+        if (err == 0) {
+            conv.Flush(bytes);
             break;
+        }
         if (strict)
             return Outcome::Invalid;
         unsigned char bad = static_cast<unsigned char>(*in);
@@ -239,7 +276,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPS
     std::string fallback = "?";
     if (defaultChar && defaultChar[0]) {
         // One character of the code page: a lead byte of 936 brings its trail byte.
-        bool doubleByte = cp == 936 && static_cast<unsigned char>(defaultChar[0]) >= 0x81 && defaultChar[1];
+        bool doubleByte = (cp == 932 || cp == 936 || cp == 949 || cp == 950) &&
+                          static_cast<unsigned char>(defaultChar[0]) >= 0x81 && defaultChar[1];
         fallback.assign(defaultChar, doubleByte ? 2 : 1);
     }
     size_t length = chars == -1 ? WideLength(text) + 1 : static_cast<size_t>(chars);

@@ -81,10 +81,8 @@ int WSAAsyncSelect(SOCKET s, HWND window, UINT message, LONG events) {
         return SOCKET_ERROR;
     if ((events & ~kKnownEvents) || (events && !IsWindow(window)))
         return FailWith(WSAEINVAL);
-    int result = HostSetNonBlocking(object->fd, true);
-    if (result < 0)
-        return FailWithHost(result);
-    object->nonBlocking = true;
+    if (SetNonBlocking(*object, true) != 0)
+        return SOCKET_ERROR;
     std::lock_guard guard(object->lock);
     object->window = window;
     object->message = message;

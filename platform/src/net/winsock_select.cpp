@@ -19,12 +19,7 @@ int ioctlsocket(SOCKET s, long command, ULONG* argument) {
         return FailWith(WSAEINVAL);
     if (!argument)
         return FailWith(WSAEFAULT);
-    const bool nonBlocking = *argument != 0;
-    int result = HostSetNonBlocking(object->fd, nonBlocking);
-    if (result < 0)
-        return FailWithHost(result);
-    object->nonBlocking = nonBlocking;
-    return 0;
+    return SetNonBlocking(*object, *argument != 0);
 }
 
 int __WSAFDIsSet(SOCKET s, FD_SET* set) {

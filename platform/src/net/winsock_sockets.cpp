@@ -2,10 +2,12 @@
 #include "net/winsock_sockets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 
 #include "net/winsock_state.h"
+#include "platform/sync.h"
 
 namespace platform::net {
 namespace {
@@ -32,18 +34,18 @@ void CloseSocketObject(SOCKET s, const std::shared_ptr<SocketObject>& object) {
     object->closed = true;
     HostWake(object->wake);
     HostWake(object->cancelWake);
-    std::thread overlapped, watcher;
+    std::thread overlapped, watcher, connectWatcher;
     {
         std::lock_guard guard(object->lock);
         overlapped = std::move(object->overlappedReceive);
         watcher = std::move(object->watcher);
+        connectWatcher = std::move(object->connectWatcher);
         ++object->generation;
         object->changed.notify_all();
     }
-    if (overlapped.joinable())
-        overlapped.join();
-    if (watcher.joinable())
-        watcher.join();
+    for (std::thread* thread : {&overlapped, &watcher, &connectWatcher})
+        if (thread->joinable())
+            thread->join();
 }
 
 SocketKind KindOf(int type) {
@@ -111,6 +113,14 @@ void CloseAllSockets() {
     for (SOCKET s : sockets)
         if (auto object = LookupHandleAs<SocketObject>(reinterpret_cast<HANDLE>(s)))
             CloseSocketObject(s, object);
+}
+
+int SetNonBlocking(SocketObject& socket, bool nonBlocking) {
+    int result = HostSetNonBlocking(socket.fd, nonBlocking);
+    if (result < 0)
+        return FailWithHost(result);
+    socket.nonBlocking = nonBlocking;
+    return 0;
 }
 
 std::shared_ptr<SocketObject> FindSocket(SOCKET s) {
@@ -262,6 +272,15 @@ int connect(SOCKET s, const sockaddr* name, int nameLength) {
     if (!EndpointOf(name, nameLength, to, error))
         return FailWith(error);
     int result = HostConnect(object->fd, to);
+    std::lock_guard guard(object->lock);
+    if (result == -EINPROGRESS) {
+        object->connecting = true;
+        WatchConnectLocked(object);
+    } else if (result == 0 && (object->selectEvents & FD_CONNECT)) {
+        object->recordedEvents |= FD_CONNECT;
+        object->connectError = 0;
+        SetEvent(object->selectEvent);
+    }
     return result < 0 ? FailWithHost(result) : 0;
 }
 

@@ -50,7 +50,22 @@ struct SocketObject : KernelObject {
     bool readNoticePosted = false; // FD_READ posted and no receive since
     bool closeNoticePosted = false;
     std::uint64_t generation = 0; // moved on by every change the watcher must look at
+    // WSAEventSelect
+    HANDLE selectEvent = nullptr;
+    LONG selectEvents = 0;
+    LONG recordedEvents = 0; // for WSAEnumNetworkEvents
+    int connectError = 0;
+    bool connecting = false; // a non-blocking connect is under way
+    std::thread connectWatcher;
 };
+
+// Starts watching a connect under way for WSAEventSelect once both are asked
+// for (the caller holds the socket's lock).
+void WatchConnectLocked(const std::shared_ptr<SocketObject>& socket);
+
+// Puts the socket in blocking or non-blocking mode: 0, or SOCKET_ERROR with
+// the error set.
+int SetNonBlocking(SocketObject& socket, bool nonBlocking);
 
 // The socket behind `s`; null with WSAENOTSOCK (or WSANOTINITIALISED) set.
 std::shared_ptr<SocketObject> FindSocket(SOCKET s);

@@ -14,6 +14,7 @@ int ListenOnLoopback(int backlog, int& port) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t length = sizeof at;
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
         ::listen(listener, backlog) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
@@ -25,7 +26,7 @@ int ListenOnLoopback(int backlog, int& port) {
     return listener;
 }
 
-UnansweredTcpPort::UnansweredTcpPort() {
+UnansweredTcpPort::UnansweredTcpPort(int port) : port_(port) {
     listener_ = ListenOnLoopback(0, port_); // room for one connection waiting to be accepted
     // Fill the queue: the host drops every later request.
     sockaddr_in at{};

@@ -65,6 +65,18 @@ bool AwaitNotices(std::size_t count) {
     return notices.size() >= count;
 }
 
+// Where a connect can end: a listener, a port just closed (refused), and a
+// listener whose queue is full (never answered).
+struct ConnectTargets {
+    ConnectTargets() {
+        net_testing::TcpPeer gone;
+        refusedPort = gone.Port();
+    }
+    net_testing::TcpPeer listening;
+    int refusedPort = 0;
+    platform_testing::UnansweredTcpPort unanswered;
+};
+
 } // namespace
 
 TEST(Tcp, ConnectSendReceiveShutdownAndClose) {
@@ -172,33 +184,27 @@ TEST(Tcp, NonBlockingConnectEndsInSelect) {
     platform_testing::TempMachine machine;
     ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}));
     Started started;
-    net_testing::TcpPeer listening;
-    int refusedPort;
-    {
-        net_testing::TcpPeer gone;
-        refusedPort = gone.Port();
-    }
-    platform_testing::UnansweredTcpPort unanswered;
+    ConnectTargets to;
     const struct {
         const char* what;
         int port;
         int ready;
         bool writable, failed;
     } cases[] = {
-        {"accepted", listening.Port(), 1, true, false},
-        {"refused", refusedPort, 1, false, true},
-        {"never answered", unanswered.Port(), 0, false, false},
+        {"accepted", to.listening.Port(), 1, true, false},
+        {"refused", to.refusedPort, 1, false, true},
+        {"never answered", to.unanswered.Port(), 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         ULONG on = 1;
         ASSERT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<USHORT>(c.port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), SOCKET_ERROR);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<USHORT>(c.port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at), SOCKET_ERROR);
         EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
         FD_SET writable, failed;
         FD_ZERO(&writable);
@@ -230,4 +236,58 @@ TEST(Tcp, NonBlockingConnectEndsInSelect) {
     EXPECT_EQ(select(0, &none, nullptr, nullptr, &zero), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
     closesocket(s);
+}
+
+// WSAEventSelect signals a connect's end to an event, so a wait can take
+// it together with other events: connected (no error), refused (its error),
+// or nothing while the device never answers, when the other event wins.
+TEST(Tcp, EventSelectSignalsTheConnectsEnd) {
+    platform_testing::TempMachine machine;
+    ASSERT_TRUE(platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}));
+    Started started;
+    ConnectTargets to;
+    WSAEVENT other = WSACreateEvent();
+    const struct {
+        const char* what;
+        int port;
+        DWORD waited;
+        int error;
+    } cases[] = {
+        {"accepted", to.listening.Port(), WSA_WAIT_EVENT_0 + 1, 0},
+        {"refused", to.refusedPort, WSA_WAIT_EVENT_0 + 1, WSAECONNREFUSED},
+        {"never answered", to.unanswered.Port(), WSA_WAIT_EVENT_0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        WSAEVENT connected = WSACreateEvent();
+        ASSERT_EQ(WSAEventSelect(s, connected, FD_CONNECT), 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<USHORT>(c.port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int result = connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        if (result == SOCKET_ERROR)
+            EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK); // the socket does not block once selected
+        if (c.waited == WSA_WAIT_EVENT_0)
+            WSASetEvent(other);
+        const WSAEVENT events[] = {other, connected};
+        EXPECT_EQ(WSAWaitForMultipleEvents(2, events, FALSE, 30000, FALSE), c.waited);
+        WSANETWORKEVENTS happened{};
+        EXPECT_EQ(WSAEnumNetworkEvents(s, connected, &happened), 0);
+        EXPECT_EQ(happened.lNetworkEvents, c.waited == WSA_WAIT_EVENT_0 ? 0 : FD_CONNECT);
+        EXPECT_EQ(happened.iErrorCode[FD_CONNECT_BIT], c.error);
+        EXPECT_EQ(WSAWaitForMultipleEvents(1, &connected, FALSE, 0, FALSE), WSA_WAIT_TIMEOUT); // reset
+        WSAResetEvent(other);
+        EXPECT_EQ(closesocket(s), 0); // also ends the watch of a connect still under way
+        WSACloseEvent(connected);
+    }
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    EXPECT_EQ(WSAEventSelect(s, other, FD_READ), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEOPNOTSUPP);
+    EXPECT_EQ(WSAEnumNetworkEvents(s, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    closesocket(s);
+    WSACloseEvent(other);
+    platform::UseRealClock();
 }

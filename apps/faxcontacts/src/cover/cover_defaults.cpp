@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "ansi_text.h"
 #include "cover/cover_language.h"
 #include "cover/cover_page.h"
 #include "faxcontacts_resource_ids.h"
@@ -153,10 +155,19 @@ void LoadCoverDefaults() {
         FaxTrace(u"LoadCoverDefaults: not a cover defaults file: " + path);
 }
 
+bool CoverTextsFitTheFile() {
+    return std::all_of(std::begin(kTextFields), std::end(kTextFields),
+                       [](const TextField& field) { return AnsiHoldsAll(*field.text); });
+}
+
 void SaveCoverDefaults() {
-    if (g_nCoverSaveDefault == 0)
-        ClearBlock();
     std::u16string path = FaxFolderPath(kCoverDefaultsFileName);
+    if (g_nCoverSaveDefault == 0) {
+        ClearBlock();
+    } else if (!CoverTextsFitTheFile()) {
+        FaxTrace(u"SaveCoverDefaults: texts beyond the code page, the last default kept: " + path);
+        return;
+    }
     if (!WriteWholeFile(path, EncodeCoverDefaults())) {
         FaxTrace(u"SaveCoverDefaults failed: " + path);
         ShowMessageTip(IDS_SAVE_PHONEBOOK_FAILED, IDS_CAPTION_SEND_FAX, FALSE);

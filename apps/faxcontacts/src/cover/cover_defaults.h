@@ -61,7 +61,12 @@ bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes);
 // Reads the file from the fax work folder; a missing, unreadable or
 // unsigned file leaves the settings as they are.
 void LoadCoverDefaults();
+// Whether the file can hold the run's texts as they are: every character
+// has its form in the ANSI code page.
+bool CoverTextsFitTheFile();
 // Writes the file; with the save flag off the block is zeroed first, in
-// memory too. When the file cannot be written the user is told and the
-// settings stay in memory.
+// memory too. Texts the file cannot hold are never stored as question marks:
+// the file then keeps the last default (the settings dialog told the user).
+// When the file cannot be written the user is told and the settings stay in
+// memory.
 void SaveCoverDefaults();

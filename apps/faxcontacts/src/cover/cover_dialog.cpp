@@ -9,6 +9,7 @@
 #include "faxcontacts_resource_ids.h"
 #include "help_context.h"
 #include "language.h"
+#include "windows/message_tip.h"
 #include "platform/controls.h"
 
 namespace {
@@ -189,6 +190,9 @@ void CCoverSetDlg::OnOK() {
     g_strCoverNote = m_preview.m_strNote;
     SendDlgItemMessageW(m_hWnd, IDC_COVER_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&g_stCoverDate));
     g_nCoverSaveDefault = IsDlgButtonChecked(m_hWnd, IDC_COVER_SAVE_DEFAULT) == BST_CHECKED ? 1 : 0;
+    // The texts serve this run's covers as typed; only the default keeps its last form.
+    if (g_nCoverSaveDefault && !CoverTextsFitTheFile())
+        ShowMessageTip(IDS_COVER_NOT_SAVED, IDS_CAPTION_SEND_FAX, FALSE);
     EndDialog(IDOK);
 }
 

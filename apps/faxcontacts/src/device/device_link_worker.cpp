@@ -3,12 +3,13 @@
 #include "fax_trace.h"
 #include "faxcontacts_globals.h"
 #include "platform/format.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 
 std::string g_strDevicePort = "9100";
 
 DeviceLinkWorker::DeviceLinkWorker(HWND window)
-    : window_(window),
+    : window_(window), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       queue_([this](std::span<const std::uint8_t> frame) { DeliverFrame(frame); },
              [this] {
                  if (usb_)
@@ -18,12 +19,19 @@ DeviceLinkWorker::DeviceLinkWorker(HWND window)
           FaxTrace(platform::Format(u"USB Read = %d", static_cast<int>(chunk.size())));
           queue_.Push(chunk);
       }),
-      tcpLink_([this](std::span<const std::uint8_t> chunk) {
-          FaxTrace(platform::Format(u"Socket Read = %d", static_cast<int>(chunk.size())));
-          queue_.Push(chunk);
-      }) {
+      tcpLink_(
+          [this](std::span<const std::uint8_t> chunk) {
+              FaxTrace(platform::Format(u"Socket Read = %d", static_cast<int>(chunk.size())));
+              queue_.Push(chunk);
+          },
+          stopEvent_) {
     running_ = true;
     thread_ = std::thread([this] { Run(); });
+}
+
+DeviceLinkWorker::~DeviceLinkWorker() {
+    Stop();
+    CloseHandle(stopEvent_);
 }
 
 void DeviceLinkWorker::Request(std::uint64_t number, std::vector<Part> parts) {
@@ -123,6 +131,7 @@ void DeviceLinkWorker::Stop() {
         quit_ = true;
         stopping_ = true;
     }
+    SetEvent(stopEvent_);
     wake_.notify_all();
     thread_.join();
     CloseLinks();

@@ -40,7 +40,7 @@ public:
     // `window` receives the frames and failures; the link type, printer and
     // address are the start-up values at each request.
     explicit DeviceLinkWorker(HWND window);
-    ~DeviceLinkWorker() { Stop(); }
+    ~DeviceLinkWorker();
     DeviceLinkWorker(const DeviceLinkWorker&) = delete;
     DeviceLinkWorker& operator=(const DeviceLinkWorker&) = delete;
 
@@ -80,6 +80,8 @@ private:
     bool quit_ = false;
     bool running_ = false;
     bool stopping_ = false; // no frame goes to the window once set (guarded by mutex_)
+    // Set by Stop: ends the request thread's connect or send under way at once.
+    HANDLE stopEvent_;
     DeviceReceiveQueue queue_;
     UsbDeviceLink usbLink_;
     TcpDeviceLink tcpLink_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/sync.h"
 #include "platform/winsock.h"
 
 namespace {
@@ -19,24 +20,30 @@ void CloseSocket(SOCKET s) {
     closesocket(s);
 }
 
-// A connect that gives up after `timeoutMs`: the host's own connect may
-// retry for minutes against a device that never answers.
-bool ConnectWithin(SOCKET s, const sockaddr* to, int length, DWORD timeoutMs) {
-    ULONG nonBlocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
+bool Stopped(HANDLE stop) { return WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; }
+
+// A connect that gives up after `timeoutMs`, or at once when `stop` is set:
+// the host's own connect may retry for minutes against a device that never
+// answers. The wait is on the stop event and the socket together.
+bool ConnectWithin(SOCKET s, const sockaddr* to, int length, DWORD timeoutMs, HANDLE stop) {
+    WSAEVENT connected = WSACreateEvent();
+    if (connected == nullptr)
         return false;
-    if (connect(s, to, length) == 0)
-        return true;
-    if (WSAGetLastError() != WSAEWOULDBLOCK)
-        return false;
-    FD_SET writable;
-    FD_SET failed;
-    FD_ZERO(&writable);
-    FD_SET(s, &writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &failed);
-    TIMEVAL wait{static_cast<LONG>(timeoutMs / 1000), static_cast<LONG>(timeoutMs % 1000 * 1000)};
-    return select(0, nullptr, &writable, &failed, &wait) == 1 && FD_ISSET(s, &writable);
+    bool ok = false;
+    if (WSAEventSelect(s, connected, FD_CONNECT) == 0) {
+        if (connect(s, to, length) == 0) {
+            ok = true;
+        } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+            const WSAEVENT events[] = {stop, connected};
+            WSANETWORKEVENTS happened{};
+            ok = WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs, FALSE) == WSA_WAIT_EVENT_0 + 1 &&
+                 WSAEnumNetworkEvents(s, connected, &happened) == 0 && (happened.lNetworkEvents & FD_CONNECT) &&
+                 happened.iErrorCode[FD_CONNECT_BIT] == 0;
+        }
+        WSAEventSelect(s, nullptr, 0);
+    }
+    WSACloseEvent(connected);
+    return ok;
 }
 
 } // namespace
@@ -53,10 +60,11 @@ bool TcpDeviceLink::Open(const std::string& address, const std::string& service,
     // Every address is tried: a name may give one where nothing listens
     // first. All of them share the one time-out.
     const ULONGLONG deadline = GetTickCount64() + kDeviceLinkTimeoutMs;
-    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET && GetTickCount64() < deadline; ai = ai->ai_next) {
+    for (PADDRINFOA ai = found; ai && s == INVALID_SOCKET && GetTickCount64() < deadline && !Stopped(stop_);
+         ai = ai->ai_next) {
         s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
         const auto left = static_cast<DWORD>(deadline - GetTickCount64());
-        if (s != INVALID_SOCKET && !ConnectWithin(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen), left)) {
+        if (s != INVALID_SOCKET && !ConnectWithin(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen), left, stop_)) {
             closesocket(s);
             s = INVALID_SOCKET;
         }
@@ -83,7 +91,8 @@ bool TcpDeviceLink::Send(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
         const int sent = send(s, reinterpret_cast<const char*>(bytes.data()), size, 0);
-        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && ++retries < kSendRetries) {
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && ++retries < kSendRetries &&
+            !Stopped(stop_)) {
             // The socket does not block since the notices were asked for.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;

@@ -5,69 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text.h"
+#include "phone_book/csv_columns.h"
+#include "phone_book/person_names.h"
 
 namespace {
 
 using Record = std::vector<std::u16string>;
-
-enum class Column { FullName, FirstName, MiddleName, LastName, Fax, Phone };
-
-struct KnownColumn {
-    std::u16string_view name; // lower case, without blanks and punctuation
-    Column role;
-};
-
-// Column names as mail programs write them, in several languages; within a
-// role the earlier name wins, so a business fax goes before a home fax.
-constexpr KnownColumn kKnownColumns[] = {
-    {u"name", Column::FullName},          {u"fullname", Column::FullName},
-    {u"displayname", Column::FullName},   {u"姓名", Column::FullName},
-    {u"名前", Column::FullName},          {u"氏名", Column::FullName},
-    {u"anzeigename", Column::FullName},   {u"nomcomplet", Column::FullName},
-    {u"firstname", Column::FirstName},    {u"givenname", Column::FirstName},
-    {u"vorname", Column::FirstName},      {u"prénom", Column::FirstName},
-    {u"prenom", Column::FirstName},       {u"nombre", Column::FirstName},
-    {u"名", Column::FirstName},           {u"middlename", Column::MiddleName},
-    {u"additionalname", Column::MiddleName}, {u"weiterevornamen", Column::MiddleName},
-    {u"lastname", Column::LastName},      {u"surname", Column::LastName},
-    {u"familyname", Column::LastName},    {u"nachname", Column::LastName},
-    {u"nom", Column::LastName},           {u"apellidos", Column::LastName},
-    {u"姓", Column::LastName},            {u"businessfax", Column::Fax},
-    {u"workfax", Column::Fax},            {u"faxgeschäftlich", Column::Fax},
-    {u"télécopiebureau", Column::Fax},    {u"faxdeltrabajo", Column::Fax},
-    {u"商务传真", Column::Fax},           {u"fax", Column::Fax},
-    {u"faxnumber", Column::Fax},          {u"传真", Column::Fax},
-    {u"传真号码", Column::Fax},           {u"ファックス", Column::Fax},
-    {u"homefax", Column::Fax},            {u"faxprivat", Column::Fax},
-    {u"télécopiedomicile", Column::Fax},  {u"faxparticular", Column::Fax},
-    {u"otherfax", Column::Fax},           {u"businessphone", Column::Phone},
-    {u"workphone", Column::Phone},        {u"telefongeschäftlich", Column::Phone},
-    {u"téléphonebureau", Column::Phone},  {u"teléfonodeltrabajo", Column::Phone},
-    {u"phone", Column::Phone},            {u"phonenumber", Column::Phone},
-    {u"telephone", Column::Phone},        {u"telefon", Column::Phone},
-    {u"电话", Column::Phone},             {u"電話", Column::Phone},
-    {u"primaryphone", Column::Phone},     {u"homephone", Column::Phone},
-    {u"mobilephone", Column::Phone},      {u"mobile", Column::Phone},
-};
-
-std::u16string ColumnKey(std::u16string_view header) {
-    std::u16string key;
-    for (char16_t c : platform::LowerCase(header))
-        if (std::u16string_view(u" \t-_.:()'\"").find(c) == std::u16string_view::npos)
-            key += c;
-    return key;
-}
-
-// The known column's place in the table (its rank), or none.
-std::optional<std::size_t> KnownColumnOf(std::u16string_view header) {
-    std::u16string key = ColumnKey(header);
-    auto it = std::find_if(std::begin(kKnownColumns), std::end(kKnownColumns),
-                           [&](const KnownColumn& c) { return c.name == key; });
-    if (it == std::end(kKnownColumns))
-        return std::nullopt;
-    return static_cast<std::size_t>(it - std::begin(kKnownColumns));
-}
 
 // "Phone 1 - Type" with its "Phone 1 - Value", as webmail exports write numbers.
 struct TypedPhone {
@@ -77,10 +20,10 @@ struct TypedPhone {
 
 // Where the header puts each part of an entry; indexes into a record.
 struct HeaderColumns {
-    std::array<std::vector<std::pair<std::size_t, std::size_t>>, 6> byRole; // (rank, index)
+    std::array<std::vector<std::pair<std::size_t, std::size_t>>, kCsvColumnRoles> byRole; // (rank, index)
     std::vector<TypedPhone> typedPhones;
 
-    std::vector<std::size_t> Of(Column role) const {
+    std::vector<std::size_t> Of(CsvColumn role) const {
         auto ranked = byRole[static_cast<std::size_t>(role)];
         std::stable_sort(ranked.begin(), ranked.end());
         std::vector<std::size_t> indexes;
@@ -96,18 +39,21 @@ struct HeaderColumns {
 
 HeaderColumns ColumnsOf(const Record& header) {
     HeaderColumns columns;
+    std::vector<std::u16string> keys;
+    for (const std::u16string& name : header)
+        keys.push_back(CsvColumnKey(name));
     for (std::size_t i = 0; i < header.size(); ++i) {
-        std::u16string key = ColumnKey(header[i]);
+        const std::u16string& key = keys[i];
         bool typeColumn = key.ends_with(u"type") || key.ends_with(u"label");
         if (key.starts_with(u"phone") && typeColumn) {
             std::u16string valueKey = key.substr(0, key.size() - (key.ends_with(u"type") ? 4 : 5)) + u"value";
             for (std::size_t j = 0; j < header.size(); ++j)
-                if (ColumnKey(header[j]) == valueKey)
+                if (keys[j] == valueKey)
                     columns.typedPhones.push_back({i, j});
             continue;
         }
-        if (auto rank = KnownColumnOf(header[i]))
-            columns.byRole[static_cast<std::size_t>(kKnownColumns[*rank].role)].push_back({*rank, i});
+        if (auto known = KnownCsvColumnOf(header[i]))
+            columns.byRole[static_cast<std::size_t>(known->role)].push_back({known->rank, i});
     }
     return columns;
 }
@@ -116,40 +62,44 @@ std::u16string_view FieldAt(const Record& record, std::size_t index) {
     return index < record.size() ? std::u16string_view(record[index]) : std::u16string_view();
 }
 
+// A phone's type as webmail writes it ("Work Fax") names a fax.
+bool NamesFax(std::u16string_view type) {
+    auto known = KnownCsvColumnOf(type);
+    return known && known->role == CsvColumn::Fax;
+}
+
 bool HasDigit(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The whole name column, else the name's parts in the order of its script.
 std::u16string NameOf(const HeaderColumns& columns, const Record& record) {
-    for (std::size_t index : columns.Of(Column::FullName))
+    for (std::size_t index : columns.Of(CsvColumn::FullName))
         if (!FieldAt(record, index).empty())
             return std::u16string(FieldAt(record, index));
-    std::u16string name;
-    for (Column part : {Column::FirstName, Column::MiddleName, Column::LastName}) {
-        for (std::size_t index : columns.Of(part)) {
-            std::u16string_view field = FieldAt(record, index);
-            if (field.empty())
-                continue;
-            if (!name.empty())
-                name += u' ';
-            name += field;
-            break;
+    std::u16string_view parts[3];
+    const CsvColumn roles[] = {CsvColumn::FirstName, CsvColumn::MiddleName, CsvColumn::LastName};
+    for (std::size_t part = 0; part < 3; ++part) {
+        for (std::size_t index : columns.Of(roles[part])) {
+            if (!FieldAt(record, index).empty()) {
+                parts[part] = FieldAt(record, index);
+                break;
+            }
         }
     }
-    return name;
+    return JoinedName(parts[0], parts[1], parts[2]);
 }
 
 std::u16string NumberOf(const HeaderColumns& columns, const Record& record) {
-    for (std::size_t index : columns.Of(Column::Fax))
+    for (std::size_t index : columns.Of(CsvColumn::Fax))
         if (HasDigit(FieldAt(record, index)))
             return std::u16string(FieldAt(record, index));
     for (const TypedPhone& phone : columns.typedPhones)
-        if (ColumnKey(FieldAt(record, phone.type)).find(u"fax") != std::u16string::npos &&
-            HasDigit(FieldAt(record, phone.value)))
+        if (NamesFax(FieldAt(record, phone.type)) && HasDigit(FieldAt(record, phone.value)))
             return std::u16string(FieldAt(record, phone.value));
-    if (!columns.Of(Column::Fax).empty() || !columns.typedPhones.empty())
+    if (!columns.Of(CsvColumn::Fax).empty() || !columns.typedPhones.empty())
         return {};
-    for (std::size_t index : columns.Of(Column::Phone))
+    for (std::size_t index : columns.Of(CsvColumn::Phone))
         if (HasDigit(FieldAt(record, index)))
             return std::u16string(FieldAt(record, index));
     return {};
@@ -210,7 +160,7 @@ bool IsBlank(const Record& record) {
 
 } // namespace
 
-ImportedEntries EntriesFromCsv(std::u16string_view text, std::u16string_view headerName) {
+ImportedEntries EntriesFromCsv(std::u16string_view text) {
     ImportedEntries out;
     char16_t separator = SeparatorOf(text);
     std::size_t pos = 0;
@@ -223,22 +173,17 @@ ImportedEntries EntriesFromCsv(std::u16string_view text, std::u16string_view hea
         if (first) {
             first = false;
             HeaderColumns columns = ColumnsOf(record);
-            if (columns.Any() || record[0] == headerName) {
-                // Our own header under another language's column name reads as our own form.
-                if (!columns.Of(Column::Fax).empty() || !columns.Of(Column::Phone).empty() ||
-                    !columns.typedPhones.empty())
-                    header = columns;
+            if (columns.Any()) {
+                header = columns;
                 continue;
             }
         }
-        if (header) {
+        // Columns are never joined: a header without a number column gives
+        // no number, and a line without a header is our own two-column form.
+        if (header)
             TakeImportedEntry(out, NameOf(*header, record), NumberOf(*header, record));
-        } else {
-            std::u16string fax;
-            for (std::size_t i = 1; i < record.size(); ++i)
-                fax += record[i];
-            TakeImportedEntry(out, record[0], fax);
-        }
+        else
+            TakeImportedEntry(out, record[0], FieldAt(record, 1));
     }
     return out;
 }

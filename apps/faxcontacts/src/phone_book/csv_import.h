@@ -4,17 +4,17 @@
 // most often. Fields follow RFC 4180 (quoted fields may hold separators,
 // doubled quotes and line breaks); lines end with CR LF or LF.
 //
-// A first line naming known columns (or starting with `headerName`, the
-// name column of our own export) is the header: the name is then the full
-// name column, else first, middle and last name joined; the number is the
-// first filled fax column, or a "Phone n - Type/Value" pair typed as fax;
-// only a file with no fax column at all gives its phone columns instead.
-// Without a header, a line is our own two-column form: the first field the
-// name, the rest the number.
+// A first line naming known columns (csv_columns.h) is the header: the name
+// is then the full name column, else first, middle and last name joined in
+// the order of their script; the number is the first filled fax column, or
+// a "Phone n - Type/Value" pair typed as fax; only a file with no fax column
+// at all gives its phone columns instead, and a file with neither gives no
+// entry. Without a header, a line is our own two-column form: the first
+// field the name, the second the number. Columns are never joined.
 #pragma once
 
 #include <string_view>
 
 #include "phone_book/imported_entries.h"
 
-ImportedEntries EntriesFromCsv(std::u16string_view text, std::u16string_view headerName);
+ImportedEntries EntriesFromCsv(std::u16string_view text);

@@ -14,15 +14,17 @@ struct ImportedEntry {
 
 struct ImportedEntries {
     std::vector<ImportedEntry> entries;
-    int skipped = 0; // lines or cards from which no entry could be taken
+    int skipped = 0; // lines (CSV) or cards (vCard) from which no entry could be taken
 };
 
 // Adds the entry when both texts give something the phone book can store,
 // else counts it as skipped. The name keeps every character of the ANSI code
 // page, with white space at both ends removed and line breaks and tabs made
 // blanks; a name with a character the code page lacks is refused, never
-// stored mangled. The number keeps the fax-number characters.
-void TakeImportedEntry(ImportedEntries& out, std::u16string_view name, std::u16string_view fax);
+// stored mangled. The number is the field's first fax number
+// (FaxNumberOfField); a field without one, or with one longer than the
+// device holds, is refused.
+void TakeImportedEntry(ImportedEntries& out, std::u16string_view name, std::u16string_view numberField);
 
 // The text of an imported file: UTF-16 (either order) or UTF-8 after its
 // byte-order mark, UTF-8 without one when the bytes are valid UTF-8, else the

@@ -1,20 +1,24 @@
 // The phone book as files: vCard 2.1 cards and a two-column CSV list, both
-// in the ANSI code page with CR LF line ends. Only names and fax numbers
-// travel; speed dials and groups stay behind.
+// with CR LF line ends. Only names and fax numbers travel; speed dials and
+// groups stay behind.
 //
-//   vCard, one card per entry:        CSV:
+//   vCard, one card per entry:        CSV, in the ANSI code page:
 //     BEGIN:VCARD                       <header line>
 //     VERSION:2.1                       name,fax
-//     N:<name>;;;;                      ...
+//     N:<family>;<given>;;;             ...
 //     FN:<name>
 //     TEL;WORK;FAX:<fax>
 //     END:VCARD
 //     <empty line>
 //
-// In a card, backslash, comma and semicolon are escaped with a backslash and
-// control characters become blanks, so no text from the device can end a
-// line or a card. A CSV field holding a comma, a quote or a line break is
-// quoted as RFC 4180 says; every other field is written as it stands.
+// A card's file is plain ASCII, so every reader takes it whatever encoding
+// it assumes: a value holding other characters is written in UTF-8 as
+// quoted-printable and says so ("FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"),
+// on one line. N holds the name split as SplitName reads it. Backslash,
+// comma and semicolon are escaped with a backslash and control characters
+// become blanks, so no text from the device can end a line or a card. A CSV
+// field holding a comma, a quote or a line break is quoted as RFC 4180 says;
+// every other field is written as it stands.
 #pragma once
 
 #include <string>

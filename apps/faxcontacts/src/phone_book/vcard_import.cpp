@@ -1,28 +1,40 @@
 #include "phone_book/vcard_import.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "phone_book/declared_charsets.h"
+#include "phone_book/person_names.h"
 #include "platform/codepages.h"
 #include "platform/text.h"
 
 namespace {
 
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 struct Property {
-    std::u16string name; // lower case, group removed
-    std::vector<std::u16string> types; // lower case
+    std::string name;               // lower case, group removed
+    std::vector<std::string> types; // lower case
     bool quotedPrintable = false;
-    std::u16string charset; // lower case
-    std::u16string value; // as written
+    std::string charset; // lower case; empty when none is declared
+    std::string value;   // bytes as written
 };
 
 // Splits at `separator` outside double quotes.
-std::vector<std::u16string_view> SplitOutsideQuotes(std::u16string_view text, char16_t separator) {
-    std::vector<std::u16string_view> parts;
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"')
+        if (text[i] == '"')
             quoted = !quoted;
         else if (text[i] == separator && !quoted) {
             parts.push_back(text.substr(start, i - start));
@@ -33,86 +45,85 @@ std::vector<std::u16string_view> SplitOutsideQuotes(std::u16string_view text, ch
     return parts;
 }
 
-std::u16string Unquoted(std::u16string_view text) {
-    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+std::string Unquoted(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    return platform::LowerCase(text);
+    return AsciiLower(text);
 }
 
-bool ParseProperty(std::u16string_view line, Property& out) {
-    std::vector<std::u16string_view> head = SplitOutsideQuotes(line, u':');
+bool ParseProperty(std::string_view line, Property& out) {
+    std::vector<std::string_view> head = SplitOutsideQuotes(line, ':');
     if (head.size() < 2)
         return false;
-    out.value = std::u16string(line.substr(head[0].size() + 1));
-    std::vector<std::u16string_view> parts = SplitOutsideQuotes(head[0], u';');
-    out.name = platform::LowerCase(parts[0].substr(parts[0].find(u'.') + 1));
+    out.value = std::string(line.substr(head[0].size() + 1));
+    std::vector<std::string_view> parts = SplitOutsideQuotes(head[0], ';');
+    out.name = AsciiLower(parts[0].substr(parts[0].find('.') + 1));
     for (std::size_t i = 1; i < parts.size(); ++i) {
-        std::u16string_view parameter = parts[i];
-        std::size_t equals = parameter.find(u'=');
-        std::u16string key = platform::LowerCase(parameter.substr(0, equals));
-        std::u16string value = equals == std::u16string_view::npos ? key : Unquoted(parameter.substr(equals + 1));
-        if (equals == std::u16string_view::npos || key == u"type") {
-            if (value == u"quoted-printable") {
+        std::string_view parameter = parts[i];
+        std::size_t equals = parameter.find('=');
+        std::string key = AsciiLower(parameter.substr(0, equals));
+        std::string value = equals == std::string_view::npos ? key : Unquoted(parameter.substr(equals + 1));
+        if (equals == std::string_view::npos || key == "type") {
+            if (value == "quoted-printable") {
                 out.quotedPrintable = true;
                 continue;
             }
-            for (std::u16string_view type : SplitOutsideQuotes(value, u','))
+            for (std::string_view type : SplitOutsideQuotes(value, ','))
                 out.types.emplace_back(type);
-        } else if (key == u"encoding") {
-            out.quotedPrintable = value == u"quoted-printable";
-        } else if (key == u"charset") {
+        } else if (key == "encoding") {
+            out.quotedPrintable = value == "quoted-printable";
+        } else if (key == "charset") {
             out.charset = value;
         }
     }
     return true;
 }
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-std::u16string TextOfBytes(const std::string& bytes, std::u16string_view charset) {
-    UINT codePage = 0;
-    if (charset == u"utf-8")
-        codePage = CP_UTF8;
-    else if (charset == u"windows-1252" || charset == u"iso-8859-1" || charset == u"us-ascii")
-        codePage = 1252;
-    else if (charset == u"gb2312" || charset == u"gbk" || charset == u"gb18030")
-        codePage = 936;
-    if (codePage != 0 && !bytes.empty()) {
-        int chars = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        if (chars > 0) {
-            std::u16string text(static_cast<std::size_t>(chars), u'\0');
-            MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), chars);
-            return text;
+std::string QuotedPrintableBytes(std::string_view value) {
+    std::string bytes;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
+            bytes += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            bytes += value[i];
         }
     }
-    return TextOfImportFile(bytes);
+    return bytes;
 }
 
-// The value's text: quoted-printable decoded in its charset.
-std::u16string DecodedValue(const Property& property) {
-    if (!property.quotedPrintable)
-        return property.value;
-    std::string bytes;
-    const std::u16string& v = property.value;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == u'=' && i + 2 < v.size() && HexDigit(v[i + 1]) >= 0 && HexDigit(v[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexDigit(v[i + 1]) * 16 + HexDigit(v[i + 2]));
-            i += 2;
-        } else if (v[i] < 0x80) {
-            bytes += static_cast<char>(v[i]);
-        } else {
-            bytes += platform::ToUtf8(std::u16string_view(&v[i], 1));
-        }
+bool IsUtf8(std::string_view bytes) { return DecodedInCodePage(bytes, CP_UTF8).has_value(); }
+
+// How values without a declared charset are read.
+struct FileEncoding {
+    UINT codePage = CP_THREAD_ACP;
+    bool unicode = false; // the file came as UTF-16: its values are text already, whatever they declare
+};
+
+// The value's text, or none when its charset is not known or its bytes are
+// not valid in it.
+std::optional<std::u16string> DecodedValue(const Property& property, const FileEncoding& file) {
+    std::string bytes = property.quotedPrintable ? QuotedPrintableBytes(property.value) : property.value;
+    UINT codePage = file.codePage;
+    if (!property.charset.empty() && (property.quotedPrintable || !file.unicode)) {
+        std::optional<UINT> declared = CodePageOfCharset(property.charset);
+        if (!declared)
+            return std::nullopt;
+        codePage = *declared;
+    } else if (property.quotedPrintable && !file.unicode) {
+        codePage = IsUtf8(bytes) ? CP_UTF8 : CP_THREAD_ACP;
     }
-    return TextOfBytes(bytes, property.charset);
+    return DecodedInCodePage(bytes, codePage);
 }
 
 // Components split at unescaped semicolons, escapes resolved.
@@ -132,25 +143,25 @@ std::vector<std::u16string> Components(std::u16string_view value) {
     return parts;
 }
 
-bool HasType(const Property& p, std::u16string_view type) {
+bool HasType(const Property& p, std::string_view type) {
     return std::find(p.types.begin(), p.types.end(), type) != p.types.end();
 }
 
-// Content lines of the text, folded lines joined and soft line breaks of
-// quoted-printable values followed.
-std::vector<std::u16string> ContentLines(std::u16string_view text) {
-    std::vector<std::u16string> lines;
+// Content lines of the bytes, folded lines joined and soft line breaks of
+// quoted-printable values followed, before any byte is decoded.
+std::vector<std::string> ContentLines(std::string_view bytes) {
+    std::vector<std::string> lines;
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of(u"\r\n", pos);
-        std::u16string_view line = text.substr(pos, end == std::u16string_view::npos ? end : end - pos);
-        pos = end == std::u16string_view::npos ? text.size() : end + 1;
-        if (end != std::u16string_view::npos && text[end] == u'\r' && pos < text.size() && text[pos] == u'\n')
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", pos);
+        std::string_view line = bytes.substr(pos, end == std::string_view::npos ? end : end - pos);
+        pos = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
             ++pos;
-        bool continued = !lines.empty() && !line.empty() && (line[0] == u' ' || line[0] == u'\t');
-        bool softBreak = !lines.empty() && lines.back().ends_with(u'=') &&
-                         platform::LowerCase(lines.back().substr(0, lines.back().find(u':')))
-                                 .find(u"quoted-printable") != std::u16string::npos;
+        bool continued = !lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        bool softBreak = !lines.empty() && lines.back().ends_with('=') &&
+                         AsciiLower(lines.back().substr(0, lines.back().find(':'))).find("quoted-printable") !=
+                             std::string::npos;
         if (continued)
             lines.back() += line.substr(1);
         else if (softBreak) {
@@ -162,61 +173,76 @@ std::vector<std::u16string> ContentLines(std::u16string_view text) {
     return lines;
 }
 
-void TakeCard(ImportedEntries& out, const std::vector<Property>& card) {
-    std::u16string name;
-    std::u16string structuredName;
+void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const FileEncoding& file) {
+    std::optional<std::u16string> name;
+    std::optional<std::u16string> structuredName;
     const Property* fax = nullptr;
     int faxRank = 0;
     for (const Property& p : card) {
-        if (p.name == u"fn" && name.empty()) {
-            std::vector<std::u16string> parts = Components(DecodedValue(p));
+        if (p.name == "fn" && !name) {
+            name = DecodedValue(p, file).value_or(u"");
+            // FN is one text: an escaped separator stands for itself.
+            std::vector<std::u16string> parts = Components(*name);
+            name->clear();
             for (std::size_t i = 0; i < parts.size(); ++i)
-                name += (i ? u";" : u"") + parts[i];
-        } else if (p.name == u"n" && structuredName.empty()) {
-            std::vector<std::u16string> parts = Components(DecodedValue(p));
+                *name += (i ? u";" : u"") + parts[i];
+        } else if (p.name == "n" && !structuredName) {
+            std::vector<std::u16string> parts = Components(DecodedValue(p, file).value_or(u""));
             parts.resize(3);
-            for (const std::u16string& part : {parts[1], parts[2], parts[0]})
-                if (!part.empty())
-                    structuredName += (structuredName.empty() ? u"" : u" ") + part;
-        } else if (p.name == u"tel" && HasType(p, u"fax")) {
-            int rank = 1 + (HasType(p, u"work") ? 2 : 0) + (HasType(p, u"pref") ? 1 : 0);
+            structuredName = JoinedName(parts[1], parts[2], parts[0]);
+        } else if (p.name == "tel" && HasType(p, "fax")) {
+            int rank = 1 + (HasType(p, "work") ? 2 : 0) + (HasType(p, "pref") ? 1 : 0);
             if (rank > faxRank) {
                 fax = &p;
                 faxRank = rank;
             }
         }
     }
-    std::u16string number;
-    if (fax) {
-        number = DecodedValue(*fax);
-        // A 4.0 number may be a "tel:" address with parameters after it.
-        if (platform::LowerCase(number).starts_with(u"tel:"))
-            number = number.substr(4);
-        number = number.substr(0, number.find(u';'));
-    }
-    TakeImportedEntry(out, name.empty() ? structuredName : name, number);
+    std::u16string number = fax ? DecodedValue(*fax, file).value_or(u"") : u"";
+    TakeImportedEntry(out, name && !name->empty() ? *name : structuredName.value_or(u""), number);
+}
+
+FileEncoding EncodingOf(std::string_view bytes, const std::vector<std::string>& lines) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return {CP_UTF8, true};
+    bool utf8 = std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsUtf8(line); });
+    return {utf8 ? static_cast<UINT>(CP_UTF8) : static_cast<UINT>(CP_THREAD_ACP), false};
 }
 
 } // namespace
 
-ImportedEntries EntriesFromVCard(std::u16string_view text) {
+ImportedEntries EntriesFromVCard(std::string_view bytes) {
+    // A UTF-16 file is read as the same text in UTF-8.
+    std::string utf8;
+    std::string_view content = bytes.substr(0, bytes.find('\0'));
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        utf8 = platform::ToUtf8(TextOfImportFile(bytes));
+        content = utf8;
+    } else if (content.starts_with("\xEF\xBB\xBF")) {
+        content.remove_prefix(3);
+    }
+    const std::vector<std::string> lines = ContentLines(content);
+    const FileEncoding file = EncodingOf(bytes, lines);
+
     ImportedEntries out;
     std::vector<Property> card;
     int depth = 0;
-    for (const std::u16string& line : ContentLines(text)) {
+    for (const std::string& line : lines) {
         Property p;
         if (!ParseProperty(line, p))
             continue;
-        std::u16string value = platform::LowerCase(p.value);
-        if (p.name == u"begin" && value == u"vcard") {
+        std::string value = AsciiLower(p.value);
+        if (p.name == "begin" && value == "vcard") {
             if (depth++ == 0)
                 card.clear();
-        } else if (p.name == u"end" && value == u"vcard" && depth > 0) {
+        } else if (p.name == "end" && value == "vcard" && depth > 0) {
             if (--depth == 0)
-                TakeCard(out, card);
+                TakeCard(out, card, file);
         } else if (depth == 1) {
             card.push_back(std::move(p));
         }
     }
+    if (depth > 0)
+        ++out.skipped; // the last card was cut off before its END
     return out;
 }

@@ -1,14 +1,22 @@
 // vCard 2.1, 3.0 and 4.0 cards as phones, webmail and desktop programs write
 // them: folded lines, any line end, parameters in any case and order
 // ("TEL;WORK;FAX", "TEL;TYPE=work,fax", "TEL;TYPE=\"work,fax\""),
-// quoted-printable values with their charset, escaped commas and
-// semicolons. The name is FN, else N's given, additional and family names;
-// the number is a work fax, else any fax. A card giving no entry is counted
-// as skipped.
+// quoted-printable values, escaped commas and semicolons.
+//
+// The file is read as bytes: lines are unfolded first, so a fold inside a
+// character never breaks it; then each value is decoded in the charset its
+// CHARSET parameter declares, else in the file's own encoding (UTF-16 or
+// UTF-8 after a byte-order mark, UTF-8 when the whole file is valid UTF-8,
+// else the ANSI code page). A value in a charset not known, or not valid in
+// it, gives nothing, so its card is refused rather than stored mangled.
+//
+// The name is FN, else N's parts in the order of their script; the number is
+// a work fax, else any fax. Every card giving no entry is counted as skipped,
+// a last card cut off before its END too.
 #pragma once
 
 #include <string_view>
 
 #include "phone_book/imported_entries.h"
 
-ImportedEntries EntriesFromVCard(std::u16string_view text);
+ImportedEntries EntriesFromVCard(std::string_view bytes);

@@ -69,6 +69,17 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
     return ok;
 }
 
+// What was taken and what was left: one entry or several, lines of a CSV
+// file or cards of a vCard file.
+std::u16string ImportSummary(int imported, int skipped, bool cards) {
+    const UINT skippedText = cards ? (skipped == 1 ? IDS_IMPORT_SKIPPED_CARD : IDS_IMPORT_SKIPPED_CARDS)
+                                   : (skipped == 1 ? IDS_IMPORT_SKIPPED_LINE : IDS_IMPORT_SKIPPED_LINES);
+    return platform::Format(
+        LoadFaxString(IDS_IMPORT_SUMMARY),
+        platform::Format(LoadFaxString(imported == 1 ? IDS_IMPORTED_ENTRY : IDS_IMPORTED_ENTRIES), imported),
+        platform::Format(LoadFaxString(skippedText), skipped));
+}
+
 } // namespace
 
 void CFaxContactsDlg::OnImport() {
@@ -81,12 +92,11 @@ void CFaxContactsDlg::OnImport() {
         ShowMessageTip(IDS_FILE_OPEN_FAILED, IDS_CAPTION_IMPORT, FALSE);
         return;
     }
-    std::u16string text = TextOfImportFile(bytes);
     ImportedEntries file;
     if (extension == u"vcf")
-        file = EntriesFromVCard(text);
+        file = EntriesFromVCard(bytes);
     else if (extension == u"csv")
-        file = EntriesFromCsv(text, LoadFaxString(IDS_COLUMN_NAME));
+        file = EntriesFromCsv(TextOfImportFile(bytes));
     int imported = 0;
     std::u16string ungrouped = UngroupedName();
     for (const ImportedEntry& entry : file.entries) {
@@ -105,8 +115,7 @@ void CFaxContactsDlg::OnImport() {
     }
     RefreshPhoneBookList();
     MarkModified();
-    ShowMessageTipText(platform::Format(LoadFaxString(IDS_IMPORT_SUMMARY), imported, file.skipped),
-                       IDS_CAPTION_IMPORT, FALSE);
+    ShowMessageTipText(ImportSummary(imported, file.skipped, extension == u"vcf"), IDS_CAPTION_IMPORT, FALSE);
 }
 
 void CFaxContactsDlg::OnExport() {

@@ -1,5 +1,5 @@
-// libFuzzer target for imported address-book files: the file's bytes as
-// text, then both readers (CSV and vCard) over it.
+// libFuzzer target for imported address-book files: both readers over the
+// file's bytes, the CSV reader through the file's text.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The code pages read the machine's settings.
     static platform_testing::TempMachine machine;
-    const std::u16string text = TextOfImportFile(std::string_view(reinterpret_cast<const char*>(data), size));
-    (void)EntriesFromCsv(text, u"Name");
-    (void)EntriesFromVCard(text);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)EntriesFromCsv(TextOfImportFile(bytes));
+    (void)EntriesFromVCard(bytes);
     return 0;
 }

@@ -6,13 +6,15 @@
 
 namespace platform_testing {
 
-// A host socket listening on 127.0.0.1 at a free port, with room for
-// `backlog` connections waiting to be accepted; -1 when it could not be made.
+// A host socket listening on 127.0.0.1 at `port` (0: a free port, which
+// `port` then holds), with room for `backlog` connections waiting to be
+// accepted; -1 when it could not be made.
 int ListenOnLoopback(int backlog, int& port);
 
 class UnansweredTcpPort {
 public:
-    UnansweredTcpPort();
+    // `port` 0: a free port; a fixed one (a device's 9100) in a network namespace of the test's own.
+    explicit UnansweredTcpPort(int port = 0);
     ~UnansweredTcpPort();
     UnansweredTcpPort(const UnansweredTcpPort&) = delete;
     UnansweredTcpPort& operator=(const UnansweredTcpPort&) = delete;

@@ -1,0 +1,56 @@
+#include "phone_book/declared_charsets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+#include "platform/codepages.h"
+
+namespace {
+
+struct Charset {
+    std::string_view name; // lower case
+    UINT codePage;
+};
+
+// The names exporters write, as the IANA registry and Windows spell them.
+// Latin-1 is read as its Windows superset, as mail programs do.
+constexpr Charset kCharsets[] = {
+    {"utf-8", CP_UTF8},         {"utf8", CP_UTF8},          {"us-ascii", 20127},        {"ascii", 20127},
+    {"iso-8859-1", 1252},       {"latin1", 1252},           {"iso-8859-2", 28592},      {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596},      {"iso-8859-7", 28597},      {"iso-8859-8", 28598},      {"iso-8859-8-i", 28598},
+    {"iso-8859-9", 28599},      {"iso-8859-15", 28605},     {"windows-1250", 1250},     {"windows-1251", 1251},
+    {"windows-1252", 1252},     {"windows-1253", 1253},     {"windows-1254", 1254},     {"windows-1255", 1255},
+    {"windows-1256", 1256},     {"windows-1257", 1257},     {"windows-1258", 1258},     {"cp1250", 1250},
+    {"cp1251", 1251},           {"cp1252", 1252},           {"cp1253", 1253},           {"cp1254", 1254},
+    {"cp1255", 1255},           {"cp1256", 1256},           {"koi8-r", 20866},          {"koi8-u", 21866},
+    {"shift_jis", 932},         {"shift-jis", 932},         {"sjis", 932},              {"x-sjis", 932},
+    {"windows-31j", 932},       {"cp932", 932},             {"euc-jp", 51932},          {"iso-2022-jp", 50220},
+    {"gb2312", 936},            {"gbk", 936},               {"cp936", 936},             {"gb18030", 54936},
+    {"big5", 950},              {"cp950", 950},             {"euc-kr", 949},            {"ks_c_5601-1987", 949},
+};
+
+} // namespace
+
+std::optional<UINT> CodePageOfCharset(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto it = std::find_if(std::begin(kCharsets), std::end(kCharsets),
+                           [&](const Charset& c) { return c.name == lower; });
+    if (it == std::end(kCharsets))
+        return std::nullopt;
+    return it->codePage;
+}
+
+std::optional<std::u16string> DecodedInCodePage(std::string_view bytes, UINT codePage) {
+    if (bytes.empty())
+        return std::u16string();
+    const int length = static_cast<int>(bytes.size());
+    int chars = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (chars <= 0)
+        return std::nullopt;
+    std::u16string text(static_cast<std::size_t>(chars), u'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), chars);
+    return text;
+}
