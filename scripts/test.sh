@@ -6,7 +6,7 @@
 # target over its corpus in the tree.
 set -euo pipefail
 if [ "$*" = --help ]; then
-    echo "usage: $0"
+    echo "usage: $0 [--help]"
     echo "Builds the package, its tests and the fuzz targets in ./build-test and runs"
     echo "every test; the output ends with ctest's summary. See README.md."
     exit 0
