@@ -15,7 +15,6 @@
 //
 //   zeruv-run [--language WORD] BIN_DIR | zeruv-run BIN_DIR --uninstall | zeruv-run --help
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
