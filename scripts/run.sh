@@ -16,14 +16,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="usage: $0 [--language WORD | --uninstall | --help]"
 language=English
 uninstall=no
-if [ $# -eq 2 ] && [ "$1" = --language ]; then
+if [ $# -ge 1 ] && [[ " $* " == *" --help "* ]]; then
+    echo "$usage"
+    echo "Builds the package in ./build, installs it on the machine in the folder"
+    echo "ZERUV_MACHINE names (./machine when unset) and walks through it as its user"
+    echo "does, in the installer's language WORD (English when not given); with"
+    echo "--uninstall takes it off the same machine instead. The last line names the"
+    echo "report page. See README.md."
+    exit 0
+elif [ $# -eq 2 ] && [ "$1" = --language ]; then
     language=$2
 elif [ $# -eq 1 ] && [ "$1" = --uninstall ]; then
     uninstall=yes
 elif [ $# -ne 0 ]; then
-    echo "usage: $0 [--language WORD | --uninstall]" >&2
+    echo "$usage" >&2
     exit 2
 fi
 
@@ -36,6 +45,14 @@ if [ -e "$ZERUV_MACHINE" ] && [ ! -d "$ZERUV_MACHINE" ]; then
 fi
 if [ -d "$ZERUV_MACHINE" ] && [ ! -w "$ZERUV_MACHINE" ]; then
     echo "zeruv-run: the machine folder $ZERUV_MACHINE is not writable" >&2
+    exit 1
+fi
+# Nor is a machine another run is using built for (the main job says the
+# same, and is the one that keeps the machine to one run).
+lock=$ZERUV_MACHINE/main-job.lock
+if [ -f "$lock" ] && ! flock -n "$lock" true; then
+    echo "zeruv-run: the machine $ZERUV_MACHINE is in use by another run of the main command" \
+         "(process $(cat "$lock")); wait for it to end, or name another machine folder with ZERUV_MACHINE" >&2
     exit 1
 fi
 

@@ -5,6 +5,15 @@
 # suite: the unit and end-to-end tests and a short fixed run of every fuzz
 # target over its corpus in the tree.
 set -euo pipefail
+if [ "$*" = --help ]; then
+    echo "usage: $0 [--help]"
+    echo "Builds the package, its tests and the fuzz targets in ./build-test and runs"
+    echo "every test; the output ends with ctest's summary. See README.md."
+    exit 0
+elif [ $# -ne 0 ]; then
+    echo "usage: $0 [--help]" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 

@@ -17,7 +17,10 @@ const char* const kPrintUsage =
     "  --paper A4|A5|B5|Letter|Legal|Executive|ID  --duplex simplex|long|short\n"
     "  --quality DPI  --yresolution DPI  --scale PERCENT  --color mono|color\n"
     "  --source ID  --media ID\n"
-    "Settings not given come from the queue's default device mode.\n";
+    "  --help                print this and do nothing else\n"
+    "Settings not given come from the queue's default device mode. The machine is\n"
+    "the one in the folder ZERUV_MACHINE names (./machine when unset); only the\n"
+    "main command (./scripts/run.sh) sets one up.\n";
 
 namespace {
 

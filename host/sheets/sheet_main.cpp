@@ -7,14 +7,34 @@
 // settings open it; with it the queue's own properties. Each page goes to
 // FOLDER (default: sheet-pictures) as document-N.png or device-N.png.
 // The machine must exist: only the main command sets one up.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "machine_check.h"
 #include "platform/text.h"
 #include "sheet_pictures.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zeruv-sheet QUEUE [--device] [--out FOLDER]\n"
+    "Pictures of each page of the queue's document property sheet, as an\n"
+    "application's document settings open it, or of its own properties with\n"
+    "--device, written to FOLDER (sheet-pictures when not given) as\n"
+    "document-N.png or device-N.png; the sheet is cancelled. The machine is the\n"
+    "one in the folder ZERUV_MACHINE names (./machine when unset); only the main\n"
+    "command (./scripts/run.sh) sets one up.\n"
+    "  --help  print this and do nothing else\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::u16string queue;
     auto kind = zeruv_sheet::SheetKind::Document;
     std::filesystem::path folder = "sheet-pictures";
@@ -31,7 +51,7 @@ int main(int argc, char** argv) {
         }
     }
     if (queue.empty()) {
-        std::fprintf(stderr, "usage: zeruv-sheet QUEUE [--device] [--out FOLDER]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error;

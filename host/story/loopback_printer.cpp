@@ -43,15 +43,18 @@ bool AgentAnswers() {
 
 } // namespace
 
+bool LoopbackPrinter::EnterNetwork(std::string& error) {
+    static std::string why;
+    static const bool entered = platform_testing::EnterOwnNetworkNamespace(why);
+    if (!entered)
+        error = "cannot make a network of its own for the printer: " + why;
+    return entered;
+}
+
 bool LoopbackPrinter::Start(const std::filesystem::path& folder, const std::string& name,
                             const std::string& description, std::string& error) {
-    static bool inNetwork = false;
-    std::string why;
-    if (!inNetwork && !platform_testing::EnterOwnNetworkNamespace(why)) {
-        error = "cannot make a network of its own for the printer: " + why;
+    if (!EnterNetwork(error))
         return false;
-    }
-    inNetwork = true;
     const std::string addAddress = std::string("ip addr replace ") + kComputerAddress + "/8 dev lo";
     if (std::system(addAddress.c_str()) != 0) {
         error = std::string("cannot give this computer the address ") + kComputerAddress;

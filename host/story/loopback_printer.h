@@ -25,10 +25,15 @@ public:
     LoopbackPrinter(const LoopbackPrinter&) = delete;
     LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
 
-    // Moves this process into the network (once; it must have no second
-    // thread yet) and starts the printer's agent answering with `name` and
-    // `description`, keeping its state in `folder`. False with one line in
-    // `error` when the host refuses the network or the agent never answers.
+    // Moves this process into the network; only the first call tries, and
+    // only while the process has no second thread. Later calls answer as it
+    // did. False with one line in `error` when the host refuses it.
+    static bool EnterNetwork(std::string& error);
+
+    // Enters the network and starts the printer's agent answering with
+    // `name` and `description`, keeping its state in `folder`. False with
+    // one line in `error` when the host refuses the network or the agent
+    // never answers.
     bool Start(const std::filesystem::path& folder, const std::string& name, const std::string& description,
                std::string& error);
     void Stop();

@@ -1,6 +1,13 @@
 #include "machine_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace zeruv_run {
 
@@ -20,6 +27,31 @@ bool PrepareFolder(const std::filesystem::path& folder, const std::string& what,
         error = "the " + what + " " + folder.string() + " is not writable";
         return false;
     }
+    return true;
+}
+
+bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error) {
+    const std::filesystem::path lockFile = folder / "main-job.lock";
+    // Left open on purpose: the lock lasts as long as the process. Programs
+    // the run starts do not inherit it, so it never outlives the run.
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot lock the machine folder " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // The run that has it wrote its process id there.
+        std::ifstream in(lockFile);
+        const std::string holder{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ::close(fd);
+        error = "the machine " + folder.string() + " is in use by another run of the main command" +
+                (holder.empty() ? std::string() : " (process " + holder + ")") +
+                "; wait for it to end, or name another machine folder with ZERUV_MACHINE";
+        return false;
+    }
+    // Only a courtesy to the run that finds it taken.
+    const std::string self = std::to_string(::getpid());
+    [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, self.data(), self.size(), 0) > 0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The main job's folders: the machine folder must be a folder this user can
-// write (made when missing), and the pictures folder inside it.
+// write (made when missing) that no other run of the main job is using, and
+// the pictures folder inside it.
 #pragma once
 
 #include <filesystem>
@@ -10,5 +11,10 @@ namespace zeruv_run {
 // Makes the folder when missing; false with one line saying why when it is
 // a file, cannot be made or cannot be written.
 bool PrepareFolder(const std::filesystem::path& folder, const std::string& what, std::string& error);
+
+// Takes the machine folder for this run alone, until the process ends, however
+// it ends (the system drops the lock of a killed run); false with one line
+// naming the run that has it when another run of the main job does.
+bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error);
 
 } // namespace zeruv_run

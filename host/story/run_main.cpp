@@ -13,8 +13,8 @@
 // machine still holds of it against the fresh machine it was before the
 // first install (each difference left by design with its reason).
 //
-//   zeruv-run [--language WORD] BIN_DIR [--uninstall]   (BIN_DIR: the folder of the built package)
-#include <cstdio>
+//   zeruv-run [--language WORD] BIN_DIR | zeruv-run BIN_DIR --uninstall | zeruv-run --help
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +22,8 @@
 #include <string_view>
 
 #include "installer_medium.h"
+#include "interrupted_run.h"
+#include "loopback_printer.h"
 #include "machine_folder.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -43,29 +45,88 @@ void PlaceShell(const fs::path& bin) {
     fs::copy_file(bin / "zeruv-shell", target, fs::copy_options::overwrite_existing);
 }
 
+constexpr char kSynopsis[] =
+    "usage: zeruv-run [--language WORD] BIN_DIR\n"
+    "       zeruv-run BIN_DIR --uninstall\n"
+    "       zeruv-run --help\n";
+constexpr char kDescription[] =
+    "Walks a user through the package on the machine in the folder ZERUV_MACHINE\n"
+    "names (./machine when unset, made when missing): installs it from an\n"
+    "installer medium laid out of BIN_DIR, the folder of the built package, sets\n"
+    "two pages per sheet and a watermark on the printer's sheets, prints the test\n"
+    "page and a two-sided job, and faxes with a cover page. Each step's pictures\n"
+    "go to the machine's report folder, shown by report.html beside it.\n"
+    "  --language WORD  install in this language of the installer (English\n"
+    "                   when not given)\n"
+    "  --uninstall      take the package off the same machine instead, and say\n"
+    "                   what the machine still holds of it\n"
+    "  --help           print this and do nothing else\n"
+    "Exit code 0 when every step succeeded, 1 when one failed (a line on the\n"
+    "error output says why), 2 for a wrong command line.\n";
+
+// What the command line asks for.
+struct RunRequest {
+    fs::path bin;
+    // The installation language, a language word of the installer ("English", "German" ...).
+    std::u16string language = u"English";
+    bool languageGiven = false;
+    bool uninstall = false;
+};
+
+// False with the reason when the words are not a command line of the main job.
+bool ParseRunRequest(int argc, char** argv, RunRequest& request, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--language" && i + 1 < argc && !request.languageGiven) {
+            request.language = platform::ToUtf16(argv[++i]);
+            request.languageGiven = true;
+        } else if (word == "--uninstall" && !request.uninstall) {
+            request.uninstall = true;
+        } else if (word.starts_with("-")) {
+            error = "unknown or repeated option " + std::string(word);
+            return false;
+        } else if (request.bin.empty()) {
+            request.bin = word;
+        } else {
+            error = "more than one BIN_DIR: " + std::string(word);
+            return false;
+        }
+    }
+    if (request.bin.empty())
+        error = "no BIN_DIR given";
+    else if (request.uninstall && request.languageGiven)
+        error = "--language is not for --uninstall: the uninstaller speaks the install's language";
+    return error.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // The installation language, a language word of the installer ("English", "German" ...).
-    std::u16string language = u"English";
-    if (argc == 4 && std::string_view(argv[1]) == "--language") {
-        language = platform::ToUtf16(argv[2]);
-        argv += 2;
-        argc -= 2;
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
+        std::cout << kSynopsis << kDescription;
+        return 0;
     }
-    const bool uninstall = argc == 3 && std::string(argv[2]) == "--uninstall";
-    if (argc != 2 && !uninstall) {
-        std::fprintf(stderr, "usage: zeruv-run [--language WORD] BIN_DIR | zeruv-run BIN_DIR --uninstall\n");
+    RunRequest request;
+    std::string error;
+    if (!ParseRunRequest(argc, argv, request, error)) {
+        std::cerr << "zeruv-run: " << error << "\n" << kSynopsis;
         return 2;
     }
+    const fs::path& bin = request.bin;
+    const std::u16string& language = request.language;
+    const bool uninstall = request.uninstall;
+    std::error_code ec;
+    if (!fs::is_directory(bin, ec)) {
+        std::cerr << "zeruv-run: BIN_DIR " << bin.string() << " is not a folder (the folder of the built package)\n";
+        return 1;
+    }
     try {
-        const fs::path bin = argv[1];
-        // A machine folder that cannot hold the machine ends the run before
-        // anything is set up in it.
+        // A machine folder that cannot hold the machine, or that another run
+        // is using, ends the run before anything is set up in it.
         const fs::path machine = platform::MachineRoot();
         const fs::path report = machine / "report";
-        std::string error;
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
+            !zeruv_run::TakeMachineFolder(machine, error) ||
             !zeruv_run::PrepareFolder(report, "report folder", error)) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
@@ -77,6 +138,13 @@ int main(int argc, char** argv) {
                                           uninstall ? "The package uninstalled"
                                                     : "The package installed and used in " + platform::ToUtf8(language),
                                           std::cout, std::cerr);
+        // The install's network is entered while the process has one thread;
+        // the install's first step tells when it was refused.
+        if (!uninstall) {
+            std::string refused;
+            zeruv_run::LoopbackPrinter::EnterNetwork(refused);
+        }
+        const zeruv_run::InterruptedRun interruptible(story, reportPage, std::cerr);
         if (uninstall)
             return zeruv_run::UninstallStory(story) ? 0 : 1;
         PlaceShell(bin);

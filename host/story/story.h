@@ -4,9 +4,11 @@
 // and pages, spool files, machine differences) kept for the report page.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,8 +44,13 @@ public:
 
     // Prints the action, runs the body, prints its result and time; the
     // step is kept whatever the body answers. A body that throws fails
-    // its step with the exception's words. Returns the body's answer.
+    // its step with the exception's words. Returns the body's answer
+    // (false once the story was interrupted).
     bool Step(const std::string& action, const std::function<bool(StoryStep&)>& body);
+
+    // Ends the story from another thread (a signal's): the step under way
+    // is kept as failed with `why`, and nothing after it is told or kept.
+    void Interrupt(const std::string& why);
 
     // Copies a picture into the report folder as `name` and names it in
     // the step; false (and nothing named) when the source is missing.
@@ -51,14 +58,19 @@ public:
                     const std::string& caption);
 
     const std::filesystem::path& Folder() const { return folder_; }
-    const std::vector<StoryStep>& Steps() const { return steps_; }
+    // The steps kept so far; a copy, as an interruption may add one.
+    std::vector<StoryStep> Steps() const;
     std::ostream& Out() { return out_; }
 
 private:
     std::ostream& out_;
     std::ostream& err_;
     std::filesystem::path folder_;
+    mutable std::mutex mutex_; // the steps, the step under way and the interruption
     std::vector<StoryStep> steps_;
+    std::string current_; // the action of the step under way, if any
+    std::chrono::steady_clock::time_point started_;
+    bool interrupted_ = false;
 };
 
 } // namespace zeruv_run

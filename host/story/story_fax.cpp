@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "error_words.h"
 #include "faxcontacts_resource_ids.h"
 #include "job_report.h"
 #include "platform/controls.h"
@@ -58,7 +59,7 @@ platform_testing::ExplorerProcess PrepareFaxUser() {
 DWORD PrintFaxDocument(const std::u16string& queue, std::string& error) {
     HDC dc = CreateDCW(u"WINSPOOL", queue.c_str(), nullptr, nullptr);
     if (!dc) {
-        error = "cannot open the fax queue (error " + std::to_string(GetLastError()) + ")";
+        error = "cannot open the fax queue: " + zeruv_host::ErrorWords(GetLastError());
         return 0;
     }
     DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
@@ -85,7 +86,7 @@ DWORD PrintFaxDocument(const std::u16string& queue, std::string& error) {
     if (font)
         DeleteObject(font);
     if (!ok) {
-        error = "the fax document did not print (error " + std::to_string(GetLastError()) + ")";
+        error = "the fax document did not print: " + zeruv_host::ErrorWords(GetLastError());
         return 0;
     }
     return static_cast<DWORD>(job);

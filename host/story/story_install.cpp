@@ -243,17 +243,24 @@ bool UninstallStory(Story& story) {
             story.AddPicture(step, platform::TestUserPicturePath(page->picture), page->picture, page->caption);
         story.Out() << "   The machine holds, against the fresh machine:" << (leftovers.empty() ? " nothing more" : "")
                     << "\n";
-        bool onlyByDesign = true;
+        std::vector<std::string> notByDesign;
         for (const Leftover& left : leftovers) {
             const std::string line = left.kind + ": " + left.difference +
                                      (left.reason.empty() ? " (not by design)" : " (by design: " + left.reason + ")");
             story.Out() << "     " << line << "\n";
             step.machineDifferences.push_back(line);
-            onlyByDesign = onlyByDesign && !left.reason.empty();
+            if (left.reason.empty())
+                notByDesign.push_back(left.kind + ": " + left.difference);
         }
-        step.result = onlyByDesign ? "uninstalled; nothing left but what stays by design"
-                                   : "uninstalled, but the machine still holds what the install made";
-        return true;
+        if (notByDesign.empty()) {
+            step.result = "uninstalled; nothing left but what stays by design";
+            return true;
+        }
+        // Something the install made is still there: the uninstall failed.
+        step.result = "uninstalled, but the machine still holds what the install made: " + notByDesign.front() +
+                      (notByDesign.size() > 1 ? " and " + std::to_string(notByDesign.size() - 1) + " more (listed above)"
+                                              : std::string());
+        return false;
     });
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test page printed to the queue with its own settings; the job's id, 0 when it failed.
-DWORD PrintTestPage(Story& story, const std::u16string& queue, const std::vector<std::string>& more) {
+// The test page printed to the queue with its own settings; the job's id,
+// or 0 with the print command's reason in `why` (a full disk as such).
+DWORD PrintTestPage(Story& story, const std::u16string& queue, const std::vector<std::string>& more,
+                    std::string& why) {
     std::vector<std::string> args{"-p", platform::ToUtf8(queue), "--test-page", "--paper", "A4"};
     args.insert(args.end(), more.begin(), more.end());
     DWORD job = 0;
-    return zeruv_print::RunPrintCommand(args, story.Out(), story.Out(), &job) == 0 ? job : 0;
+    std::ostringstream failure;
+    if (zeruv_print::RunPrintCommand(args, story.Out(), failure, &job) == 0)
+        return job;
+    // One line, "zeruv-print: <why>", as the print command says it.
+    why = failure.str();
+    if (why.starts_with("zeruv-print: "))
+        why.erase(0, why.find(' ') + 1);
+    why = why.substr(0, why.find('\n'));
+    return 0;
 }
 
 // The picture the user takes of the duplex guide, in its pictures folder.
@@ -81,9 +92,10 @@ HANDLE GuideProcess() {
 bool TestPageStory(Story& story, const std::u16string& printerQueue) {
     return story.Step("The user prints the test page to \"" + platform::ToUtf8(printerQueue) + "\"",
                       [&](StoryStep& step) {
-                          const DWORD job = PrintTestPage(story, printerQueue, {"--title", "Test page"});
+                          std::string why;
+                          const DWORD job = PrintTestPage(story, printerQueue, {"--title", "Test page"}, why);
                           if (!job) {
-                              step.result = "the test page did not print";
+                              step.result = "the test page did not print: " + why;
                               return false;
                           }
                           step.result = "printed";
@@ -97,10 +109,11 @@ bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
             "\"; the duplex guide shows how to turn the paper, and the user closes it",
         [&](StoryStep& step) {
             PrepareGuideUser();
+            std::string why;
             const DWORD job =
-                PrintTestPage(story, printerQueue, {"--duplex", "long", "--title", "Two-sided"});
+                PrintTestPage(story, printerQueue, {"--duplex", "long", "--title", "Two-sided"}, why);
             if (!job) {
-                step.result = "the two-sided job did not print";
+                step.result = "the two-sided job did not print: " + why;
                 return false;
             }
             // The guide may have come and gone already: the user acts as soon as it shows.

@@ -1,26 +1,34 @@
-// The host commands a person runs beside the main command: zeruv-sheet and
-// the print command refuse a folder that holds no machine (and make none),
-// zeruv-sheet says in words why a sheet did not open, and jobwalk says what
-// it reads and where it writes the pages, on the jobs the main command sent.
+// The host commands a person runs beside the main command: every one answers
+// --help; zeruv-sheet and the print command refuse a folder that holds no
+// machine (and make none), zeruv-sheet says in words why a sheet did not
+// open, and jobwalk says what it reads and where it writes the pages, on the
+// jobs the main command sent; a print that fails or is killed leaves no
+// temporary file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/known_folders.h"
 #include "platform/paths.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
+#include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
 #include "story_record.h"
 
@@ -35,15 +43,18 @@ std::string ReadText(const fs::path& file) {
 
 struct CommandRun {
     int exitCode = -1;
-    std::string err;
+    std::string out, err;
 };
 
-// A built program started in `folder` with `machine` as ZERUV_MACHINE (unset
-// when empty) and nothing else of this process's machine.
+// A program started in `folder` with `machine` as ZERUV_MACHINE (unset when
+// empty) and nothing else of this process's machine: a built one by its
+// name, or a script of the tree by its path.
 CommandRun RunIn(const fs::path& folder, const std::string& machine, const std::string& program,
           std::vector<std::string> args) {
     const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".err");
-    args.insert(args.begin(), (platform_testing::BuildBinDir() / program).string());
+    const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".out");
+    args.insert(args.begin(), program.starts_with("scripts/") ? (fs::path(ZERUV_SOURCE_DIR) / program).string()
+                                                              : (platform_testing::BuildBinDir() / program).string());
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -61,6 +72,7 @@ CommandRun RunIn(const fs::path& folder, const std::string& machine, const std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     CommandRun run;
@@ -70,15 +82,26 @@ CommandRun RunIn(const fs::path& folder, const std::string& machine, const std::
             run.exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(outFile);
     run.err = ReadText(errFile);
+    fs::remove(outFile);
     fs::remove(errFile);
     return run;
 }
 
+// The first line of a program's error output, without what the leak
+// checker of the test build adds after it (the suppressions it used).
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+// A fresh folder of its own under the temporary folder.
+fs::path TemporaryFolder(const std::string& name) {
+    std::string folder = (fs::temp_directory_path() / ("zeruv-" + name + "-XXXXXX")).string();
+    return ::mkdtemp(folder.data()) ? fs::path(folder) : fs::path();
+}
+
 TEST(HostCommandsWithoutAMachine, SayWhereNoneIsAndMakeNone) {
-    std::string name = (fs::temp_directory_path() / "zeruv-nomachine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    const fs::path top = name;
+    const fs::path top = TemporaryFolder("nomachine");
+    ASSERT_FALSE(top.empty());
     const fs::path empty = top / "empty", missing = top / "missing", cwd = top / "cwd";
     fs::create_directories(empty);
     fs::create_directories(cwd);
@@ -106,6 +129,54 @@ TEST(HostCommandsWithoutAMachine, SayWhereNoneIsAndMakeNone) {
             EXPECT_FALSE(fs::exists(cwd / "machine"));
             EXPECT_TRUE(fs::is_empty(empty));
         }
+    fs::remove_all(top);
+}
+
+// --help, wherever it stands, prints the command's usage and nothing else,
+// even where a machine folder would be made or a value is missing; a word
+// the main command does not know, or a build folder that is not there,
+// ends it before any folder is made.
+TEST(HostCommandsWithoutAMachine, AnswerHelpAndMakeNothing) {
+    const fs::path top = TemporaryFolder("help");
+    ASSERT_FALSE(top.empty());
+    // Without ZERUV_MACHINE the machine folder would be ./machine.
+    const fs::path cwd = top / "cwd";
+    fs::create_directories(cwd);
+    const std::string bin = platform_testing::BuildBinDir().string();
+    struct Case {
+        std::vector<std::string> command;
+        int exitCode;
+        std::string says; // the start of the output, or else of the error output
+    };
+    const std::vector<Case> cases{
+        {{"zeruv-run", "--help"}, 0, "usage: zeruv-run [--language WORD] BIN_DIR\n"},
+        {{"zeruv-run", bin, "--uninstall", "--help"}, 0, "usage: zeruv-run [--language WORD] BIN_DIR\n"},
+        {{"zeruv-print", "-p", "Office", "--help"}, 0, "usage: zeruv-print [-p QUEUE]"},
+        {{"zeruv-sheet", "--help"}, 0, "usage: zeruv-sheet QUEUE"},
+        {{"zeruv-fixture", "add-fax-queue", "--help"}, 0, "usage: zeruv-fixture add-queue"},
+        {{"jobwalk", "--help"}, 0, "usage: jobwalk FILE"},
+        {{"zeruv-install", "--help"}, 0, "usage: zeruv-install"},
+        {{"faxbook-sim", "--help"}, 0, "usage: faxbook-sim"},
+        {{"scripts/run.sh", "--help"}, 0, "usage: "},
+        {{"scripts/test.sh", "--help"}, 0, "usage: "},
+        {{"zeruv-run", "--bogus", bin}, 2, "zeruv-run: unknown or repeated option --bogus\nusage: zeruv-run"},
+        {{"zeruv-run", (top / "no build").string()}, 1,
+         "zeruv-run: BIN_DIR " + (top / "no build").string() + " is not a folder (the folder of the built package)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[0] + " " + c.command.back());
+        const CommandRun run = RunIn(cwd, "", c.command[0], {c.command.begin() + 1, c.command.end()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(run.out.starts_with(c.says)) << run.out;
+            EXPECT_NE(run.out.find("--help"), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(run.err.starts_with(c.says)) << run.err;
+        }
+        EXPECT_TRUE(fs::is_empty(cwd));
+    }
     fs::remove_all(top);
 }
 
@@ -196,6 +267,85 @@ TEST_F(HostCommandsOnAMachine, SheetWithoutThePrintersLanguageLibrarySaysSo) {
     }
     for (const std::string& file : moved)
         fs::rename(aside / file, drivers / file);
+}
+
+// The printer driver's temporary files, in the user's templates folder, and
+// what of them any process has open there: a full disk is said as such, a
+// print killed in the middle leaves no file (the spooler ends its job), and
+// the uninstall fails while something the package made is still there.
+TEST_F(HostCommandsOnAMachine, KilledOrFailedPrintsLeaveNoTemporaryFileAndTheUninstallCountsWhatIsLeft) {
+    const std::string queue = "CORVANE HALVEST trivex 7306MF Series 0000"; // two pages per sheet, by the story
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES, nullptr, 0, folder), S_OK);
+    const fs::path templates = platform::HostPath(platform::ToUtf16(folder));
+    const auto filesLeft = [&] {
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(templates))
+            left.push_back(entry.path().filename().string());
+        return left;
+    };
+    ASSERT_EQ(filesLeft(), std::vector<std::string>{});
+    {
+        platform_testing::SmallDisk disk(templates, 65536);
+        if (disk.mounted()) {
+            const platform_testing::ProgramRun full =
+                platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", queue, "--test-page"});
+            EXPECT_EQ(full.exitCode, 1);
+            EXPECT_EQ(FirstLine(full.err), "zeruv-print: page 1 could not be printed: the disk is full (error 112); "
+                                           "the job was cancelled\n");
+        }
+    }
+
+    // Pages enough to be killed in the middle of, collated copies for the
+    // replay files besides the two-up store.
+    std::vector<std::string> args{"-p", queue, "--copies", "2", "--collate", "on"};
+    for (int page = 1; page <= 8; ++page) {
+        const fs::path image = machine_->root() / ("page-" + std::to_string(page) + ".pgm");
+        std::ofstream(image, std::ios::binary) << "P5\n400 600\n255\n" << std::string(400 * 600, static_cast<char>(page * 20));
+        args.push_back(image.string());
+    }
+    const pid_t print = platform_testing::StartBuiltProgram("zeruv-print", args);
+    ASSERT_GT(print, 0);
+    // Killed once it holds its temporary files open.
+    const auto holds = [&] {
+        std::size_t open = 0;
+        std::error_code ec;
+        for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(print) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec).parent_path() == templates)
+                ++open;
+        return open;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (holds() < 3 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(holds(), 3u) << "the print's \"pn\", \"ps\" and \"head\" files";
+    ::kill(print, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(print, &status, 0), print);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{});
+    // The spooler finds the job's writer dead and ends the job.
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(platform::ToUtf16(queue).c_str(), &printer, nullptr));
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> jobs(needed);
+    ASSERT_TRUE(needed && EnumJobsW(printer, 0, 100, 2, jobs.data(), needed, &needed, &count));
+    ClosePrinter(printer);
+    ASSERT_GT(count, 0u);
+    for (DWORD i = 0; i < count; ++i)
+        EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(jobs.data())[i].Status & JOB_STATUS_SPOOLING, 0u);
+
+    // What an earlier driver left there is not the machine's own: the
+    // uninstall says so, and fails.
+    std::ofstream(templates / "pn1A2B.TMP") << "left by a killed print";
+    const platform_testing::ProgramRun uninstall = platform_testing::RunBuiltProgramCapturing(
+        "zeruv-run", {platform_testing::BuildBinDir().string(), "--uninstall"});
+    EXPECT_EQ(uninstall.exitCode, 1) << uninstall.out;
+    const std::string leftover = "file: added file " + std::string(folder) + "\\pn1A2B.TMP (22 bytes)";
+    EXPECT_NE(uninstall.out.find("     " + leftover + " (not by design)\n"), std::string::npos) << uninstall.out;
+    EXPECT_EQ(FirstLine(uninstall.err),
+              "zeruv-run: uninstalled, but the machine still holds what the install made: " + leftover + "\n");
 }
 
 } // namespace

@@ -144,6 +144,36 @@ TEST_F(FileSharing, DeleteMoveAndCopyOverNeedTheOpenHandlesToShare) {
     CloseHandle(sharing);
 }
 
+// A file opened to be deleted on close: every other open must share
+// deleting, and the file goes with the last handle; until then it reads and
+// writes as any file.
+TEST_F(FileSharing, DeleteOnCloseNeedsTheOtherOpensToShareDeletingAndGoesWithTheLastHandle) {
+    const auto openDeletingOnClose = [] {
+        return CreateFileW(kFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    };
+    HANDLE holder = openShared(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(openDeletingOnClose(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(holder);
+    EXPECT_EQ(readWhole(), "job bytes");
+
+    HANDLE file = openDeletingOnClose();
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(file, "JOB", 3, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), 0u);
+    char bytes[16] = {};
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &done, nullptr));
+    EXPECT_EQ(std::string(bytes, done), "JOB bytes");
+    EXPECT_TRUE(CloseHandle(file));
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(GetFileAttributesW(kFile), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 // Another process of the machine holds the file open without sharing; when
 // it dies without closing, its open goes with it.
 TEST_F(FileSharing, OpensOfAnotherProcessCountUntilItEnds) {

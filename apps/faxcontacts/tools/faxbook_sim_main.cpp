@@ -2,14 +2,28 @@
 // address book against a device by hand:
 //   faxbook-sim [--port N] [--entries N] [--groups N] [--write-status N] [--silent] [--chunk N]
 // Prints the port it listens on and serves until its input closes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "device_simulator.h"
 
 int main(int argc, char** argv) {
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
+        std::fputs("usage: faxbook-sim [--port N] [--entries N] [--groups N] [--write-status N] [--silent]\n"
+                   "                   [--chunk N]\n"
+                   "Serves a simulated device phone book (--entries speed dials and --groups groups,\n"
+                   "20 and 3 when not given) on 127.0.0.1, port 9100 unless given (0: any free port);\n"
+                   "prints the port and serves until its input closes. --write-status answers writes\n"
+                   "with that status, --silent answers nothing, --chunk sends replies in pieces of N\n"
+                   "bytes.\n"
+                   "  --help  print this and do nothing else\n",
+                   stdout);
+        return 0;
+    }
     DeviceSimulator device;
     int port = 9100, entries = 20, groups = 3;
     for (int i = 1; i < argc; ++i) {

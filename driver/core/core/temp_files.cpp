@@ -21,10 +21,7 @@ void CloseAndDeleteTempFile(HANDLE& handle, char (&path)[kTempPathSize]) {
         CloseHandle(handle);
     }
     handle = nullptr;
-    if (path[0] != '\0') {
-        DeleteFileA(path);
-        path[0] = '\0';
-    }
+    path[0] = '\0';
 }
 
 HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], TempFileStep* failure) {
@@ -44,8 +41,9 @@ HANDLE CreateDriverTempFile(const char* prefix, char (&path)[kTempPathSize], Tem
         }
         return nullptr;
     }
+    // Deleted with its last handle, so a job that is killed or dies leaves no file behind.
     HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (!IsOpen(file)) {
         DeleteFileA(name);
         if (failure) {

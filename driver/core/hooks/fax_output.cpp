@@ -34,7 +34,17 @@ private:
 
 BOOL CompressPage(PDEV* pdev) {
     FaxPdev view = ViewOf(pdev);
-    return CompressPage(view);
+    const DWORD before = pdev->outputPageCount;
+    const BOOL ok = CompressPage(view);
+    // The cover page goes out in front of the first page, a page of the job
+    // that GDI never started: the spooler is told of it, so the job's page
+    // count is what the fax sends.
+    const DWORD after = pdev->outputPageCount;
+    for (DWORD extra = after > before ? after - before - 1 : 0; extra > 0; --extra) {
+        StartPagePrinter(pdev->hPrinter);
+        EndPagePrinter(pdev->hPrinter);
+    }
+    return ok;
 }
 
 BOOL StartFaxJob(PDEV* pdev) {

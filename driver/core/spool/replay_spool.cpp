@@ -97,10 +97,7 @@ BOOL SP_Init(PDEV* pdev) {
     case TempFileStep::Create: QV_TRACE(0, "! SP_Init: CreateFileA return NULL. LastError=%d", LastError()); break;
     }
     // Nothing half-made is kept.
-    if (sp.hSpFile) {
-        CloseHandle(sp.hSpFile);
-        DeleteFileA(sp.spFileName);
-    }
+    CloseAndDeleteTempFile(sp.hSpFile, sp.spFileName);
     std::memset(&sp, 0, sizeof sp);
     return FALSE;
 }

@@ -47,6 +47,8 @@ struct Job {
         std::fill_n(dc.pdev()->pGDIImage, dc.pdev()->imageBytes, gray);
         return Entry<PFN_DrvSendPage>(INDEX_DrvSendPage)(dc.surface);
     }
+    // The files in the templates folder, and those of it this process holds
+    // open: a temporary file is deleted on close and so no longer listed.
     std::vector<std::filesystem::path> TempFiles() const {
         char folder[MAX_PATH] = {};
         SHGetFolderPathA(nullptr, CSIDL_TEMPLATES, nullptr, 0, folder);
@@ -55,6 +57,13 @@ struct Job {
         if (std::filesystem::exists(host)) {
             for (const auto& e : std::filesystem::directory_iterator(host)) {
                 files.push_back(e.path());
+            }
+        }
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::filesystem::path target = std::filesystem::read_symlink(e.path(), ec);
+            if (!ec && target.parent_path() == host) {
+                files.push_back(target);
             }
         }
         return files;

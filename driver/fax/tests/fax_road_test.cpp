@@ -180,6 +180,19 @@ protected:
 
     static std::string WorkFile(const std::string& name) { return kWorkFolder + name; }
     static std::string TiffName(int job) { return "2019460789_" + std::to_string(job); }
+    // The pages the spooler counted for the job; 0 when there is no such job.
+    static DWORD SpooledPages(int job) {
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(kQueue, &printer, nullptr)) {
+            return 0;
+        }
+        DWORD needed = 0;
+        GetJobW(printer, static_cast<DWORD>(job), 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        const bool read = needed && GetJobW(printer, static_cast<DWORD>(job), 2, info.data(), needed, &needed);
+        ClosePrinter(printer);
+        return read ? reinterpret_cast<const JOB_INFO_2W*>(info.data())->TotalPages : 0;
+    }
     static bool JobExists(int job) {
         HANDLE printer = nullptr;
         if (!OpenPrinterW(kQueue, &printer, nullptr)) {
@@ -229,6 +242,8 @@ TEST_F(FaxRoadTest, TwoPagesTwoRecipientsAndCoverLeaveAsOneFaxJob) {
         ASSERT_GT(PrintDocument(c.paper, c.resolution, 2, job), 0);
         std::vector<TiffPage> pages = SentPages(job, c.resolution);
         ASSERT_EQ(pages.size(), 3u);
+        // The spooler counts the cover page too.
+        EXPECT_EQ(SpooledPages(job), 3u);
         const auto& size = faxtables::kFaxPageSizes[c.paper][c.resolution];
         for (std::uint16_t i = 0; i < 3; ++i) {
             EXPECT_EQ(pages[i].width, static_cast<std::uint32_t>(size.width));
@@ -301,6 +316,7 @@ TEST_F(FaxRoadTest, CoverOneByteShortIsSkipped) {
     DeleteDC(dc);
     std::vector<TiffPage> pages = SentPages(job, 1);
     ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(SpooledPages(job), 2u);
     EXPECT_FALSE(BlackRow(pages[0], 0));
     EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(std::to_string(job) + "Cover"))));
 }

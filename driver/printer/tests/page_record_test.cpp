@@ -105,8 +105,8 @@ TEST_F(PageRecord, SheetThatCannotBeComposedFailsThePage)
     PDEV* pdev = job.dc.pdev();
     ASSERT_NE(pdev->hNupFile, nullptr);
     CloseHandle(pdev->hNupFile);
-    pdev->hNupFile = CreateFileA(pdev->nupFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    pdev->hNupFile = CreateFileA("C:\\write-only store", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(pdev->hNupFile, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(job.Page());
     EXPECT_EQ(pdev->subPageIndex, 4u); // stored, never composed

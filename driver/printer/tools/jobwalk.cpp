@@ -8,12 +8,14 @@
 #include "printer/job_stream_format.h"
 #include "printer/stream_walker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -48,9 +50,11 @@ bool StartsWith(const std::vector<BYTE>& bytes, const char* mark)
     return bytes.size() >= size && std::memcmp(bytes.data(), mark, size) == 0;
 }
 
+constexpr char kUsage[] = "usage: jobwalk FILE [--out FOLDER] | jobwalk FILE PREFIX\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: jobwalk FILE [--out FOLDER] | jobwalk FILE PREFIX\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -58,6 +62,15 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Says what a spool file holds; for a printer job lists its chunks and their items\n"
+                   "by name and writes each page as page-<n>.pbm (.pgm at 2 bits per pixel) in\n"
+                   "FOLDER (the current folder when not given), or as PREFIX-<n>.pbm.\n"
+                   "  --help  print this and do nothing else\n",
+                   stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 4 || argv[1][0] == '-')
         return Usage();
     std::filesystem::path prefix = "page";

@@ -73,9 +73,9 @@ TEST(PrintCommand, ImagesPrintOnePageEachWithTheQueueDefaultsAndTheGivenFields) 
     EXPECT_EQ(spool.substr(13, 64 * 64), std::string(64 * 64, '\0'));
 }
 
-// A page the driver cannot send (its spool folder is full) is said in
-// words, not only by GDI's error number.
-TEST(PrintCommandBadInput, APageTheDriverCannotSendIsSaidInWords) {
+// A page the driver cannot send because its spool folder is full says so,
+// in the words the install uses, not only by GDI's error number.
+TEST(PrintCommandBadInput, APageTheDriverCannotSendOnAFullDiskSaysTheDiskIsFull) {
     PrinterMachine m;
     const std::filesystem::path spool = platform::HostPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
     std::filesystem::create_directories(spool);
@@ -84,8 +84,7 @@ TEST(PrintCommandBadInput, APageTheDriverCannotSendIsSaidInWords) {
         GTEST_SKIP() << "this machine does not let a process mount a tmpfs";
     PrintRun r = Print({"-p", "Recorder", "--test-page"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "zeruv-print: page 1 could not be printed: the queue's driver could not print it (error 63); "
-                     "the job was cancelled\n");
+    EXPECT_EQ(r.err, "zeruv-print: page 1 could not be printed: the disk is full (error 112); the job was cancelled\n");
 }
 
 TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {

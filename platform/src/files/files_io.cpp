@@ -119,6 +119,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
     // Append data without write data: every write lands at the end.
     if ((access & FILE_APPEND_DATA) && !(access & kWriteAnywhere))
         flags |= O_APPEND;
+    const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     int fd;
     {
         // Opened and checked against the other opens in one step; the file
@@ -127,12 +128,22 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_A
         fd = ::open(host.c_str(), flags, 0644);
         if (fd < 0)
             return Fail(CreateError(errno, exists), INVALID_HANDLE_VALUE);
-        if (DWORD shared = ClaimShare(fd, access, shareMode); shared != ERROR_SUCCESS) {
+        // Deleting on close needs every other open to share deleting.
+        if (DWORD shared = ClaimShare(fd, deleteOnClose ? access | DELETE : access, shareMode);
+            shared != ERROR_SUCCESS) {
             ::close(fd);
             return Fail(shared, INVALID_HANDLE_VALUE);
         }
     }
     if (exists && truncates && (canWrite ? ::ftruncate(fd, 0) : ::truncate(host.c_str(), 0)) != 0) {
+        int err = errno;
+        ::close(fd);
+        return Fail(ErrorFromErrno(err), INVALID_HANDLE_VALUE);
+    }
+    // The name goes at once, so the file goes with its last descriptor even
+    // when the process is killed; unlike Windows, it is no longer listed in
+    // its folder while open.
+    if (deleteOnClose && ::unlink(host.c_str()) != 0) {
         int err = errno;
         ::close(fd);
         return Fail(ErrorFromErrno(err), INVALID_HANDLE_VALUE);

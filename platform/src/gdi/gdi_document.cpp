@@ -25,6 +25,13 @@ int Fail(DWORD error) {
     return SP_ERROR;
 }
 
+// A driver call that failed with `error` as its last error: a full disk
+// stays what the driver met, as an application must tell its user of it
+// (what was once SP_OUTOFDISK); any other failure is the print cancelled.
+int DriverFailed(DWORD error = GetLastError()) {
+    return Fail(error == ERROR_DISK_FULL ? error : ERROR_PRINT_CANCELLED);
+}
+
 } // namespace
 
 int StartDocW(HDC hdc, const DOCINFOW* doc) {
@@ -40,9 +47,11 @@ int StartDocW(HDC hdc, const DOCINFOW* doc) {
     DOC_INFO_1W info{name.data(), const_cast<LPWSTR>(doc->lpszOutput), const_cast<LPWSTR>(doc->lpszDatatype)};
     DWORD job = StartDocPrinterW(p.printer, 1, reinterpret_cast<LPBYTE>(&info));
     if (!job) return SP_ERROR;
+    SetLastError(ERROR_SUCCESS);
     if (!p.device.Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(p.device.surface, name.data(), job)) {
+        const int failed = DriverFailed();
         AbortPrinter(p.printer);
-        return Fail(ERROR_PRINT_CANCELLED);
+        return failed;
     }
     p.inDocument = true;
     p.jobId = job;
@@ -63,10 +72,11 @@ int StartPage(HDC hdc) {
         return Fail(ERROR_CANCELLED);
     if (!StartPagePrinter(p.printer)) return SP_ERROR;
     // A banded device sees the page only at its end, once per band.
+    SetLastError(ERROR_SUCCESS);
     if (p.device.banded)
         p.kept.clear();
     else if (!p.device.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(p.device.surface))
-        return Fail(ERROR_PRINT_CANCELLED);
+        return DriverFailed();
     p.inPage = true;
     return 1;
 }
@@ -78,10 +88,11 @@ int EndPage(HDC hdc) {
     if (!p.inPage) return Fail(ERROR_INVALID_PARAMETER);
     DocumentEvent(p, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
     p.inPage = false;
+    SetLastError(ERROR_SUCCESS);
     bool sent = p.device.banded ? PlayBands(hdc, *dc)
                                 : p.device.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(p.device.surface);
     p.kept.clear();
-    if (!sent) return Fail(ERROR_PRINT_CANCELLED);
+    if (!sent) return DriverFailed();
     return EndPagePrinter(p.printer) ? 1 : SP_ERROR;
 }
 
@@ -92,14 +103,24 @@ int EndDoc(HDC hdc) {
     if (!p.inDocument) return Fail(ERROR_INVALID_PARAMETER);
     // The last page is finished, not lost.
     bool ok = !p.inPage || EndPage(hdc) > 0;
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     DocumentEvent(p, hdc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr);
-    ok = p.device.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(p.device.surface, 0) && ok;
+    SetLastError(ERROR_SUCCESS);
+    if (!p.device.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(p.device.surface, 0)) {
+        error = ok ? GetLastError() : error;
+        ok = false;
+    }
     p.inDocument = false;
     p.jobId = 0;
     // A document the driver could not finish leaves no job behind.
-    ok = ok ? EndDocPrinter(p.printer) : (AbortPrinter(p.printer), false);
+    if (!ok) {
+        AbortPrinter(p.printer);
+    } else if (!EndDocPrinter(p.printer)) {
+        ok = false;
+        error = GetLastError();
+    }
     DocumentEvent(p, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
-    return ok ? 1 : Fail(ERROR_PRINT_CANCELLED);
+    return ok ? 1 : DriverFailed(error);
 }
 
 int AbortDoc(HDC hdc) {

@@ -7,9 +7,11 @@
 //
 // Exit code 0 after the worker reported completion, 1 when the worker
 // stopped the installation, 2 for a wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/known_folders.h"
 #include "platform/libraries.h"
@@ -24,8 +26,10 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: zeruv-install [--language NAME] --net QUEUE ADDRESS | --usb\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: zeruv-install [--language NAME] --net QUEUE ADDRESS | --usb\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -47,6 +51,16 @@ void CopyInto(std::u16string_view text, WCHAR* field, std::size_t chars) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (std::find(argv + 1, argv + argc, std::string_view("--help")) != argv + argc) {
+        std::fputs(kUsage, stdout);
+        std::fputs("Installs the package from the installer medium this program is started from,\n"
+                   "with the wizard's choices: a network printer's queue name and address, or the\n"
+                   "USB printer plugged in. Exit code 0 when the install completed, 1 (or the\n"
+                   "Windows error that stopped it) when it did not, 2 for a wrong command line.\n"
+                   "  --help  print this and do nothing else\n",
+                   stdout);
+        return 0;
+    }
     InstallContext context;
     std::u16string language = u"English";
     bool usb = false, net = false;

@@ -40,10 +40,12 @@ BOOL AppendToStore(PDEV* pdev, const BYTE* data, DWORD bytes)
     DWORD written = 0;
     if (!pdev->hNupFile ||
         SetFilePointer(pdev->hNupFile, static_cast<LONG>(pdev->nupWritePos), nullptr, FILE_BEGIN) ==
-            INVALID_SET_FILE_POINTER ||
-        !WriteFile(pdev->hNupFile, data, bytes, &written, nullptr) || written != bytes)
+            INVALID_SET_FILE_POINTER)
         return Fail(ERROR_WRITE_FAULT);
-    return TRUE;
+    // A refused write keeps its own reason: a full disk is told as such.
+    if (!WriteFile(pdev->hNupFile, data, bytes, &written, nullptr))
+        return FALSE;
+    return written == bytes ? TRUE : Fail(ERROR_WRITE_FAULT);
 }
 
 // Two pages per sheet: the band the page takes, by layout kind.

@@ -1,0 +1,206 @@
+// Runs of the main job that meet one another or end early, each a process
+// of its own in a process group of its own, as a terminal starts it: a
+// second run on a machine in use stops at once; a run whose prints find the
+// disk full says so; Ctrl-C ends a run on its report page; and a run killed
+// outright leaves the machine free for the next.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/known_folders.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/small_disk.h"
+#include "platform_testing/temp_machine.h"
+#include "story_record.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// zeruv-run started as the leader of a process group of its own, its
+// output and error kept in files beside the machine.
+class MainJobRun {
+public:
+    MainJobRun(const fs::path& folder, const std::string& name) : out_(folder / (name + ".out")),
+                                                                   err_(folder / (name + ".err")) {
+        std::string program = (platform_testing::BuildBinDir() / "zeruv-run").string();
+        std::string bin = platform_testing::BuildBinDir().string();
+        char* argv[] = {program.data(), bin.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ) != 0)
+            pid_ = -1;
+        group_ = pid_;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // Nothing of the run outlives the test.
+    ~MainJobRun() {
+        KillGroup();
+        Wait();
+    }
+    MainJobRun(const MainJobRun&) = delete;
+    MainJobRun& operator=(const MainJobRun&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string Out() const { return ReadText(out_); }
+    std::string Err() const { return ReadText(err_); }
+
+    // Whether the output came to hold `text` within two minutes, while the run went on.
+    bool Said(const std::string& text) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (Out().find(text) == std::string::npos) {
+            if (pid_ <= 0 || std::chrono::steady_clock::now() > giveUp)
+                return false;
+            if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+                pid_ = -1;
+                return Out().find(text) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Sends `signal` to the run alone (the programs it started are killed
+    // with the group once it has ended).
+    void Signal(int signal) {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
+    // Kills the run and the programs it started.
+    void KillGroup() {
+        if (group_ > 0)
+            ::kill(-group_, SIGKILL);
+    }
+
+    // Waits for the run to end; its wait status.
+    int Wait() {
+        if (pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_)
+            pid_ = -1;
+        return status_;
+    }
+
+private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;   // until it has ended and been waited for
+    pid_t group_ = -1; // the run's process group
+    int status_ = 0;
+};
+
+bool NoNetworkOfItsOwn(const MainJobRun& run) {
+    return run.Err().find("cannot make a network of its own") != std::string::npos;
+}
+
+TEST(MainJobRuns, OneAtATimeAFullDiskSaidAndCtrlCEndsOnTheReportPage) {
+    platform_testing::TempMachine machine;
+    const fs::path logs = machine.root().parent_path() / (machine.root().filename().string() + "-logs");
+    fs::create_directories(logs);
+    const std::string inUse = "zeruv-run: the machine " + machine.root().string() +
+                              " is in use by another run of the main command (process ";
+
+    // The driver keeps its temporary files in the user's templates folder;
+    // there the disk holds 64 KB.
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_TEMPLATES | CSIDL_FLAG_CREATE, nullptr, 0, folder), S_OK);
+    auto disk = std::make_unique<platform_testing::SmallDisk>(platform::HostPath(platform::ToUtf16(folder)), 65536);
+    {
+        MainJobRun first(logs, "first");
+        if (!first.Said("\n2. ")) {
+            if (NoNetworkOfItsOwn(first))
+                GTEST_SKIP() << "network namespaces not permitted here: " << first.Err();
+            FAIL() << first.Out() << first.Err();
+        }
+        // A second run while the first goes on: one line, nothing told, nothing kept.
+        const platform_testing::ProgramRun second =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {platform_testing::BuildBinDir().string()});
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, inUse + std::to_string(first.pid()) +
+                                  "); wait for it to end, or name another machine folder with ZERUV_MACHINE\n");
+
+        const int status = first.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << first.Out() << first.Err();
+        const std::string err = first.Err();
+        if (disk->mounted()) {
+            // The prints say the disk is full, as the install does; the fax needs no such file.
+            EXPECT_EQ(WEXITSTATUS(status), 1) << first.Out() << err;
+            for (const char* job : {"the test page", "the two-sided job"})
+                EXPECT_NE(err.find("zeruv-run: " + std::string(job) + " did not print: page 1 could not be printed: "
+                                   "the disk is full (error 112); the job was cancelled\n"),
+                          std::string::npos)
+                    << err;
+            EXPECT_NE(first.Out().find("faxed with its cover page"), std::string::npos) << first.Out();
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << first.Out() << err;
+        }
+    }
+    disk.reset();
+
+    {
+        // Ctrl-C in the middle of the installer's pages.
+        MainJobRun interrupted(logs, "interrupted");
+        ASSERT_TRUE(interrupted.Said("\n2. ")) << interrupted.Out() << interrupted.Err();
+        interrupted.Signal(SIGINT);
+        const int status = interrupted.Wait();
+        interrupted.KillGroup();
+        // It ends as Ctrl-C ends a program, after its report page.
+        ASSERT_TRUE(WIFSIGNALED(status)) << interrupted.Out() << interrupted.Err();
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        EXPECT_EQ(interrupted.Err(), "zeruv-run: interrupted (Ctrl-C); the report page shows the steps that ended\n");
+        const std::string out = interrupted.Out();
+        EXPECT_NE(out.find("\n   interrupted ("), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("Report: file://" + (machine.root() / "report.html").string() + "\n")) << out;
+        const std::vector<zeruv_run::StoryRun> runs = zeruv_run::LoadStoryRuns(machine.root() / "report" / "story.xml");
+        // The first run's and this one's: the run that found the machine in use kept nothing.
+        ASSERT_EQ(runs.size(), 2u);
+        const std::vector<zeruv_run::StoryStep>& steps = runs[1].steps;
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_TRUE(steps[0].ok);
+        EXPECT_FALSE(steps[1].ok);
+        EXPECT_EQ(steps[1].result, "interrupted (Ctrl-C) before the step ended");
+    }
+
+    // A run killed outright: the system drops its lock, and the next run
+    // takes the machine.
+    {
+        MainJobRun killed(logs, "killed");
+        ASSERT_TRUE(killed.Said("Machine: ")) << killed.Err();
+        killed.KillGroup();
+        killed.Wait();
+    }
+    MainJobRun next(logs, "next");
+    EXPECT_TRUE(next.Said("Machine: ")) << next.Err();
+    EXPECT_EQ(next.Err().find(inUse), std::string::npos) << next.Err();
+    next.KillGroup();
+    next.Wait();
+    fs::remove_all(logs);
+}
+
+} // namespace
