@@ -4,10 +4,10 @@
 // to. Goals: the search within the silent network's time + 10 %, and under
 // 50 ms besides its waits.
 //
-// SNMP: 20 devices, one answering every request twice, one answering the
-// description query with junk and one answering its name only after 1.5 s
-// (a printer waking up); the bare wait is 5 s of silence after the last
-// new responder. SLP: 300 printers answering each of the four requests at
+// SNMP: 300 devices, one of them answering every request twice, one
+// answering the description query with junk and one answering its name
+// and its description each only after 1.5 s (a printer waking up); the
+// bare wait is 5 s of silence after the last new responder. SLP: 300 printers answering each of the four requests at
 // once; the bare waits are the 3 s over which the requests go out and the
 // 5 s of silence after them.
 #include <benchmark/benchmark.h>
@@ -39,11 +39,11 @@ constexpr DWORD kSlpSendingMs = 1000 + 500 + 1000 + 500;
 
 std::vector<discovery_testing::ScriptedDevice> SnmpDevices() {
     std::vector<discovery_testing::ScriptedDevice> out;
-    for (const std::string& a : discovery_testing::PeerAddresses(1, 23))
+    for (const std::string& a : discovery_testing::PeerAddresses(1, 300))
         out.emplace_back(a);
-    out[20].copies = 2;              // answers every request twice
-    out[21].junkDescription = true;  // no good answer: not listed
-    out[22].answerDelayMs = 1500;    // wakes up
+    out[297].copies = 2;             // answers every request twice
+    out[298].junkDescription = true; // no good answer: not listed
+    out[299].answerDelayMs = 1500;   // wakes up
     return out;
 }
 
@@ -134,7 +134,7 @@ void RunSearch(benchmark::State& state, const Run& run) {
     ResetSetupEngine();
 }
 
-void BM_SnmpSearchTwentyDevices(benchmark::State& state) {
+void BM_SnmpSearch300Devices(benchmark::State& state) {
     const std::vector<discovery_testing::ScriptedDevice> devices = SnmpDevices();
     std::vector<std::string> addresses;
     for (const auto& d : devices)
@@ -145,7 +145,7 @@ void BM_SnmpSearchTwentyDevices(benchmark::State& state) {
                       },
                       u"1", kSilenceMs});
 }
-BENCHMARK(BM_SnmpSearchTwentyDevices)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SnmpSearch300Devices)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SlpSearch300Printers(benchmark::State& state) {
     const std::vector<discovery_testing::SlpPrinter> printers = SlpPrinters();

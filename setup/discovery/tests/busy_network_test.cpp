@@ -42,17 +42,25 @@ std::string Sorted(std::vector<std::string> addresses) {
 
 using BusyNetworkTest = SearchTest;
 
-// On the real clock: 100 devices that answer their name after 1.5 s, one
+// On the real clock, beside 200 devices of another model that answer the
+// broadcast first: 100 devices that answer their name after 1.5 s, one
 // whose name doesn't tell, each of its answers coming after 1 s,
 // one answering only after the broadcast phase, two whose identity answer
 // follows junk or another agent's answer, and one flooding the search with
 // junk for 3 s. Every device answering in time is listed once, and the
 // waits run together: the search ends with the broadcast phase.
 TEST_F(BusyNetworkTest, SnmpDevicesAnsweringLateAfterJunkOrBesideAFloodAreListedOnce) {
+    const std::vector<std::string> others = PeerAddresses(4, 200);
+    std::vector<ScriptedDevice> devices(others.begin(), others.end());
+    for (ScriptedDevice& d : devices) {
+        d.sysName = "office";
+        d.sysDescr = "Laser 9000 series";
+    }
     const std::vector<std::string> slow = PeerAddresses(1, 100);
-    std::vector<ScriptedDevice> devices(slow.begin(), slow.end());
-    for (ScriptedDevice& d : devices)
-        d.answerDelayMs = 1500;
+    for (const std::string& a : slow) {
+        devices.emplace_back(a);
+        devices.back().answerDelayMs = 1500;
+    }
     ScriptedDevice describedLate("10.9.2.1"), tooLate("10.9.2.2"), afterJunk("10.9.2.3"),
         afterOtherAgent("10.9.2.4"), flooding("10.9.2.5");
     describedLate.sysName = "office";

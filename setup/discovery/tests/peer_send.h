@@ -13,8 +13,8 @@ namespace discovery_testing {
 void SendFrom(int fd, const std::string& bytes, const sockaddr_in& to, in_addr from);
 
 // A datagram socket on UDP `port` of every IPv4 address, telling each
-// datagram's destination (IP_PKTINFO), with broadcasts allowed; -1 when
-// it can't be bound.
+// datagram's destination (IP_PKTINFO), with broadcasts allowed and a large
+// receive buffer; -1 when it can't be bound.
 int DeviceSocket(unsigned short port);
 
 // Receives one datagram; its size (negative on failure), with its sender

@@ -50,7 +50,7 @@ std::vector<std::pair<int, std::string>> Answers(const ScriptedDevice& device, s
     } else if (arc == 5) {
         copies(device.answerDelayMs, SnmpGetResponse(5, 0x04, device.sysName.empty() ? sysName : device.sysName));
     } else if (arc == 1) {
-        copies(device.answerDelayMs, SnmpGetResponse(1, 0x04, sysDescr));
+        copies(device.answerDelayMs, SnmpGetResponse(1, 0x04, device.sysDescr.empty() ? sysDescr : device.sysDescr));
     }
     return out;
 }

@@ -24,6 +24,7 @@ struct ScriptedDevice {
     bool junkDescription; // answers the description query with bytes that are no SNMP
     int answerDelayMs = 0;        // how long it takes to answer a name or description query
     std::string sysName;          // its own name; empty: the one all devices share
+    std::string sysDescr;         // its own description; empty: the one all devices share
     Preamble preamble = Preamble::None;
     int floodDatagrams = 0; // after the identity answer, this many junk datagrams, one a millisecond
 };
