@@ -18,7 +18,8 @@
 // responders, however many, cost no wait of their own.
 void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType,
                         const SearchLimits& limits = {});
-// SLP multicast to ff02::116 on the default IPv6 interface.
+// SLP multicast to ff02::116 on the default IPv6 interface; every datagram
+// is looked at, and a device (by the address it announces) is listed once.
 void SearchPrintersIPv6(NetPrinterList& list, std::u16string_view model, const SearchLimits& limits = {});
 
 // The whole search for the chosen model: the IPv4 search of the model's
