@@ -15,6 +15,7 @@
 #include "platform/winsock.h"
 #include "platform_testing/network_namespace.h"
 #include "search_fixture.h"
+#include "setup_discovery/local_network.h"
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/ping_address.h"
 #include "setup_discovery/receive_phase.h"
@@ -133,6 +134,37 @@ TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + kSecondLink, body);
+}
+
+// Four links to silent peers: the interfaces are searched together, so the
+// search waits no longer than on one (on the virtual clock, which moves on
+// by exactly the waits).
+TEST_F(NetworkSearchTest, FourInterfacesWaitNoLongerThanOne) {
+    std::string setup = "true";
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        setup += " && ip link add za" + n + " type veth peer name zb" + n + " && ip link set zb" + n +
+                 " netns $PEER && ip addr add 10.9." + n + ".1/24 dev za" + n + " && ip link set za" + n +
+                 " up && nsenter -t $PEER -n ip link set zb" + n + " up";
+    }
+    const auto body = []() -> std::string {
+        LocalAddressSlots slots{};
+        std::string failures = Expect("interfaces", std::to_string(GetLocalIPv4Addresses(slots)), "4");
+        const struct {
+            const char16_t* platformType;
+            ULONGLONG oneInterfaceMs;
+        } cases[] = {{u"1", kSilenceMs}, {u"0", 1000 + 500 + 1000 + 500 + kSilenceMs}};
+        for (const auto& c : cases) {
+            NetPrinterList list;
+            const ULONGLONG start = GetTickCount64();
+            SearchPrintersIPv4(list, u"M7306", c.platformType);
+            const ULONGLONG took = GetTickCount64() - start;
+            if (took > c.oneInterfaceMs + 1) // and the 1 ms after the phase
+                failures += "platform type " + Utf8(c.platformType) + ": " + std::to_string(took) + " ms\n";
+        }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(setup, body);
 }
 
 TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
