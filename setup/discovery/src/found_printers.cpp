@@ -35,18 +35,27 @@ std::u16string_view AddressPrefix(std::u16string_view address) {
 
 void KeepAnsweringPrinters(NetPrinterList& records, std::u16string_view machineAddress, bool ipv6Only,
                            const PingFunction& ping) {
-    if (records.empty())
+    const bool linkLocalMachine = IsLinkLocal(machineAddress);
+    if (records.empty() || (!linkLocalMachine && ipv6Only))
         return;
-    if (IsLinkLocal(machineAddress)) {
-        KeepOnly(records, [&](const NetPrinterRecord& r) {
-            const bool answered = ping(r.address);
+    const auto pinged = [&](const NetPrinterRecord& r) { return linkLocalMachine || IsLinkLocal(r.address); };
+    std::vector<std::u16string> addresses;
+    for (const NetPrinterRecord& r : records)
+        if (pinged(r))
+            addresses.emplace_back(r.address);
+    if (addresses.empty())
+        return;
+    const std::vector<bool> answers = ping(addresses);
+    std::size_t next = 0;
+    KeepOnly(records, [&](const NetPrinterRecord& r) {
+        if (!pinged(r))
+            return true;
+        const bool answered = next < answers.size() && answers[next];
+        ++next;
+        if (linkLocalMachine)
             OutputDebugStringW(answered ? u"ping sucess" : u"ping error");
-            return answered;
-        });
-        return;
-    }
-    if (!ipv6Only)
-        KeepOnly(records, [&](const NetPrinterRecord& r) { return !IsLinkLocal(r.address) || ping(r.address); });
+        return answered;
+    });
 }
 
 void AssignQueueNames(NetPrinterList& records) {

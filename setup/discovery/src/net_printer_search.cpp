@@ -3,9 +3,9 @@
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/search_settings.h"
 
-void SearchNetworkPrinters(std::u16string_view chosenModel, NetPrinterList& records, const PingFunction& ping) {
+void SearchNetworkPrinters(std::u16string_view chosenModel, NetPrinterList& records, const PingFunction& ping,
+                           const SearchLimits& limits) {
     records.clear();
-    const SearchLimits limits; // one ceiling for both searches
     const std::u16string platformType = ReadPlatformType(chosenModel);
     SearchPrintersIPv4(records, chosenModel, platformType, limits);
     RemoveDuplicateAddresses(records);

@@ -1,7 +1,10 @@
-// The broadcast search on each local IPv4 interface.
+// The broadcast search on the local IPv4 interfaces, all of them at once:
+// one socket per interface, every one heard in the same receive loop.
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/codepages.h"
@@ -10,9 +13,9 @@
 #include "setup_discovery/local_network.h"
 #include "setup_discovery/model_match.h"
 #include "setup_discovery/network_search.h"
+#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/search_settings.h"
 #include "setup_discovery/slp_replies.h"
-#include "setup_discovery/snmp_message.h"
 #include "setup_discovery/snmp_replies.h"
 #include "setup_discovery/snmp_responders.h"
 
@@ -32,110 +35,123 @@ sockaddr_in Ipv4Address(ULONG networkOrder, USHORT port) {
 }
 
 const sockaddr* AsAddress(const sockaddr_in& at) { return reinterpret_cast<const sockaddr*>(&at); }
-const sockaddr_in& AsIpv4(const sockaddr_storage& at) { return reinterpret_cast<const sockaddr_in&>(at); }
+ULONG SenderOf(const Arrival& a) { return reinterpret_cast<const sockaddr_in&>(a.from).sin_addr.s_addr; }
+
+// A broadcast socket bound to the local address; none when it can't be made.
+std::unique_ptr<SearchSocket> BroadcastSocket(std::u16string_view localAddress) {
+    auto s = std::make_unique<SearchSocket>(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (!s->Valid())
+        return nullptr;
+    const BOOL on = TRUE;
+    setsockopt(s->Handle(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
+    const sockaddr_in local = Ipv4Address(inet_addr(platform::WideToAnsi(localAddress).c_str()), 0);
+    if (bind(s->Handle(), AsAddress(local), sizeof local) != 0)
+        return nullptr;
+    return s;
+}
+
+// What the SNMP search knows of one interface's responders: who answered
+// the broadcast, and the query each still owes an answer to.
+struct SnmpInterface {
+    SnmpResponders responders;
+    std::map<ULONG, SnmpQuery> asked;
+};
 
 struct Search {
     NetPrinterList& list;
     std::u16string_view model;
     std::u16string modelText;
-    const SearchLimits& limits;
+    SearchReceiver& receiver;
     std::set<std::u16string> recorded; // addresses in the list
 
     // A device already in the list is dropped as it comes.
-    void Append(std::u16string_view address, std::u16string_view printerName) {
-        if (recorded.emplace(address).second)
-            list.push_back(MakeNetPrinterRecord(model, address, printerName));
+    void Append(ULONG address, std::u16string_view printerName) {
+        const std::u16string text = DottedAddress(Ipv4Address(address, 0));
+        if (recorded.insert(text).second)
+            list.push_back(MakeNetPrinterRecord(model, text, printerName));
     }
 
-    // The identity broadcast, then name and description of every responder.
-    void Snmp(SearchSocket& s) {
-        const sockaddr_in broadcast = Ipv4Address(INADDR_BROADCAST, kSnmpPort);
-        s.SendTo(BuildSnmpGetRequest(SnmpQuery::Identity), AsAddress(broadcast), sizeof broadcast);
-        if (!s.SetReceiveTimeout(kSilenceMs))
-            return;
-        ReceivedDatagram datagram;
-        SnmpResponders responders;
-        ReceiveUntilSilent(s, kSilenceMs, limits.endTick, datagram,
-                           [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-                               if (CheckSnmpReplyLong(d.bytes()) || CheckSnmpReplyShort(d.bytes()))
-                                   responders.add(AsIpv4(from).sin_addr.s_addr);
-                           });
-        Sleep(1);
-        for (ULONG responder : responders.addresses())
-            if (!Stopped(limits))
-                Examine(s, datagram, responder);
+    void Broadcast(std::span<const std::uint8_t> request, USHORT port) {
+        const sockaddr_in broadcast = Ipv4Address(INADDR_BROADCAST, port);
+        for (std::size_t i = 0; i < receiver.Count(); ++i)
+            receiver.Socket(i).SendTo(request, AsAddress(broadcast), sizeof broadcast);
     }
 
-    // The device's first text bound to the object asked for, read by `read`
-    // from an answer of that device; none when no such answer came in time.
-    template <class Read>
-    std::optional<std::string> Ask(SearchSocket& s, ReceivedDatagram& d, ULONG device, SnmpQuery query,
-                                   Read read) {
-        const sockaddr_in to = Ipv4Address(device, kSnmpPort);
-        d.clear();
-        s.SendTo(BuildSnmpGetRequest(query), AsAddress(to), sizeof to);
-        std::optional<std::string> text;
-        ReceiveFirstAnswer(s, kPerDeviceTimeoutMs, limits.endTick, d,
-                           [&](const ReceivedDatagram& answer, const sockaddr_storage& from) {
-                               if (AsIpv4(from).sin_addr.s_addr == device)
-                                   text = read(answer.bytes());
-                               return text.has_value();
-                           });
-        return text;
-    }
-
-    // A name whose tail names the model; else a description that does.
-    void Examine(SearchSocket& s, ReceivedDatagram& d, ULONG device) {
-        const std::u16string address = DottedAddress(Ipv4Address(device, kSnmpPort));
-        const std::optional<std::string> tail = Ask(s, d, device, SnmpQuery::Name, [&](SnmpBytes answer) {
-            return SnmpNameTail(answer, model.size());
-        });
-        if (!tail)
-            return;
-        if (SnmpTextNamesModel(*tail, modelText)) {
-            Append(address, u"");
-            return;
-        }
-        const std::optional<std::string> description =
-            Ask(s, d, device, SnmpQuery::Description, SnmpDescription);
-        if (description && SnmpTextNamesModel(*description, modelText))
-            Append(address, u"");
-    }
-
-    // Four attribute requests, then every answer naming the model.
-    void Slp(SearchSocket& s) {
-        const sockaddr_in broadcast = Ipv4Address(INADDR_BROADCAST, kSlpPort);
-        for (DWORD delay : kSlpSendDelaysMs) {
-            if (!Pause(limits, delay))
-                return;
-            s.SendTo(BuildSlpAttrRequest(), AsAddress(broadcast), sizeof broadcast);
-        }
-        if (!s.SetReceiveTimeout(kSilenceMs))
-            return;
-        ReceivedDatagram datagram;
-        ReceiveUntilSilent(
-            s, kSilenceMs, limits.endTick, datagram,
-            [&](const ReceivedDatagram& d, const sockaddr_storage& from) {
-                const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv4, false);
-                if (device && SlpModelMatches(device->model, modelText))
-                    Append(DottedAddress(AsIpv4(from)), platform::AnsiToWide(device->printerName));
+    // The identity broadcast; every responder is asked its name as it
+    // answers, its description when the name doesn't tell, and every
+    // datagram of the phase is looked at.
+    void Snmp() {
+        Broadcast(BuildSnmpGetRequest(SnmpQuery::Identity), kSnmpPort);
+        std::vector<SnmpInterface> interfaces(receiver.Count());
+        ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, receiver.Limits().endTick);
+        ReceiveWhile(
+            receiver, [&](DWORD now) { return phase.NextTimeout(now); },
+            [&](const Arrival& a) {
+                if (OnSnmpDatagram(interfaces[a.socket], a))
+                    phase.NewResponder(GetTickCount());
             });
         Sleep(1);
     }
 
-    void OnInterface(std::u16string_view localAddress, bool snmp) {
-        SearchSocket s(AF_INET, SOCK_DGRAM, IPPROTO_UDP, limits.stop);
-        if (!s.Valid())
-            return;
-        const BOOL on = TRUE;
-        setsockopt(s.Handle(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
-        const sockaddr_in local = Ipv4Address(inet_addr(platform::WideToAnsi(localAddress).c_str()), 0);
-        if (bind(s.Handle(), AsAddress(local), sizeof local) != 0)
-            return;
-        if (snmp)
-            Snmp(s);
-        else
-            Slp(s);
+    void Ask(SnmpInterface& at, std::size_t socket, ULONG device, SnmpQuery query) {
+        const sockaddr_in to = Ipv4Address(device, kSnmpPort);
+        receiver.Socket(socket).SendTo(BuildSnmpGetRequest(query), AsAddress(to), sizeof to);
+        at.asked[device] = query;
+    }
+
+    // True for a responder new to the phase.
+    bool OnSnmpDatagram(SnmpInterface& at, const Arrival& a) {
+        const ULONG sender = SenderOf(a);
+        const auto bytes = a.datagram.bytes();
+        if (CheckSnmpReplyLong(bytes) || CheckSnmpReplyShort(bytes)) {
+            if (!at.responders.add(sender))
+                return false;
+            Ask(at, a.socket, sender, SnmpQuery::Name);
+            return true;
+        }
+        const auto open = at.asked.find(sender);
+        if (open == at.asked.end())
+            return false;
+        const bool askedName = open->second == SnmpQuery::Name;
+        const std::optional<std::string> text = askedName ? SnmpNameTail(bytes, model.size()) : SnmpDescription(bytes);
+        if (!text)
+            return false; // not the answer asked for: junk, another agent's, a repeated one
+        at.asked.erase(open);
+        if (SnmpTextNamesModel(*text, modelText))
+            Append(sender, u"");
+        else if (askedName)
+            Ask(at, a.socket, sender, SnmpQuery::Description);
+        return false;
+    }
+
+    // Four attribute requests, read between them as the answers come, then
+    // every answer naming the model until the phase falls silent.
+    void Slp() {
+        std::set<ULONG> heard; // senders of a device's answer
+        const auto onDatagram = [&](const Arrival& a) {
+            const std::optional<SlpDevice> device = ReadSlpDevice(a.datagram.bytes(), kSlpMinimumReplyIPv4, false);
+            if (!device)
+                return false;
+            if (SlpModelMatches(device->model, modelText))
+                Append(SenderOf(a), platform::AnsiToWide(device->printerName));
+            return heard.insert(SenderOf(a)).second;
+        };
+        for (DWORD delay : kSlpSendDelaysMs) {
+            const DWORD sendTick = GetTickCount() + delay;
+            if (!ReceiveWhile(
+                    receiver, [&](DWORD now) { return TicksUntil(sendTick, now); }, onDatagram) ||
+                receiver.Limits().Left() == 0)
+                return;
+            Broadcast(BuildSlpAttrRequest(), kSlpPort);
+        }
+        ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, receiver.Limits().endTick);
+        ReceiveWhile(
+            receiver, [&](DWORD now) { return phase.NextTimeout(now); },
+            [&](const Arrival& a) {
+                if (onDatagram(a))
+                    phase.NewResponder(GetTickCount());
+            });
+        Sleep(1);
     }
 };
 
@@ -144,13 +160,24 @@ struct Search {
 void SearchPrintersIPv4(NetPrinterList& list, std::u16string_view model, std::u16string_view platformType,
                         const SearchLimits& limits) {
     list.clear();
-    Search search{list, model, ReadNetModelText(model), limits, {}};
+    const std::u16string modelText = ReadNetModelText(model);
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return;
     LocalAddressSlots slots{};
     const int count = GetLocalIPv4Addresses(slots);
-    for (int i = 0; i < count && !Stopped(limits); ++i)
-        search.OnInterface(slots[i], IsSnmpPlatform(platformType));
+    {
+        SearchReceiver receiver(limits);
+        for (int i = 0; i < count; ++i)
+            if (std::unique_ptr<SearchSocket> s = BroadcastSocket(slots[i]))
+                receiver.Add(std::move(s));
+        Search search{list, model, modelText, receiver, {}};
+        if (receiver.Count() > 0 && !Stopped(limits)) {
+            if (IsSnmpPlatform(platformType))
+                search.Snmp();
+            else
+                search.Slp();
+        }
+    }
     WSACleanup();
 }

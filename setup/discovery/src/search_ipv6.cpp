@@ -1,4 +1,5 @@
 // The SLP multicast search over IPv6, used when the IPv4 search found nothing.
+#include <memory>
 #include <set>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "setup_discovery/local_network.h"
 #include "setup_discovery/model_match.h"
 #include "setup_discovery/network_search.h"
+#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/search_settings.h"
 #include "setup_discovery/slp_replies.h"
 
@@ -28,22 +30,27 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     if (getaddrinfo("FF02::116", "427", &hints, &found) != 0)
         return;
     const AddrInfoPtr group(found);
-    SearchSocket s(group->ai_family, group->ai_socktype, group->ai_protocol, limits.stop);
-    if (!s.Valid() || !Pause(limits, kIpv6StartDelayMs))
+    auto s = std::make_unique<SearchSocket>(group->ai_family, group->ai_socktype, group->ai_protocol);
+    if (!s->Valid() || !Pause(limits, kIpv6StartDelayMs))
         return;
-    s.SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
-    if (!s.SetReceiveTimeout(kSilenceMs))
-        return;
-    ReceivedDatagram datagram;
+    SearchReceiver receiver(limits);
+    receiver.Add(std::move(s));
+    receiver.Socket(0).SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
+    std::set<std::string> heard;    // senders of a device's answer
     std::set<std::string> recorded; // a device already listed is dropped as it comes
+    ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, limits.endTick);
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveUntilSilent(
-        s, kSilenceMs, limits.endTick, datagram, [&](const ReceivedDatagram& d, const sockaddr_storage&) {
-            const std::optional<SlpDevice> device = ReadSlpDevice(d.bytes(), kSlpMinimumReplyIPv6, true);
-            if (device && SlpModelMatches(device->model, modelText) &&
-                recorded.insert(device->address).second)
+    ReceiveWhile(
+        receiver, [&](DWORD now) { return phase.NextTimeout(now); },
+        [&](const Arrival& a) {
+            const std::optional<SlpDevice> device = ReadSlpDevice(a.datagram.bytes(), kSlpMinimumReplyIPv6, true);
+            if (!device)
+                return;
+            if (SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
                 list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
                                                     platform::AnsiToWide(device->printerName)));
+            if (heard.insert(SenderKey(a.from)).second)
+                phase.NewResponder(GetTickCount());
         });
     Sleep(1);
 }

@@ -1,94 +1,108 @@
-// A datagram socket of the search and its receive phases.
+// The sockets of one search step and their receives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/winsock.h"
-#include "setup_discovery/network_search.h"
-#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/received_datagram.h"
+#include "setup_discovery/search_limits.h"
 
+// One socket, closed with the object. Devices answer a broadcast all at
+// once, so it asks for a receive buffer that holds a burst of answers.
 class SearchSocket {
 public:
-    // `stop`, when given, is an event that ends every receive at once.
-    SearchSocket(int family, int type, int protocol, HANDLE stop = nullptr)
-        : socket_(socket(family, type, protocol)), stop_(stop) {}
+    SearchSocket(int family, int type, int protocol);
     ~SearchSocket();
     SearchSocket(const SearchSocket&) = delete;
     SearchSocket& operator=(const SearchSocket&) = delete;
 
     bool Valid() const { return socket_ != INVALID_SOCKET; }
     SOCKET Handle() const { return socket_; }
-    bool SetReceiveTimeout(DWORD ms);
-    bool SendTo(std::span<const std::uint8_t> bytes, const sockaddr* to, int toLength);
-    // One datagram into `into` (cleared first); false when the receive
-    // failed, timed out or was stopped. A datagram too long for the buffer
-    // is passed over.
-    bool Receive(ReceivedDatagram& into, sockaddr_storage& from);
+    bool SendTo(std::span<const std::uint8_t> bytes, const sockaddr* to, int toLength) const;
 
 private:
-    // The receive beside the stop event: overlapped, waited for with it.
-    int ReceiveOrStop(std::span<std::uint8_t> space, sockaddr_storage& from);
-
     SOCKET socket_;
-    HANDLE stop_;
-    DWORD timeoutMs_ = 0;
-    WSAEVENT ready_ = nullptr; // made for the first stoppable receive
 };
 
-// Waits `ms`; false when the search was stopped before or meanwhile.
+// Where a datagram came from: the socket it arrived on and its sender.
+struct Arrival {
+    std::size_t socket;
+    const ReceivedDatagram& datagram;
+    const sockaddr_storage& from;
+};
+
+// Receives on several sockets at once: each keeps one overlapped receive
+// posted, and a wait ends with the first datagram on any of them, at its
+// time-out, or at once when the search is stopped. The receives still
+// pending are cancelled and waited for when the receiver goes.
+class SearchReceiver {
+public:
+    explicit SearchReceiver(const SearchLimits& limits) : limits_(limits) {}
+    ~SearchReceiver();
+    SearchReceiver(const SearchReceiver&) = delete;
+    SearchReceiver& operator=(const SearchReceiver&) = delete;
+
+    // Takes the socket over; its index.
+    std::size_t Add(std::unique_ptr<SearchSocket> socket);
+    std::size_t Count() const { return slots_.size(); }
+    const SearchSocket& Socket(std::size_t index) const { return *slots_[index]->socket; }
+    const SearchLimits& Limits() const { return limits_; }
+
+    enum class Outcome {
+        Datagram, // LastArrival() holds it
+        Nothing,  // the time-out passed, or a datagram too long for the buffer was passed over
+        Ended,    // stopped, or no socket can receive any more
+    };
+    Outcome Receive(DWORD timeoutMs);
+    Arrival LastArrival() const;
+
+private:
+    struct Slot {
+        std::unique_ptr<SearchSocket> socket;
+        ReceivedDatagram datagram;
+        sockaddr_storage from{};
+        INT fromLength = 0;
+        WSAOVERLAPPED overlapped{};
+        WSAEVENT done = nullptr;
+        bool pending = false;
+        bool broken = false; // a receive failed: the socket is left alone
+    };
+    void Post(Slot& slot);
+    // The outcome of the slot's completed receive.
+    Outcome Complete(std::size_t index);
+
+    const SearchLimits limits_;
+    std::vector<std::unique_ptr<Slot>> slots_; // not moved while a receive writes into them
+    std::size_t last_ = 0;
+    std::size_t firstWaited_ = 0; // turns, so a busy socket cannot starve the others
+};
+
+// Receives until `nextTimeout(nowTick)` gives 0, handing every datagram to
+// `onDatagram(arrival)`. False when the receiver ended first (stopped).
+template <class NextTimeout, class OnDatagram>
+bool ReceiveWhile(SearchReceiver& receiver, NextTimeout nextTimeout, OnDatagram onDatagram) {
+    for (;;) {
+        const DWORD timeout = nextTimeout(GetTickCount());
+        if (timeout == 0)
+            return true;
+        switch (receiver.Receive(timeout)) {
+        case SearchReceiver::Outcome::Datagram: onDatagram(receiver.LastArrival()); break;
+        case SearchReceiver::Outcome::Nothing: break;
+        case SearchReceiver::Outcome::Ended: return false;
+        }
+    }
+}
+
+// Waits `ms`, no longer than the ceiling; false when the search was stopped
+// before or meanwhile, or the ceiling came first.
 bool Pause(const SearchLimits& limits, DWORD ms);
 bool Stopped(const SearchLimits& limits);
 
 // A sender's address (port left out): who answered.
 std::string SenderKey(const sockaddr_storage& from);
-
-// Receives datagrams until none came from a new responder for `silenceMs`
-// (or the phase's cap or `endTick` passed), handing each responder's first
-// datagram to `onDatagram(datagram, sender)`; later ones from the same
-// responder are dropped as they come.
-template <class OnDatagram>
-void ReceiveUntilSilent(SearchSocket& s, DWORD silenceMs, DWORD endTick, ReceivedDatagram& datagram,
-                        OnDatagram onDatagram) {
-    ReceivePhase phase(GetTickCount(), silenceMs, kPhaseCapMs, endTick);
-    std::set<std::string> heard;
-    DWORD timeout = 0; // set on the first round: an earlier phase may have left a shorter one
-    for (;;) {
-        const DWORD next = phase.NextTimeout(GetTickCount());
-        if (next == 0 || (next != timeout && !s.SetReceiveTimeout(next)))
-            return;
-        timeout = next;
-        sockaddr_storage from{};
-        if (!s.Receive(datagram, from))
-            return;
-        if (!heard.insert(SenderKey(from)).second)
-            continue;
-        phase.NewResponder(GetTickCount());
-        onDatagram(datagram, from);
-    }
-}
-
-// Receives until `isAnswer(datagram, sender)` takes one, or `timeoutMs`
-// (or `endTick`) passed since the call; whatever else comes is dropped.
-// True when the answer came.
-template <class IsAnswer>
-bool ReceiveFirstAnswer(SearchSocket& s, DWORD timeoutMs, DWORD endTick, ReceivedDatagram& datagram,
-                        IsAnswer isAnswer) {
-    const ReceivePhase phase(GetTickCount(), timeoutMs, timeoutMs, endTick);
-    DWORD timeout = 0;
-    for (;;) {
-        const DWORD next = phase.NextTimeout(GetTickCount());
-        if (next == 0 || (next != timeout && !s.SetReceiveTimeout(next)))
-            return false;
-        timeout = next;
-        sockaddr_storage from{};
-        if (!s.Receive(datagram, from))
-            return false;
-        if (isAnswer(datagram, from))
-            return true;
-    }
-}

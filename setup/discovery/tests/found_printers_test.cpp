@@ -115,13 +115,19 @@ class PingFilterTest : public ::testing::Test {
 protected:
     // 169.254.0.7 and 10.0.0.7 answer, every other address stays silent.
     PingFunction Ping() {
-        return [this](std::u16string_view address) {
-            pinged.push_back(Utf8(address));
-            return address == u"169.254.0.7" || address == u"10.0.0.7";
+        return [this](const std::vector<std::u16string>& addresses) {
+            ++calls;
+            std::vector<bool> answered;
+            for (const std::u16string& address : addresses) {
+                pinged.push_back(Utf8(address));
+                answered.push_back(address == u"169.254.0.7" || address == u"10.0.0.7");
+            }
+            return answered;
         };
     }
     platform_testing::TempMachine machine;
     std::vector<std::string> pinged;
+    int calls = 0; // the devices are pinged together, in one call
 };
 
 TEST_F(PingFilterTest, OnlyLinkLocalDevicesArePingedOnAnOrdinaryHost) {
@@ -138,10 +144,12 @@ TEST_F(PingFilterTest, OnlyLinkLocalDevicesArePingedOnAnOrdinaryHost) {
     };
     for (const Case& c : cases) {
         pinged.clear();
+        calls = 0;
         NetPrinterList list = Records({{u"169.254.0.7", u""}, {u"169.254.0.8", u""}, {u"10.0.0.8", u""}});
         KeepAnsweringPrinters(list, c.machineAddress, c.ipv6Only, Ping());
         EXPECT_EQ(Addresses(list), c.kept) << Utf8(c.machineAddress) << c.ipv6Only;
         EXPECT_EQ(pinged, c.pinged) << Utf8(c.machineAddress) << c.ipv6Only;
+        EXPECT_EQ(calls, c.pinged.empty() ? 0 : 1) << Utf8(c.machineAddress) << c.ipv6Only;
     }
 }
 
@@ -159,7 +167,7 @@ TEST_F(PingFilterTest, LinkLocalHostLogsEachPing) {
 TEST_F(PingFilterTest, EmptyListPingsNothing) {
     NetPrinterList list;
     KeepAnsweringPrinters(list, u"169.254.1.1", false, Ping());
-    EXPECT_TRUE(pinged.empty());
+    EXPECT_EQ(calls, 0);
 }
 
 class QueueNamesTest : public ::testing::Test {

@@ -4,35 +4,33 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "peer_devices.h"
 #include "platform/clock.h"
-#include "platform/text.h"
 #include "platform/winsock.h"
 #include "platform_testing/network_namespace.h"
-#include "platform_testing/temp_machine.h"
-#include "platform_testing/windows_baseline.h"
+#include "search_fixture.h"
+#include "setup_discovery/local_network.h"
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/ping_address.h"
 #include "setup_discovery/receive_phase.h"
-#include "setup_engine/engine_reset.h"
-#include "setup_engine/setup_config.h"
 #include "slp_responder.h"
 #include "snmp_responder.h"
 
 namespace {
 
+using discovery_testing::Describe;
+using discovery_testing::Expect;
 using discovery_testing::kPeerLinkSetup;
-using discovery_testing::StartInPeer;
+using discovery_testing::StartReadyPeer;
 using discovery_testing::StartSnmpd;
 using discovery_testing::StopPeerProcess;
+using discovery_testing::Utf8;
 
 const std::string kLinkSetup = kPeerLinkSetup;
 // A second link to the same device, which answers on it from the same address.
@@ -41,78 +39,11 @@ const std::string kSecondLink =
     "ip addr add 10.9.0.3/24 dev zw0 && ip link set zw0 up && "
     "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zw1 && nsenter -t $PEER -n ip link set zw1 up";
 
-std::string Utf8(std::u16string_view text) { return platform::ToUtf8(text); }
-
-// "queue|address|printer name" per record.
-std::string Describe(const NetPrinterList& list) {
-    std::string out;
-    for (const NetPrinterRecord& r : list)
-        out += Utf8(r.queueName) + "|" + Utf8(r.address) + "|" + Utf8(r.printerName) + ";";
-    return out;
-}
-
-std::string Expect(const std::string& what, const std::string& actual, const std::string& expected) {
-    return actual == expected ? "" : what + ": got \"" + actual + "\", expected \"" + expected + "\"\n";
-}
-
-// Runs `serve(readyFd)` in the peer namespace; its id once it listens, else -1.
-template <class Serve> pid_t StartReadyPeer(Serve serve) {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    const pid_t pid = StartInPeer([&] {
-        close(ready[0]);
-        serve(ready[1]);
-    });
-    close(ready[1]);
-    char byte = 0;
-    const bool listening = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    return listening ? pid : -1;
-}
-
 pid_t StartSlpResponder(const std::string& answer, bool ipv6, int repeatMs = 0) {
-    return StartReadyPeer(
-        [&](int ready) { discovery_testing::RunSlpResponder(answer, ipv6, ready, repeatMs); });
+    return StartReadyPeer([&](int ready) { discovery_testing::RunSlpResponder(answer, ipv6, ready, repeatMs); });
 }
 
-class NetworkSearchTest : public ::testing::Test {
-protected:
-    NetworkSearchTest() {
-        ResetSetupEngine();
-        platform::UseVirtualClock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
-        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
-        LoadConfig("1", "");
-    }
-    ~NetworkSearchTest() override {
-        platform::UseRealClock();
-        ResetSetupEngine();
-    }
-
-    // The chosen model "M7306" is announced as "7306" and installed on the
-    // driver model "base".
-    static void LoadConfig(const std::string& netType, const std::string& perModel) {
-        const std::string xml = "<SERTUP_INFO><NETPLATFORM><Nettype>" + netType + "</Nettype><NetPrinter ID=\"M7306\">" +
-                                perModel +
-                                "</NetPrinter></NETPLATFORM><NETMDL><MDL ID=\"M7306\">7306</MDL></NETMDL>"
-                                "<PriName><PriModel ID=\"M7306\">base</PriModel></PriName></SERTUP_INFO>";
-        ASSERT_TRUE(LoadSetupConfigBytes(xml.data(), xml.size()));
-    }
-
-    // What the whole search finds; pinged addresses are noted.
-    NetPrinterList WholeSearch() {
-        NetPrinterList records;
-        SearchNetworkPrinters(u"M7306", records, [this](std::u16string_view address) {
-            pinged += Utf8(address) + ";";
-            return true;
-        });
-        return records;
-    }
-
-    platform_testing::TempMachine machine;
-    std::filesystem::path snmpFolder = machine.root() / "snmp";
-    std::string pinged;
-};
+using NetworkSearchTest = discovery_testing::SearchTest;
 
 TEST_F(NetworkSearchTest, SnmpDeviceNamedByItsNameTailOrDescription) {
     const auto body = [this]() -> std::string {
@@ -205,6 +136,37 @@ TEST_F(NetworkSearchTest, DeviceOnTwoInterfacesGivesOneRecord) {
     EXPECT_IN_NETWORK_NAMESPACE(kLinkSetup + kSecondLink, body);
 }
 
+// Four links to silent peers: the interfaces are searched together, so the
+// search waits no longer than on one (on the virtual clock, which moves on
+// by exactly the waits).
+TEST_F(NetworkSearchTest, FourInterfacesWaitNoLongerThanOne) {
+    std::string setup = "true";
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        setup += " && ip link add za" + n + " type veth peer name zb" + n + " && ip link set zb" + n +
+                 " netns $PEER && ip addr add 10.9." + n + ".1/24 dev za" + n + " && ip link set za" + n +
+                 " up && nsenter -t $PEER -n ip link set zb" + n + " up";
+    }
+    const auto body = []() -> std::string {
+        LocalAddressSlots slots{};
+        std::string failures = Expect("interfaces", std::to_string(GetLocalIPv4Addresses(slots)), "4");
+        const struct {
+            const char16_t* platformType;
+            ULONGLONG oneInterfaceMs;
+        } cases[] = {{u"1", kSilenceMs}, {u"0", 1000 + 500 + 1000 + 500 + kSilenceMs}};
+        for (const auto& c : cases) {
+            NetPrinterList list;
+            const ULONGLONG start = GetTickCount64();
+            SearchPrintersIPv4(list, u"M7306", c.platformType);
+            const ULONGLONG took = GetTickCount64() - start;
+            if (took > c.oneInterfaceMs + 1) // and the 1 ms after the phase
+                failures += "platform type " + Utf8(c.platformType) + ": " + std::to_string(took) + " ms\n";
+        }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(setup, body);
+}
+
 TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
     const auto body = [this]() -> std::string {
         std::string failures;
@@ -234,32 +196,21 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
 }
 
 // A peer that answers every few milliseconds is handled once: the phase
-// ends as on a silent network (the four sends, then 5 s of silence).
+// ends as on a silent network (the four sends, then 5 s of silence). On the
+// real clock: datagrams that keep coming cost no virtual time.
 TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
     const auto body = []() -> std::string {
+        platform::UseRealClock();
         const pid_t responder =
             StartSlpResponder(discovery_testing::SlpAttributeReply("7306", "PRN-01", "10.9.0.2"), false, 5);
-        // Datagrams that keep coming cost no virtual time, so time is moved
-        // on beside the search as a real clock would move, 100 ms a step.
-        std::atomic<bool> searching = true;
-        std::thread clock([&] {
-            while (searching) {
-                platform::AdvanceVirtualClock(100);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
         NetPrinterList list;
         const ULONGLONG start = GetTickCount64();
         SearchPrintersIPv4(list, u"M7306", u"0");
         const ULONGLONG took = GetTickCount64() - start;
-        searching = false;
-        clock.join();
         StopPeerProcess(responder);
         constexpr ULONGLONG kSilentNetworkMs = 1000 + 500 + 1000 + 500 + kSilenceMs;
         std::string failures;
-        // The clock runs beside the search: on a busy machine it may get a
-        // few steps ahead of it. A peer that held the phase would keep it
-        // open up to its 20 s cap.
+        // A peer that held the phase would keep it open up to its 20 s cap.
         if (took > kSilentNetworkMs + 1500)
             failures += "the peer held the search: " + std::to_string(took) + " ms\n";
         failures += Expect("the chatty device", Describe(list), "M7306|10.9.0.2|PRN-01;");
@@ -270,8 +221,7 @@ TEST_F(NetworkSearchTest, ChattyPeerCannotHoldTheSearch) {
 
 // Devices that answer every request twice or six times, or answer the
 // description with junk, are asked each thing once and make the search no
-// longer than a silent network does (a junk answer costs one per-device
-// time-out: no good answer came).
+// longer than a silent network does.
 TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
     const auto body = [this]() -> std::string {
         const auto timed = [](NetPrinterList& list) {
@@ -299,7 +249,7 @@ TEST_F(NetworkSearchTest, RepeatingOrJunkAnsweringDeviceCannotStallTheSearch) {
             });
             const ULONGLONG took = timed(list);
             failures += Expect(name, Describe(list), c.expected);
-            if (took > silent + kPerDeviceTimeoutMs)
+            if (took > silent)
                 failures +=
                     name + ": " + std::to_string(took) + " ms against " + std::to_string(silent) + " ms\n";
             std::ifstream requests(log);
@@ -361,9 +311,16 @@ TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
             const char16_t* address;
             bool answers;
         } pings[] = {{u"169.254.1.2", true}, {u"10.9.0.2", true}, {u"169.254.1.3", false}, {u"10.9.0.4", false}};
+        std::vector<std::u16string> addresses;
         for (const Case& c : pings)
-            if (PingWithOwnStartup(c.address) != c.answers)
-                failures += Utf8(c.address) + (c.answers ? " did not answer\n" : " answered\n");
+            addresses.emplace_back(c.address);
+        const std::vector<bool> answered = PingWithOwnStartup(addresses);
+        for (std::size_t i = 0; i < std::size(pings); ++i)
+            if (answered.at(i) != pings[i].answers)
+                failures += Utf8(pings[i].address) + (pings[i].answers ? " did not answer\n" : " answered\n");
+        for (const Case& c : pings) // one at a time
+            if (PingWithOwnStartup({c.address}) != std::vector<bool>{c.answers})
+                failures += Utf8(c.address) + " alone\n";
         WSADATA old{};
         WSAStartup(MAKEWORD(2, 0), &old);
         if (PingAddress(u"10.9.0.2", old))
@@ -377,10 +334,13 @@ TEST_F(NetworkSearchTest, PingKeepsOnlyDevicesThatAnswer) {
             return list;
         };
         NetPrinterList list = found();
-        KeepAnsweringPrinters(list, u"10.9.0.1", false, PingWithOwnStartup);
+        const PingFunction ping = [](const std::vector<std::u16string>& addresses) {
+            return PingWithOwnStartup(addresses);
+        };
+        KeepAnsweringPrinters(list, u"10.9.0.1", false, ping);
         failures += Expect("ordinary host", Addresses(list), "169.254.1.2;10.9.0.2;10.9.0.4;");
         list = found();
-        KeepAnsweringPrinters(list, u"169.254.1.1", false, PingWithOwnStartup);
+        KeepAnsweringPrinters(list, u"169.254.1.1", false, ping);
         failures += Expect("link-local host", Addresses(list), "169.254.1.2;10.9.0.2;");
         return failures;
     };

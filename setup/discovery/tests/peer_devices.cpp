@@ -18,6 +18,25 @@ const char* const kPeerLinkSetup =
     "ip addr add 10.9.0.1/24 dev zv0 && ip link set zv0 up && "
     "nsenter -t $PEER -n ip addr add 10.9.0.2/24 dev zv1 && nsenter -t $PEER -n ip link set zv1 up";
 
+std::string PeerLinkWithAddresses(const std::vector<std::string>& addresses) {
+    std::string list;
+    for (const std::string& a : addresses)
+        list += " " + a;
+    return "sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+           "nsenter -t $PEER -n sysctl -qw net.ipv6.conf.default.accept_dad=0 && "
+           "ip link add zv0 type veth peer name zv1 && ip link set zv1 netns $PEER && "
+           "ip addr add 10.9.0.1/16 dev zv0 && ip link set zv0 up && nsenter -t $PEER -n ip link set zv1 up && "
+           "printf 'addr add %s/16 dev zv1\\n'" +
+           list + " | nsenter -t $PEER -n ip -batch -";
+}
+
+std::vector<std::string> PeerAddresses(int third, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back("10.9." + std::to_string(third + i / 250) + "." + std::to_string(i % 250 + 1));
+    return out;
+}
+
 namespace {
 
 // Asks the device directly until it answers (each wait 1 s on the platform clock).

@@ -7,12 +7,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace discovery_testing {
 
 // The setup script of a namespace pair: our side 10.9.0.1, the devices'
 // side 10.9.0.2, IPv6 link-local addresses usable at once.
 extern const char* const kPeerLinkSetup;
+
+// The same on a /16, the devices' side holding `addresses` (each a /16).
+std::string PeerLinkWithAddresses(const std::vector<std::string>& addresses);
+// `count` addresses from 10.9.`third`.1 on, 250 to a third part.
+std::vector<std::string> PeerAddresses(int third, int count);
 
 // Runs `run` in a process of its own in the peer namespace; `run` never
 // returns. The process's id, or -1.

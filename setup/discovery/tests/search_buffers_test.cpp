@@ -32,13 +32,13 @@ TEST(SearchBuffers, AShortAnswerNeverShowsTheTailOfAnEarlierOne) {
     EXPECT_EQ(buffer.bytes().size(), kDatagramBufferBytes);
 }
 
-TEST(SearchBuffers, TheResponderListHoldsEachDeviceOnceAndStopsAt128) {
+TEST(SearchBuffers, TheResponderListHoldsEachDeviceOnceUpToItsBound) {
     SnmpResponders responders;
     EXPECT_TRUE(responders.add(0x0A000001));
     EXPECT_FALSE(responders.add(0x0A000001)) << "a device answering twice";
     for (std::uint32_t i = 2; i <= kMaxSnmpResponders; ++i)
         EXPECT_TRUE(responders.add(0x0A000000 + i));
-    EXPECT_FALSE(responders.add(0x0A0000FF));
+    EXPECT_FALSE(responders.add(0x0B000000));
     ASSERT_EQ(responders.addresses().size(), kMaxSnmpResponders);
     EXPECT_EQ(responders.addresses()[0], 0x0A000001u);
     EXPECT_EQ(responders.addresses().back(), 0x0A000000u + kMaxSnmpResponders);

@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 
+#include "peer_send.h"
+
 namespace discovery_testing {
 
-void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd, int repeatMs) {
+void RunSlpResponder(const std::vector<std::string>& answers, bool ipv6, int readyFd, int repeatMs) {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -49,11 +51,36 @@ void RunSlpResponder(const std::string& answer, bool ipv6, int readyFd, int repe
         socklen_t fromLength = sizeof from;
         if (::recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength) < 0)
             continue;
-        ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        const auto answer = [&] {
+            for (const std::string& a : answers)
+                ::sendto(fd, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        };
+        answer();
         while (repeatMs > 0) {
             ::usleep(static_cast<useconds_t>(repeatMs) * 1000);
-            ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            answer();
         }
+    }
+}
+
+void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd) {
+    const int fd = DeviceSocket(427);
+    if (fd < 0)
+        std::_Exit(2);
+    std::vector<in_addr> from(printers.size());
+    for (std::size_t i = 0; i < printers.size(); ++i)
+        ::inet_pton(AF_INET, printers[i].address.c_str(), &from[i]);
+    const char one = 1;
+    [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
+    for (;;) {
+        char request[2048];
+        sockaddr_in requester{};
+        in_addr to{};
+        if (ReceiveAt(fd, request, sizeof request, requester, to) < 0)
+            continue;
+        for (std::size_t i = 0; i < printers.size(); ++i)
+            for (const std::string& answer : printers[i].answers)
+                SendFrom(fd, answer, requester, from[i]);
     }
 }
 

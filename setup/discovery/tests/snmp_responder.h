@@ -9,12 +9,24 @@
 
 namespace discovery_testing {
 
+// What a device sends before its answer to the identity broadcast.
+enum class Preamble {
+    None,
+    Junk,        // bytes that are no SNMP
+    OtherAgent,  // another agent on the same address answering as another enterprise's device
+};
+
 struct ScriptedDevice {
     ScriptedDevice(std::string address, int copies = 1, bool junkDescription = false)
         : address(std::move(address)), copies(copies), junkDescription(junkDescription) {}
     std::string address;
     int copies;           // how many times it sends each answer
     bool junkDescription; // answers the description query with bytes that are no SNMP
+    int answerDelayMs = 0;        // how long it takes to answer a name or description query
+    std::string sysName;          // its own name; empty: the one all devices share
+    std::string sysDescr;         // its own description; empty: the one all devices share
+    Preamble preamble = Preamble::None;
+    int floodDatagrams = 0; // after the identity answer, this many junk datagrams, one a millisecond
 };
 
 // Serves UDP port 161 for ever as `devices`; writes one byte to `readyFd`

@@ -45,7 +45,8 @@ TEST_F(FrameMessagesTest, ClosingAsksRefusesOrClosesByStep) {
         {WIZ_MAIN, true, IDOK, true},        {WIZ_MAIN, true, IDCANCEL, false},
         {WIZ_ASKWIFI, true, IDOK, true},     {WIZ_ASKWIFI, true, IDCANCEL, false},
         {WIZ_WIFICONFIG, true, IDOK, true},  {WIZ_WIFICONFIG, true, IDCANCEL, false},
-        {WIZ_SEARCH, false, 0, false},       {WIZ_NETLIST, true, IDOK, true},
+        {WIZ_SEARCH, true, IDOK, true},      {WIZ_SEARCH, true, IDCANCEL, false},
+        {WIZ_NETLIST, true, IDOK, true},
         {WIZ_NETLIST, true, IDCANCEL, false}, {WIZ_INSTALLING, false, 0, false},
         {WIZ_COMPLETE, false, 0, true},
     };

@@ -23,5 +23,6 @@ NetPrinterRecord MakeNetPrinterRecord(std::u16string_view queueName, std::u16str
                                       std::u16string_view printerName);
 
 // The whole network search for `chosenModel`: replaces `records` with the
-// devices found.
-void SearchNetworkPrinters(std::u16string_view chosenModel, std::vector<NetPrinterRecord>& records);
+// devices found. Setting `stop` (a manual-reset event) ends it at once.
+void SearchNetworkPrinters(std::u16string_view chosenModel, std::vector<NetPrinterRecord>& records,
+                           HANDLE stop = nullptr);

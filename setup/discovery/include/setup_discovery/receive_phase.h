@@ -8,9 +8,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 
-#include "platform/win_types.h"
+#include "setup_discovery/search_limits.h"
 
 constexpr DWORD kSilenceMs = 5000;
 constexpr DWORD kPhaseCapMs = 20000;
@@ -19,7 +18,7 @@ class ReceivePhase {
 public:
     ReceivePhase(DWORD startTick, DWORD silenceMs, DWORD capMs, DWORD endTick)
         : start_(startTick), heard_(startTick), silence_(silenceMs),
-          cap_(std::min(capMs, Left(startTick, endTick))) {}
+          cap_(std::min(capMs, TicksUntil(endTick, startTick))) {}
     explicit ReceivePhase(DWORD startTick, DWORD silenceMs = kSilenceMs)
         : ReceivePhase(startTick, silenceMs, kPhaseCapMs, startTick + kPhaseCapMs) {}
     // A responder not heard before in this phase answered: the silence starts again.
@@ -34,12 +33,6 @@ public:
     }
 
 private:
-    // What is left until `endTick`; 0 once it passed (tick counts wrap).
-    static DWORD Left(DWORD nowTick, DWORD endTick) {
-        const auto left = static_cast<std::int32_t>(endTick - nowTick);
-        return left > 0 ? static_cast<DWORD>(left) : 0;
-    }
-
     DWORD start_;
     DWORD heard_;
     DWORD silence_;

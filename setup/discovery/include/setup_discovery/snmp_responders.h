@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::size_t kMaxSnmpResponders = 128;
+// Responders are asked together as they answer, so hundreds cost no more
+// than one; the bound only keeps senders without end from growing the list.
+constexpr std::size_t kMaxSnmpResponders = 1024;
 
 class SnmpResponders {
 public:
-    // False, and nothing kept, when the device is listed already or 128
-    // responders are.
+    // False, and nothing kept, when the device is listed already or the
+    // list is full.
     bool add(std::uint32_t address) {
         if (addresses_.size() >= kMaxSnmpResponders ||
             std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end())

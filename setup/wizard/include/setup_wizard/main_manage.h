@@ -30,7 +30,7 @@ enum WizardState : LONG {
     WIZ_MAIN = 1,       // main page; closing asks
     WIZ_ASKWIFI = 2,    // ask-Wi-Fi page; closing asks
     WIZ_WIFICONFIG = 3, // Wi-Fi set-up page; closing asks
-    WIZ_SEARCH = 4,     // network search page; closing refused
+    WIZ_SEARCH = 4,     // network search page; closing asks, and ends the search
     WIZ_NETLIST = 5,    // found-printers page; closing asks
     WIZ_INSTALLING = 6, // install page; closing refused
     WIZ_COMPLETE = 7,   // finish page; closes without asking
@@ -81,8 +81,9 @@ public:
     // language is the current one, refused past the first pages, or the
     // start failed (the wizard then stays and keeps the mutex).
     int RestartWithLanguage(const WCHAR* languageName);
-    // The network search for the chosen model; fills m_records.
-    void SearchNetPrinters();
+    // The network search for the chosen model; fills m_records. Setting
+    // `stop` (a manual-reset event) ends it at once.
+    void SearchNetPrinters(HANDLE stop = nullptr);
 
     // A box of the wizard: text by string id (after `before`), caption 156,
     // right-to-left reading for Arabic and Hebrew. The answer.

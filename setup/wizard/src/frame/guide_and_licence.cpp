@@ -132,4 +132,6 @@ int CDlg_MainManage::RestartWithLanguage(const WCHAR* languageName) {
     return 1;
 }
 
-void CDlg_MainManage::SearchNetPrinters() { SearchNetworkPrinters(m_context.chosenModel, m_records); }
+void CDlg_MainManage::SearchNetPrinters(HANDLE stop) {
+    SearchNetworkPrinters(m_context.chosenModel, m_records, stop);
+}

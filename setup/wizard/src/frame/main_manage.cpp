@@ -108,7 +108,9 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CDlg_MainManage::OnClose(WPARAM, LPARAM) {
-    if (m_state == WIZ_SEARCH || m_state == WIZ_INSTALLING) {
+    // The search page's worker ends at once when the page goes, so the
+    // search is no reason to keep the user waiting.
+    if (m_state == WIZ_INSTALLING) {
         OutputDebugStringW(u"now cannot exit");
         return 0;
     }

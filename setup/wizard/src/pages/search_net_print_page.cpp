@@ -4,6 +4,8 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/handles.h"
+#include "platform/sync.h"
 #include "setup_discovery/network_search.h"
 #include "setup_engine/install_worker.h"
 #include "setup_ids.h"
@@ -21,11 +23,15 @@ constexpr DWORD kSearchDelayMs = 6000;
 constexpr LONG kLongestWaitSeconds = (kSearchDelayMs + kSearchCeilingMs) / 1000;
 } // namespace
 
-CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CPicturePage(IDD_SEARCH_NET, frame, false) {}
+CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame)
+    : CPicturePage(IDD_SEARCH_NET, frame, false), m_stopSearch(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() {
+    // The wizard is closing: the worker leaves its wait or the search at once.
+    SetEvent(m_stopSearch);
     if (m_worker.joinable())
         m_worker.join();
+    CloseHandle(m_stopSearch);
 }
 
 const classlib::MessageMap* CDlg_SearchNetPrint::ClassMessageMap() {
@@ -66,10 +72,14 @@ LRESULT CDlg_SearchNetPrint::OnShowWindow(WPARAM shown, LPARAM) {
         SendMessageW(GetDlgItem(IDC_SEARCH_PROGRESS), PBM_SETPOS, 0, 0);
         HWND page = m_hWnd;
         CDlg_MainManage* frame = m_pMainManage;
-        m_worker = std::thread([page, frame] {
-            Sleep(kSearchDelayMs);
-            frame->SearchNetPrinters();
-            PostMessageW(page, WM_INSTALL_NOTIFY, 0, 0);
+        HANDLE stop = m_stopSearch;
+        ResetEvent(stop);
+        m_worker = std::thread([page, frame, stop] {
+            if (WaitForSingleObject(stop, kSearchDelayMs) != WAIT_TIMEOUT)
+                return;
+            frame->SearchNetPrinters(stop);
+            if (WaitForSingleObject(stop, 0) == WAIT_TIMEOUT)
+                PostMessageW(page, WM_INSTALL_NOTIFY, 0, 0);
         });
     }
     return Default();

@@ -1,6 +1,6 @@
 // The network search page: a bar filling towards the longest the search
 // can take while a worker searches; the found-printers page follows when
-// the search is done.
+// the search is done. The worker ends at once when the page goes.
 #pragma once
 
 #include <thread>
@@ -27,5 +27,6 @@ private:
     LRESULT OnSearchNotify(WPARAM code, LPARAM);
 
     CStaticTrans m_label;
+    HANDLE m_stopSearch; // set when the page goes: the worker's waits end at once
     std::thread m_worker;
 };

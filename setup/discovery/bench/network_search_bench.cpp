@@ -1,0 +1,157 @@
+// The network search against many devices in a namespace pair, on the real
+// clock, beside its floors in the same run: the same search on a silent
+// network, and the bare waits the search must pay on a socket nobody sends
+// to. Goals: the search within the silent network's time + 10 %, and under
+// 50 ms besides its waits.
+//
+// SNMP: 300 devices, one of them answering every request twice, one
+// answering the description query with junk and one answering its name
+// and its description each only after 1.5 s (a printer waking up); the
+// bare wait is 5 s of silence after the last new responder. SLP: 300 printers answering each of the four requests at
+// once; the bare waits are the 3 s over which the requests go out and the
+// 5 s of silence after them.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../../bench/interleaved.h"
+#include "../tests/peer_devices.h"
+#include "../tests/slp_responder.h"
+#include "../tests/snmp_responder.h"
+#include "platform/winsock.h"
+#include "platform_testing/network_namespace.h"
+#include "platform_testing/temp_machine.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/receive_phase.h"
+#include "setup_engine/engine_reset.h"
+#include "setup_engine/setup_config.h"
+
+namespace {
+
+constexpr DWORD kSlpSendingMs = 1000 + 500 + 1000 + 500;
+
+std::vector<discovery_testing::ScriptedDevice> SnmpDevices() {
+    std::vector<discovery_testing::ScriptedDevice> out;
+    for (const std::string& a : discovery_testing::PeerAddresses(1, 300))
+        out.emplace_back(a);
+    out[297].copies = 2;             // answers every request twice
+    out[298].junkDescription = true; // no good answer: not listed
+    out[299].answerDelayMs = 1500;   // wakes up
+    return out;
+}
+
+std::vector<discovery_testing::SlpPrinter> SlpPrinters() {
+    std::vector<discovery_testing::SlpPrinter> out;
+    for (const std::string& a : discovery_testing::PeerAddresses(1, 300))
+        out.push_back({a, {discovery_testing::SlpAttributeReply("7306", "PRN-01", a)}});
+    return out;
+}
+
+// The waits alone: receives timing out on a socket nobody sends to.
+void BareWaits(DWORD ms) {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    char buffer[64];
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+    recv(s, buffer, sizeof buffer, 0);
+    closesocket(s);
+    WSACleanup();
+}
+
+struct Run {
+    std::vector<std::string> addresses;         // of the devices' side
+    std::function<void(int readyFd)> serve;     // the devices, in the peer namespace
+    std::u16string platformType;                // "1" SNMP, "0" SLP
+    DWORD bareWaitMs;
+};
+
+// Times the search against the devices, then on a silent network, then its
+// bare waits; `times` and `silentSeconds` add up the iterations.
+void RunSearch(benchmark::State& state, const Run& run) {
+    platform_testing::TempMachine machine;
+    ResetSetupEngine();
+    const std::string xml = "<SERTUP_INFO><NETMDL><MDL ID=\"M7306\">7306</MDL></NETMDL></SERTUP_INFO>";
+    LoadSetupConfigBytes(xml.data(), xml.size());
+    bench::Interleaved times;
+    double silentSeconds = 0;
+    for (auto _ : state) {
+        // The child in the namespace reports "work silent floor found" as its message.
+        const auto body = [&]() -> std::string {
+            int ready[2];
+            if (pipe(ready) != 0)
+                return "no pipe";
+            const pid_t devices = fork();
+            if (devices == 0) {
+                close(ready[0]);
+                if (!platform_testing::EnterPeerNamespace())
+                    _exit(3);
+                run.serve(ready[1]);
+                _exit(4);
+            }
+            close(ready[1]);
+            char byte = 0;
+            if (read(ready[0], &byte, 1) != 1)
+                return "the devices did not start";
+            NetPrinterList found;
+            const double work = bench::Seconds([&] { SearchPrintersIPv4(found, u"M7306", run.platformType); });
+            kill(devices, SIGTERM);
+            waitpid(devices, nullptr, 0);
+            NetPrinterList none;
+            const double silent = bench::Seconds([&] { SearchPrintersIPv4(none, u"M7306", run.platformType); });
+            const double floor = bench::Seconds([&] { BareWaits(run.bareWaitMs); });
+            return std::to_string(work) + " " + std::to_string(silent) + " " + std::to_string(floor) + " " +
+                   std::to_string(found.size());
+        };
+        const platform_testing::NamespaceOutcome outcome =
+            platform_testing::RunInNetworkNamespace(discovery_testing::PeerLinkWithAddresses(run.addresses), body);
+        double work = 0, silent = 0, floor = 0;
+        int found = 0;
+        if (!outcome.ran ||
+            std::sscanf(outcome.message.c_str(), "%lf %lf %lf %d", &work, &silent, &floor, &found) != 4) {
+            state.SkipWithError(("no namespace run: " + outcome.message).c_str());
+            break;
+        }
+        times.work += work;
+        times.floor += floor;
+        silentSeconds += silent;
+        state.counters["devices_found"] = found;
+    }
+    times.Report(state, "search within the silent network's time + 10 %; work_ms - floor_ms under 50");
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        state.counters["beyond_waits_ms"] = 1000 * (times.work - times.floor) / n;
+        state.counters["silent_ms"] = 1000 * silentSeconds / n;
+        state.counters["silent_ratio"] = silentSeconds > 0 ? times.work / silentSeconds : 0;
+    }
+    ResetSetupEngine();
+}
+
+void BM_SnmpSearch300Devices(benchmark::State& state) {
+    const std::vector<discovery_testing::ScriptedDevice> devices = SnmpDevices();
+    std::vector<std::string> addresses;
+    for (const auto& d : devices)
+        addresses.push_back(d.address);
+    RunSearch(state, {addresses,
+                      [&](int ready) {
+                          discovery_testing::RunSnmpDevices(devices, "office", "Laser 7306 series", ready);
+                      },
+                      u"1", kSilenceMs});
+}
+BENCHMARK(BM_SnmpSearch300Devices)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SlpSearch300Printers(benchmark::State& state) {
+    const std::vector<discovery_testing::SlpPrinter> printers = SlpPrinters();
+    RunSearch(state, {discovery_testing::PeerAddresses(1, 300), [&](int ready) { discovery_testing::RunSlpPrinters(printers, ready); },
+                      u"0", kSlpSendingMs + kSilenceMs});
+}
+BENCHMARK(BM_SlpSearch300Printers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,144 @@
+// The searches on slower and busier networks, against scripted peers in a
+// network namespace pair: devices answering late, after junk or another
+// agent's answer, beside a flood, and hundreds of printers answering at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "peer_devices.h"
+#include "platform/clock.h"
+#include "platform_testing/network_namespace.h"
+#include "search_fixture.h"
+#include "setup_discovery/network_search.h"
+#include "setup_discovery/receive_phase.h"
+#include "slp_responder.h"
+#include "snmp_responder.h"
+
+namespace {
+
+using namespace discovery_testing;
+
+// The addresses of the records, sorted, and any listed twice.
+std::string SortedAddresses(const NetPrinterList& list) {
+    std::vector<std::string> addresses;
+    for (const NetPrinterRecord& r : list)
+        addresses.push_back(Utf8(r.address));
+    std::sort(addresses.begin(), addresses.end());
+    std::string out;
+    for (const std::string& a : addresses)
+        out += a + ";";
+    return out;
+}
+
+std::string Sorted(std::vector<std::string> addresses) {
+    std::sort(addresses.begin(), addresses.end());
+    std::string out;
+    for (const std::string& a : addresses)
+        out += a + ";";
+    return out;
+}
+
+using BusyNetworkTest = SearchTest;
+
+// On the real clock, beside 200 devices of another model that answer the
+// broadcast first: 100 devices that answer their name after 1.5 s, one
+// whose name doesn't tell, each of its answers coming after 1 s,
+// one answering only after the broadcast phase, two whose identity answer
+// follows junk or another agent's answer, and one flooding the search with
+// junk for 3 s. Every device answering in time is listed once, and the
+// waits run together: the search ends with the broadcast phase.
+TEST_F(BusyNetworkTest, SnmpDevicesAnsweringLateAfterJunkOrBesideAFloodAreListedOnce) {
+    const std::vector<std::string> others = PeerAddresses(4, 200);
+    std::vector<ScriptedDevice> devices(others.begin(), others.end());
+    for (ScriptedDevice& d : devices) {
+        d.sysName = "office";
+        d.sysDescr = "Laser 9000 series";
+    }
+    const std::vector<std::string> slow = PeerAddresses(1, 100);
+    for (const std::string& a : slow) {
+        devices.emplace_back(a);
+        devices.back().answerDelayMs = 1500;
+    }
+    ScriptedDevice describedLate("10.9.2.1"), tooLate("10.9.2.2"), afterJunk("10.9.2.3"),
+        afterOtherAgent("10.9.2.4"), flooding("10.9.2.5");
+    describedLate.sysName = "office";
+    describedLate.answerDelayMs = 1000;
+    tooLate.answerDelayMs = 6000;
+    afterJunk.preamble = Preamble::Junk;
+    afterOtherAgent.preamble = Preamble::OtherAgent;
+    flooding.floodDatagrams = 3000;
+    for (const ScriptedDevice& d : {describedLate, tooLate, afterJunk, afterOtherAgent, flooding})
+        devices.push_back(d);
+    std::vector<std::string> addresses;
+    for (const ScriptedDevice& d : devices)
+        addresses.push_back(d.address);
+
+    const auto body = [&]() -> std::string {
+        platform::UseRealClock();
+        const pid_t peer =
+            StartReadyPeer([&](int ready) { RunSnmpDevices(devices, "PRN-M7306", "Laser 7306 series", ready); });
+        if (peer < 0)
+            return "the devices did not start";
+        NetPrinterList list;
+        const ULONGLONG start = GetTickCount64();
+        SearchPrintersIPv4(list, u"M7306", u"1");
+        const ULONGLONG took = GetTickCount64() - start;
+        StopPeerProcess(peer);
+        std::vector<std::string> expected = slow;
+        for (const char* a : {"10.9.2.1", "10.9.2.3", "10.9.2.4", "10.9.2.5"})
+            expected.emplace_back(a);
+        std::string failures = Expect("listed", SortedAddresses(list), Sorted(expected));
+        // Waiting for the slow devices one after the other would take minutes.
+        if (took >= 2 * kSilenceMs)
+            failures += "the devices' waits added up: " + std::to_string(took) + " ms\n";
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(PeerLinkWithAddresses(addresses), body);
+}
+
+// 300 printers answering each of the four requests at once, beside one
+// whose answer follows junk and another agent's answer: every one is read
+// as it comes and listed once. Over IPv6 the same junk and other agent
+// come before the printer's answer.
+TEST_F(BusyNetworkTest, SlpPrintersBesideHundredsAndAfterJunkAreListedOnce) {
+    const std::string junk(120, 'j');
+    const std::vector<std::string> many = PeerAddresses(4, 300);
+    std::vector<SlpPrinter> printers;
+    for (const std::string& a : many)
+        printers.push_back({a, {SlpAttributeReply("7306", "PRN-01", a)}});
+    printers.push_back({"10.9.3.1",
+                        {junk, SlpAttributeReply("9000", "OTHER-1", "10.9.3.1"),
+                         SlpAttributeReply("7306", "PRN-J", "10.9.3.1")}});
+    std::vector<std::string> addresses = many;
+    addresses.emplace_back("10.9.3.1");
+
+    const auto body = [&]() -> std::string {
+        std::string failures;
+        const pid_t v4 = StartReadyPeer([&](int ready) { RunSlpPrinters(printers, ready); });
+        const pid_t v6 = StartReadyPeer([&](int ready) {
+            RunSlpResponder({junk, SlpAttributeReply("9000", "OTHER-6", "10.9.0.8"),
+                             SlpAttributeReply("7306", "PRN-06", "10.9.0.7")},
+                            true, ready);
+        });
+        if (v4 < 0 || v6 < 0)
+            return "the printers did not start";
+        NetPrinterList list;
+        SearchPrintersIPv4(list, u"M7306", u"0");
+        failures += Expect("IPv4 printers", SortedAddresses(list), Sorted(addresses));
+        const auto after = std::find_if(list.begin(), list.end(), [](const NetPrinterRecord& r) {
+            return std::u16string_view(r.address) == u"10.9.3.1";
+        });
+        if (after != list.end())
+            failures += Expect("after junk", Utf8(after->printerName), "PRN-J");
+        SearchPrintersIPv6(list, u"M7306");
+        failures += Expect("IPv6", Describe(list), "M7306|10.9.0.7|PRN-06;");
+        StopPeerProcess(v4);
+        StopPeerProcess(v6);
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(PeerLinkWithAddresses(addresses) + " && sleep 0.2", body);
+}
+
+} // namespace
