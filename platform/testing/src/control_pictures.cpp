@@ -21,8 +21,8 @@ bool ShowsPicture(HWND control) {
                                                                            GetClassNameW(control, name, 64))));
     const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
     if (cls == platform::FoldCase(u"Static"))
-        return (style & SS_TYPEMASK) == SS_BITMAP || (style & SS_TYPEMASK) == SS_ICON;
-    return cls == platform::FoldCase(u"Button") && (style & (BS_BITMAP | BS_ICON));
+        return (style & SS_TYPEMASK) == SS_BITMAP;
+    return cls == platform::FoldCase(u"Button") && (style & BS_BITMAP);
 }
 
 } // namespace

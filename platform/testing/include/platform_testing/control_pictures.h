@@ -9,9 +9,9 @@
 
 namespace platform_testing {
 
-// The picture of each visible picture control (a static showing a bitmap or
-// an icon, a bitmap button) of `dialog` and of the dialogs inside it, by
-// control id.
+// The picture of each visible picture control (a static or a button showing
+// a bitmap) of `dialog` and of the dialogs inside it, by control id. Icons
+// are left out: a mirrored window mirrors them, as Windows does.
 std::map<int, platform::Picture> ControlPictures(HWND dialog);
 
 } // namespace platform_testing

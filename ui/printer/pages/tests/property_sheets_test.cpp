@@ -140,12 +140,16 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
         const char* code;
         bool rightToLeft;
     } languages[] = {{u"Simplified_Chinese", "zhcn", false}, {u"English", "enus", false}, {u"Russian", "ru", false},
-                     {u"Japanese", "ja", false},           {u"Arabic", "ar", true},     {u"French", "fr", false},
-                     {u"Italian", "it", false},            {u"Spanish", "esmx", false}, {u"Swedish", "sv", false},
-                     {u"Norwegian", "no", false},          {u"Hebrew", "he", true},     {u"German", "de", false},
-                     {u"Traditional_Chinese", "zhtw", false}, {u"Turkish", "tr", false}};
-    for (const auto& [language, code, rightToLeft] : languages) {
-        const std::string library = std::string("7306") + code + ".dll";
+                     {u"Japanese", "ja", false},           {u"French", "fr", false},    {u"Italian", "it", false},
+                     {u"Spanish", "esmx", false},          {u"Swedish", "sv", false},   {u"Norwegian", "no", false},
+                     {u"German", "de", false},             {u"Traditional_Chinese", "zhtw", false},
+                     {u"Turkish", "tr", false},
+                     // Last: the right-to-left flag stays set in the process once chosen.
+                     {u"Arabic", "ar", true},              {u"Hebrew", "he", true}};
+    for (const auto& l : languages) {
+        const std::u16string language = l.word;
+        const bool rightToLeft = l.rightToLeft;
+        const std::string library = std::string("7306") + l.code + ".dll";
         platform_testing::InstallProgram("printprops/" + library,
                                          std::u16string(kPluginFolder) + platform::ToUtf16(library));
         StoreLanguage(language);
