@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 
 using namespace contacts_test;
 using platform::TestUser;
@@ -154,18 +155,7 @@ using EveryLanguageTest = ContactsTest;
 TEST_F(EveryLanguageTest, TheWindowFitsAndReadsItsWayInEveryLanguage) {
     VirtualTime clock;
     platform::TestUser user;
-    const struct {
-        const char* code;
-        const char16_t* word;
-        bool rightToLeft;
-    } languages[] = {
-        {"enus", u"English", false}, {"zhcn", u"Simplified_Chinese", false}, {"zhtw", u"Traditional_Chinese", false},
-        {"ru", u"Russian", false},   {"ja", u"Japanese", false},   {"ar", u"Arabic", true},
-        {"fr", u"French", false},    {"it", u"Italian", false},    {"esmx", u"Spanish", false},
-        {"no", u"Norwegian", false}, {"sv", u"Swedish", false},    {"he", u"Hebrew", true},
-        {"de", u"German", false},    {"tr", u"Turkish", false},
-    };
-    for (const auto& l : languages) {
+    for (const auto& l : platform_testing::kShippedLanguages) {
         SCOPED_TRACE(l.code);
         const std::u16string name = u"FaxContacts" + platform::ToUtf16(l.code) + u".dll";
         auto target = platform::HostPath(kDriverFiles + name);

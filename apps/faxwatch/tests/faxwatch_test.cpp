@@ -9,6 +9,7 @@
 #include "platform/processes.h"
 #include "platform/test_user.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 #include "platform_testing/programs.h"
 
 using namespace fax_test;
@@ -100,15 +101,7 @@ TEST_F(Monitor, CaptionAndMessageComeFromTheCommandLine) {
 // Each shipped fax library's message, whole in its box; the window reads as
 // the library does, mirrored for Arabic and Hebrew.
 TEST_F(Monitor, EveryShippedLanguageShowsItsMessageWholeAndReadsItsWay) {
-    const struct {
-        const char* code;
-        bool rightToLeft;
-    } languages[] = {
-        {"enus", false}, {"zhcn", false}, {"zhtw", false}, {"ru", false}, {"ja", false},
-        {"ar", true},    {"fr", false},   {"it", false},   {"esmx", false}, {"no", false},
-        {"sv", false},   {"he", true},    {"de", false},   {"tr", false},
-    };
-    for (const auto& l : languages) {
+    for (const auto& l : platform_testing::kShippedLanguages) {
         SCOPED_TRACE(l.code);
         const std::u16string code = platform::ToUtf16(l.code);
         const std::u16string path = kProgramDir + u"\\7306fax" + code + u".dll";

@@ -15,6 +15,7 @@
 #include "platform/libraries.h"
 #include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 
 using namespace flipsheet_test;
 
@@ -181,17 +182,7 @@ std::size_t Sentences(const std::u16string& text) {
 // of the English guide, mirrored for Arabic and Hebrew with the frames'
 // digits read as drawn.
 TEST_F(Guide, EveryShippedLanguageFitsAndReadsItsWay) {
-    const struct {
-        const char* code;
-        const char16_t* word;
-        bool rightToLeft;
-    } languages[] = {
-        {"enus", u"English", false},  {"zhcn", u"Simplified_Chinese", false},  {"zhtw", u"Traditional_Chinese", false},
-        {"ru", u"Russian", false},    {"ja", u"Japanese", false},   {"ar", u"Arabic", true},
-        {"fr", u"French", false},     {"it", u"Italian", false},    {"esmx", u"Spanish", false},
-        {"no", u"Norwegian", false},  {"sv", u"Swedish", false},    {"he", u"Hebrew", true},
-        {"de", u"German", false},     {"tr", u"Turkish", false},
-    };
+    const auto& languages = platform_testing::kShippedLanguages;
     for (const auto& l : languages)
         InstallLanguages({l.code});
     std::size_t englishSteps = 0;

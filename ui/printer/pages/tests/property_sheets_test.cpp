@@ -23,6 +23,7 @@
 #include "platform/window_picture.h"
 #include "platform_testing/control_pictures.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -135,17 +136,10 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
     };
     // Every language library the build has, beside the driver as the
     // installer places them.
-    const struct {
-        const char16_t* word;
-        const char* code;
-        bool rightToLeft;
-    } languages[] = {{u"Simplified_Chinese", "zhcn", false}, {u"English", "enus", false}, {u"Russian", "ru", false},
-                     {u"Japanese", "ja", false},           {u"French", "fr", false},    {u"Italian", "it", false},
-                     {u"Spanish", "esmx", false},          {u"Swedish", "sv", false},   {u"Norwegian", "no", false},
-                     {u"German", "de", false},             {u"Traditional_Chinese", "zhtw", false},
-                     {u"Turkish", "tr", false},
-                     // Last: the right-to-left flag stays set in the process once chosen.
-                     {u"Arabic", "ar", true},              {u"Hebrew", "he", true}};
+    // The right-to-left ones last: their flag stays set in the process once chosen.
+    std::vector<platform_testing::ShippedLanguage> languages(std::begin(platform_testing::kShippedLanguages),
+                                                             std::end(platform_testing::kShippedLanguages));
+    std::stable_partition(languages.begin(), languages.end(), [](const auto& l) { return !l.rightToLeft; });
     for (const auto& l : languages) {
         const std::u16string language = l.word;
         const bool rightToLeft = l.rightToLeft;
