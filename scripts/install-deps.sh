@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjbig-dev jbigkit-bin
   libtiff-dev libtiff-tools
-  libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   fonts-wqy-zenhei
   libpugixml-dev libxml2-utils
   binutils-mingw-w64-x86-64 cpp

@@ -1,9 +1,9 @@
 // Every built language library of the package against its program's text
 // table: each library the programs look for exists under its name, holds
 // every text id the program's header names with the table's text (so no
-// text is empty or left in another language), the templates, icon and
-// manifest the programs load, and every character of every text has a
-// glyph in a face the machine draws with.
+// text is empty or left in another language), the templates (mirrored in
+// Arabic and Hebrew), icon and manifest the programs load, and every
+// character of every text has a glyph in a face the machine draws with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/libraries.h"
@@ -218,8 +219,15 @@ TEST_P(LanguageLibraries, EveryLanguageHoldsEveryTextTemplateAndPicture) {
             EXPECT_EQ(platform::ToUtf8(std::u16string(text, static_cast<std::size_t>(n))), texts.at(word))
                 << id << " in " << built;
         }
-        for (int dialog : program.dialogs)
-            EXPECT_NE(FindResourceW(library, MAKEINTRESOURCEW(dialog), RT_DIALOG), nullptr) << "dialog " << dialog;
+        // Every dialog, mirrored in the right-to-left languages.
+        const bool rightToLeft = word == "Arabic" || word == "Hebrew";
+        for (int dialog : program.dialogs) {
+            platform::DialogTemplate form;
+            DWORD error = 0;
+            ASSERT_TRUE(platform::LoadDialogTemplate(library, MAKEINTRESOURCEW(dialog), form, error))
+                << "dialog " << dialog;
+            EXPECT_EQ((form.exStyle & WS_EX_LAYOUTRTL) != 0, rightToLeft) << "dialog " << dialog;
+        }
         // The templates' own texts (T_ rows) stand in the language's templates.
         const std::u16string templates = DialogTexts(library, program.dialogs);
         for (const auto& [id, texts] : table.rows)
@@ -286,13 +294,16 @@ struct OwnTexts {
     std::vector<const char*> headers;
     std::vector<int> dialogs;          // templates that carry the table's T_ texts
     std::vector<const char*> scripts; // the program's own resource scripts
+    // Words of the table's texts that the program's own scripts give
+    // otherwise (the table's markers), as {table's word, program's word}.
+    std::vector<std::pair<std::string, std::string>> ownWords = {};
 };
 
 const std::vector<OwnTexts> kOwnTexts = {
     {"FaxProps", "FaxProps.so", u"FaxProps.dll", "ui/fax/comn/resources/fax_texts.tsv", {"ui/fax/comn/include/faxcomn/fax_resource_ids.h"},
-     {5001}, {"ui/fax/resources/FaxProps.rc"}},
+     {5001}, {"ui/fax/resources/FaxProps.rc"}, {{"英寸", "inch"}}},
     {"FaxWatch", "FaxWatch", u"FaxWatch.exe", "ui/fax/comn/resources/fax_texts.tsv", {"ui/fax/comn/include/faxcomn/fax_resource_ids.h"},
-     {}, {"apps/faxwatch/resources/faxwatch.rc"}},
+     {}, {"apps/faxwatch/resources/faxwatch.rc"}, {{"英寸", "inch"}}},
     {"FaxContacts", "FaxContacts", u"FaxContacts.exe", "apps/faxcontacts/resources/faxcontacts_texts.tsv",
      {"apps/faxcontacts/src/faxcontacts_resource_ids.h"}, {102, 129, 130, 131, 132, 134, 135},
      {"apps/faxcontacts/resources/faxcontacts.rc", "apps/faxcontacts/resources/faxcontacts_dialogs.rci"}},
@@ -312,7 +323,10 @@ TEST_P(ProgramsOwnTexts, AreTheTablesSimplifiedChineseColumn) {
     ASSERT_NE(module, nullptr) << program.built;
     const std::u16string templates = DialogTexts(module, program.dialogs);
     for (const auto& [id, texts] : table.rows) {
-        const std::string& text = texts.at("Simplified_Chinese");
+        std::string text = texts.at("Simplified_Chinese");
+        for (const auto& [word, own] : program.ownWords)
+            if (const std::size_t at = text.find(word); at != std::string::npos)
+                text.replace(at, word.size(), own);
         if (id.rfind("T_", 0) == 0) {
             if (!program.dialogs.empty())
                 EXPECT_NE(templates.find(platform::ToUtf16(text)), std::u16string::npos) << id;

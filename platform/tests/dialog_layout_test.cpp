@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls.h"
+#include "platform/text.h"
 #include "platform_testing/dialog_layout.h"
 #include "windows_fixture.h"
 
@@ -48,6 +49,59 @@ TEST_F(DialogLayout, EachKindOfTextIsMeasuredInTheRoomItsControlLeaves) {
             EXPECT_EQ(f.problem.rfind("outside the dialog", 0), 0u);
         else
             EXPECT_NE(f.problem.find("px wide, room for"), std::string::npos) << f.problem;
+    DestroyWindow(dialog);
+}
+
+// Texts that wrap are broken as their controls break them: ideographs
+// anywhere, a link's text without its markup; the lines must fit the box.
+TEST_F(DialogLayout, WrappedLinesMustFitTheirBoxInEveryScript) {
+    HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_CONTROLS), nullptr, nullptr, 0);
+    ASSERT_NE(dialog, nullptr);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    auto width = [&](std::u16string_view text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    };
+    const std::u16string japanese = u"片面の印刷が終わったら、排紙トレイから用紙を取り出し、図のように裏返してトレイに戻してください。";
+    const std::u16string chinese = u"第一面打印完毕后，从出纸盘取出纸张，按图示翻转后放回纸盒。然后按打印机上的“继续”键。";
+    const std::u16string agree = u"Я принимаю лицензионное соглашение";
+    const std::u16string agreeLink = u"Я принимаю <a>лицензионное соглашение</a>";
+    const LONG narrow = 120, line = tm.tmHeight;
+    const struct {
+        const char16_t* cls;
+        DWORD style, exStyle;
+        std::u16string text;
+        LONG cx, cy;
+        bool fits;
+    } cases[] = {
+        {u"Static", SS_LEFT, 0, japanese, narrow, 8 * line, true},
+        {u"Static", SS_LEFT, 0, japanese, narrow, 2 * line, false},
+        {u"Static", SS_LEFT, 0, chinese, narrow, 8 * line, true},
+        {u"Static", SS_LEFT, 0, chinese, narrow, 2 * line, false},
+        {u"SysLink", 0, 0, agreeLink, width(agree) + 1, line, true},
+        {u"SysLink", 0, 0, agreeLink, width(agree) - 10, line, false},
+        {u"SysLink", 0, 0, agreeLink, width(agree) - 10, 2 * line, true},
+        {u"Edit", ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, chinese, narrow, 8 * line, true},
+        {u"Edit", ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, chinese, narrow, 2 * line, false},
+        {u"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL, WS_EX_CLIENTEDGE, chinese, narrow, 2 * line, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.cls) + " " + std::to_string(c.cx) + "x" + std::to_string(c.cy) + " " +
+                     platform::ToUtf8(c.text));
+        HWND control = CreateWindowExW(c.exStyle, c.cls, c.text.c_str(), WS_CHILD | WS_VISIBLE | c.style, 4, 4, c.cx,
+                                       c.cy, dialog, nullptr, nullptr, nullptr);
+        ASSERT_NE(control, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        const auto faults = platform_testing::CheckDialogLayout(dialog);
+        EXPECT_EQ(faults.empty(), c.fits) << testing::PrintToString(Described(faults));
+        DestroyWindow(control);
+    }
+    DeleteDC(dc);
     DestroyWindow(dialog);
 }
 

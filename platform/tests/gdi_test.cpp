@@ -117,6 +117,19 @@ TEST(GdiShapes, OriginsSaveAndRestoreAndRightToLeftLayout) {
     EXPECT_TRUE(MatchesPicture(&so, {".....#", "..#...", "......"}));
 }
 
+// A mirrored layout mirrors a copied picture over exactly the columns its
+// rectangle mirrors to, as it does a filled one.
+TEST(GdiBlit, AMirroredLayoutMirrorsAPictureInPlace) {
+    platform_testing::TempMachine machine;
+    GrayCanvas picture(3, 1), c(6, 1);
+    picture.bits[0] = 0;   // black, gray, white
+    picture.bits[1] = 128;
+    SetLayout(c.dc, LAYOUT_RTL);
+    ASSERT_TRUE(BitBlt(c.dc, 1, 0, 3, 1, picture.dc, 0, 0, SRCCOPY));
+    auto so = c.View();
+    EXPECT_TRUE(MatchesPicture(&so, {"...g#."}, {{'g', 128}}));
+}
+
 TEST(GdiBrushes, HatchedAndPatternBrushes) {
     platform_testing::TempMachine machine;
     GrayCanvas c(8, 8), pat(2, 2);

@@ -277,4 +277,31 @@ TEST(WindowsTopLevel, MinimisedWindowsStayVisibleUntilRestored) {
     DestroyWindow(a);
 }
 
+// A right-to-left program mirrors the windows it makes without a parent or
+// owner; children and owned windows follow their own rules.
+TEST(WindowsTopLevel, TheProcessDefaultLayoutMirrorsWindowsOfNoParentOrOwner) {
+    platform_testing::TempMachine machine;
+    DWORD layout = 0xdeadbeef;
+    ASSERT_TRUE(GetProcessDefaultLayout(&layout));
+    EXPECT_EQ(layout, 0u);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(SetProcessDefaultLayout(0x8));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    HWND plain = TopLevel(u"LayoutWindow", u"Plain");
+    ASSERT_TRUE(SetProcessDefaultLayout(LAYOUT_RTL));
+    ASSERT_TRUE(GetProcessDefaultLayout(&layout));
+    EXPECT_EQ(layout, static_cast<DWORD>(LAYOUT_RTL));
+    HWND mirrored = TopLevel(u"LayoutWindow", u"Mirrored");
+    HWND owned = CreateWindowExW(0, u"LayoutWindow", u"Owned", WS_POPUP, 0, 0, 20, 20, plain, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"LayoutWindow", u"Child", WS_CHILD, 0, 0, 20, 20, plain, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetProcessDefaultLayout(0));
+    auto isMirrored = [](HWND w) { return (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0; };
+    EXPECT_FALSE(isMirrored(plain));
+    EXPECT_TRUE(isMirrored(mirrored));
+    EXPECT_FALSE(isMirrored(owned));
+    EXPECT_FALSE(isMirrored(child));
+    for (HWND w : {child, owned, mirrored, plain})
+        DestroyWindow(w);
+}
+
 } // namespace

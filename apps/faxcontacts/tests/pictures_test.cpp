@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 #include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 
 using namespace contacts_test;
 using platform::TestUser;
@@ -143,3 +144,44 @@ TEST_F(PicturesTest, EveryDialogFitsItsTextsInBothLanguages) {
     add(platform_testing::CheckDialogLayout(window_.m_hWnd));
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
+
+namespace {
+
+using EveryLanguageTest = ContactsTest;
+
+// The address book in every shipped language: mirrored in Arabic and
+// Hebrew, every text whole in its control with the phone book shown, and
+// a typed fax number kept as typed.
+TEST_F(EveryLanguageTest, TheWindowFitsAndReadsItsWayInEveryLanguage) {
+    VirtualTime clock;
+    platform::TestUser user;
+    for (const auto& l : platform_testing::kShippedLanguages) {
+        SCOPED_TRACE(l.code);
+        const std::u16string name = u"FaxContacts" + platform::ToUtf16(l.code) + u".dll";
+        auto target = platform::HostPath(kDriverFiles + name);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / platform::ToUtf8(name), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        SetLanguageValue(l.word);
+        HMODULE library = nullptr;
+        ASSERT_EQ(LoadLanguageLibrary(library), 1);
+        SetFaxResourceModule(library);
+        g_strJobId = u"31";
+        CFaxContactsDlg window;
+        ASSERT_TRUE(window.CreateModeless(nullptr));
+        EXPECT_EQ((GetWindowLongW(window.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, l.rightToLeft);
+        user.Click(GetDlgItem(window.m_hWnd, IDC_TOGGLE_PHONEBOOK));
+        user.Type(GetDlgItem(window.m_hWnd, IDC_FAX_NUMBER_BOX), u"0123-45");
+        EXPECT_EQ(TestUser::Text(GetDlgItem(window.m_hWnd, IDC_FAX_NUMBER_BOX)), u"0123-45");
+        for (auto& fault : platform_testing::CheckDialogLayout(window.m_hWnd))
+            ADD_FAILURE() << platform_testing::Describe(fault);
+        if (l.rightToLeft)
+            Save(window.m_hWnd, (std::string("main-window-") + l.code + ".png").c_str(), false);
+        DestroyWindow(window.m_hWnd);
+        SetFaxResourceModule(nullptr);
+        FreeLibrary(library);
+        ResetFaxContactsGlobals();
+    }
+}
+
+} // namespace

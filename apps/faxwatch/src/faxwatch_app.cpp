@@ -55,6 +55,19 @@ HMODULE LoadPrinterLibrary(const std::u16string& printerName) {
     return library;
 }
 
+// A library whose texts are Arabic or Hebrew reads right to left: the
+// window showing them is mirrored, as that library's fax pages are.
+bool ReadsRightToLeft(HMODULE library) {
+    constexpr WORD kArabic = 0x01, kHebrew = 0x0D;
+    auto resources = platform::ModuleResources(library);
+    if (!resources)
+        return false;
+    for (const platform::ResourceEntry& entry : resources->entries)
+        if (!entry.type.isName && entry.type.number == 6 /* RT_STRING */)
+            return PRIMARYLANGID(entry.language) == kArabic || PRIMARYLANGID(entry.language) == kHebrew;
+    return false;
+}
+
 // The message of argument 2, or empty.
 std::u16string MessageOf(LPCWSTR commandLine, HMODULE strings) {
     std::vector<std::u16string> arguments;
@@ -126,6 +139,7 @@ BOOL RunFaxWatch(HINSTANCE instance, LPCWSTR commandLine) {
 
     HMODULE library = printerName.empty() ? nullptr : LoadPrinterLibrary(printerName);
     HMODULE strings = library ? library : GetModuleHandleW(nullptr);
+    SetProcessDefaultLayout(library && ReadsRightToLeft(library) ? LAYOUT_RTL : 0);
 
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kMonitorMutex);
     bool earlier = GetLastError() == ERROR_ALREADY_EXISTS;

@@ -1,12 +1,15 @@
 // The fax monitor in this process: its caption and message from the command
 // line and the printer's fax language library, and its trace lines.
 #include "fax_test_machine.h"
+#include "faxcomn/fax_resource_ids.h"
 #include "faxwatch/faxwatch_app.h"
 #include "faxwatch/faxwatch_ids.h"
 #include "platform/dialogs.h"
 #include "platform/libraries.h"
 #include "platform/processes.h"
 #include "platform/test_user.h"
+#include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 #include "platform_testing/programs.h"
 
 using namespace fax_test;
@@ -18,6 +21,8 @@ struct Shown {
     std::u16string caption, message;
     bool topmost = false, visible = false;
     bool programIcon = false; // the big icon is the program's icon 128
+    bool mirrored = false;
+    std::vector<std::string> layoutFaults;
 };
 
 class Monitor : public FaxMachine {
@@ -45,6 +50,9 @@ protected:
             shown.topmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
             shown.visible = IsWindowVisible(dialog) != 0;
             shown.programIcon = SendMessageW(dialog, WM_GETICON, 1, 0) != 0;
+            shown.mirrored = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+            for (const auto& fault : platform_testing::CheckDialogLayout(dialog))
+                shown.layoutFaults.push_back(platform_testing::Describe(fault));
             user_.PressKey(dialog, VK_RETURN);
         });
         std::u16string line = kProgramDir + u"\\FaxWatch.exe " + arguments;
@@ -87,6 +95,27 @@ TEST_F(Monitor, CaptionAndMessageComeFromTheCommandLine) {
         EXPECT_TRUE(shown.topmost);
         EXPECT_TRUE(shown.visible);
         EXPECT_TRUE(shown.programIcon);
+    }
+}
+
+// Each shipped fax library's message, whole in its box; the window reads as
+// the library does, mirrored for Arabic and Hebrew.
+TEST_F(Monitor, EveryShippedLanguageShowsItsMessageWholeAndReadsItsWay) {
+    for (const auto& l : platform_testing::kShippedLanguages) {
+        SCOPED_TRACE(l.code);
+        const std::u16string code = platform::ToUtf16(l.code);
+        const std::u16string path = kProgramDir + u"\\7306fax" + code + u".dll";
+        platform_testing::InstallProgram(std::string("faxcomn/7306fax") + l.code + ".dll", path);
+        SetSuffix(code);
+        Shown shown = Run(u"-\"Fax 1\" -49");
+        HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        WCHAR message[260] = {};
+        LoadStringW(library, IDS_FAX_FILE_TOO_LARGE, message, 260);
+        FreeLibrary(library);
+        EXPECT_EQ(shown.message, message);
+        EXPECT_EQ(shown.mirrored, l.rightToLeft);
+        EXPECT_EQ(shown.layoutFaults, std::vector<std::string>{});
+        ResetFaxWatchState();
     }
 }
 

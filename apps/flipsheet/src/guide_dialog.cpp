@@ -97,6 +97,10 @@ BOOL OnInitDialog(HWND dialog, GuideDialog& guide) {
     std::u16string steps = LibraryString(texts, IDS_GUIDE_STEPS);
     std::u16string close = LibraryString(texts, IDS_GUIDE_CLOSE);
     std::u16string caption = LibraryString(texts, IDS_GUIDE_CAPTION);
+    // The animation's frames number the sheets: the mirrored guide keeps
+    // the picture itself unmirrored, so its digits read as drawn.
+    HWND picture = GetDlgItem(dialog, IDC_GUIDE_PICTURE);
+    SetWindowLongW(picture, GWL_EXSTYLE, GetWindowLongW(picture, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
     guide.m_brTitle = GuidePatternBrush(u"TITLE");
     guide.m_brStep = GuidePatternBrush(u"STEP");
     SetDlgItemTextW(dialog, IDC_GUIDE_TITLE, title.c_str());

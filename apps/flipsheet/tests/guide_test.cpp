@@ -15,6 +15,7 @@
 #include "platform/libraries.h"
 #include "platform/window_picture.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 
 using namespace flipsheet_test;
 
@@ -79,14 +80,14 @@ platform::Picture PictureResource(HMODULE module, const char* name) {
 }
 
 // Whether the button's picture holds `frame` centred as a bitmap button
-// shows its image (its raised edge left out), mirrored in a right-to-left
-// window and slid by `slide` pixels.
-bool Shows(const platform::Picture& shown, const platform::Picture& frame, bool mirrored, LONG slide) {
+// shows its image (its raised edge left out), as drawn: the frames number
+// the sheets, so a mirrored guide shows them unmirrored too.
+bool Shows(const platform::Picture& shown, const platform::Picture& frame) {
     const LONG left = (shown.width - frame.width) / 2, top = (shown.height - frame.height) / 2;
     std::size_t compared = 0;
     for (LONG y = 3; y < shown.height - 3; ++y)
         for (LONG x = 3; x < shown.width - 3; ++x) {
-            const LONG fx = (mirrored ? shown.width - 1 - x : x) - left + slide, fy = y - top;
+            const LONG fx = x - left, fy = y - top;
             if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height)
                 continue;
             if (shown.pixels[y * shown.width + x] != frame.pixels[fy * frame.width + fx])
@@ -97,16 +98,13 @@ bool Shows(const platform::Picture& shown, const platform::Picture& frame, bool 
 }
 
 // The animation frame the picture button shows, of `frames`; empty when it
-// shows none of them. A mirrored surface places a picture one pixel off.
+// shows none of them.
 std::string ShownFrame(HWND guide, const std::vector<const char*>& frames) {
     platform::Picture shown;
     EXPECT_TRUE(platform::PictureOfWindow(GetDlgItem(guide, IDC_GUIDE_PICTURE), shown));
-    const bool mirrored = (GetWindowLongW(guide, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-    for (const char* name : frames) {
-        const platform::Picture frame = PictureResource(GetModuleHandleW(nullptr), name);
-        if (Shows(shown, frame, mirrored, 0) || (mirrored && Shows(shown, frame, mirrored, -1)))
+    for (const char* name : frames)
+        if (Shows(shown, PictureResource(GetModuleHandleW(nullptr), name)))
             return name;
-    }
     return {};
 }
 
@@ -169,6 +167,47 @@ TEST_F(Guide, ShowsTheDriverLanguageAndReadsRightToLeftInHebrew) {
         EXPECT_EQ(mark, 100u);
         EXPECT_EQ(FindOpenGuide(), nullptr);
     }
+}
+
+// The sentences of a text: each ends in a full stop, Western or ideographic.
+std::size_t Sentences(const std::u16string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        count += text[i] == u'\u3002' || (text[i] == u'.' && (i + 1 == text.size() || text[i + 1] == u' '));
+    return count;
+}
+
+// Every language the printer's libraries ship: the guide shows its texts
+// whole in their boxes (ideographs broken between characters), every step
+// of the English guide, mirrored for Arabic and Hebrew with the frames'
+// digits read as drawn.
+TEST_F(Guide, EveryShippedLanguageFitsAndReadsItsWay) {
+    const auto& languages = platform_testing::kShippedLanguages;
+    for (const auto& l : languages)
+        InstallLanguages({l.code});
+    std::size_t englishSteps = 0;
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.code);
+        SetLanguageValue(kDriver7306, l.word);
+        std::u16string steps;
+        LONG exStyle = 0;
+        std::string frame;
+        GuideSession s = RunProgram(kDriver7306, [&](HWND guide) {
+            steps = Text(GetDlgItem(guide, IDC_GUIDE_STEPS));
+            exStyle = GetWindowLongW(guide, GWL_EXSTYLE);
+            frame = ShownFrame(guide, {"BITMAP4"});
+            for (auto& fault : platform_testing::CheckDialogLayout(guide))
+                ADD_FAILURE() << platform_testing::Describe(fault);
+            PostThreadMessageW(GetCurrentThreadId(), kCloseGuideMessage, 0, 0);
+        });
+        ASSERT_NE(s.guide, nullptr);
+        EXPECT_EQ((exStyle & WS_EX_LAYOUTRTL) != 0, l.rightToLeft);
+        EXPECT_EQ(frame, "BITMAP4") << "the first frame, as drawn";
+        if (englishSteps == 0)
+            englishSteps = Sentences(steps);
+        EXPECT_EQ(Sentences(steps), englishSteps) << platform::ToUtf8(steps);
+    }
+    EXPECT_EQ(englishSteps, 2u);
 }
 
 TEST_F(Guide, EndsAtOnceWithoutADriverName) {

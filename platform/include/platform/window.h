@@ -375,6 +375,10 @@ int GetClassNameW(HWND window, LPWSTR buffer, int bufferChars);
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 
+// The layout (0 or LAYOUT_RTL) that windows made later without a parent or
+// owner take: a right-to-left program mirrors its top-level windows.
+BOOL SetProcessDefaultLayout(DWORD layout);
+BOOL GetProcessDefaultLayout(DWORD* layout);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);

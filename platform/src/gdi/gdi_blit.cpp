@@ -63,9 +63,12 @@ bool TransferOnto(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPa
 
 RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
     POINTL a = ToDevice(dc, x, y);
-    // Negative extents mirror, so the corners keep their order.
-    return {a.x, a.y, Clamp(static_cast<int64_t>(a.x) + ((dc.state.layout & LAYOUT_RTL) ? -static_cast<int64_t>(w) : w)),
-            Clamp(static_cast<int64_t>(a.y) + h)};
+    // Negative extents mirror, so the corners keep their order; mirrored,
+    // the rectangle's columns end at the one its first column maps to.
+    if (dc.state.layout & LAYOUT_RTL)
+        return {Clamp(static_cast<int64_t>(a.x) + 1), a.y, Clamp(static_cast<int64_t>(a.x) + 1 - w),
+                Clamp(static_cast<int64_t>(a.y) + h)};
+    return {a.x, a.y, Clamp(static_cast<int64_t>(a.x) + w), Clamp(static_cast<int64_t>(a.y) + h)};
 }
 
 } // namespace

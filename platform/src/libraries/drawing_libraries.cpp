@@ -21,11 +21,13 @@ const char* FileOf(Library library) {
         return "libharfbuzz.so.0";
     case Library::FriBidi:
         return "libfribidi.so.0";
+    case Library::Icu:
+        return "libicuuc.so." U_ICU_VERSION_SHORT;
     }
     return nullptr;
 }
 
-constexpr int kLibraries = 5;
+constexpr int kLibraries = 6;
 
 // Loaded once and kept for the life of the process, as a linked library is:
 // the addresses handed out stay valid.

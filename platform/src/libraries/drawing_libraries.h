@@ -1,5 +1,5 @@
-// The drawing libraries (Cairo, FreeType, fontconfig, HarfBuzz, FriBidi),
-// loaded on their first call rather than with the platform. Every library
+// The drawing libraries (Cairo, FreeType, fontconfig, HarfBuzz, FriBidi)
+// and ICU's line breaking, loaded on their first call rather than with the platform. Every library
 // the platform links is also walked and searched by each later load of a
 // driver or plug-in library, and most processes never draw: these and what
 // they bring along (X, pixman, glib...) stay out of that until used.
@@ -19,10 +19,11 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/ubrk.h>
 
 namespace platform::late {
 
-enum class Library { Cairo, FreeType, Fontconfig, HarfBuzz, FriBidi };
+enum class Library { Cairo, FreeType, Fontconfig, HarfBuzz, FriBidi, Icu };
 
 // The address of `name` in `library`, loading the library first; null when
 // either is missing.
@@ -150,6 +151,15 @@ template <class R, class... A> class Call<R (*)(A...)> {
     X(fribidi_get_bidi_types)              \
     X(fribidi_get_bracket_types)           \
     X(fribidi_get_par_embedding_levels_ex)
+
+// ICU names its calls with its version ("ubrk_open_72"): the list's names
+// are its macros, which give those.
+#define PLATFORM_ICU_CALLS(X) \
+    X(ubrk_close)              \
+    X(ubrk_first)              \
+    X(ubrk_next)               \
+    X(ubrk_open)               \
+    X(ubrk_setText)
 // clang-format on
 
 namespace platform {
@@ -168,16 +178,19 @@ namespace platform {
 #define PLATFORM_LATE_FONTCONFIG(name) PLATFORM_LATE_CALL(Fontconfig, name)
 #define PLATFORM_LATE_HARFBUZZ(name) PLATFORM_LATE_CALL(HarfBuzz, name)
 #define PLATFORM_LATE_FRIBIDI(name) PLATFORM_LATE_CALL(FriBidi, name)
+#define PLATFORM_LATE_ICU(name) PLATFORM_LATE_CALL(Icu, name)
 PLATFORM_CAIRO_CALLS(PLATFORM_LATE_CAIRO)
 PLATFORM_FREETYPE_CALLS(PLATFORM_LATE_FREETYPE)
 PLATFORM_FONTCONFIG_CALLS(PLATFORM_LATE_FONTCONFIG)
 PLATFORM_HARFBUZZ_CALLS(PLATFORM_LATE_HARFBUZZ)
 PLATFORM_FRIBIDI_CALLS(PLATFORM_LATE_FRIBIDI)
+PLATFORM_ICU_CALLS(PLATFORM_LATE_ICU)
 #undef PLATFORM_LATE_CAIRO
 #undef PLATFORM_LATE_FREETYPE
 #undef PLATFORM_LATE_FONTCONFIG
 #undef PLATFORM_LATE_HARFBUZZ
 #undef PLATFORM_LATE_FRIBIDI
+#undef PLATFORM_LATE_ICU
 #undef PLATFORM_LATE_CALL
 #pragma GCC diagnostic pop
 

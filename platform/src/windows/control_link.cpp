@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "windows/controls_internal.h"
+#include "windows/line_breaks.h"
 
 namespace platform::windows {
 namespace {
@@ -21,7 +22,7 @@ struct Run {
     int link = -1;
 };
 
-// One word of a run, placed on a line.
+// The part of a run that lies on one line, placed there.
 struct Piece {
     RECT rect;
     std::u16string text;
@@ -121,43 +122,54 @@ void EnsureParsed(HWND control, LinkData& d) {
     d.pressed = -1;
 }
 
-// Words left to right, wrapped at the control's width; a line break in the
-// text starts a new line.
-std::vector<Piece> Layout(HWND control, const LinkData& d) {
+// The shown text broken into lines `width` wide as static text is (a line
+// break in the text starts a new line); the stretches of each line that
+// belong to one run are its pieces, placed left to right.
+std::vector<Piece> Layout(HWND control, const LinkData& d, LONG width) {
+    std::u16string shown;
+    std::vector<int> linkAt; // the link of each character of `shown`
+    for (const Run& run : d.runs) {
+        shown += run.text;
+        linkAt.insert(linkAt.end(), run.text.size(), run.link);
+    }
     std::vector<Piece> pieces;
     HDC hdc = CreateCompatibleDC(nullptr);
     SelectObject(hdc, ControlFont(control));
     TEXTMETRICW tm{};
     GetTextMetricsW(hdc, &tm);
-    const LONG width = ClientRectOf(control).right;
-    LONG x = 0, y = 0;
-    for (const Run& run : d.runs) {
-        std::size_t i = 0;
-        while (i < run.text.size()) {
-            if (run.text[i] == u'\n' || run.text[i] == u'\r') {
-                if (run.text[i] == u'\n')
-                    x = 0, y += tm.tmHeight;
-                ++i;
-                continue;
+    const TextWidth measure = [&](std::u16string_view s) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(hdc, s.data(), static_cast<int>(s.size()), &size);
+        return size.cx;
+    };
+    LONG y = 0;
+    for (std::size_t start = 0; start <= shown.size();) {
+        std::size_t nl = std::min(shown.find(u'\n', start), shown.size());
+        std::u16string_view paragraph = std::u16string_view(shown).substr(start, nl - start);
+        if (!paragraph.empty() && paragraph.back() == u'\r')
+            paragraph.remove_suffix(1);
+        for (std::u16string_view line : WrapParagraph(paragraph, width, measure)) {
+            const std::size_t at = static_cast<std::size_t>(line.data() - shown.data());
+            LONG x = 0;
+            for (std::size_t i = 0; i < line.size();) {
+                std::size_t j = i;
+                while (j < line.size() && linkAt[at + j] == linkAt[at + i])
+                    ++j;
+                std::u16string text(line.substr(i, j - i));
+                const LONG w = measure(text);
+                pieces.push_back({{x, y, x + w, y + tm.tmHeight}, std::move(text), linkAt[at + i]});
+                x += w;
+                i = j;
             }
-            std::size_t end = i;
-            while (end < run.text.size() && run.text[end] != u' ' && run.text[end] != u'\n' && run.text[end] != u'\r')
-                ++end;
-            while (end < run.text.size() && run.text[end] == u' ')
-                ++end;
-            std::u16string word = run.text.substr(i, end - i);
-            SIZE size{0, 0};
-            GetTextExtentPoint32W(hdc, word.c_str(), static_cast<int>(word.size()), &size);
-            if (x > 0 && x + size.cx > width)
-                x = 0, y += tm.tmHeight;
-            pieces.push_back({{x, y, x + size.cx, y + tm.tmHeight}, std::move(word), run.link});
-            x += size.cx;
-            i = end;
+            y += tm.tmHeight;
         }
+        start = nl + 1;
     }
     DeleteDC(hdc);
     return pieces;
 }
+
+std::vector<Piece> Layout(HWND control, const LinkData& d) { return Layout(control, d, ClientRectOf(control).right); }
 
 int LinkAt(HWND control, const LinkData& d, POINT at) {
     for (const Piece& p : Layout(control, d))
@@ -370,12 +382,18 @@ LRESULT LinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(control, nullptr, TRUE);
         return TRUE;
     }
-    case LM_GETIDEALHEIGHT: {
-        auto pieces = Layout(control, *d);
-        LONG bottom = 0;
-        for (const Piece& p : pieces)
-            bottom = std::max(bottom, p.rect.bottom);
-        return bottom;
+    case LM_GETIDEALSIZE: {
+        // The height the shown text needs at a width (the control's own
+        // when none is given), and its widest line.
+        const LONG width = wParam ? static_cast<LONG>(wParam) : ClientRectOf(control).right;
+        SIZE ideal{0, 0};
+        for (const Piece& p : Layout(control, *d, width)) {
+            ideal.cx = std::max(ideal.cx, p.rect.right);
+            ideal.cy = std::max(ideal.cy, p.rect.bottom);
+        }
+        if (auto* size = reinterpret_cast<SIZE*>(lParam))
+            *size = ideal;
+        return ideal.cy;
     }
     case WM_PAINT: {
         PAINTSTRUCT ps;

@@ -1,5 +1,6 @@
 // Creating and destroying windows, and walking parents, owners and children.
 #include <algorithm>
+#include <atomic>
 
 #include <unistd.h>
 
@@ -13,6 +14,11 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 const HWND kDesktop = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFC));
+
+std::atomic<DWORD>& DefaultLayout() {
+    static std::atomic<DWORD> layout{0};
+    return layout;
+}
 
 void Unlink(Window& w) {
     std::lock_guard g(TableLock());
@@ -77,6 +83,24 @@ void DestroyTree(HWND window) {
 using namespace platform;
 using namespace platform::windows;
 
+BOOL SetProcessDefaultLayout(DWORD layout) {
+    if (layout & ~static_cast<DWORD>(LAYOUT_RTL)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DefaultLayout() = layout;
+    return TRUE;
+}
+
+BOOL GetProcessDefaultLayout(DWORD* layout) {
+    if (!layout) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *layout = DefaultLayout();
+    return TRUE;
+}
+
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto cls = FindClass(className, instance);
@@ -130,6 +154,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (!w->parent)
         w->id = reinterpret_cast<LONG_PTR>(menu);
+    // A window of no parent and no owner takes the process's default layout.
+    if (!parentWindow && parent != HWND_MESSAGE && (DefaultLayout() & LAYOUT_RTL))
+        w->exStyle |= WS_EX_LAYOUTRTL;
     InsertWindow(w);
     if (!w->parent && parent != HWND_MESSAGE) {
         w->shared = true;

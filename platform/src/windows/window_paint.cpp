@@ -1,5 +1,6 @@
 // Painting: update regions (kept as rectangles), WM_PAINT and the DCs onto
-// each window's picture, system colours and the user-side drawing helpers.
+// each window's picture, system colours and the user-side drawing helpers
+// (text: draw_text.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -392,103 +393,4 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     FrameRect(hdc, rect, brush);
     DeleteObject(brush);
     return TRUE;
-}
-
-int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
-    if (!text || !rect)
-        return 0;
-    std::u16string source = count < 0 ? std::u16string(text) : std::u16string(text, static_cast<std::size_t>(count));
-    // "&x" marks a mnemonic ("&&" is an ampersand); nothing is underlined.
-    std::u16string shown;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        if (!(format & DT_NOPREFIX) && source[i] == u'&' && i + 1 < source.size())
-            ++i;
-        shown += source[i];
-    }
-    TEXTMETRICW tm{};
-    GetTextMetricsW(hdc, &tm);
-    LONG lineHeight = std::max<LONG>(1, tm.tmHeight);
-    auto width = [&](std::u16string_view s) {
-        SIZE size{0, 0};
-        GetTextExtentPoint32W(hdc, s.data(), static_cast<int>(s.size()), &size);
-        return size.cx;
-    };
-    // Lines: broken at new lines, and at spaces to fit when asked.
-    std::vector<std::u16string> lines;
-    LONG avail = rect->right - rect->left;
-    auto addWrapped = [&](std::u16string line) {
-        // An empty line keeps its place, as between two new lines.
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || line.empty()) {
-            lines.push_back(std::move(line));
-            return;
-        }
-        while (!line.empty()) {
-            std::size_t fit = line.size();
-            while (fit > 0 && width(std::u16string_view(line).substr(0, fit)) > avail) {
-                std::size_t space = line.rfind(u' ', fit - 1);
-                fit = (space == std::u16string::npos || space == 0) ? 0 : space;
-            }
-            if (fit == 0)
-                fit = std::max<std::size_t>(1, line.find(u' ') == std::u16string::npos ? line.size() : line.find(u' '));
-            lines.push_back(line.substr(0, fit));
-            std::size_t next = fit;
-            while (next < line.size() && line[next] == u' ')
-                ++next;
-            line.erase(0, next);
-        }
-    };
-    if (format & DT_SINGLELINE) {
-        std::u16string one;
-        for (char16_t c : shown)
-            one += (c == u'\r' || c == u'\n') ? u' ' : c;
-        lines.push_back(one);
-    } else {
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t nl = shown.find(u'\n', start);
-            std::u16string line = shown.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
-            if (!line.empty() && line.back() == u'\r')
-                line.pop_back();
-            addWrapped(line);
-            if (nl == std::u16string::npos)
-                break;
-            start = nl + 1;
-        }
-    }
-    LONG total = lineHeight * static_cast<LONG>(lines.size());
-    if (format & DT_CALCRECT) {
-        LONG widest = 0;
-        for (auto& l : lines)
-            widest = std::max(widest, width(l));
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + total;
-        return total;
-    }
-    LONG y = rect->top;
-    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
-        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
-        y = rect->bottom - lineHeight;
-    // A line too wide for the rectangle ends in "..." after as many characters as fit.
-    if (format & DT_END_ELLIPSIS)
-        for (auto& l : lines)
-            if (width(l) > avail) {
-                std::size_t keep = l.size();
-                while (keep > 0 && width(l.substr(0, keep) + u"...") > avail)
-                    --keep;
-                l = l.substr(0, keep) + u"...";
-            }
-    UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
-    for (auto& l : lines) {
-        LONG x = rect->left;
-        if (format & DT_CENTER)
-            x = rect->left + (avail - width(l)) / 2;
-        else if (format & DT_RIGHT)
-            x = rect->right - width(l);
-        UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
-        ExtTextOutW(hdc, x, y, options, rect, l.data(), static_cast<UINT>(l.size()), nullptr);
-        y += lineHeight;
-    }
-    SetTextAlign(hdc, oldAlign);
-    return total;
 }

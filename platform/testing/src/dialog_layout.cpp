@@ -6,6 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/link_control.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -20,6 +21,7 @@ constexpr LONG kPushMargin = 3;
 constexpr LONG kCheckRoom = 13 + 4;
 constexpr LONG kGroupMargin = 8;
 constexpr LONG kComboMargin = 3; // the sunken border and a pixel of air
+constexpr LONG kEditMarginX = 3, kEditMarginY = 2; // a framed edit's border and air
 
 std::u16string ClassOf(HWND window) {
     WCHAR name[64] = {};
@@ -68,6 +70,17 @@ struct Measure {
 
 std::string Pixels(LONG width, LONG room) {
     return "text " + std::to_string(width) + " px wide, room for " + std::to_string(room);
+}
+
+// Text broken into lines: a word too long for a line is cut, and lines
+// beyond the height are lost (a control always shows its first line).
+std::string LinesFault(LONG widest, LONG height, LONG width, LONG room, const Measure& m) {
+    if (widest > width)
+        return Pixels(widest, width);
+    const LONG line = std::max<LONG>(1, m.LineHeight());
+    if (height > std::max(room, line))
+        return "text needs " + std::to_string(height / line) + " lines, room for " + std::to_string(room / line);
+    return {};
 }
 
 // A drop-down list shows its chosen item beside its arrow button, inside its
@@ -125,6 +138,23 @@ std::string TextFault(HWND control, Measure& m) {
                                                std::to_string(r.bottom)
                                          : std::string{};
     }
+    if (cls == platform::FoldCase(u"SysLink")) {
+        // Shown without its markup, broken as the control breaks it.
+        SIZE ideal{};
+        SendMessageW(control, LM_GETIDEALSIZE, static_cast<WPARAM>(std::max<LONG>(1, r.right)),
+                     reinterpret_cast<LPARAM>(&ideal));
+        return LinesFault(ideal.cx, ideal.cy, r.right, r.bottom, m);
+    }
+    if (cls == platform::FoldCase(u"Edit")) {
+        // A multi-line edit that cannot scroll shows what fits inside its border.
+        if (!(style & ES_MULTILINE) || (style & WS_VSCROLL))
+            return {};
+        RECT room = r;
+        if ((style & WS_BORDER) || (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+            InflateRect(&room, -kEditMarginX, -kEditMarginY);
+        RECT wrapped = m.Wrapped(text, room.right - room.left);
+        return LinesFault(wrapped.right, wrapped.bottom, room.right - room.left, room.bottom - room.top, m);
+    }
     if (cls != platform::FoldCase(u"Static"))
         return {};
     UINT type = style & SS_TYPEMASK;
@@ -136,14 +166,8 @@ std::string TextFault(HWND control, Measure& m) {
         LONG width = m.Width(shown);
         return width > r.right ? Pixels(width, r.right) : std::string{};
     }
-    // A word too long for a line is cut; lines beyond the height are lost.
     RECT wrapped = m.Wrapped(shown, r.right);
-    if (wrapped.right > r.right)
-        return Pixels(wrapped.right, r.right);
-    if (wrapped.bottom > std::max(r.bottom, m.LineHeight()))
-        return "text needs " + std::to_string(wrapped.bottom / std::max<LONG>(1, m.LineHeight())) + " lines, room for " +
-               std::to_string(r.bottom / std::max<LONG>(1, m.LineHeight()));
-    return {};
+    return LinesFault(wrapped.right, wrapped.bottom, r.right, r.bottom, m);
 }
 
 BOOL CollectChild(HWND child, LPARAM param) {

@@ -1,7 +1,9 @@
 // Build tool: draws the fax settings dialog's pictures into <folder>/<id>.bmp,
 // each at the pixel size of the control that shows it (the dialog's font
-// gives 6 x 13 base units), for FaxProps and the fax language libraries.
+// gives 6 x 13 base units), for FaxProps and the fax language libraries, and
+// again mirrored in <folder>/mirrored/ for the right-to-left libraries.
 //   fax_pictures <folder>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -30,12 +32,15 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fax_pictures <folder>\n";
         return 2;
     }
+    const std::string folder = argv[1];
+    std::filesystem::create_directories(folder + "/mirrored");
     for (const Picture& picture : kPictures) {
         // On the dialog's face colour, as if see-through.
         fax_art::Canvas canvas(picture.width, picture.height, picture_art::kFace);
         picture.draw(canvas);
-        if (!picture_art::WriteBitmap8(
-                canvas, std::string(argv[1]) + "/" + std::to_string(picture.id) + ".bmp", "fax_pictures"))
+        const std::string name = std::to_string(picture.id) + ".bmp";
+        if (!picture_art::WriteBitmap8(canvas, folder + "/" + name, "fax_pictures") ||
+            !picture_art::WriteBitmap8(canvas, folder + "/mirrored/" + name, "fax_pictures", true))
             return 1;
     }
     return 0;

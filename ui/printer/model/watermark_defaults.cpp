@@ -14,8 +14,18 @@ using namespace devmode;
 namespace {
 
 constexpr UINT kNoWatermarkNameId = IDS_NO_WATERMARK;
-constexpr UINT kNewEntryNameId = IDS_NEW_ENTRY;
-constexpr std::u16string_view kNewEntryName = u"<New>";
+
+// The built-in names and texts given in the language: "<New>", and the two
+// text watermarks a new store is seeded with.
+struct LocalName {
+    std::u16string_view builtIn;
+    UINT id;
+};
+constexpr LocalName kLocalNames[] = {
+    {u"<New>", IDS_NEW_ENTRY},
+    {u"Confidential", IDS_WM_CONFIDENTIAL},
+    {u"Watermark", IDS_WM_WATERMARK},
+};
 constexpr std::size_t kLocalNameChars = 31;
 constexpr int kNameBufferChars = 64;
 
@@ -126,12 +136,13 @@ void LocaliseWatermarkDefaults(HINSTANCE library) {
             if (const std::u16string name = local(kNoWatermarkNameId); !name.empty())
                 Set(row, wm::Name, name);
         }
-        for (WideTextField field : {wm::Name, wm::Text}) {
-            if (Get(row, field) != kNewEntryName)
-                continue;
-            if (const std::u16string name = local(kNewEntryNameId); !name.empty())
-                Set(row, field, name);
-        }
+        for (WideTextField field : {wm::Name, wm::Text})
+            for (const LocalName& builtIn : kLocalNames) {
+                if (Get(row, field) != builtIn.builtIn)
+                    continue;
+                if (const std::u16string name = local(builtIn.id); !name.empty())
+                    Set(row, field, name);
+            }
     }
 }
 

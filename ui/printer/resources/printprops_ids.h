@@ -153,6 +153,9 @@
 #define IDS_CONFLICT_CAPTION 5004
 #define IDS_UNTITLED 5005
 #define IDS_NEW_ENTRY 5025
+/* The built-in text watermarks' names and texts in the language. */
+#define IDS_WM_CONFIDENTIAL 5060
+#define IDS_WM_WATERMARK 5061
 #define IDS_MEDIA_WARNING_1 5001
 #define IDS_MEDIA_WARNING_2 5002
 #define IDS_MEDIA_WARNING_3 5003

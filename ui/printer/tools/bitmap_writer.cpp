@@ -1,5 +1,6 @@
 #include "bitmap_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -10,12 +11,16 @@
 
 namespace picture_art {
 
-bool WriteBitmap8(const Canvas& canvas, const std::string& path, const char* tool) {
+bool WriteBitmap8(const Canvas& canvas, const std::string& path, const char* tool, bool mirrored) {
     if (!canvas.ok()) {
         std::cerr << tool << ": cannot draw " << path << "\n";
         return false;
     }
-    const IndexedPicture indexed = ReduceColours(canvas.Pixels());
+    std::vector<std::uint32_t> pixels = canvas.Pixels();
+    if (mirrored)
+        for (auto row = pixels.begin(); row != pixels.end(); row += canvas.width())
+            std::reverse(row, row + canvas.width());
+    const IndexedPicture indexed = ReduceColours(pixels);
     const std::vector<std::uint8_t> bmp =
         platform::EncodeBmp8(canvas.width(), canvas.height(), indexed.palette, indexed.indices);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

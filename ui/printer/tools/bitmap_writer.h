@@ -8,7 +8,8 @@
 namespace picture_art {
 
 // False, with a line on stderr naming `tool`, when the picture could not be
-// drawn or the file written.
-bool WriteBitmap8(const Canvas& canvas, const std::string& path, const char* tool);
+// drawn or the file written. `mirrored` stores it left for right, for a
+// right-to-left library: its mirrored windows then show it as drawn.
+bool WriteBitmap8(const Canvas& canvas, const std::string& path, const char* tool, bool mirrored = false);
 
 } // namespace picture_art

@@ -1,8 +1,9 @@
 // The layout check every dialog must pass: no static, button, check box,
-// radio button or group box whose text (measured with the dialog's font,
-// less the control's own margins) is wider than the control, or needs more
-// lines than it has room for, no drop-down list with an item wider than
-// the list shows, and no control outside its dialog.
+// radio button, group box, link or multi-line edit that cannot scroll whose
+// text (measured with the dialog's font, less the control's own margins,
+// broken into lines as the control breaks it) is wider than the control, or
+// needs more lines than it has room for, no drop-down list with an item
+// wider than the list shows, and no control outside its dialog.
 #pragma once
 
 #include <string>

@@ -21,7 +21,9 @@
 #include "platform/icons.h"
 #include "platform/text.h"
 #include "platform/window_picture.h"
+#include "platform_testing/control_pictures.h"
 #include "platform_testing/dialog_layout.h"
+#include "platform_testing/shipped_languages.h"
 #include "sheet_fixture.h"
 
 namespace {
@@ -110,39 +112,58 @@ TEST(PropertySheets, TheDeviceSheetHasOnePage) {
 }
 
 // Every page of both sheets, with the texts each language gives it, fits
-// its texts in its controls and its controls in the page.
+// its texts in its controls and its controls in the page; Arabic and Hebrew
+// pages are mirrored and show their pictures as drawn, as English does.
 TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
     std::vector<std::string> faults;
-    auto check = [&](HWND sheet, platform::TestUser& user, const std::string& where) {
+    // The pictures of each page ("document 1"...) in each language.
+    std::map<std::string, std::map<std::u16string, std::map<int, platform::Picture>>> pictures;
+    auto check = [&](HWND sheet, platform::TestUser& user, const std::u16string& language, const std::string& kind,
+                     bool rightToLeft) {
         for (int i = 0; i < static_cast<int>(PageTitles(sheet).size()); ++i) {
             EXPECT_TRUE(user.ChoosePage(sheet, i));
-            for (auto& f : platform_testing::CheckDialogLayout(platform::TestUser::CurrentPage(sheet)))
-                faults.push_back(where + " page " + std::to_string(i) + ": " + platform_testing::Describe(f));
+            HWND page = platform::TestUser::CurrentPage(sheet);
+            const std::string where = platform::ToUtf8(language) + " " + kind + " page " + std::to_string(i);
+            for (auto& f : platform_testing::CheckDialogLayout(page))
+                faults.push_back(where + ": " + platform_testing::Describe(f));
+            if (((GetWindowLongW(page, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0) != rightToLeft)
+                faults.push_back(where + (rightToLeft ? ": not mirrored" : ": mirrored"));
+            pictures[kind + " " + std::to_string(i)][language] = platform_testing::ControlPictures(page);
         }
         user.PressSheetButton(sheet, IDCANCEL);
     };
     // Every language library the build has, beside the driver as the
     // installer places them.
-    const struct {
-        const char16_t* word;
-        const char* code;
-    } languages[] = {{u"Simplified_Chinese", "zhcn"}, {u"English", "enus"}, {u"Russian", "ru"},
-                     {u"Japanese", "ja"},           {u"Arabic", "ar"},    {u"French", "fr"},
-                     {u"Italian", "it"},            {u"Spanish", "esmx"}, {u"Swedish", "sv"},
-                     {u"Norwegian", "no"},          {u"Hebrew", "he"},    {u"German", "de"},
-                     {u"Traditional_Chinese", "zhtw"}, {u"Turkish", "tr"}};
-    for (const auto& [language, code] : languages) {
-        const std::string library = std::string("7306") + code + ".dll";
+    // The right-to-left ones last: their flag stays set in the process once chosen.
+    std::vector<platform_testing::ShippedLanguage> languages(std::begin(platform_testing::kShippedLanguages),
+                                                             std::end(platform_testing::kShippedLanguages));
+    std::stable_partition(languages.begin(), languages.end(), [](const auto& l) { return !l.rightToLeft; });
+    for (const auto& l : languages) {
+        const std::u16string language = l.word;
+        const bool rightToLeft = l.rightToLeft;
+        const std::string library = std::string("7306") + l.code + ".dll";
         platform_testing::InstallProgram("printprops/" + library,
                                          std::u16string(kPluginFolder) + platform::ToUtf16(library));
         StoreLanguage(language);
-        const std::string where = platform::ToUtf8(language);
-        RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where); });
-        RunDeviceSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) { check(sheet, user, where + " device"); });
+        RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+            check(sheet, user, language, "document", rightToLeft);
+        });
+        RunDeviceSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+            check(sheet, user, language, "device", rightToLeft);
+        });
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
+    for (const auto& [page, byLanguage] : pictures) {
+        const auto& english = byLanguage.at(u"English");
+        for (const auto& [language, shown] : byLanguage)
+            for (const auto& [id, picture] : english) {
+                SCOPED_TRACE(page + " " + platform::ToUtf8(language) + " control " + std::to_string(id));
+                ASSERT_TRUE(shown.count(id));
+                EXPECT_TRUE(shown.at(id).pixels == picture.pixels) << "not the English picture as drawn";
+            }
+    }
 }
 
 // The pages' information icons come from the bitmap library at their size

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "platform/window_picture.h"
+#include "platform_testing/programs.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
 
@@ -168,6 +169,23 @@ TEST_F(WatermarkPageTest, FirstVisitSeedsTheStoreAndBuiltInsCanBeChosenNotEdited
     EXPECT_EQ(Committed(), WatermarkDefault(1));
     EXPECT_EQ(Get(ConstBytes(out).subspan(kPublicSize), priv::FirstPageOnly), 1);
     EXPECT_EQ(Get(ConstBytes(out).subspan(kPublicSize), priv::FavoriteName), u"Untitled");
+}
+
+// The built-in watermarks' names and texts come in the user's language.
+TEST_F(WatermarkPageTest, FirstVisitInGermanSeedsTheBuiltInsInGerman) {
+    platform_testing::InstallProgram("printprops/7306de.dll", std::u16string(kPluginFolder) + u"7306de.dll");
+    StoreLanguage(u"German");
+    Names listed;
+    EXPECT_EQ(Run([&](HWND sheet, TestUser& user) {
+                  HWND list = Item(sheet, IDC_WM_LIST);
+                  listed = TestUser::Items(list);
+                  user.Choose(list, 1);
+                  user.PressSheetButton(sheet, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(listed, (Names{u"[Kein Wasserzeichen]", u"Vertraulich", u"Wasserzeichen"}));
+    EXPECT_EQ(Get(Committed(), wm::Name), u"Vertraulich");
+    EXPECT_EQ(Get(Committed(), wm::Text), u"Vertraulich");
 }
 
 TEST_F(WatermarkPageTest, StoreWrittenOutOfOrderIsListedAndRewrittenInIdOrder) {
