@@ -6,7 +6,9 @@
 #include "devmode/devmode_rules.h"
 #include "model/language.h"
 #include "model/locale_helpers.h"
+#include "model/os_helpers.h"
 #include "model/res_string.h"
+#include "model/system_calls.h"
 #include "model/watermark_defaults.h"
 
 using namespace devmode;
@@ -104,4 +106,23 @@ BOOL InitDefaultDevmode(Bytes dm, std::optional<std::u16string_view> deviceName)
 std::u16string DefaultFavoriteName() {
     ScopedLanguageLibrary library;
     return FavoriteNameFrom(library.get());
+}
+
+std::vector<std::u16string> DefaultFavoriteNamesOfEveryLanguage() {
+    const ModelSystemCalls calls = SystemCalls();
+    std::vector<std::u16string> names;
+    for (const LanguageRow& row : LanguageRows()) {
+        const std::u16string path = PluginFolder() + u"7306" + row.code + u".dll";
+        HMODULE library = calls.loadLibraryEx(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (library == nullptr) {
+            continue;
+        }
+        WCHAR name[kFavoriteNameChars] = {};
+        const int chars = calls.loadString(library, kDefaultFavoriteNameId, name, kFavoriteNameChars);
+        calls.freeLibrary(library);
+        if (chars > 0) {
+            names.emplace_back(name, static_cast<std::size_t>(std::min(chars, kFavoriteNameChars - 1)));
+        }
+    }
+    return names;
 }

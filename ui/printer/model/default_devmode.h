@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devmode/record_fields.h"
 #include "platform/win_errors.h"
@@ -24,3 +25,7 @@ BOOL InitDefaultDevmode(devmode::Bytes dm, std::optional<std::u16string_view> de
 
 // String 202 of the language library, loaded for the call.
 std::u16string DefaultFavoriteName();
+// String 202 of each language library in the plug-in folder, in the order of
+// the language table: every name the default favourite has in a language.
+// A library that is missing or lacks the string gives none.
+std::vector<std::u16string> DefaultFavoriteNamesOfEveryLanguage();

@@ -133,6 +133,8 @@ const LanguageRow& LanguageRowOf(std::u16string_view word) {
     return kEnglish;
 }
 
+std::span<const LanguageRow> LanguageRows() { return kLanguages; }
+
 std::u16string_view LanguageWordOf(LANGID id) {
     for (const LanguageIds& entry : kSystemLanguages) {
         for (LANGID listed : entry.ids) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,8 @@ struct LanguageRow {
 
 // The row of a word, compared exactly; any other word gives English ("enus").
 const LanguageRow& LanguageRowOf(std::u16string_view word);
+// Every language of the table, in its order.
+std::span<const LanguageRow> LanguageRows();
 // The word of a system language id; any id not listed gives "English".
 std::u16string_view LanguageWordOf(LANGID id);
 

@@ -77,6 +77,7 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_preview_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic/tests/basic_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic/tests/favorite_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basic/tests/favorite_language_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basic/tests/duplex_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout/tests/layout_print_test.cpp

@@ -6,6 +6,7 @@
 #include "model/default_devmode.h"
 #include "model/devmode_convert.h"
 #include "model/language.h"
+#include "model/process_state.h"
 #include "platform/text.h"
 #include "plugin/caller_devmode.h"
 #include "plugin/export_guard.h"
@@ -76,6 +77,11 @@ BOOL DriverDefault(LPWSTR printerName, PDEVMODEW out, PLONG size) {
     std::u16string name = driver->pName != nullptr
                               ? std::u16string(driver->pName, platform::WideLength(driver->pName))
                               : std::u16string();
+    // The spooler asks for these defaults before any UI context of the
+    // process has named the driver (inside the first GetPrinter of a
+    // printer event or a sheet): its name comes first, so that the defaults
+    // speak the language installed for it, not the system's.
+    SetDriverName(name);
     Bytes target(reinterpret_cast<std::uint8_t*>(out), kDevmodeSize);
     return InitDefaultDevmode(target, name);
 }

@@ -67,6 +67,8 @@ BOOL CFavoriteStore::SaveCurrent(LPCWSTR name, const void* data) {
 
 int CFavoriteStore::List(CNameList* names, int capacity) { return ListEntries(kFavoriteSection, names, capacity); }
 
+BOOL CFavoriteStore::Rename(LPCWSTR name, LPCWSTR newName) { return RenameEntry(kFavoriteSection, name, newName); }
+
 BOOL CFavoriteStore::Init() { return EnsureSettingsTree({kFavoriteSection, kCurrentSection, kCustomPaperSection}); }
 
 } // namespace printprops

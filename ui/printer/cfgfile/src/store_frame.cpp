@@ -1,5 +1,6 @@
 #include "store_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -51,6 +52,27 @@ BOOL DeleteEntry(LPCWSTR section, LPCWSTR name) {
     return WithSection(section, [&](CfgObject& entries, bool& changed) {
         changed = CCfgFileLib().DeleteChild(&entries, name);
         return changed ? TRUE : FALSE;
+    });
+}
+
+BOOL RenameEntry(LPCWSTR section, LPCWSTR name, LPCWSTR newName) {
+    if (!IsEntryName(name) || !IsEntryName(newName))
+        return FALSE;
+    return WithSection(section, [&](CfgObject& entries, bool& changed) {
+        CCfgFileLib lib;
+        CfgObject* entry = lib.FindChild(&entries, name);
+        if (!entry || lib.FindChild(&entries, newName))
+            return FALSE;
+        // The entry is added anew under the new name, which checks that name
+        // as every saved one is checked, and takes the old one's place.
+        if (!lib.AddChild(&entries, newName, entry->type, entry->data().data(), entry->len))
+            return FALSE;
+        auto& list = entries.children;
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& child) { return child.get() == entry; });
+        std::rotate(at, list.end() - 1, list.end());
+        list.erase(at + 1);
+        changed = true;
+        return TRUE;
     });
 }
 

@@ -28,6 +28,9 @@ int WithSection(LPCWSTR section, const std::function<int(CfgObject& section, boo
 // kMaxStoreEntries entries.
 BOOL SaveEntry(LPCWSTR section, LPCWSTR name, const void* record, DWORD size);
 BOOL DeleteEntry(LPCWSTR section, LPCWSTR name);
+// Gives the entry `name` the name `newName` in its place in the list; false
+// when there is no such entry or one of the new name exists.
+BOOL RenameEntry(LPCWSTR section, LPCWSTR name, LPCWSTR newName);
 // The entry's bytes when its length is `expected`; `out` may be null to only ask.
 BOOL LoadEntry(LPCWSTR section, LPCWSTR name, DWORD expected, std::vector<std::uint8_t>* out);
 int ListEntries(LPCWSTR section, CNameList* names, int capacity);

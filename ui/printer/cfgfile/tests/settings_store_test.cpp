@@ -105,6 +105,25 @@ TEST_F(SettingsStoreTest, SaveCurrentKeepsOnlyTheLast) {
     EXPECT_EQ(ReadSettings(), before);
 }
 
+TEST_F(SettingsStoreTest, ARenamedFavouriteKeepsItsPlaceAndRecord) {
+    CFavoriteStore store;
+    WorkingDevmode first(0x11), second(0x22), loaded(0);
+    ASSERT_TRUE(store.Save(u"Default Settings", &first.parts, 0));
+    ASSERT_TRUE(store.Save(u"Office", &second.parts, 0));
+    ASSERT_TRUE(store.Rename(u"Default Settings", u"Standardeinstellungen"));
+    EXPECT_EQ(Entries("savesetting"), (std::vector<std::string>{"Standardeinstellungen", "Office"}));
+    ASSERT_TRUE(store.Load(u"Standardeinstellungen", &loaded.parts, 0));
+    EXPECT_EQ(loaded.priv, first.priv);
+
+    // Nothing to rename, a name taken, or one the file cannot hold: the file stays.
+    const std::string before = ReadSettings();
+    EXPECT_FALSE(store.Rename(u"Default Settings", u"Other"));
+    EXPECT_FALSE(store.Rename(u"Office", u"Standardeinstellungen"));
+    EXPECT_FALSE(store.Rename(u"Office", u"a,type:x"));
+    EXPECT_FALSE(store.Rename(u"Office", std::u16string(32, u'x').c_str()));
+    EXPECT_EQ(ReadSettings(), before);
+}
+
 TEST_F(SettingsStoreTest, RecordLengthsMustMatch) {
     std::array<BYTE, 800> shortMark{};
     std::array<BYTE, kWatermarkRecordSize> mark{};

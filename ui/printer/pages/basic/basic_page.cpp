@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "devmode/devmode_layout.h"
+#include "model/default_devmode.h"
 #include "model/locale_helpers.h"
 #include "model/process_state.h"
 #include "model/public_values.h"
@@ -311,9 +312,12 @@ BOOL BasicPage::OnInitDialog() {
         const std::u16string defaultName =
             haveDefaults ? Get(ConstBytes(defaults.settings.privatePart), priv::FavoriteName) : std::u16string();
         const std::u16string untitled = Untitled();
+        const bool stored = haveDefaults && store.Init();
+        if (stored)
+            NameDefaultFavoriteInLanguage(store, *settings, defaultName, untitled, DefaultFavoriteNamesOfEveryLanguage);
         if (haveDefaults && NamedDefaultButChanged(*settings, defaultName, IsMetricLocale()))
             Set(settings->privatePart, priv::FavoriteName, untitled);
-        if (haveDefaults && store.Init())
+        if (stored)
             StoreMissingFavorites(store, defaults.settings, *settings, untitled);
     }
     Attach();

@@ -96,6 +96,27 @@ bool LoadFavoriteNames(CSettingStore& store, SettingsAccess& settings, std::vect
     return ListAll(store, names);
 }
 
+void NameDefaultFavoriteInLanguage(CFavoriteStore& store, SettingsAccess& working, std::u16string_view defaultName,
+                                   std::u16string_view untitled,
+                                   const std::function<std::vector<std::u16string>()>& namesInEveryLanguage) {
+    const std::u16string name = FavoriteName(working);
+    auto nameUnlisted = [&] { return !name.empty() && name != defaultName && name != untitled && !Has(store, name); };
+    const bool storeLacksIt = store.GetCount() > 0 && !Has(store, defaultName);
+    if (!storeLacksIt && !nameUnlisted())
+        return;
+    const std::vector<std::u16string> names = namesInEveryLanguage();
+    auto earlierName = [&](const std::u16string& n) { return n != defaultName && Contains(names, n); };
+    std::vector<std::u16string> listed;
+    if (storeLacksIt && ListAll(store, listed)) {
+        const auto earlier = std::find_if(listed.begin(), listed.end(), earlierName);
+        if (earlier != listed.end())
+            store.Rename(earlier->c_str(), std::u16string(defaultName).c_str());
+    }
+    // Asked after the renaming: the old name the settings bear may be gone.
+    if (earlierName(name) && nameUnlisted())
+        SetFavoriteName(working, defaultName, kAppliedNameChars);
+}
+
 void StoreMissingFavorites(CSettingStore& store, SettingsAccess& defaults, SettingsAccess& working,
                            std::u16string_view untitled) {
     // A full store takes no new name: a device mode from elsewhere must not

@@ -3,6 +3,7 @@
 // favourites combo and buttons; the page shows their outcome.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,17 @@ namespace printprops {
 // of the working settings under their FavoriteName, which also becomes the
 // current setting. False when the list cannot be had (the combo stays).
 bool LoadFavoriteNames(CSettingStore& store, SettingsAccess& settings, std::vector<std::u16string>& names);
+
+// When the Basic page opens, before the rest: the default favourite goes by
+// `defaultName`, its name in the language in force. A store without a
+// favourite of that name renames its first favourite named as the default
+// favourite is in another language, in its place; working settings named so
+// that the store does not list take `defaultName`. `namesInEveryLanguage`
+// gives the default favourite's name in each language; it is asked only when
+// either can apply.
+void NameDefaultFavoriteInLanguage(CFavoriteStore& store, SettingsAccess& working, std::u16string_view defaultName,
+                                   std::u16string_view untitled,
+                                   const std::function<std::vector<std::u16string>()>& namesInEveryLanguage);
 
 // When the Basic page opens: the defaults are stored under their name when
 // no favourite has it, and the working settings under theirs when that name

@@ -3,7 +3,6 @@
 #include "devmode/devmode_layout.h"
 #include "platform/dialogs.h"
 #include "platform/property_sheets.h"
-#include "platform/registry.h"
 
 LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWORD mode, bool* shown, DEVMODEW* in) {
     platform::TestUser user;
@@ -51,16 +50,4 @@ BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown) {
 std::vector<std::u16string> PageTitles(HWND sheet) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     return platform::TestUser::Items(tab);
-}
-
-void StoreLanguage(std::u16string_view word) {
-    std::u16string path = std::u16string(u"Software\\") + kDriverName;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS) {
-        return;
-    }
-    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(word.data()),
-                   static_cast<DWORD>(word.size() * sizeof(char16_t)));
-    RegCloseKey(key);
 }

@@ -35,6 +35,3 @@ BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown = nullpt
 
 // The texts of the sheet's tabs, in order.
 std::vector<std::u16string> PageTitles(HWND sheet);
-
-// The installer's language word for the driver (HKLM "Software\<driver>" "Language").
-void StoreLanguage(std::u16string_view word);

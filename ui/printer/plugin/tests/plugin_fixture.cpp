@@ -9,6 +9,7 @@
 #include "platform/machine_settings.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
+#include "platform/registry.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
@@ -26,6 +27,18 @@ template <class F> void Find(HMODULE module, const char* name, F& out) {
 
 } // namespace
 
+void StoreLanguage(std::u16string_view word) {
+    std::u16string path = std::u16string(u"Software\\") + kDriverName;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(word.data()),
+                   static_cast<DWORD>(word.size() * sizeof(char16_t)));
+    RegCloseKey(key);
+}
+
 CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short length, int id) {
     CustomPaperRecord record{};
     devmode::Set(record, devmode::cpaper::Width, width);
@@ -39,7 +52,13 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
     return record;
 }
 
-PrintPropsMachine::PrintPropsMachine(DWORD country, Renderer renderer) {
+PrintPropsMachine::PrintPropsMachine(DWORD country, Renderer renderer) { Install(country, renderer, nullptr); }
+
+PrintPropsMachine::PrintPropsMachine(const platform_testing::ShippedLanguage& language) {
+    Install(49, Renderer::Recording, &language);
+}
+
+void PrintPropsMachine::Install(DWORD country, Renderer renderer, const platform_testing::ShippedLanguage* language) {
     platform::MachineSettings settings = platform::GetMachineSettings();
     settings.country = country;
     platform::SetMachineSettings(settings);
@@ -52,7 +71,12 @@ PrintPropsMachine::PrintPropsMachine(DWORD country, Renderer renderer) {
                                 u"PrintRender.dll"};
     request.data = DriverFile{bin / "printprops" / "7306ResBmp.dll", u"PrintRender.dat"};
     request.config = DriverFile{bin / "PrintProps.so", u"PrintProps.dll"};
-    for (const char* library : {"7306enus.dll", "7306de.dll", "7306ResBmp.dll"}) {
+    std::vector<std::string> libraries{"7306enus.dll", "7306de.dll", "7306ResBmp.dll"};
+    if (language != nullptr) {
+        libraries.push_back(std::string("7306") + language->code + ".dll");
+        StoreLanguage(language->word);
+    }
+    for (const std::string& library : libraries) {
         request.dependent.push_back(DriverFile{bin / "printprops" / library, {}});
     }
     installed_ = platform_testing::InstallDriverAndQueue(request, bin);

@@ -9,6 +9,7 @@
 
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
+#include "platform_testing/shipped_languages.h"
 #include "platform_testing/temp_machine.h"
 #include "plugin/custom_paper_list.h"
 #include "plugin/printprops_exports.h"
@@ -38,6 +39,10 @@ public:
     enum class Renderer { Recording, PrintRender };
     // country: the user's telephone country code (49 metric, 1 Letter).
     explicit PrintPropsMachine(DWORD country = 49, Renderer renderer = Renderer::Recording);
+    // Installed in a language as the installer does it: the language's word
+    // stored for the driver before its queue is added (the queue's defaults
+    // are made then), and its library beside the plug-in.
+    explicit PrintPropsMachine(const platform_testing::ShippedLanguage& language);
     ~PrintPropsMachine();
     PrintPropsMachine(const PrintPropsMachine&) = delete;
     PrintPropsMachine& operator=(const PrintPropsMachine&) = delete;
@@ -61,12 +66,17 @@ public:
     void AddCustomPapers(const std::vector<CustomPaper>& papers);
 
 private:
+    void Install(DWORD country, Renderer renderer, const platform_testing::ShippedLanguage* language);
+
     platform_testing::TempMachine machine_;
     DWORD installed_ = ERROR_FILE_NOT_FOUND;
     HMODULE module_ = nullptr;
     PrintPropsExports exports_;
     std::vector<HANDLE> opened_;
 };
+
+// The installer's language word for the driver (HKLM "Software\<driver>" "Language").
+void StoreLanguage(std::u16string_view word);
 
 // The 72-byte record of the custom paper store.
 CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short length, int id);

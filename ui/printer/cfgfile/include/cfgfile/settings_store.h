@@ -65,6 +65,9 @@ public:
     int List(CNameList* names, int capacity) override;
     // Ensures the tree without the watermark section.
     BOOL Init() override;
+    // The favourite under another name, in its place in the list; false when
+    // it is missing or a favourite of the new name exists.
+    BOOL Rename(LPCWSTR name, LPCWSTR newName);
 };
 
 // Custom papers: 72-byte records.

@@ -85,6 +85,47 @@ TEST_F(FavoritesTest, OpeningThePageStoresTheDefaultsFirst) {
     EXPECT_EQ(store.GetCount(), 2);
 }
 
+// The default favourite under another language's name takes the current
+// one; the names of every language are looked up only when that can apply.
+TEST_F(FavoritesTest, TheDefaultFavoriteTakesTheNameOfTheLanguageInForce) {
+    const std::u16string german = u"Standardeinstellungen";
+    int asked = 0;
+    auto everyLanguage = [&] {
+        ++asked;
+        return std::vector<std::u16string>{u"Default Settings", german, u"Paramètres par défaut"};
+    };
+    auto name = [&](std::u16string_view working) {
+        w.setFavoriteName(working);
+        NameDefaultFavoriteInLanguage(store, w.access, german, u"Unbenannt", everyLanguage);
+        return w.favoriteName();
+    };
+    // An empty store: working settings named in another language are the defaults.
+    EXPECT_EQ(name(u"Paramètres par défaut"), german);
+    EXPECT_EQ(store.GetCount(), 0);
+
+    // The stored default favourite is renamed in its place; settings named
+    // by its old name follow it, and a favourite of the user keeps its name.
+    w.setFavoriteName(u"Office");
+    ASSERT_TRUE(store.Save(u"Office", &w.access, kFavoriteRecordSize));
+    w.setFavoriteName(u"Default Settings");
+    ASSERT_TRUE(store.Save(u"Default Settings", &w.access, kFavoriteRecordSize));
+    ASSERT_TRUE(store.Save(u"Mine", &w.access, kFavoriteRecordSize));
+    EXPECT_EQ(name(u"Default Settings"), german);
+    EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"Office", german, u"Mine"}));
+    EXPECT_EQ(name(u"Mine"), u"Mine");
+    EXPECT_EQ(name(u"From another PC"), u"From another PC");
+
+    // With the default favourite in place, a listed favourite of another
+    // language's name is the user's and stays.
+    ASSERT_TRUE(store.Save(u"Default Settings", &w.access, kFavoriteRecordSize));
+    EXPECT_EQ(name(u"Default Settings"), u"Default Settings");
+    asked = 0;
+    for (const char16_t* shown : {u"Standardeinstellungen", u"Unbenannt", u"Mine"})
+        EXPECT_EQ(name(shown), shown);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Names(store), (std::vector<std::u16string>{u"Office", german, u"Mine", u"Default Settings"}));
+}
+
 TEST_F(FavoritesTest, AForeignNameIsNotStoredIntoAFullStore) {
     WorkingSettings defaults;
     defaults.setFavoriteName(Name(0));
