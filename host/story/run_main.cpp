@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "installer_medium.h"
+#include "machine_check.h"
 #include "machine_folder.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
         const fs::path machine = platform::MachineRoot();
         const fs::path report = machine / "report";
         std::string error;
+        std::error_code ec;
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
-            !zeruv_run::PrepareFolder(report, "report folder", error)) {
+            !zeruv_run::PrepareFolder(report, "report folder", error) ||
+            (fs::exists(machine / "machine.db", ec) && !zeruv_host::MachineDatabaseIsUsable(error))) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }
