@@ -58,9 +58,8 @@ std::vector<std::u16string> TakeTexts(ByteReader& in) {
 std::vector<BYTE> Encode(const DeviceDefinition& device) {
     std::vector<BYTE> bytes;
     ByteWriter out(bytes);
-    for (std::u16string_view text : {std::u16string_view(device.instanceId), std::u16string_view(GuidText(device.classGuid)),
-                                     std::u16string_view(device.className), std::u16string_view(device.description),
-                                     std::u16string_view(device.manufacturer)})
+    for (const std::u16string& text :
+         {device.instanceId, GuidText(device.classGuid), device.className, device.description, device.manufacturer})
         PutText(out, text);
     PutTexts(out, device.hardwareIds);
     PutTexts(out, device.compatibleIds);
