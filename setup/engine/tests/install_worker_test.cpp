@@ -354,6 +354,24 @@ TEST_F(InstallWorkerTest, FatalExitsHappenBeforeAnythingIsCopied) {
     }
 }
 
+// A printer driver package the platform refuses (its INF damaged) fails the
+// install: the page hears why, and what the install made goes again.
+TEST_F(InstallWorkerTest, ARefusedPrinterDriverPackageFailsTheInstallAndTakesItBack) {
+    ASSERT_NO_FATAL_FAILURE(SetMachineVersion(10, 0));
+    LoadText(Config("", true));
+    PutFile(kMedium + u"\\Driver\\x64\\printer.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\n[Manufacturer\r\n");
+    AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+    const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
+    EXPECT_EQ(Install(), 0);
+    EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallFailed, ERROR_UNKNOWN_PRINTER_DRIVER}));
+    EXPECT_EQ(Utf8(InstallStopText(ERROR_UNKNOWN_PRINTER_DRIVER)), "The printer driver could not be installed.");
+    EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Printer 0000").port), "<no queue>");
+    EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Fax 0000").port), "<no queue>");
+    for (const std::string& line : platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()))
+        for (const char* name : {"ZE-RUV", "Vendor", "7306", "oem"})
+            EXPECT_EQ(line.find(name), std::string::npos) << line;
+}
+
 TEST(InstallProgressBar, CreepsOnTheTimerAndNeverMovesBack) {
     InstallProgressBar bar;
     std::vector<int> positions;
