@@ -392,8 +392,6 @@ TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
                       static_cast<DWORD>(CONFIGFLAG_REINSTALL));
         }
 
-        // The uninstaller's writes must not meet this process's open database.
-        platform::SetMachineRoot(platform::MachineRoot());
         ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
         for (const DeviceState& device : UsbPrintDevices())
             EXPECT_NE(device.description, faxDriver) << "a device is still bound to the deleted fax driver";

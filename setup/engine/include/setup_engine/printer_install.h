@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win_errors.h"
 #include "platform/win_types.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/install_context.h"

@@ -121,9 +121,8 @@ void PrinterInstallSteps::InstallDriverPackages() {
     FindUsbQueueOfModel(queue, context_.chosenModel);
     if (queue.empty()) {
         DebugOut(u"the printer package installs no queue, error " + platform::ToUtf16(std::to_string(printerResult)));
-        NoteFault(printerResult == ERROR_SUCCESS || printerResult == ERROR_NO_SUCH_DEVINST
-                      ? static_cast<DWORD>(ERROR_NO_SUCH_DEVINST)
-                      : static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+        NoteFault(printerResult == ERROR_NO_SUCH_DEVINST ? static_cast<DWORD>(ERROR_NO_SUCH_DEVINST)
+                                                         : static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
     }
 }
 
