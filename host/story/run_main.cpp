@@ -24,6 +24,7 @@
 #include "installer_medium.h"
 #include "interrupted_run.h"
 #include "loopback_printer.h"
+#include "machine_check.h"
 #include "machine_folder.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
         const fs::path report = machine / "report";
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
             !zeruv_run::TakeMachineFolder(machine, error) ||
-            !zeruv_run::PrepareFolder(report, "report folder", error)) {
+            !zeruv_run::PrepareFolder(report, "report folder", error) ||
+            (fs::exists(machine / "machine.db", ec) && !zeruv_host::MachineDatabaseIsUsable(error))) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }

@@ -165,15 +165,35 @@ TEST(InstallOverOldFiles, AReadOnlyFileInTheInstallFolderIsReplaced) {
               std::filesystem::file_size(platform_testing::BuildBinDir() / "PrintRender.so"));
 }
 
+// The USB printing devices' descriptions, by instance id.
+std::vector<std::pair<std::u16string, std::u16string>> UsbPrintDevices() {
+    std::vector<std::pair<std::u16string, std::u16string>> devices;
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, DIGCF_PRESENT);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; list != INVALID_HANDLE_VALUE && SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR id[512] = {}, description[256] = {};
+        SetupDiGetDeviceInstanceIdW(list, &device, id, 511, nullptr);
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
+                                          sizeof description - sizeof(WCHAR), nullptr);
+        devices.emplace_back(id, description);
+    }
+    SetupDiDestroyDeviceInfoList(list);
+    return devices;
+}
+
 // A USB install on the driver-package path: Plug and Play, binding the
 // printer driver to the plugged printer, adds its queue on the printer's
-// port, and the test page prints there. Delete all then leaves no device
-// bound to the driver it deleted.
-TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
+// port, and the test page prints there. Delete all then leaves the plugged
+// printer's device with no driver bound, and the printer installs again.
+// Unplugged, it makes no queue: the install says so and takes back what it
+// made.
+TEST(UsbInstall, PlugAndPlayAddsTheQueueAndThePrinterInstallsAgainAfterItsUninstall) {
     platform_testing::TempMachine machine;
     ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    const platform_testing::UsbPrinter printer{u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"};
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(printer), static_cast<DWORD>(ERROR_SUCCESS));
+    const std::vector<std::pair<std::u16string, std::u16string>> plugged = UsbPrintDevices();
     zeruv_run::InstalledQueues queues;
     std::string error;
     ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error)) << error;
@@ -192,20 +212,25 @@ TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
     EXPECT_EQ(zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(driver), "--test-page"}, out, err, nullptr), 0)
         << out.str() << err.str();
 
-    // The uninstaller's writes must not meet this process's open database.
-    platform::SetMachineRoot(platform::MachineRoot());
     ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
-    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, 0);
-    ASSERT_NE(list, INVALID_HANDLE_VALUE);
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
-        WCHAR description[256] = {};
-        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
-                                          sizeof description - sizeof(WCHAR), nullptr);
-        EXPECT_NE(std::u16string(description), driver) << "a device is still bound to the deleted driver";
-    }
-    SetupDiDestroyDeviceInfoList(list);
+    EXPECT_EQ(UsbPrintDevices(), plugged) << "the plugged printer keeps its device, bound to no driver";
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error)) << error;
+    ASSERT_TRUE(OpenPrinterW(driver.data(), &queue, nullptr)) << "no queue for the printer installed again";
+    ClosePrinter(queue);
+    ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+
+    ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbPrintDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error));
+    EXPECT_EQ(error, "the installation ended with exit code 1");
+    EXPECT_FALSE(OpenPrinterW(driver.data(), &queue, nullptr));
+    std::vector<zeruv_run::Leftover> leftovers;
+    ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+    // The unplugged printer's devices go with the product; Windows finds
+    // them again when they are plugged in.
+    for (const zeruv_run::Leftover& left : leftovers)
+        if (left.reason.empty() && !(left.kind == "device" && left.difference.starts_with("removed ")))
+            ADD_FAILURE() << left.kind << ": " << left.difference;
 }
 
 // The main job on a machine whose drive fills up during the install: one

@@ -115,6 +115,31 @@ std::vector<std::u16string> PresentDevices(const char16_t* enumerator) {
     return ids;
 }
 
+// The friendly name of the one USB device, set or read.
+bool SetUsbDeviceName(const std::u16string& name) {
+    HDEVINFO list = SetupDiGetClassDevsW(nullptr, u"USB", nullptr, DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    const bool set = SetupDiEnumDeviceInfo(list, 0, &device) &&
+                     SetupDiSetDeviceRegistryPropertyW(list, &device, SPDRP_FRIENDLYNAME,
+                                                       reinterpret_cast<const BYTE*>(name.c_str()),
+                                                       static_cast<DWORD>((name.size() + 1) * sizeof(char16_t)));
+    SetupDiDestroyDeviceInfoList(list);
+    return set;
+}
+
+std::u16string UsbDeviceName() {
+    HDEVINFO list = SetupDiGetClassDevsW(nullptr, u"USB", nullptr, DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    WCHAR name[64] = {};
+    if (SetupDiEnumDeviceInfo(list, 0, &device))
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_FRIENDLYNAME, nullptr, reinterpret_cast<BYTE*>(name),
+                                          sizeof name - sizeof(WCHAR), nullptr);
+    SetupDiDestroyDeviceInfoList(list);
+    return name;
+}
+
 HANDLE AddForeignQueue(std::u16string name, std::u16string driver) {
     std::u16string port = u"LPT1:", processor = u"winprint";
     PRINTER_INFO_2W info{};
@@ -427,8 +452,12 @@ TEST_F(UninstallWorkerTest, UsbModelDevicesAreUninstalledFromWindows8On) {
         ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.major, c.minor));
         UseProduct({"0", true});
         ASSERT_EQ(platform_testing::PlugUsbPrinter(kUsbPrinter), static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_TRUE(SetUsbDeviceName(u"the old node"));
         Uninstall();
-        EXPECT_EQ(PresentDevices(u"USB").empty(), c.removed);
+        // The printer is still plugged in: Windows finds it again, a new
+        // node without what the old one held.
+        EXPECT_EQ(PresentDevices(u"USB"), std::vector<std::u16string>{platform_testing::UsbDeviceId(kUsbPrinter)});
+        EXPECT_EQ(UsbDeviceName(), c.removed ? u"" : u"the old node");
     }
 }
 
