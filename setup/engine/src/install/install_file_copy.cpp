@@ -84,6 +84,9 @@ void CopyProgramFiles(std::u16string_view languageName) {
           ConfigTextBit(u"/SERTUP_INFO/CreateFolder/uisexe")})
         if (!value.empty())
             CopyMatched(JoinPath(installer, value), folder);
+    // The uninstaller draws its pages from the bitmap library beside it, as
+    // the installer does from its own; without it they lose their skin.
+    CopyMatched(JoinPath(installer, BitmapLibraryName()), folder);
 
     // Driver files of the system family: the common destinations, then the processor's.
     const std::u16string base = u"/SERTUP_INFO/COPYFILES" + std::u16string(GetOsStyleSegment());
