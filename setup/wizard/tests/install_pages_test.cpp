@@ -153,6 +153,10 @@ TEST_F(InstallPagesTest, AgreeBoxEnablesInstallAndTheTextsAreSet) {
         EXPECT_TRUE(TestUser::IsEnabled(Item(f, IDC_INSTALL)));
         EXPECT_EQ(TestUser::Text(Item(f, IDC_INSTALL)), u"Install");
         EXPECT_EQ(TestUser::Text(Item(f, IDC_METHOD_USB)), u"USB connection");
+        // Every method's button names it and its description says more, the one-step one too.
+        EXPECT_EQ(TestUser::Text(Item(f, IDC_METHOD_ONE_KEY)), u"One-key wireless installation");
+        EXPECT_EQ(TestUser::Text(Item(f, IDC_DESC_ONE_KEY)),
+                  u"Set up the printer's wireless network through the USB cable in one step.");
         EXPECT_EQ(TestUser::Text(Item(f, IDC_LABEL_PRINTER)), u"Choose printer");
         EXPECT_EQ(TestUser::Items(Item(f, IDC_LANGUAGE)),
                   (std::vector<std::u16string>{u"English", u"中文（简体）", u"עברית"}));

@@ -21,7 +21,7 @@ constexpr DWORD kSearchDelayMs = 6000;
 constexpr LONG kLongestWaitSeconds = (kSearchDelayMs + kSearchCeilingMs) / 1000;
 } // namespace
 
-CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CPicturePage(IDD_SEARCH_NET, frame, false) {}
+CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CPicturePage(IDD_SEARCH_NET, frame) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() {
     if (m_worker.joinable())
