@@ -133,6 +133,7 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
                 step.result = error;
                 return false;
             }
+            ScriptAutorunUser();
             ScriptInstallerUser(languageShown);
             clock.emplace();
             // The installer Autorun starts inherits the log for its output.
@@ -143,6 +144,11 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
             }
             if (code != 0) {
                 step.result = "Autorun does not start";
+                return false;
+            }
+            if (!story.AddPicture(step, platform::TestUserPicturePath(kAutorunSplash.picture), kAutorunSplash.picture,
+                                  kAutorunSplash.caption)) {
+                step.result = "Autorun showed no splash";
                 return false;
             }
             step.result = "the printer on the network answers at " + std::string(kPrinterAddress) +
@@ -222,6 +228,8 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
             return false;
         }
         step.machineDifferences = DifferencesInShort(differences);
+        step.differencesTitle = "What the install changed, against the fresh machine: " +
+                                std::to_string(step.machineDifferences.size()) + " kinds";
         story.Out() << "   The install changed, against the fresh machine:\n";
         for (const std::string& line : step.machineDifferences)
             story.Out() << "     " << line << "\n";
@@ -239,18 +247,24 @@ bool UninstallStory(Story& story) {
             step.result = error;
             return false;
         }
-        for (const PageSeen* page : {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage})
+        for (const PageSeen* page :
+             {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage, &kUninstallRestartQuestion})
             story.AddPicture(step, platform::TestUserPicturePath(page->picture), page->picture, page->caption);
         story.Out() << "   The machine holds, against the fresh machine:" << (leftovers.empty() ? " nothing more" : "")
                     << "\n";
-        bool onlyByDesign = true;
+        std::size_t notByDesign = 0;
         for (const Leftover& left : leftovers) {
             const std::string line = left.kind + ": " + left.difference +
                                      (left.reason.empty() ? " (not by design)" : " (by design: " + left.reason + ")");
             story.Out() << "     " << line << "\n";
             step.machineDifferences.push_back(line);
-            onlyByDesign = onlyByDesign && !left.reason.empty();
+            notByDesign += left.reason.empty() ? 1 : 0;
         }
+        const bool onlyByDesign = notByDesign == 0;
+        const std::string left = std::to_string(leftovers.size()) + " against the fresh machine";
+        step.differencesTitle = onlyByDesign ? "Left by design, as expected: " + left
+                                             : "Still on the machine: " + left + ", " + std::to_string(notByDesign) +
+                                                   " of them not by design";
         step.result = onlyByDesign ? "uninstalled; nothing left but what stays by design"
                                    : "uninstalled, but the machine still holds what the install made";
         return true;
