@@ -2,6 +2,7 @@
 // would find it afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +20,13 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/resource_ids.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
+#include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
@@ -133,6 +138,42 @@ TEST_F(InstalledPackage, RunValuesNamePlacedPrograms) {
     }
     RegCloseKey(run);
 }
+
+// The uninstaller the install placed, started from its uninstall entry in a
+// language read left to right and in one read right to left (whose pictures
+// come from its own library), looks like the installer: its list page shows
+// the page's picture and the skinned buttons, where a page without them is
+// the dialog's flat grey face with bare-text buttons.
+class InstalledUninstaller : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(InstalledUninstaller, ShowsTheInstallersSkin) {
+    platform_testing::TempMachine machine;
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), GetParam(), u"127.0.0.1", queues, error))
+        << error;
+    const std::u16string command = StringValue(kEntry, u"UninstallString");
+    ASSERT_GT(command.size(), 2u);
+    std::u16string program = command.substr(1, command.size() - 2);
+    program = program.substr(program.find_last_of(u'\\') + 1);
+    const std::filesystem::path script = platform::TestUserScriptPath(program);
+    std::filesystem::create_directories(script.parent_path());
+    // A picture of the list page, then Exit, and OK to leaving.
+    std::ofstream(script) << "answer " << IDOK << "\ndialog\npicture uninstaller-list.png\nclick " << IDCANCEL << "\n";
+    ASSERT_EQ(platform_testing::RunMachineCommand(command), 0u);
+
+    platform::Picture picture;
+    ASSERT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("uninstaller-list.png"), picture))
+        << platform::ToUtf8(program);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t grey = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    const auto flat = std::count(picture.pixels.begin(), picture.pixels.end(), grey);
+    // The window's frame and the list's header are of that grey.
+    EXPECT_LT(flat, static_cast<std::ptrdiff_t>(picture.pixels.size() / 10)) << flat << " of " << picture.pixels.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InstalledUninstaller, ::testing::Values(u"English", u"Hebrew"),
+                         [](const auto& info) { return platform::ToUtf8(info.param); });
 
 // The main job's lines about what the machine holds after an uninstall.
 std::vector<std::string> LeftoverLines(const std::string& report) {

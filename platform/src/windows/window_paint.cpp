@@ -389,8 +389,30 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     if (!rect)
         return FALSE;
-    HBRUSH brush = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
-    FrameRect(hdc, rect, brush);
+    // Every other pixel of the frame inverted, as Windows draws it: dotted
+    // on any background, and gone when drawn again.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dots = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dots)
+        return FALSE;
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = (i / 8 + i % 8) % 2 ? 0 : 0xFFFFFF;
+    HBRUSH brush = CreatePatternBrush(dots);
+    HGDIOBJ old = SelectObject(hdc, brush);
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    PatBlt(hdc, rect->left, rect->top, width, 1, PATINVERT);
+    if (height > 1)
+        PatBlt(hdc, rect->left, rect->bottom - 1, width, 1, PATINVERT);
+    if (height > 2) {
+        PatBlt(hdc, rect->left, rect->top + 1, 1, height - 2, PATINVERT);
+        if (width > 1)
+            PatBlt(hdc, rect->right - 1, rect->top + 1, 1, height - 2, PATINVERT);
+    }
+    SelectObject(hdc, old);
     DeleteObject(brush);
+    DeleteObject(dots);
     return TRUE;
 }

@@ -148,6 +148,7 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
         "added folder C:\\Windows\\System32\\Vendor",
         "added folder C:\\Windows\\System32\\Vendor\\Product",
         "added folder C:\\Windows\\System32\\Vendor\\Product\\Uninstall",
+        "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\Bmprcx64.dll",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\p.ico",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\SetupCFG.xml",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\SetupEnglish.dll",

@@ -81,6 +81,9 @@ void CopyUninstallerFiles(std::u16string_view languageName) {
     CreateFolderIfMissing(folder += u"\\" + ConfigText(u"/SERTUP_INFO/CreateFolder/uisname"));
     // The program last: once it is there, so is everything it reads.
     CopyFileWithRetry(JoinPath(installer, u"SetupCFG.xml"), folder + u"\\SetupCFG.xml");
+    // The uninstaller draws its pages from the bitmap library beside it, as
+    // the installer does from its own; without it they lose their skin.
+    CopyMatched(JoinPath(installer, BitmapLibraryName()), folder);
     for (const std::u16string& value :
          {ConfigText(u"/SERTUP_INFO/ICON/iconfile"), ConfigTextByBit(u"/SERTUP_INFO/DLL_UNSETUP/source_dll", languageName),
           ConfigTextBit(u"/SERTUP_INFO/CreateFolder/uisexe")})

@@ -20,7 +20,7 @@ constexpr UINT kCreepMs = 4500;
 
 } // namespace
 
-CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL, frame, false) {}
+CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL, frame) {}
 
 CDlg_Install::~CDlg_Install() { JoinThreads(); }
 
