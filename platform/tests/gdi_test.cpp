@@ -469,9 +469,25 @@ TEST(GdiText, ProcessEndsCleanlyAfterDrawingWithTheDefaultFont) {
         ::testing::ExitedWithCode(0), "");
 }
 
+int CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lParam) {
+    reinterpret_cast<std::vector<std::u16string>*>(lParam)->push_back(lf->lfFaceName);
+    return 1;
+}
+
+// The screen's DC (GetDC of no window) lists the families as any DC does,
+// Windows' three core faces among them under their own names, in order.
 TEST(GdiText, EnumeratesFamiliesAndWindowsFaceNames) {
     platform_testing::TempMachine machine;
-    HDC dc = CreateCompatibleDC(nullptr);
+    HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    std::vector<std::u16string> all;
+    EnumFontFamiliesW(dc, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&all));
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    for (const char16_t* face : {u"Arial", u"Courier New", u"Times New Roman", u"DejaVu Sans"})
+        EXPECT_EQ(std::count(all.begin(), all.end(), face), 1) << std::string(face, face + 5);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+    dc = CreateCompatibleDC(nullptr);
     int n = 0;
     EnumFontFamiliesW(dc, u"Arial", CountFamily, reinterpret_cast<LPARAM>(&n));
     EXPECT_EQ(n, 1);
