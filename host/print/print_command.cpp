@@ -35,8 +35,8 @@ bool NameDevice(std::vector<BYTE>& devmode, const std::u16string& queue) {
     return true;
 }
 
-// The queue's default device mode; a bare public part when it has none.
-// Device name filled in either way.
+// The queue's default device mode; a public part of our own when it has
+// none. Device name filled in either way.
 bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) return false;
@@ -63,10 +63,15 @@ bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
         devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
         if (devmode.size() < sizeof(DEVMODEW)) devmode.resize(sizeof(DEVMODEW), 0);
     } else {
+        // Neither the interface library nor the queue has one: a public part
+        // of what every driver takes, one portrait copy, its fields named.
         devmode.assign(sizeof(DEVMODEW), 0);
         auto* fresh = reinterpret_cast<DEVMODEW*>(devmode.data());
         fresh->dmSpecVersion = 0x401;
         fresh->dmSize = sizeof(DEVMODEW);
+        fresh->dmFields = DM_ORIENTATION | DM_COPIES;
+        fresh->dmOrientation = DMORIENT_PORTRAIT;
+        fresh->dmCopies = 1;
     }
     return NameDevice(devmode, queue);
 }
