@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjbig-dev jbigkit-bin
   libtiff-dev libtiff-tools
+  libpng-dev zlib1g-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   fonts-wqy-zenhei
   libpugixml-dev libxml2-utils
