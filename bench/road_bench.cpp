@@ -267,7 +267,7 @@ struct Comparison {
             ((others[i++].Add(alternatives())), ...);
             if (!roadFirst) this->road.Add(road());
             if (!this->road.ok || std::any_of(others.begin(), others.end(), [](const Totals& t) { return !t.ok; })) {
-                state.SkipWithError("a run failed");
+                state.SkipWithError(this->road.ok ? "another program's run failed" : "the print command failed");
                 return false;
             }
         }

@@ -95,10 +95,11 @@ std::string PrintFailure(DWORD error) {
 
 // The page's image, strip by strip, one to one; false with the reason when
 // a strip cannot be drawn (GDI's error) or read (`unreadable` set).
-bool DrawImage(HDC hdc, PageStrips& strips, const PagePlacement& place, std::string& unreadable) {
+bool DrawImage(HDC hdc, PageStrips& strips, PagePlacement& place, std::string& unreadable) {
     SetStretchBltMode(hdc, HALFTONE);
     PageStrip strip;
     while (strips.NextStrip(strip, unreadable)) {
+        place.SetStripRows(strip.rows);
         const bool drawn = StretchDIBits(hdc, place.x, place.y + strip.top, place.width, strip.rows, 0, 0, place.width,
                                          strip.rows, strip.bits->data(), place.bmi(), DIB_RGB_COLORS, SRCCOPY) != 0;
         strips.Done(strip);

@@ -18,12 +18,14 @@
 
 namespace zeruv_print {
 
-// Where a page's image lies on the printable area and the DIB its strips
-// form (top-down, 8-bit gray or 24-bit colour).
+// Where a page's image lies on the printable area and the DIB a strip of it
+// forms (top-down, 8-bit gray or 24-bit colour).
 struct PagePlacement {
     LONG x = 0, y = 0, width = 0, height = 0;
     std::vector<BYTE> info; // BITMAPINFO: header and colour table
     const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    // The DIB is a strip of that many rows.
+    void SetStripRows(LONG rows) { reinterpret_cast<BITMAPINFO*>(info.data())->bmiHeader.biHeight = -rows; }
 };
 
 // Rows [top, top + rows) of a page's image, rows 32-bit aligned.

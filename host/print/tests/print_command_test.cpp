@@ -265,17 +265,20 @@ TEST(PrintCommandImages, PngRefusedByItsChunksOrItsSize) {
     std::filesystem::remove_all(dir);
 }
 
-// Brought to the page's size row by row, an image gives the page one
-// StretchDIBits of the whole image in HALFTONE mode gives: reduced by
-// fractional and large factors, enlarged, and one to one.
+// Brought to the page's size row by row and drawn in strips, an image gives
+// the page one StretchDIBits of the whole image in HALFTONE mode gives:
+// reduced by fractional and large factors, enlarged, and one to one, on a
+// page of more than one strip.
 TEST(PrintCommandImages, PageRowsGiveWhatOneStretchOfTheWholeImageGives) {
-    PrinterMachine m;
+    platform_testing::RecordingDriverConfig twoStrips;
+    twoStrips.page = {1024, 1100};
+    PrinterMachine m(twoStrips);
     std::filesystem::path dir = platform::HostPath(u"C:\\images");
     std::filesystem::create_directories(dir);
     std::mt19937 random(78);
     struct Size {
         LONG w, h;
-    } sizes[] = {{150, 100}, {97, 41}, {64, 64}, {30, 20}, {7, 61}, {1000, 3}, {300, 300}};
+    } sizes[] = {{1500, 1100}, {1024, 1100}, {300, 200}, {7, 61}, {9000, 100}};
     DWORD job = 0;
     for (const Size& s : sizes) {
         SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
