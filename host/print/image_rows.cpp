@@ -187,10 +187,14 @@ public:
     virtual ~Reader() = default;
     LONG width = 0, height = 0;
     bool gray = true;
-    virtual bool Next(BYTE* row, std::string& reason) = 0;
+    // The next row, kept until the next call; null with the reason.
+    virtual const BYTE* Next(std::string& reason) = 0;
 };
 
 namespace {
+
+// Rows are read many at a time, straight into a block of them.
+constexpr std::size_t kPgmBlockBytes = std::size_t{1} << 19;
 
 class PgmReader : public ImageRows::Reader {
 public:
@@ -201,21 +205,35 @@ public:
         height = h.height;
         for (int v = 0; v < 256; ++v) level_[v] = static_cast<BYTE>(std::min<long>(v, h.maxval) * 255 / h.maxval);
         scaled_ = h.maxval != 255;
+        blockRows_ = static_cast<LONG>(std::max<std::size_t>(1, kPgmBlockBytes / static_cast<std::size_t>(width)));
         in_ = std::move(file.in);
         in_.seekg(static_cast<std::streamoff>(h.at));
         return true;
     }
-    bool Next(BYTE* row, std::string& reason) override {
-        if (!in_.read(reinterpret_cast<char*>(row), width)) return reason = "the PGM image is truncated", false;
-        if (scaled_)
-            for (LONG x = 0; x < width; ++x) row[x] = level_[row[x]];
-        return true;
+    const BYTE* Next(std::string& reason) override {
+        const std::size_t w = static_cast<std::size_t>(width);
+        if (next_ == inBlock_) {
+            const LONG rows = std::min(blockRows_, height - read_);
+            const std::size_t bytes = w * static_cast<std::size_t>(rows);
+            if (!block_) block_.reset(new BYTE[w * static_cast<std::size_t>(blockRows_)]);
+            if (rows <= 0 || !in_.read(reinterpret_cast<char*>(block_.get()), static_cast<std::streamsize>(bytes)))
+                return reason = "the PGM image is truncated", nullptr;
+            if (scaled_)
+                for (std::size_t i = 0; i < bytes; ++i) block_[i] = level_[block_[i]];
+            read_ += rows;
+            inBlock_ = rows;
+            next_ = 0;
+        }
+        return block_.get() + w * static_cast<std::size_t>(next_++);
     }
 
 private:
     std::ifstream in_;
     BYTE level_[256];
     bool scaled_ = false;
+    LONG blockRows_ = 1;
+    std::unique_ptr<BYTE[]> block_; // read over whole, so left as it is
+    LONG read_ = 0, inBlock_ = 0, next_ = 0;
 };
 
 class BmpReader : public ImageRows::Reader {
@@ -237,12 +255,14 @@ public:
                            [](const platform::PaletteColor& c) { return c.red == c.green && c.green == c.blue; });
         stored_.resize(layout_.stride);
         decoded_.resize(layout_.stride);
+        row_.resize(static_cast<std::size_t>(width) * (gray ? 1 : 3));
         file_ = std::move(file);
         return true;
     }
-    bool Next(BYTE* row, std::string& reason) override {
+    const BYTE* Next(std::string& reason) override {
         const std::uint64_t at = layout_.pixelsAt + std::uint64_t{layout_.stride} * layout_.StoredRow(y_++);
-        if (!file_.ReadAt(at, stored_.data(), stored_.size())) return reason = "the BMP image is truncated", false;
+        if (!file_.ReadAt(at, stored_.data(), stored_.size())) return reason = "the BMP image is truncated", nullptr;
+        BYTE* row = row_.data();
         platform::DecodeBmpRow(layout_, stored_.data(), decoded_.data());
         const BYTE* in = decoded_.data();
         const WORD bits = layout_.bitsPerPixel;
@@ -262,13 +282,13 @@ public:
                 row[3 * x + 2] = c.red;
             }
         }
-        return true;
+        return row;
     }
 
 private:
     OpenedFile file_;
     platform::BmpLayout layout_;
-    std::vector<BYTE> stored_, decoded_;
+    std::vector<BYTE> stored_, decoded_, row_;
     LONG y_ = 0;
 };
 
@@ -309,24 +329,22 @@ public:
         }
         return true;
     }
-    bool Next(BYTE* row, std::string& reason) override {
+    const BYTE* Next(std::string& reason) override {
         const BYTE* in = raw_.data();
         if (interlaced_) {
             in = whole_.data() + raw_.size() * static_cast<std::size_t>(y_++);
         } else if (!ReadRow()) {
-            return reason = Reason(), false;
+            return reason = Reason(), nullptr;
         }
         // Opaque rows are the DIB's as they are: libpng gives blue first.
-        if (channels_ == 1 || channels_ == 3) {
-            std::memcpy(row, in, raw_.size());
-            return true;
-        }
+        if (channels_ == 1 || channels_ == 3) return in;
         const int colours = channels_ - 1;
+        row_.resize(static_cast<std::size_t>(width) * colours);
         for (LONG x = 0; x < width; ++x) {
             const BYTE* p = in + static_cast<std::size_t>(x) * channels_;
-            for (int c = 0; c < colours; ++c) row[colours * x + c] = OnWhite(p[c], p[colours]);
+            for (int c = 0; c < colours; ++c) row_[colours * x + c] = OnWhite(p[c], p[colours]);
         }
-        return true;
+        return row_.data();
     }
 
 private:
@@ -378,7 +396,7 @@ private:
     char message_[200] = "";
     int channels_ = 1;
     bool interlaced_ = false;
-    std::vector<BYTE> raw_, whole_;
+    std::vector<BYTE> raw_, whole_, row_;
     LONG y_ = 0;
 };
 
@@ -423,9 +441,9 @@ bool ImageRows::Open(const std::string& path, std::string& reason) {
     return false;
 }
 
-bool ImageRows::Next(BYTE* row, std::string& reason) {
-    if (!reader_) return reason = "there is no image", false;
-    return reader_->Next(row, reason);
+const BYTE* ImageRows::Next(std::string& reason) {
+    if (!reader_) return reason = "there is no image", nullptr;
+    return reader_->Next(reason);
 }
 
 bool CheckPageImage(const std::string& path, std::string& reason) {

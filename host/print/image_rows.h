@@ -28,9 +28,9 @@ public:
     bool gray() const;
     // Bytes of one row: the width, three times it in colour.
     std::size_t RowBytes() const { return static_cast<std::size_t>(width()) * (gray() ? 1 : 3); }
-    // The next row into `row` (RowBytes); false with the reason when the file
-    // turns out broken or changed.
-    bool Next(BYTE* row, std::string& reason);
+    // The next row (RowBytes), kept until the next call; null with the
+    // reason when the file turns out broken or changed.
+    const BYTE* Next(std::string& reason);
 
     class Reader;
 

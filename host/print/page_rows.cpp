@@ -22,47 +22,83 @@ PageRows::PageRows(ImageRows& image, LONG width, LONG height)
         auto known = std::find(lengths_.begin(), lengths_.end(), count);
         if (known == lengths_.end()) known = lengths_.insert(lengths_.end(), count);
         columns_[i] = {s.start, static_cast<LONG>(count), static_cast<int>(known - lengths_.begin())};
+        if (count > 1) {
+            wide_.push_back(i);
+        } else if (!stretches_.empty() && stretches_.back().to + stretches_.back().length == i &&
+                   stretches_.back().from + stretches_.back().length == s.start) {
+            ++stretches_.back().length;
+        } else {
+            stretches_.push_back({i, s.start, 1});
+        }
     }
-    source_.resize(image.RowBytes());
+    sums_.resize(image.RowBytes());
     lastRow_.resize(RowBytes());
 }
 
 bool PageRows::ReadUpTo(LONG row, std::string& reason) {
     for (; read_ < row; ++read_)
-        if (!image_.Next(source_.data(), reason)) return false;
+        if (!image_.Next(reason)) return false;
     return true;
 }
 
-// The rows' sums column by column as running totals along the row: a run
-// of columns is then two reads, whatever the factor. The totals may wrap;
-// the difference of two is exact while the run's sum fits 32 bits.
-bool PageRows::Average(const platform::Span& rows, BYTE* out, std::string& reason) {
-    const std::size_t n = source_.size();
-    sums_.assign(n, 0);
-    for (LONG y = rows.start; y < rows.end; ++y, ++read_) {
-        if (!image_.Next(source_.data(), reason)) return false;
-        for (std::size_t i = 0; i < n; ++i) sums_[i] += source_[i];
+// Each page column's average of the `height` rows summed in `sums`, column
+// by column: stretches of single columns straight, where one row needs no
+// division at all, the wider runs added up.
+template <class Sum> void PageRows::AverageColumns(const Sum* sums, uint32_t height, BYTE* out) {
+    const unsigned ch = channels_;
+    if (height != divisorRows_) {
+        divisors_.clear();
+        for (uint32_t length : lengths_) divisors_.emplace_back(length * height);
+        divisorRows_ = height;
     }
-    totals_.resize(n + channels_);
-    std::fill_n(totals_.begin(), channels_, 0u);
-    for (std::size_t i = 0; i < n; ++i) totals_[i + channels_] = totals_[i] + sums_[i];
-    divisors_.clear();
-    for (uint32_t length : lengths_) divisors_.emplace_back(length * static_cast<uint32_t>(rows.end - rows.start));
-    for (LONG i = 0; i < dw_; ++i) {
+    const platform::Divisor rows(height);
+    for (const Stretch& s : stretches_) {
+        const Sum* in = sums + static_cast<std::size_t>(s.from) * ch;
+        BYTE* to = out + static_cast<std::size_t>(s.to) * ch;
+        const std::size_t n = static_cast<std::size_t>(s.length) * ch;
+        if constexpr (sizeof(Sum) == 1)
+            std::memcpy(to, in, n);
+        else
+            for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<BYTE>(rows.Average(in[k]));
+    }
+    for (LONG i : wide_) {
         const Run& run = columns_[i];
-        for (unsigned c = 0; c < channels_; ++c) {
-            const uint32_t sum = totals_[static_cast<std::size_t>(run.from + run.count) * channels_ + c] -
-                                 totals_[static_cast<std::size_t>(run.from) * channels_ + c];
-            out[static_cast<std::size_t>(i) * channels_ + c] = static_cast<BYTE>(divisors_[run.length].Average(sum));
+        const Sum* in = sums + static_cast<std::size_t>(run.from) * ch;
+        for (unsigned c = 0; c < ch; ++c) {
+            uint32_t sum = 0;
+            for (LONG k = 0; k < run.count; ++k) sum += in[static_cast<std::size_t>(k) * ch + c];
+            out[static_cast<std::size_t>(i) * ch + c] = static_cast<BYTE>(divisors_[run.length].Average(sum));
         }
     }
+}
+
+bool PageRows::Average(const platform::Span& rows, BYTE* out, std::string& reason) {
+    const BYTE* source = image_.Next(reason);
+    if (!source) return false;
+    ++read_;
+    if (rows.end - rows.start == 1) {
+        AverageColumns(source, 1, out);
+        return true;
+    }
+    const std::size_t n = sums_.size();
+    uint32_t* sums = sums_.data();
+    for (std::size_t i = 0; i < n; ++i) sums[i] = source[i];
+    for (LONG y = rows.start + 1; y < rows.end; ++y, ++read_) {
+        if (!(source = image_.Next(reason))) return false;
+        for (std::size_t i = 0; i < n; ++i) sums[i] += source[i];
+    }
+    AverageColumns(sums, static_cast<uint32_t>(rows.end - rows.start), out);
     return true;
 }
 
 bool PageRows::Next(BYTE* row, std::string& reason) {
     const LONG j = next_++;
     // One to one: the image's own rows.
-    if (dw_ == sw_ && dh_ == sh_) return image_.Next(row, reason);
+    if (dw_ == sw_ && dh_ == sh_) {
+        const BYTE* source = image_.Next(reason);
+        if (source) std::memcpy(row, source, RowBytes());
+        return source != nullptr;
+    }
     const platform::Span rows = combine_ ? platform::SpanOf(0, sh_, dh_, j, false)
                                          : platform::Span{platform::Centre(0, sh_, dh_, j, false),
                                                           platform::Centre(0, sh_, dh_, j, false) + 1};
@@ -74,11 +110,12 @@ bool PageRows::Next(BYTE* row, std::string& reason) {
     if (combine_) {
         if (!Average(rows, row, reason)) return false;
     } else {
-        if (!image_.Next(source_.data(), reason)) return false;
+        const BYTE* source = image_.Next(reason);
+        if (!source) return false;
         ++read_;
         for (LONG i = 0; i < dw_; ++i)
             std::memcpy(row + static_cast<std::size_t>(i) * channels_,
-                        source_.data() + static_cast<std::size_t>(columns_[i].from) * channels_, channels_);
+                        source + static_cast<std::size_t>(columns_[i].from) * channels_, channels_);
     }
     last_ = rows;
     std::memcpy(lastRow_.data(), row, lastRow_.size());

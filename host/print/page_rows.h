@@ -31,8 +31,14 @@ private:
         LONG from, count;
         int length;
     };
+    // Page columns [to, to + length) each taking one image column, the one
+    // after the other: copied as they are where one image row makes the row.
+    struct Stretch {
+        LONG to, from, length;
+    };
     bool ReadUpTo(LONG row, std::string& reason);
     bool Average(const platform::Span& rows, BYTE* out, std::string& reason);
+    template <class Sum> void AverageColumns(const Sum* sums, uint32_t height, BYTE* out);
 
     ImageRows& image_;
     LONG dw_, dh_, sw_, sh_;
@@ -40,12 +46,15 @@ private:
     bool combine_;           // averaged, not sampled
     std::vector<Run> columns_;
     std::vector<uint32_t> lengths_;
+    std::vector<Stretch> stretches_;
+    std::vector<LONG> wide_; // page columns averaging several image columns
     LONG next_ = 0;          // the next page row
     LONG read_ = 0;          // image rows read
     platform::Span last_{-1, -1}; // the image rows the last page row came from
-    std::vector<BYTE> source_, lastRow_;
-    std::vector<uint32_t> sums_, totals_;
-    std::vector<platform::Divisor> divisors_;
+    std::vector<BYTE> lastRow_;
+    std::vector<uint32_t> sums_;
+    std::vector<platform::Divisor> divisors_; // by run length, for divisorRows_ rows
+    uint32_t divisorRows_ = 0;
 };
 
 // Whether an image of sw x sh pixels can be averaged onto dw x dh: every page

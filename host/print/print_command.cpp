@@ -101,7 +101,7 @@ bool DrawImage(HDC hdc, PageStrips& strips, PagePlacement& place, std::string& u
     while (strips.NextStrip(strip, unreadable)) {
         place.SetStripRows(strip.rows);
         const bool drawn = StretchDIBits(hdc, place.x, place.y + strip.top, place.width, strip.rows, 0, 0, place.width,
-                                         strip.rows, strip.bits->data(), place.bmi(), DIB_RGB_COLORS, SRCCOPY) != 0;
+                                         strip.rows, strip.bits, place.bmi(), DIB_RGB_COLORS, SRCCOPY) != 0;
         strips.Done(strip);
         if (!drawn) return false;
     }

@@ -12,8 +12,8 @@ namespace zeruv_print {
 namespace {
 
 // A strip holds about this many bytes; a few are in hand at once.
-constexpr std::size_t kStripBytes = std::size_t{1} << 20;
-constexpr int kStrips = 4;
+constexpr std::size_t kStripBytes = std::size_t{1} << 19;
+constexpr int kStrips = 3;
 
 DWORD Stride(LONG width, WORD bits) { return static_cast<DWORD>((static_cast<std::size_t>(width) * bits + 31) / 32 * 4); }
 
@@ -53,7 +53,7 @@ struct PageStrips::Item {
 PageStrips::PageStrips(std::vector<std::string> paths, LONG pageWidth, LONG pageHeight)
     : paths_(std::move(paths)), pageWidth_(pageWidth), pageHeight_(pageHeight) {
     for (int i = 0; i < kStrips; ++i) {
-        buffers_.push_back(std::make_unique<std::vector<BYTE>>());
+        buffers_.push_back(std::unique_ptr<BYTE[]>(new BYTE[kStripBytes]));
         free_.push_back(buffers_.back().get());
     }
     if (paths_.empty()) return;
@@ -82,11 +82,11 @@ void PageStrips::Push(Item item) {
 }
 
 // A strip buffer the drawing has handed back; null once the job stops.
-std::vector<BYTE>* PageStrips::FreeBuffer() {
+BYTE* PageStrips::FreeBuffer() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
     if (stopping_) return nullptr;
-    std::vector<BYTE>* buffer = free_.back();
+    BYTE* buffer = free_.back();
     free_.pop_back();
     return buffer;
 }
@@ -116,12 +116,11 @@ bool PageStrips::ReadPage(const std::string& path) {
     const LONG height = place.height;
     Push({Item::Kind::Page, std::move(place), {}, {}});
     for (LONG top = 0; top < height; top += perStrip) {
-        std::vector<BYTE>* bits = FreeBuffer();
+        BYTE* bits = FreeBuffer();
         if (!bits) return false;
         const LONG n = std::min(perStrip, height - top);
-        bits->resize(static_cast<std::size_t>(stride) * n);
         for (LONG r = 0; r < n; ++r) {
-            BYTE* row = bits->data() + static_cast<std::size_t>(stride) * r;
+            BYTE* row = bits + static_cast<std::size_t>(stride) * r;
             if (!rows.Next(row, reason)) {
                 Push({Item::Kind::Failed, {}, {}, reason});
                 return false;

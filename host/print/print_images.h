@@ -31,7 +31,7 @@ struct PagePlacement {
 // Rows [top, top + rows) of a page's image, rows 32-bit aligned.
 struct PageStrip {
     LONG top = 0, rows = 0;
-    std::vector<BYTE>* bits = nullptr;
+    BYTE* bits = nullptr;
 };
 
 class PageStrips {
@@ -56,15 +56,16 @@ private:
     bool ReadPage(const std::string& path);
     void Push(Item item);
     Item Pop();
-    std::vector<BYTE>* FreeBuffer();
+    BYTE* FreeBuffer();
 
     std::vector<std::string> paths_;
     LONG pageWidth_, pageHeight_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> items_;
-    std::vector<std::unique_ptr<std::vector<BYTE>>> buffers_;
-    std::vector<std::vector<BYTE>*> free_;
+    // Strip buffers, left as they are: their rows are written whole.
+    std::vector<std::unique_ptr<BYTE[]>> buffers_;
+    std::vector<BYTE*> free_;
     bool stopping_ = false;
     std::thread reading_;
 };

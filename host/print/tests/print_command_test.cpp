@@ -227,9 +227,12 @@ TEST(PrintCommandImages, RowsOfEveryKindAsGrayOrColour) {
         EXPECT_EQ(image.width(), c.width);
         EXPECT_EQ(image.height(), c.height);
         EXPECT_EQ(image.gray(), c.gray);
-        std::string rows(image.RowBytes() * static_cast<std::size_t>(c.height), '?');
-        for (LONG y = 0; y < c.height; ++y)
-            ASSERT_TRUE(image.Next(reinterpret_cast<BYTE*>(rows.data()) + image.RowBytes() * y, reason)) << reason;
+        std::string rows;
+        for (LONG y = 0; y < c.height; ++y) {
+            const BYTE* row = image.Next(reason);
+            ASSERT_NE(row, nullptr) << reason;
+            rows.append(row, row + image.RowBytes());
+        }
         EXPECT_EQ(rows, c.rows);
     }
     std::filesystem::remove_all(dir);
@@ -364,9 +367,10 @@ TEST(PrintCommandImages, StripsComeInPageOrderAndABadImageAtItsTurn) {
         EXPECT_EQ(place.bmi()->bmiHeader.biBitCount, p.file == "b.bmp" ? 24 : 8);
         std::string rows;
         zeruv_print::PageStrip strip;
+        const std::size_t stride = (place.width * place.bmi()->bmiHeader.biBitCount / 8 + 3) / 4 * 4;
         while (strips.NextStrip(strip, reason)) {
-            EXPECT_EQ(strip.top, static_cast<LONG>(rows.size() / (strip.bits->size() / strip.rows)));
-            rows.append(strip.bits->begin(), strip.bits->end());
+            EXPECT_EQ(strip.top, static_cast<LONG>(rows.size() / stride));
+            rows.append(strip.bits, strip.bits + stride * strip.rows);
             strips.Done(strip);
         }
         EXPECT_EQ(reason, "");
