@@ -8,7 +8,18 @@
 #include "spool/spool.h"
 #include "stream/fax_stream.h"
 
+#include <new>
+
 namespace {
+
+// The image blocks of the document's page conversions, kept in the record's
+// document buffer from page to page: fresh page-sized blocks for every page
+// cost more in page faults than the conversion. Null (each page then
+// converts in blocks of its own) when memory runs out.
+FaxScratch* DocumentScratch(PDEV* pdev) {
+    if (!pdev->pDocBuffer) pdev->pDocBuffer = new (std::nothrow) FaxScratch;
+    return static_cast<FaxScratch*>(pdev->pDocBuffer);
+}
 
 FaxPdev ViewOf(PDEV* pdev) {
     FAXBLOCK* fax = FaxBlock(pdev);
@@ -18,7 +29,7 @@ FaxPdev ViewOf(PDEV* pdev) {
                    fax->job,
                    pdev->pSheet,
                    {pdev->dd.sendPageFormat[0], pdev->dd.sendPageFormat[1]},
-                   nullptr};
+                   DocumentScratch(pdev)};
 }
 
 class SpoolerJobControl final : public FaxJobControl {
@@ -31,6 +42,12 @@ private:
 };
 
 } // namespace
+
+// The document buffer holds the page conversions' image blocks.
+void ReleaseDocBuffer(PDEV* pdev) {
+    delete static_cast<FaxScratch*>(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
+}
 
 BOOL CompressPage(PDEV* pdev) {
     FaxPdev view = ViewOf(pdev);
