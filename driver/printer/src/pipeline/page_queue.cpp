@@ -15,12 +15,15 @@
 namespace {
 
 constexpr unsigned kMaxSheetsInFlight = 8;
+constexpr size_t kBitsInFlight = size_t{16} << 20;
 
 } // namespace
 
-unsigned SheetsInFlight()
+unsigned SheetsInFlight(size_t bitsBytes)
 {
-    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1, kMaxSheetsInFlight);
+    const unsigned fit = static_cast<unsigned>(std::clamp<size_t>(kBitsInFlight / std::max<size_t>(bitsBytes, 1), 1,
+                                                                  kMaxSheetsInFlight));
+    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1, fit);
 }
 
 struct PageQueue::Entry {
@@ -31,6 +34,28 @@ struct PageQueue::Entry {
 
     void Encode() { EncodeJbig(sheet.image.bits, sheet.image.width, sheet.image.height, encoded); }
 };
+
+// The sheet buffer made white and let go of, once its sheet no longer needs it.
+void PageQueue::ReleaseSheetBuffer(ReadySheet& sheet)
+{
+    if (!sheet.sheetToWhiten) return;
+    std::memset(sheet.sheetToWhiten, 255, sheet.sheetBytes);
+    sheet.sheetToWhiten = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sheetBufferHeld_ = false;
+    }
+    encoded_.notify_all();
+}
+
+// The sheet's bits, when they are still to be made, and its encode.
+void PageQueue::MakeBits(Entry& entry)
+{
+    ReadySheet& sheet = entry.sheet;
+    if (sheet.halftone) sheet.halftone(sheet.image.bits);
+    ReleaseSheetBuffer(sheet);
+    entry.Encode();
+}
 
 PageQueue::PageQueue(PDEV* pdev, unsigned inFlight) : pdev_(pdev), inFlight_(std::max(1u, inFlight)) {}
 
@@ -67,7 +92,7 @@ void PageQueue::EncodeWaitingSheets()
         waiting_.pop_front();
         entry->state = Entry::State::Encoding;
         lock.unlock();
-        entry->Encode();
+        MakeBits(*entry);
         lock.lock();
         entry->state = Entry::State::Encoded;
         --unencoded_;
@@ -161,13 +186,10 @@ SheetBits PageQueue::TakeBits(size_t bytes)
     return SheetBits(AllocZeroedWithRetry(bytes));
 }
 
-BYTE* PageQueue::Canvas(size_t bytes)
+void PageQueue::WaitForSheetBuffer()
 {
-    if (canvasBytes_ != bytes) {
-        canvas_.reset(static_cast<BYTE*>(std::malloc(bytes)));
-        canvasBytes_ = canvas_ ? bytes : 0;
-    }
-    return canvas_.get();
+    std::unique_lock<std::mutex> lock(mutex_);
+    encoded_.wait(lock, [this] { return !sheetBufferHeld_; });
 }
 
 void PageQueue::DropSheets()
@@ -180,6 +202,8 @@ void PageQueue::DropSheets()
                             [](const auto& e) { return e->state == Entry::State::Encoding; });
     });
     lock.unlock();
+    // One never taken up still lets go of the sheet buffer.
+    for (auto& entry : entries_) ReleaseSheetBuffer(entry->sheet);
     entries_.clear();
 }
 
@@ -195,7 +219,7 @@ BOOL PageQueue::Add(ReadySheet sheet)
     }
     StartWorkers();
     if (workers_.empty()) {
-        entry->Encode();
+        MakeBits(*entry);
         if (!Write(*entry)) failed_ = true;
         KeepSpares(*entry);
         return !failed_;
@@ -207,6 +231,7 @@ BOOL PageQueue::Add(ReadySheet sheet)
         std::lock_guard<std::mutex> lock(mutex_);
         waiting_.push_back(e);
         ++unencoded_;
+        if (e->sheet.sheetToWhiten) sheetBufferHeld_ = true;
     } catch (const std::bad_alloc&) {
         if (!entries_.empty() && entries_.back().get() == e) entries_.pop_back();
         return FALSE;
@@ -224,8 +249,8 @@ BOOL PageQueue::Finish()
     return !failed_;
 }
 
-PageQueue* RecordPageQueue(PDEV* pdev)
+PageQueue* RecordPageQueue(PDEV* pdev, size_t bitsBytes)
 {
-    if (!pdev->pageOutput) pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight());
+    if (!pdev->pageOutput) pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight(bitsBytes));
     return static_cast<PageQueue*>(pdev->pageOutput);
 }
