@@ -336,7 +336,7 @@ void BM_FaxPages(benchmark::State& state) {
     const Roads& r = TheRoads();
     Comparison c;
     if (!c.Iterate(state,
-                   [&] { return r.Print(kFaxQueue, r.faxImages, pages, {"--paper", "A4", "--yresolution", "200"}); },
+                   [&] { return r.Print(kFaxQueue, r.faxImages, pages, {"--paper", "A4", "--yresolution", "200", "--orientation", "portrait"}); },
                    [&] { return r.GhostscriptFax(pages); }, [&] { return r.TiffcpFax(pages); }))
         return;
     c.Common(state, 1);
