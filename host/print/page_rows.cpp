@@ -22,15 +22,23 @@ PageRows::PageRows(ImageRows& image, LONG width, LONG height)
         auto known = std::find(lengths_.begin(), lengths_.end(), count);
         if (known == lengths_.end()) known = lengths_.insert(lengths_.end(), count);
         columns_[i] = {s.start, static_cast<LONG>(count), static_cast<int>(known - lengths_.begin())};
-        if (count > 1) {
-            wide_.push_back(i);
-        } else if (!stretches_.empty() && stretches_.back().to + stretches_.back().length == i &&
-                   stretches_.back().from + stretches_.back().length == s.start) {
+        if (count == 1 && !stretches_.empty() && stretches_.back().to + stretches_.back().length == i &&
+            stretches_.back().from + stretches_.back().length == s.start) {
             ++stretches_.back().length;
         } else {
-            stretches_.push_back({i, s.start, 1});
+            stretches_.push_back({i, s.start, static_cast<LONG>(count == 1 ? 1 : 0)});
         }
     }
+    // Short stretches are columns of their own, like the wider runs.
+    std::vector<Stretch> longOnes;
+    for (const Stretch& s : stretches_) {
+        if (s.length >= kLongStretch) {
+            longOnes.push_back(s);
+            continue;
+        }
+        for (LONG i = s.to; i < s.to + std::max<LONG>(s.length, 1); ++i) others_.push_back(i);
+    }
+    stretches_ = std::move(longOnes);
     sums_.resize(image.RowBytes());
     lastRow_.resize(RowBytes());
 }
@@ -42,8 +50,8 @@ bool PageRows::ReadUpTo(LONG row, std::string& reason) {
 }
 
 // Each page column's average of the `height` rows summed in `sums`, column
-// by column: stretches of single columns straight, where one row needs no
-// division at all, the wider runs added up.
+// by column: long stretches of single columns straight, where one row needs
+// no division at all; the other columns each its run added up.
 template <class Sum> void PageRows::AverageColumns(const Sum* sums, uint32_t height, BYTE* out) {
     const unsigned ch = channels_;
     if (height != divisorRows_) {
@@ -61,13 +69,15 @@ template <class Sum> void PageRows::AverageColumns(const Sum* sums, uint32_t hei
         else
             for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<BYTE>(rows.Average(in[k]));
     }
-    for (LONG i : wide_) {
-        const Run& run = columns_[i];
+    const Run* columns = columns_.data();
+    const platform::Divisor* divisors = divisors_.data();
+    for (LONG i : others_) {
+        const Run& run = columns[i];
         const Sum* in = sums + static_cast<std::size_t>(run.from) * ch;
         for (unsigned c = 0; c < ch; ++c) {
-            uint32_t sum = 0;
-            for (LONG k = 0; k < run.count; ++k) sum += in[static_cast<std::size_t>(k) * ch + c];
-            out[static_cast<std::size_t>(i) * ch + c] = static_cast<BYTE>(divisors_[run.length].Average(sum));
+            uint32_t sum = in[c];
+            for (LONG k = 1; k < run.count; ++k) sum += in[static_cast<std::size_t>(k) * ch + c];
+            out[static_cast<std::size_t>(i) * ch + c] = static_cast<BYTE>(divisors[run.length].Average(sum));
         }
     }
 }

@@ -36,6 +36,7 @@ private:
     struct Stretch {
         LONG to, from, length;
     };
+    static constexpr LONG kLongStretch = 16;
     bool ReadUpTo(LONG row, std::string& reason);
     bool Average(const platform::Span& rows, BYTE* out, std::string& reason);
     template <class Sum> void AverageColumns(const Sum* sums, uint32_t height, BYTE* out);
@@ -46,8 +47,8 @@ private:
     bool combine_;           // averaged, not sampled
     std::vector<Run> columns_;
     std::vector<uint32_t> lengths_;
-    std::vector<Stretch> stretches_;
-    std::vector<LONG> wide_; // page columns averaging several image columns
+    std::vector<Stretch> stretches_; // of at least kLongStretch columns
+    std::vector<LONG> others_;       // page columns in no such stretch
     LONG next_ = 0;          // the next page row
     LONG read_ = 0;          // image rows read
     platform::Span last_{-1, -1}; // the image rows the last page row came from

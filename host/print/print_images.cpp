@@ -11,9 +11,11 @@
 namespace zeruv_print {
 namespace {
 
-// A strip holds about this many bytes; a few are in hand at once.
+// Pages are read by up to kReaders threads at once, each with kStripsEach
+// strips of about kStripBytes in hand.
+constexpr std::size_t kReaders = 3;
 constexpr std::size_t kStripBytes = std::size_t{1} << 19;
-constexpr int kStrips = 3;
+constexpr int kStripsEach = 2;
 
 DWORD Stride(LONG width, WORD bits) { return static_cast<DWORD>((static_cast<std::size_t>(width) * bits + 31) / 32 * 4); }
 
@@ -50,17 +52,32 @@ struct PageStrips::Item {
     std::string reason;
 };
 
+// One of the reading threads: its pages' items in order, and its strip
+// buffers, left as they are (their rows are written whole).
+struct PageStrips::Reader {
+    std::deque<Item> items;
+    std::vector<std::unique_ptr<BYTE[]>> buffers;
+    std::vector<BYTE*> free;
+    std::thread thread;
+};
+
 PageStrips::PageStrips(std::vector<std::string> paths, LONG pageWidth, LONG pageHeight)
     : paths_(std::move(paths)), pageWidth_(pageWidth), pageHeight_(pageHeight) {
-    for (int i = 0; i < kStrips; ++i) {
-        buffers_.push_back(std::unique_ptr<BYTE[]>(new BYTE[kStripBytes]));
-        free_.push_back(buffers_.back().get());
+    const std::size_t n = std::clamp<std::size_t>(paths_.size(), 1, kReaders);
+    for (std::size_t r = 0; r < n; ++r) {
+        auto reader = std::make_unique<Reader>();
+        for (int i = 0; i < kStripsEach; ++i) {
+            reader->buffers.push_back(std::unique_ptr<BYTE[]>(new BYTE[kStripBytes]));
+            reader->free.push_back(reader->buffers.back().get());
+        }
+        readers_.push_back(std::move(reader));
     }
-    if (paths_.empty()) return;
-    try {
-        reading_ = std::thread([this] { ReadPages(); });
-    } catch (const std::system_error&) {
-        Push({Item::Kind::Failed, {}, {}, "the images cannot be read: no thread can be started"});
+    for (std::size_t r = 0; r < n && r < paths_.size(); ++r) {
+        try {
+            readers_[r]->thread = std::thread([this, r] { ReadPages(r); });
+        } catch (const std::system_error&) {
+            Push(r, {Item::Kind::Failed, {}, {}, "the images cannot be read: no thread can be started"});
+        }
     }
 }
 
@@ -70,74 +87,82 @@ PageStrips::~PageStrips() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (reading_.joinable()) reading_.join();
+    for (auto& reader : readers_)
+        if (reader->thread.joinable()) reader->thread.join();
 }
 
-void PageStrips::Push(Item item) {
+void PageStrips::Push(std::size_t reader, Item item) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        items_.push_back(std::move(item));
+        readers_[reader]->items.push_back(std::move(item));
     }
     changed_.notify_all();
 }
 
-// A strip buffer the drawing has handed back; null once the job stops.
-BYTE* PageStrips::FreeBuffer() {
+// A strip buffer of the reader that the drawing has handed back; null once
+// the job stops.
+BYTE* PageStrips::FreeBuffer(std::size_t reader) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+    std::vector<BYTE*>& free = readers_[reader]->free;
+    changed_.wait(lock, [&] { return stopping_ || !free.empty(); });
     if (stopping_) return nullptr;
-    BYTE* buffer = free_.back();
-    free_.pop_back();
+    BYTE* buffer = free.back();
+    free.pop_back();
     return buffer;
 }
 
-void PageStrips::ReadPages() {
-    for (const std::string& path : paths_)
-        if (!ReadPage(path)) return;
+// Page i is read by reader i mod the readers, so the next pages are read
+// while the one before them is drawn.
+void PageStrips::ReadPages(std::size_t reader) {
+    for (std::size_t i = reader; i < paths_.size(); i += readers_.size())
+        if (!ReadPage(reader, paths_[i])) return;
 }
 
 // One page's placement, its strips and its end; false when it failed or the
 // job stopped.
-bool PageStrips::ReadPage(const std::string& path) {
+bool PageStrips::ReadPage(std::size_t reader, const std::string& path) {
     std::string reason;
     ImageRows image;
     if (!image.Open(path, reason)) {
-        Push({Item::Kind::Failed, {}, {}, reason});
+        Push(reader, {Item::Kind::Failed, {}, {}, reason});
         return false;
     }
     PagePlacement place = Place(image.width(), image.height(), pageWidth_, pageHeight_, image.gray());
     if (!AveragesOnto(image.width(), image.height(), place.width, place.height)) {
-        Push({Item::Kind::Failed, {}, {}, "the image is too large for this page"});
+        Push(reader, {Item::Kind::Failed, {}, {}, "the image is too large for this page"});
         return false;
     }
     PageRows rows(image, place.width, place.height);
     const DWORD stride = Stride(place.width, image.gray() ? 8 : 24);
     const LONG perStrip = static_cast<LONG>(std::max<std::size_t>(1, kStripBytes / stride));
     const LONG height = place.height;
-    Push({Item::Kind::Page, std::move(place), {}, {}});
+    Push(reader, {Item::Kind::Page, std::move(place), {}, {}});
     for (LONG top = 0; top < height; top += perStrip) {
-        BYTE* bits = FreeBuffer();
+        BYTE* bits = FreeBuffer(reader);
         if (!bits) return false;
         const LONG n = std::min(perStrip, height - top);
         for (LONG r = 0; r < n; ++r) {
             BYTE* row = bits + static_cast<std::size_t>(stride) * r;
             if (!rows.Next(row, reason)) {
-                Push({Item::Kind::Failed, {}, {}, reason});
+                Push(reader, {Item::Kind::Failed, {}, {}, reason});
                 return false;
             }
             std::memset(row + rows.RowBytes(), 0, stride - rows.RowBytes());
         }
-        Push({Item::Kind::Strip, {}, {top, n, bits}, {}});
+        Push(reader, {Item::Kind::Strip, {}, {top, n, bits}, {}});
     }
-    Push({Item::Kind::EndOfPage, {}, {}, {}});
+    Push(reader, {Item::Kind::EndOfPage, {}, {}, {}});
     return true;
 }
 
+// The next item of the page being drawn, from the reader of that page.
 PageStrips::Item PageStrips::Pop() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !items_.empty(); });
-    Item item = std::move(items_.front());
-    items_.pop_front();
+    std::deque<Item>& items = readers_[page_ % readers_.size()]->items;
+    changed_.wait(lock, [&] { return !items.empty(); });
+    Item item = std::move(items.front());
+    items.pop_front();
+    if (item.kind == Item::Kind::EndOfPage) ++page_;
     return item;
 }
 
@@ -160,7 +185,7 @@ bool PageStrips::NextStrip(PageStrip& strip, std::string& reason) {
 void PageStrips::Done(const PageStrip& strip) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        free_.push_back(strip.bits);
+        readers_[page_ % readers_.size()]->free.push_back(strip.bits);
     }
     changed_.notify_all();
 }

@@ -1,8 +1,8 @@
 // The page images of a job, each laid centred on the printable area as large
-// as it fits, read and brought to that size on a thread of their own while
-// the pages before them are drawn. They come in strips of rows at the page's
-// resolution, for GDI to take one to one: a few strips are held at a time,
-// whatever the images' size.
+// as it fits, read and brought to that size on threads of their own (a few
+// pages at once) while the pages before them are drawn. They come in strips
+// of rows at the page's resolution, for GDI to take one to one: a few strips
+// are held at a time, whatever the images' size.
 #pragma once
 
 #include <condition_variable>
@@ -52,22 +52,20 @@ public:
 
 private:
     struct Item;
-    void ReadPages();
-    bool ReadPage(const std::string& path);
-    void Push(Item item);
+    struct Reader;
+    void ReadPages(std::size_t reader);
+    bool ReadPage(std::size_t reader, const std::string& path);
+    void Push(std::size_t reader, Item item);
     Item Pop();
-    BYTE* FreeBuffer();
+    BYTE* FreeBuffer(std::size_t reader);
 
     std::vector<std::string> paths_;
     LONG pageWidth_, pageHeight_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Item> items_;
-    // Strip buffers, left as they are: their rows are written whole.
-    std::vector<std::unique_ptr<BYTE[]>> buffers_;
-    std::vector<BYTE*> free_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::size_t page_ = 0; // the page being drawn
     bool stopping_ = false;
-    std::thread reading_;
 };
 
 } // namespace zeruv_print

@@ -15,15 +15,17 @@
 namespace {
 
 constexpr unsigned kMaxSheetsInFlight = 8;
-constexpr size_t kBitsInFlight = size_t{16} << 20;
+constexpr size_t kPipelineBytes = size_t{56} << 20;
 
 } // namespace
 
-unsigned SheetsInFlight(size_t bitsBytes)
+unsigned SheetsInFlight(size_t bitsBytes, size_t pageBuffers)
 {
-    const unsigned fit = static_cast<unsigned>(std::clamp<size_t>(kBitsInFlight / std::max<size_t>(bitsBytes, 1), 1,
-                                                                  kMaxSheetsInFlight));
-    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1, fit);
+    // The sheet being made holds bits too.
+    const size_t left = kPipelineBytes - std::min(pageBuffers, kPipelineBytes);
+    const size_t fit = left / std::max<size_t>(bitsBytes, 1);
+    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1,
+                                static_cast<unsigned>(std::clamp<size_t>(fit, 2, kMaxSheetsInFlight + 1) - 1));
 }
 
 struct PageQueue::Entry {
@@ -251,6 +253,10 @@ BOOL PageQueue::Finish()
 
 PageQueue* RecordPageQueue(PDEV* pdev, size_t bitsBytes)
 {
-    if (!pdev->pageOutput) pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight(bitsBytes));
+    const size_t sheet = pdev->pSheet != pdev->pGDIImage
+                             ? static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]
+                             : 0;
+    if (!pdev->pageOutput)
+        pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight(bitsBytes, pdev->imageBytes + sheet));
     return static_cast<PageQueue*>(pdev->pageOutput);
 }
