@@ -4,7 +4,10 @@
 #include "convert/fax_image_ops.h"
 #include "fax_files.h"
 #include "intake/fax_intake.h"
+#include "tiff/fax_frame_queue.h"
 #include "tiff/tiff_library.h"
+
+#include <utility>
 #include "trace/driver_trace.h"
 
 void CancelAndDeleteFaxJob(FaxJobControl& control, DWORD jobId) {
@@ -50,19 +53,32 @@ BOOL SheetToTiff(FaxPdev& pdev, FaxScratch& scratch) {
     if (W % 8 != 0 || GrayPageHeight(H, pdev.dev.faxResolutionIndex) != H) {
         return FALSE;
     }
-    if (!MEMALLOC(scratch.fax, std::size_t{W} / 8 * H)) {
+    // With a queue the frame is added while the next page is drawn.
+    FaxBuffer& image = scratch.fax;
+    const bool queued = pdev.frames != nullptr && CanAddFrames(pdev.job);
+    if (!(queued ? pdev.frames->TakeImage(image, std::size_t{W} / 8 * H) : MEMALLOC(image, std::size_t{W} / 8 * H))) {
         QV_TRACE(0, "! CompressPage() : MEMALLOC monochrome image memory fail.");
         return FALSE;
     }
     const DWORD w = pdev.pSheet != nullptr ? pdev.sendPageFormat[0] : 0;
     const DWORD h = pdev.pSheet != nullptr ? pdev.sendPageFormat[1] : 0;
-    FaxHalftonePlaced(GrayPlacement(pdev.pSheet, w, h, W, H), H, scratch.fax.data());
-    return AddFaxFrame(pdev, scratch);
+    FaxHalftonePlaced(GrayPlacement(pdev.pSheet, w, h, W, H), H, image.data());
+    if (!queued) {
+        return AddFaxFrame(pdev, scratch);
+    }
+    const AddFrameParam param = FrameParam(pdev, nullptr);
+    pdev.frames->Add(std::move(image), param, pdev.job.fnAddFrame, pdev.job.hTiff);
+    ++pdev.outputPageCount;
+    return TRUE;
 }
 
 } // namespace
 
 BOOL GrayImg2Tiff(FaxPdev& pdev, const BYTE* image, DWORD width, DWORD height) {
+    // Frames still on their way go in first.
+    if (pdev.frames != nullptr) {
+        pdev.frames->Finish();
+    }
     FaxScratch local;
     FaxScratch& scratch = pdev.scratch != nullptr ? *pdev.scratch : local;
     if (!ConvertGrayPage(image, width, height, pdev.dev.faxResolutionIndex, pdev.dev.faxWidth, pdev.dev.faxHeight,

@@ -7,6 +7,9 @@
 #include "platform/spooler.h"
 #include "spool/spool.h"
 #include "stream/fax_stream.h"
+#include "tiff/fax_frame_queue.h"
+#include "trace/driver_trace.h"
+#include "core/page_output.h"
 
 #include <new>
 
@@ -21,7 +24,20 @@ FaxScratch* DocumentScratch(PDEV* pdev) {
     return static_cast<FaxScratch*>(pdev->pDocBuffer);
 }
 
-FaxPdev ViewOf(PDEV* pdev) {
+// The record's frame queue, made with its first frame; a frame the library
+// refuses cancels the job, as a page whose conversion failed does. Null
+// (frames then go in as they are made) when memory runs out.
+FaxFrameQueue* RecordFrames(PDEV* pdev) {
+    if (!pdev->pageOutput) {
+        pdev->pageOutput = new (std::nothrow) FaxFrameQueue([pdev] {
+            QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
+            CancelFaxJob(pdev);
+        });
+    }
+    return static_cast<FaxFrameQueue*>(pdev->pageOutput);
+}
+
+FaxPdev ViewOf(PDEV* pdev, FaxFrameQueue* frames = nullptr) {
     FAXBLOCK* fax = FaxBlock(pdev);
     return FaxPdev{pdev->jobId,
                    pdev->outputPageCount,
@@ -29,7 +45,8 @@ FaxPdev ViewOf(PDEV* pdev) {
                    fax->job,
                    pdev->pSheet,
                    {pdev->dd.sendPageFormat[0], pdev->dd.sendPageFormat[1]},
-                   DocumentScratch(pdev)};
+                   DocumentScratch(pdev),
+                   frames};
 }
 
 class SpoolerJobControl final : public FaxJobControl {
@@ -50,11 +67,13 @@ void ReleaseDocBuffer(PDEV* pdev) {
 }
 
 BOOL CompressPage(PDEV* pdev) {
-    FaxPdev view = ViewOf(pdev);
+    FaxPdev view = ViewOf(pdev, RecordFrames(pdev));
     return CompressPage(view);
 }
 
 BOOL StartFaxJob(PDEV* pdev) {
+    // Every frame is in the file before it is closed and sent.
+    FinishPageOutput(pdev);
     FaxPdev view = ViewOf(pdev);
     HANDLE printer = pdev->hPrinter;
     FaxByteSink sink = [printer](std::span<const std::uint8_t> bytes) {
@@ -72,6 +91,8 @@ void CancelFaxJob(PDEV* pdev) {
 }
 
 void DiscardFaxJob(PDEV* pdev) {
+    // No frame is added once the file is closed.
+    DropPageOutput(pdev);
     FaxPdev view = ViewOf(pdev);
     DiscardFaxJob(view);
 }
