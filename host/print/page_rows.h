@@ -25,37 +25,19 @@ public:
     bool Next(BYTE* row, std::string& reason);
 
 private:
-    // The image columns a page column takes, from the first, and which of
-    // the few run lengths it has.
-    struct Run {
-        LONG from, count;
-        int length;
-    };
-    // Page columns [to, to + length) each taking one image column, the one
-    // after the other: copied as they are where one image row makes the row.
-    struct Stretch {
-        LONG to, from, length;
-    };
-    static constexpr LONG kLongStretch = 16;
-    bool ReadUpTo(LONG row, std::string& reason);
-    bool Average(const platform::Span& rows, BYTE* out, std::string& reason);
-    template <class Sum> void AverageColumns(const Sum* sums, uint32_t height, BYTE* out);
+    // The image rows page row j takes.
+    platform::Span RowsOf(LONG j) const;
 
     ImageRows& image_;
     LONG dw_, dh_, sw_, sh_;
     unsigned channels_;
     bool combine_;           // averaged, not sampled
-    std::vector<Run> columns_;
-    std::vector<uint32_t> lengths_;
-    std::vector<Stretch> stretches_; // of at least kLongStretch columns
-    std::vector<LONG> others_;       // page columns in no such stretch
+    platform::RunAverager columns_;
     LONG next_ = 0;          // the next page row
     LONG read_ = 0;          // image rows read
     platform::Span last_{-1, -1}; // the image rows the last page row came from
     std::vector<BYTE> lastRow_;
     std::vector<uint32_t> sums_;
-    std::vector<platform::Divisor> divisors_; // by run length, for divisorRows_ rows
-    uint32_t divisorRows_ = 0;
 };
 
 // Whether an image of sw x sh pixels can be averaged onto dw x dh: every page

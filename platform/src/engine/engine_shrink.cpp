@@ -83,75 +83,72 @@ void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, con
 
 namespace {
 
-// The source lines a destination line covers, summed column by column in the
-// destination's values and kept as running totals along the line: the sum of
-// any run of columns is then two reads, whatever the factor. The totals may
-// wrap; the difference of two is exact while the run's sum fits 32 bits.
-class ColumnTotals {
+// Source lines over columns [lo, hi) in the destination's values, channels
+// interleaved: a line of the source as it is where it already is that, else
+// converted; the lines a destination line covers summed column by column.
+class SourceLines {
 public:
-    ColumnTotals(const SURFOBJ* src, const PixelConverter& conv, ULONG channels)
-        : src_(src), conv_(conv), channels_(channels) {
+    SourceLines(const SURFOBJ* src, const PixelConverter& conv, ULONG channels, LONG lo, LONG hi)
+        : src_(src), conv_(conv), channels_(channels), lo_(lo), n_(hi - lo) {
         if (channels == 1 && src->iBitmapFormat == BMF_8BPP) {
             identity_ = true;
             for (ULONG v = 0; v < 256; ++v) {
-                lut_[v] = conv(v) & 0xFF;
+                lut_[v] = static_cast<BYTE>(conv(v));
                 identity_ = identity_ && lut_[v] == v;
             }
             bytes_ = true;
         }
         rgbToGray_ = channels == 1 && src->iBitmapFormat == BMF_24BPP && conv.IsRgbToGray();
+        line_.resize(static_cast<size_t>(n_) * channels);
     }
 
-    // Lines [y0, y1) over source columns [lo, hi).
-    void Sum(LONG y0, LONG y1, LONG lo, LONG hi) {
-        const size_t n = static_cast<size_t>(hi - lo) * channels_;
-        sums_.assign(n, 0);
-        for (LONG y = y0; y < y1; ++y) AddLine(y, lo, hi);
-        totals_.resize(n + channels_);
-        std::fill_n(totals_.begin(), channels_, 0u);
-        for (size_t i = 0; i < n; ++i) totals_[i + channels_] = totals_[i] + sums_[i];
-    }
-    // Channel c's sum over columns [from, from + count) of the summed run (0 is lo).
-    uint32_t Run(LONG from, LONG count, ULONG c) const {
-        return totals_[static_cast<size_t>(from + count) * channels_ + c] - totals_[static_cast<size_t>(from) * channels_ + c];
+    // The averages of lines [y0, y1) into `out`.
+    void Average(LONG y0, LONG y1, RunAverager& averager, BYTE* out) {
+        if (y1 - y0 == 1) {
+            averager.Average(Line(y0), 1, out);
+            return;
+        }
+        const size_t n = line_.size();
+        sums_.resize(n);
+        uint32_t* sums = sums_.data();
+        const BYTE* first = Line(y0);
+        for (size_t i = 0; i < n; ++i) sums[i] = first[i];
+        for (LONG y = y0 + 1; y < y1; ++y) {
+            const BYTE* line = Line(y);
+            for (size_t i = 0; i < n; ++i) sums[i] += line[i];
+        }
+        averager.Average(sums, static_cast<uint32_t>(y1 - y0), out);
     }
 
 private:
-    void AddLine(LONG y, LONG lo, LONG hi) {
-        const LONG n = hi - lo;
-        uint32_t* acc = sums_.data();
+    const BYTE* Line(LONG y) {
         const BYTE* row = ScanLine(src_, y);
-        if (bytes_ && identity_) {
-            for (LONG i = 0; i < n; ++i) acc[i] += row[lo + i];
-        } else if (bytes_) {
-            for (LONG i = 0; i < n; ++i) acc[i] += lut_[row[lo + i]];
+        BYTE* out = line_.data();
+        if (bytes_ && identity_) return row + lo_;
+        if (bytes_) {
+            for (LONG i = 0; i < n_; ++i) out[i] = lut_[row[lo_ + i]];
         } else if (rgbToGray_) {
-            const BYTE* p = row + static_cast<std::ptrdiff_t>(lo) * 3;
-            for (LONG i = 0; i < n; ++i, p += 3) acc[i] += (77u * p[2] + 151u * p[1] + 28u * p[0]) >> 8;
+            const BYTE* p = row + static_cast<std::ptrdiff_t>(lo_) * 3;
+            for (LONG i = 0; i < n_; ++i, p += 3) out[i] = static_cast<BYTE>((77u * p[2] + 151u * p[1] + 28u * p[0]) >> 8);
         } else {
-            line_.resize(static_cast<size_t>(n));
-            ReadPixels(src_, lo, y, n, line_.data());
-            conv_.Row(line_.data(), n, line_.data());
-            for (LONG i = 0; i < n; ++i)
-                for (ULONG c = 0; c < channels_; ++c) acc[i * channels_ + c] += (line_[i] >> (8 * c)) & 0xFF;
+            pixels_.resize(static_cast<size_t>(n_));
+            ReadPixels(src_, lo_, y, n_, pixels_.data());
+            conv_.Row(pixels_.data(), n_, pixels_.data());
+            for (LONG i = 0; i < n_; ++i)
+                for (ULONG c = 0; c < channels_; ++c) out[i * channels_ + c] = static_cast<BYTE>(pixels_[i] >> (8 * c));
         }
+        return out;
     }
 
     const SURFOBJ* src_;
     const PixelConverter& conv_;
     ULONG channels_;
+    LONG lo_, n_;
     bool bytes_ = false, identity_ = false, rgbToGray_ = false;
-    uint32_t lut_[256] = {};
-    std::vector<ULONG> line_;
-    std::vector<uint32_t> sums_, totals_;
-};
-
-// The source columns a destination column averages, from the first summed
-// column, and which of the rectangle's few run lengths it has; none when the
-// pixel under its centre lies outside the source.
-struct ColumnRun {
-    LONG from = 0, count = 0;
-    int length = -1;
+    BYTE lut_[256] = {};
+    std::vector<ULONG> pixels_;
+    std::vector<BYTE> line_;
+    std::vector<uint32_t> sums_;
 };
 
 } // namespace
@@ -172,55 +169,40 @@ void ShrinkAverage(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, c
     const ULONG channels = Channels(dstSo->iBitmapFormat);
     const bool bytes = dstSo->iBitmapFormat == BMF_8BPP;
     const LONG srcW = srcSo->sizlBitmap.cx, srcH = srcSo->sizlBitmap.cy;
-    ColumnTotals totals(srcSo, conv, channels);
-    std::vector<ColumnRun> runs;
-    std::vector<uint32_t> lengths;
-    std::vector<Divisor> divisors;
+    std::vector<Span> runs;
+    std::vector<BYTE> averages;
     std::vector<ULONG> line;
     for (const RECTL& r : t.rects) {
         const auto [lo, hi] = CoveredColumns(r, dst, src, t, mirrorX, srcW);
         if (lo >= hi) continue;
         const LONG w = r.right - r.left;
-        runs.assign(static_cast<size_t>(w), {});
-        lengths.clear();
+        // Each destination column's run from the first column summed; none
+        // (the pixel left as it is) when the pixel under its centre lies outside.
+        runs.assign(static_cast<size_t>(w), Span{0, 0});
         for (LONG i = 0; i < w; ++i) {
             const LONG dx = r.left + i - dst.left;
             const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
             const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
             const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
-            if (cx < 0 || cx >= srcW || x0 >= x1) continue;
-            const uint32_t count = static_cast<uint32_t>(x1 - x0);
-            auto known = std::find(lengths.begin(), lengths.end(), count);
-            if (known == lengths.end()) known = lengths.insert(lengths.end(), count);
-            runs[i] = {x0 - lo, x1 - x0, static_cast<int>(known - lengths.begin())};
+            if (cx >= 0 && cx < srcW && x0 < x1) runs[static_cast<size_t>(i)] = {x0 - lo, x1 - lo};
         }
-        LONG summed0 = -1, summed1 = -1;
+        RunAverager averager(runs, channels);
+        SourceLines lines(srcSo, conv, channels, lo, hi);
+        averages.resize(static_cast<size_t>(w) * channels);
         for (LONG y = r.top; y < r.bottom; ++y) {
             const auto [y0, y1] = CoveredLines(y, dst, src, t, mirrorY, srcH);
             if (y0 >= y1) continue;
-            if (y0 != summed0 || y1 != summed1) {
-                totals.Sum(y0, y1, lo, hi);
-                divisors.clear();
-                for (uint32_t length : lengths) divisors.emplace_back(length * static_cast<uint32_t>(y1 - y0));
-                summed0 = y0;
-                summed1 = y1;
-            }
             if (bytes) {
-                BYTE* out = ScanLine(dstSo, y) + r.left;
-                for (LONG i = 0; i < w; ++i) {
-                    const ColumnRun& run = runs[i];
-                    if (run.length >= 0) out[i] = static_cast<BYTE>(divisors[run.length].Average(totals.Run(run.from, run.count, 0)));
-                }
+                lines.Average(y0, y1, averager, ScanLine(dstSo, y) + r.left);
                 continue;
             }
+            lines.Average(y0, y1, averager, averages.data());
             line.resize(static_cast<size_t>(w));
             ReadPixels(dstSo, r.left, y, w, line.data());
             for (LONG i = 0; i < w; ++i) {
-                const ColumnRun& run = runs[i];
-                if (run.length < 0) continue;
+                if (runs[static_cast<size_t>(i)].start == runs[static_cast<size_t>(i)].end) continue;
                 ULONG v = 0;
-                for (ULONG c = 0; c < channels; ++c)
-                    v |= divisors[run.length].Average(totals.Run(run.from, run.count, c)) << (8 * c);
+                for (ULONG c = 0; c < channels; ++c) v |= ULONG{averages[static_cast<size_t>(i) * channels + c]} << (8 * c);
                 line[i] = v;
             }
             WritePixels(dstSo, r.left, y, w, line.data());
