@@ -13,7 +13,7 @@ namespace {
 
 // Pages are read by up to kReaders threads at once, each with kStripsEach
 // strips of about kStripBytes in hand.
-constexpr std::size_t kReaders = 3;
+constexpr std::size_t kReaders = 2;
 constexpr std::size_t kStripBytes = std::size_t{1} << 19;
 constexpr int kStripsEach = 2;
 

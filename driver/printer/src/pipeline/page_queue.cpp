@@ -21,11 +21,13 @@ constexpr size_t kPipelineBytes = size_t{56} << 20;
 
 unsigned SheetsInFlight(size_t bitsBytes, size_t pageBuffers)
 {
-    // The sheet being made holds bits too.
+    // The sheet being made holds bits too; two in flight at the least, so
+    // that they are made and encoded beside the drawing where there are
+    // processors for it.
     const size_t left = kPipelineBytes - std::min(pageBuffers, kPipelineBytes);
     const size_t fit = left / std::max<size_t>(bitsBytes, 1);
     return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1,
-                                static_cast<unsigned>(std::clamp<size_t>(fit, 2, kMaxSheetsInFlight + 1) - 1));
+                                static_cast<unsigned>(std::clamp<size_t>(fit, 3, kMaxSheetsInFlight + 1) - 1));
 }
 
 struct PageQueue::Entry {
@@ -144,9 +146,10 @@ BOOL PageQueue::WaitForRoom()
 
 void PageQueue::KeepBits(ReadySheet& sheet)
 {
-    // As many as can be unwritten at once, and the one being drawn.
+    // As many as can be in use at once: those being encoded and the one being
+    // made (an encoded sheet gives its bits back, TakeBits).
     try {
-        if (sheet.bits && spareBits_.size() < MostUnwritten() + 1) {
+        if (sheet.bits && spareBits_.size() < inFlight_ + 1) {
             spareBits_.push_back({sheet.bitsBytes, std::move(sheet.bits)});
             sheet.image.bits = nullptr;
         }
@@ -159,7 +162,7 @@ void PageQueue::KeepSpares(Entry& written)
 {
     KeepBits(written.sheet);
     try {
-        if (written.encoded.capacity() && spareEncoded_.size() < MostUnwritten() + 1) {
+        if (written.encoded.capacity() && spareEncoded_.size() < inFlight_ + 1) {
             written.encoded.clear();
             spareEncoded_.push_back(std::move(written.encoded));
         }

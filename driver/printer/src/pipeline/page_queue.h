@@ -41,9 +41,9 @@ struct ReadySheet {
 
 // Sheets of `bitsBytes` encoded at once, beside the drawing thread: one per
 // processor, as many as the bits of those and of the sheet being made fit
-// beside the record's page buffers (`pageBuffers`) in 56 MB, so that memory
-// stays bounded (a sheet holds its bits and its encoder). One means no
-// threads at all. The
+// beside the record's page buffers (`pageBuffers`) in 56 MB but two at the
+// least, so that memory stays bounded (a sheet holds its bits and its
+// encoder). One (a single processor) means no threads at all. The
 // workers are as many, started with the document's first sheet and kept
 // until its end: a thread per sheet costs a fresh stack and heap in page
 // faults each time. As many encoded sheets again may wait for an older one

@@ -83,7 +83,7 @@ struct InkKey {
 struct TextInk {
     struct Run {
         LONG row, left, length;
-        size_t at; // of its values
+        DWORD at; // of its values
     };
     InkKey key;
     bool valid = false;
@@ -307,7 +307,7 @@ void CollectInk(const BYTE* bits, LONG w, LONG h, const RECT& box, TextInk& ink)
             }
             const LONG start = i;
             while (i < w && line[i] != 255) ++i;
-            ink.runs.push_back({box.top + row, box.left + start, i - start, ink.values.size()});
+            ink.runs.push_back({box.top + row, box.left + start, i - start, static_cast<DWORD>(ink.values.size())});
             ink.values.insert(ink.values.end(), line + start, line + i);
         }
     }
