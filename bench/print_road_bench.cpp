@@ -5,7 +5,7 @@
 // by the processors, all in one run (see interleaved.h).
 //
 // Goals for 100 pages: at least 5x faster on 8 processors than on one,
-// within 1.5x of (bare encode) / (processors), peak memory under 200 MB and
+// within 1.5x of (bare encode) / (processors), peak memory under 80 MB and
 // flat in the number of pages. One page's time is set beside a 600 dpi
 // render and encode by other tools, measured outside (README).
 //
@@ -176,7 +176,7 @@ void BM_PrintRoad(benchmark::State& state)
     state.counters["peak_mb"] = all.peakMb;
     state.counters["one_core_peak_mb"] = one.peakMb;
     state.SetLabel(std::string(photo ? "photo" : "text") +
-                   (pages == 100 ? "; goals: cpu_speedup >= 5 (8 cores), cpu_ratio <= 1.5, peak_mb < 200" : ""));
+                   (pages == 100 ? "; goals: cpu_speedup >= 5 (8 cores), cpu_ratio <= 1.5, peak_mb < 80" : ""));
 }
 BENCHMARK(BM_PrintRoad)
     ->ArgNames({"photo", "pages"})

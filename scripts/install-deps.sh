@@ -19,6 +19,8 @@ packages=(
   snmpd
   clang libclang-rt-dev
   chromium-headless-shell
+  # The road benchmark's other programs (with jbigkit-bin and libtiff-tools).
+  ghostscript
 )
 
 missing=()
