@@ -85,11 +85,11 @@ struct SheetOnRaster {
     const BYTE* Row(LONG y, BYTE* scratch) const
     {
         const LONG i = y - y0;
-        const BYTE* line = sheet + static_cast<size_t>(i) * w;
         if (i < 0 || i >= h || from >= to) {
             std::memset(scratch, 255, static_cast<size_t>(rw));
             return scratch;
         }
+        const BYTE* line = sheet + static_cast<size_t>(i) * w;
         if (x0 + from == 0 && to - from == rw) return line + from;
         std::memset(scratch, 255, static_cast<size_t>(x0 + from));
         std::memcpy(scratch + x0 + from, line + from, static_cast<size_t>(to - from));
