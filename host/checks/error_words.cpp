@@ -1,5 +1,6 @@
 #include "error_words.h"
 
+#include "platform/machine_database.h"
 #include "platform/win_errors.h"
 
 namespace zeruv_host {
@@ -20,9 +21,14 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_SHARING_VIOLATION, "the file is in use by another program"},
     {ERROR_NOT_SUPPORTED, "the request is not supported"},
     {ERROR_INVALID_PARAMETER, "a parameter is not valid"},
+    {ERROR_WRITE_PROTECT, "the file is read-only"},
     {ERROR_DISK_FULL, "the disk is full"},
     {ERROR_MOD_NOT_FOUND, "a library could not be loaded"},
     {ERROR_PROC_NOT_FOUND, "a library lacks an entry point"},
+    {ERROR_BADDB, "the file is not a database"},
+    {ERROR_CANTREAD, "the database could not be read"},
+    {ERROR_CANTWRITE, "the database could not be written"},
+    {ERROR_REGISTRY_CORRUPT, "the database is damaged"},
     {ERROR_CANCELLED, "the operation was cancelled"},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "the printer driver is unknown"},
     {ERROR_INVALID_PRINTER_NAME, "the printer name is not valid"},

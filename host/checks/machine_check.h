@@ -8,8 +8,13 @@
 
 namespace zeruv_host {
 
-// True when the machine folder holds a machine; false with one line naming
-// the folder otherwise. Makes nothing.
+// True when the machine folder holds a machine whose database can be used;
+// false with one line naming the folder or the database otherwise. Makes
+// nothing.
 bool MachineIsSetUp(std::string& error);
+
+// True when the machine's database can be used; false with one line naming
+// the file when it is damaged or read-only (a read-only one is not written).
+bool MachineDatabaseIsUsable(std::string& error);
 
 } // namespace zeruv_host

@@ -44,6 +44,8 @@ bool AnyRunning(const std::vector<std::u16string>& programs) {
 
 } // namespace
 
+void ScriptAutorunUser() { WriteScript(u"Autorun.exe", "closing\n" + Picture(kAutorunSplash), {&kAutorunSplash}); }
+
 void ScriptInstallerUser(const std::u16string& languageShown) {
     const auto id = [](int control) { return std::to_string(control); };
     // The first "dialog" is the installer's frame, the second the licence
@@ -80,7 +82,7 @@ void ScriptInstallerUser(const std::u16string& languageShown) {
 
 void ScriptUninstallerUser(const std::u16string& program) {
     WriteScript(program,
-                "answer " + std::to_string(IDCANCEL) + "\n"
+                "answer " + std::to_string(IDCANCEL) + " " + kUninstallRestartQuestion.picture + "\n"
                 "dialog\n" +
                 Picture(kUninstallListPage) +
                 "click " + std::to_string(IDOK) + "\n" +
@@ -88,7 +90,7 @@ void ScriptUninstallerUser(const std::u16string& program) {
                 "waitfor " + std::to_string(IDC_UNINSTALL_DONE_LABEL) + "\n" +
                 Picture(kUninstallFinishPage) +
                 "click " + std::to_string(IDOK) + "\n",
-                {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage});
+                {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage, &kUninstallRestartQuestion});
 }
 
 std::vector<std::string> UserNotes(const std::u16string& program) {

@@ -15,6 +15,9 @@ struct PageSeen {
     const char* caption;
 };
 
+// Autorun's splash, pictured as it goes.
+inline constexpr PageSeen kAutorunSplash{"install-0-autorun.png", "Autorun's splash, before it starts the installer"};
+
 // The installer's pages in the order the user meets them.
 inline constexpr PageSeen kLanguagePage{"install-1-language.png", "The installer's first page, the language chosen"};
 inline constexpr PageSeen kLicencePage{"install-2-licence.png", "The licence agreement"};
@@ -29,9 +32,15 @@ inline constexpr PageSeen kFinishPage{"install-8-finish.png", "The finish page"}
 inline constexpr PageSeen kUninstallListPage{"uninstall-1-list.png", "The printers to uninstall: Delete all"};
 inline constexpr PageSeen kUninstallDoingPage{"uninstall-2-doing.png", "Uninstalling"};
 inline constexpr PageSeen kUninstallFinishPage{"uninstall-3-finish.png", "The uninstall's finish page"};
+inline constexpr PageSeen kUninstallRestartQuestion{"uninstall-4-restart.png",
+                                                    "The question whether to restart now: Cancel"};
 
 // The installer's program file name on a 64-bit machine, as Autorun starts it.
 inline constexpr char16_t kInstallerProgram[] = u"SetupX64.exe";
+
+// The user who looks at Autorun's splash: a picture as it goes. Earlier
+// notes and the picture are removed.
+void ScriptAutorunUser();
 
 // The installer's user: chooses the language shown as `languageShown` on
 // the first page (a change restarts the installer in it, which plays the
@@ -42,7 +51,7 @@ void ScriptInstallerUser(const std::u16string& languageShown);
 
 // The uninstaller's user: Delete all on the list page, Finish on the last
 // page, Cancel to the question whether to restart now; a picture of every
-// page. Earlier notes and pictures are removed.
+// page and of the question. Earlier notes and pictures are removed.
 void ScriptUninstallerUser(const std::u16string& program);
 
 // What the user of `program` noted so far, a line each.

@@ -2,6 +2,7 @@
 
 #include "installer_medium.h"
 #include "queue_jobs.h"
+#include "error_words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <system_error>
 
 #include "platform/machine.h"
+#include "platform/machine_database.h"
 #include "platform/paths.h"
+#include "platform/protected_files.h"
 #include "platform/services.h"
 #include "platform/spooler.h"
 #include "platform/snapshot.h"
@@ -116,7 +119,13 @@ std::string NameTouched(const std::string& line) {
     return platform::ToUtf8(path.substr(path.find_last_of(u'\\') + 1));
 }
 
+// A printer device's configuration flags, of whichever device.
+constexpr char kDeviceFlags[] = "changed value \"ConfigFlags\" in HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\";
+
 std::string ReasonFor(const std::string& line) {
+    if (line.starts_with(kDeviceFlags))
+        return "the reinstall flag of a USB printer device, which the uninstall sets so that Windows gives the printer "
+               "a driver when it next finds it";
     const std::string general = WithUserAsMarker(line);
     for (const ByDesign& entry : kByDesign)
         if (platform::EqualsNoCase(platform::ToUtf16(general), platform::ToUtf16(entry.line)))
@@ -207,18 +216,22 @@ bool KeepFreshMachine(std::string& error) {
         else
             fs::copy_file(it->path(), target, ec);
     }
-    // The database last, with its write-ahead log (nothing writes to it
-    // now): a copy without it is no fresh machine.
-    if (!ec && fs::exists(machine / "machine.db-wal", ec))
-        fs::copy_file(machine / "machine.db-wal", fresh / "machine.db-wal", ec);
-    if (!ec)
-        fs::copy_file(machine / "machine.db", fresh / "machine.db", ec);
-    if (ec) {
+    // The database last, through SQLite and never by copying its files (see
+    // CopyMachineDatabase), under a name of its own until it is whole: a
+    // copy without its database is no fresh machine.
+    const fs::path partial = fresh / "machine.db.partial";
+    DWORD copied = ERROR_SUCCESS;
+    // What the fresh machine holds is the system's: no product removes it.
+    if (!ec && (copied = platform::ProtectMachineFolders()) == ERROR_SUCCESS &&
+        (copied = platform::CopyMachineDatabase(partial)) == ERROR_SUCCESS)
+        fs::rename(partial, fresh / "machine.db", ec);
+    if (ec || copied != ERROR_SUCCESS) {
         // The library reports a full disk in more than one way.
         std::error_code spaceError;
-        const bool full = ec == std::errc::no_space_on_device || fs::space(fresh, spaceError).available < kFullBytes;
-        error = (full ? "the disk is full: " : "") +
-                std::string("cannot keep a copy of the fresh machine in ") + fresh.string() + ": " + ec.message();
+        const bool full = ec == std::errc::no_space_on_device || copied == ERROR_DISK_FULL ||
+                          fs::space(fresh, spaceError).available < kFullBytes;
+        error = (full ? "the disk is full: " : "") + std::string("cannot keep a copy of the fresh machine in ") +
+                fresh.string() + ": " + (ec ? ec.message() : zeruv_host::ErrorWords(copied));
         fs::remove_all(fresh, ec);
         return false;
     }

@@ -12,9 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Pages are scaled into this box; windows are smaller and keep their size.
-constexpr int kShownWidth = 560;
-constexpr int kShownHeight = 800;
+// Printed pages are scaled into this box, large enough to read their
+// text; windows keep their own size, as on the screen.
+constexpr int kPageWidth = 680;
+constexpr int kPageHeight = 962;
 // More machine differences than this start folded.
 constexpr std::size_t kOpenDifferences = 12;
 
@@ -81,11 +82,13 @@ PictureSize PngSize(const fs::path& file) {
 }
 
 // Windows at their own size; pages scaled down into the box.
-PictureSize ShownSize(PictureSize size) {
+PictureSize ShownSize(PictureSize size, bool page) {
     if (size.width <= 0 || size.height <= 0)
         return {};
-    const double scale = std::min({1.0, static_cast<double>(kShownWidth) / size.width,
-                                   static_cast<double>(kShownHeight) / size.height});
+    if (!page)
+        return size;
+    const double scale = std::min({1.0, static_cast<double>(kPageWidth) / size.width,
+                                   static_cast<double>(kPageHeight) / size.height});
     return {std::max(1, static_cast<int>(size.width * scale + 0.5)),
             std::max(1, static_cast<int>(size.height * scale + 0.5))};
 }
@@ -108,7 +111,7 @@ void WriteStep(std::ostream& page, const fs::path& machine, const StoryStep& ste
         page << "<div class=\"pictures\">\n";
         for (const StoryPicture& picture : step.pictures) {
             const std::string address = Escaped(PictureAddress(picture.file));
-            const PictureSize shown = ShownSize(PngSize(machine / kReportFolderName / picture.file));
+            const PictureSize shown = ShownSize(PngSize(machine / kReportFolderName / picture.file), picture.page);
             page << "<figure><a href=\"" << address << "\"><img src=\"" << address << "\" alt=\""
                  << Escaped(picture.caption) << "\"";
             if (shown.width)
@@ -126,8 +129,12 @@ void WriteStep(std::ostream& page, const fs::path& machine, const StoryStep& ste
     }
     if (!step.machineDifferences.empty()) {
         const std::size_t count = step.machineDifferences.size();
-        page << "<details class=\"differences\"" << (count <= kOpenDifferences ? " open" : "") << "><summary>"
-             << count << " machine difference" << (count == 1 ? "" : "s") << "</summary>\n<ul>\n";
+        page << "<details class=\"differences\"" << (count <= kOpenDifferences ? " open" : "") << "><summary>";
+        if (step.differencesTitle.empty())
+            page << count << " machine difference" << (count == 1 ? "" : "s");
+        else
+            page << Escaped(step.differencesTitle);
+        page << "</summary>\n<ul>\n";
         for (const std::string& line : step.machineDifferences)
             page << "<li>" << Escaped(line) << "</li>\n";
         page << "</ul></details>\n";
@@ -144,9 +151,9 @@ li.step { border-left: 5px solid #3a7; padding: 0.3em 0.8em; margin: 0.8em 0; }
 li.step.failed { border-left-color: #c22; background: #fdecec; }
 .time { font-weight: normal; color: #666; }
 .pictures { display: flex; flex-wrap: wrap; gap: 1em; align-items: flex-start; }
-figure { margin: 0; }
+figure { margin: 0; display: table; }
 figure img { border: 1px solid #bbb; display: block; }
-figcaption { font-size: 0.85em; color: #444; max-width: 560px; }
+figcaption { font-size: 0.85em; color: #444; display: table-caption; caption-side: bottom; }
 table.spool { border-collapse: collapse; margin: 0.5em 0; }
 table.spool td, table.spool th { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: left; }
 td.bytes { text-align: right; }

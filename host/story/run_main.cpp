@@ -2,11 +2,12 @@
 // Tells the story of a user with the package, a step at a time: the
 // package installed from an installer medium laid out of the build (a
 // network printer: PrintRender with PrintProps on its printer queue,
-// FaxRender with FaxProps on its fax queue); the printer's sheets opened,
-// two pages per sheet and a watermark set; the test page printed with them;
-// a two-sided job that brings up Flipsheet; a fax with a cover page sent
-// through the address book. Each step's pictures and each job's spool file
-// are kept in the machine's "report" folder, and report.html shows them.
+// FaxRender with FaxProps on its fax queue); a two-sided document that
+// brings up Flipsheet; the printer's sheets opened, two pages per sheet and
+// a watermark set; the test page printed with them; the fax queue's sheets;
+// a fax with a cover page sent through the address book; the fax monitor's
+// message. Each step's pictures and each job's spool file are kept in the
+// machine's "report" folder, and report.html shows them.
 //
 // With --uninstall it takes the package off the same machine instead, as a
 // user does from Windows' list of installed programs, and prints what the
@@ -24,6 +25,7 @@
 #include "installer_medium.h"
 #include "interrupted_run.h"
 #include "loopback_printer.h"
+#include "machine_check.h"
 #include "machine_folder.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
         const fs::path report = machine / "report";
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
             !zeruv_run::TakeMachineFolder(machine, error) ||
-            !zeruv_run::PrepareFolder(report, "report folder", error)) {
+            !zeruv_run::PrepareFolder(report, "report folder", error) ||
+            (fs::exists(machine / "machine.db", ec) && !zeruv_host::MachineDatabaseIsUsable(error))) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }
@@ -151,12 +154,9 @@ int main(int argc, char** argv) {
         zeruv_run::InstalledQueues queues;
         if (!zeruv_run::InstallStory(story, bin, language, queues))
             return 1;
-        const bool set = zeruv_run::PrinterSheetsStory(story, queues.printer);
-        const bool printed = zeruv_run::TestPageStory(story, queues.printer);
-        const bool twoSided = zeruv_run::TwoSidedStory(story, queues.printer);
-        const bool faxed = zeruv_run::FaxStory(story, queues.fax);
+        const bool used = zeruv_run::UsePackageStory(story, queues);
         std::cout << "Pictures of every page: " << report.string() << std::endl;
-        return set && printed && twoSided && faxed ? 0 : 1;
+        return used ? 0 : 1;
     } catch (const std::exception& e) {
         std::cerr << "zeruv-run: " << e.what() << "\n";
         return 1;

@@ -18,6 +18,7 @@ namespace zeruv_run {
 struct StoryPicture {
     std::string file;    // a file name in the report folder
     std::string caption; // what it shows
+    bool page = false;   // a printed page (else a window, shown at its own size)
 };
 
 struct StorySpoolFile {
@@ -34,6 +35,7 @@ struct StoryStep {
     std::vector<StoryPicture> pictures;
     std::vector<StorySpoolFile> spoolFiles;
     std::vector<std::string> machineDifferences; // in short, a line each
+    std::string differencesTitle;                // what the lines are, in words
 };
 
 class Story {

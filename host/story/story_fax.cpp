@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "error_words.h"
 #include "faxcontacts_resource_ids.h"
 #include "job_report.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/resource_ids.h"
+#include "platform/spooler.h"
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -27,9 +27,12 @@ namespace fs = std::filesystem;
 constexpr char kFaxRecipient[] = "5551234";
 constexpr char kCoverTo[] = "Accounts";
 constexpr char kCoverSubject[] = "Two-page fax";
-// The pictures the scripted user takes, in its pictures folder.
+// The pictures the scripted users take, in their pictures folder.
 constexpr char kAddressBookPicture[] = "fax-address-book.png";
 constexpr char kCoverPicture[] = "fax-cover-page.png";
+constexpr char kMonitorPicture[] = "fax-monitor.png";
+// The message FaxProps has the fax monitor show: the fax file is too large.
+constexpr int kTooLargeMessage = 49;
 
 // The logged-on user's shell running, and the user at the address book:
 // types the recipient's number, ticks the cover page and opens its
@@ -55,43 +58,6 @@ platform_testing::ExplorerProcess PrepareFaxUser() {
     return platform_testing::ExplorerProcess();
 }
 
-// Two pages of text through GDI to the fax queue; the job's id, 0 when it failed.
-DWORD PrintFaxDocument(const std::u16string& queue, std::string& error) {
-    HDC dc = CreateDCW(u"WINSPOOL", queue.c_str(), nullptr, nullptr);
-    if (!dc) {
-        error = "cannot open the fax queue: " + zeruv_host::ErrorWords(GetLastError());
-        return 0;
-    }
-    DOCINFOW doc{sizeof(DOCINFOW), u"Two-page fax", nullptr, nullptr, 0};
-    const int job = StartDocW(dc, &doc);
-    bool ok = job > 0;
-    const int width = GetDeviceCaps(dc, HORZRES);
-    LOGFONTW lf{};
-    lf.lfHeight = -width / 30;
-    const std::u16string face = u"Arial";
-    face.copy(lf.lfFaceName, face.size());
-    HFONT font = CreateFontIndirectW(&lf);
-    for (int page = 1; ok && page <= 2; ++page) {
-        ok = StartPage(dc) > 0;
-        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        const std::u16string text = u"ZE-RUV fax, page " + platform::ToUtf16(std::to_string(page)) + u" of 2";
-        ok = ok && TextOutW(dc, width / 10, width / 10, text.c_str(), static_cast<int>(text.size()));
-        ok = ok && Rectangle(dc, width / 10, width / 5, width - width / 10, width / 2);
-        if (old)
-            SelectObject(dc, old);
-        ok = EndPage(dc) > 0 && ok;
-    }
-    ok = (job > 0 && EndDoc(dc) > 0) && ok;
-    DeleteDC(dc);
-    if (font)
-        DeleteObject(font);
-    if (!ok) {
-        error = "the fax document did not print: " + zeruv_host::ErrorWords(GetLastError());
-        return 0;
-    }
-    return static_cast<DWORD>(job);
-}
-
 } // namespace
 
 bool FaxStory(Story& story, const std::u16string& faxQueue) {
@@ -104,7 +70,7 @@ bool FaxStory(Story& story, const std::u16string& faxQueue) {
             DWORD job = 0;
             {
                 platform_testing::ExplorerProcess shell = PrepareFaxUser();
-                job = PrintFaxDocument(faxQueue, error);
+                job = PrintTextDocument(faxQueue, u"Two-page fax", 2, false, error);
             }
             // The scripted user leaves with the step: a later fax waits for a person.
             fs::remove(platform::TestUserScriptPath(u"FaxContacts.exe"));
@@ -125,6 +91,43 @@ bool FaxStory(Story& story, const std::u16string& faxQueue) {
             const bool kept = KeepJob(story, step, job, "the fax", true, &pages);
             zeruv_print::ReportJob(story.Out(), job, static_cast<DWORD>(pages));
             return kept;
+        });
+}
+
+bool FaxMonitorStory(Story& story, const std::u16string& faxQueue) {
+    return story.Step(
+        "A fax too large to send: FaxProps starts the fax monitor (here as FaxProps starts it), whose message the "
+        "user reads and closes",
+        [&](StoryStep& step) {
+            WCHAR folder[MAX_PATH] = {};
+            DWORD needed = 0;
+            if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
+                                            &needed)) {
+                step.result = "the machine names no printer driver folder";
+                return false;
+            }
+            const fs::path script = platform::TestUserScriptPath(u"FaxWatch.exe");
+            fs::create_directories(script.parent_path());
+            fs::remove(platform::TestUserResultPath(u"FaxWatch.exe"));
+            fs::remove(platform::TestUserPicturePath(kMonitorPicture));
+            // The user reads the message and closes the window as Esc does.
+            std::ofstream(script) << "dialog\npicture " << kMonitorPicture << "\n";
+            // FaxProps' command line: the program in the driver folder's "3", the queue and the message.
+            const DWORD code = platform_testing::RunMachineCommand(
+                std::u16string(folder) + u"\\3\\FaxWatch.exe -\"" + faxQueue + u"\" -" +
+                platform::ToUtf16(std::to_string(kTooLargeMessage)));
+            fs::remove(script);
+            if (code == static_cast<DWORD>(-1)) {
+                step.result = "the fax monitor does not start";
+                return false;
+            }
+            if (!story.AddPicture(step, platform::TestUserPicturePath(kMonitorPicture), kMonitorPicture,
+                                  "The fax monitor's message: the fax file is too large to send")) {
+                step.result = "the fax monitor showed no message";
+                return false;
+            }
+            step.result = "the message showed and the user closed it";
+            return true;
         });
 }
 

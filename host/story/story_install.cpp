@@ -133,6 +133,7 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
                 step.result = error;
                 return false;
             }
+            ScriptAutorunUser();
             ScriptInstallerUser(languageShown);
             clock.emplace();
             // The installer Autorun starts inherits the log for its output.
@@ -143,6 +144,11 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
             }
             if (code != 0) {
                 step.result = "Autorun does not start";
+                return false;
+            }
+            if (!story.AddPicture(step, platform::TestUserPicturePath(kAutorunSplash.picture), kAutorunSplash.picture,
+                                  kAutorunSplash.caption)) {
+                step.result = "Autorun showed no splash";
                 return false;
             }
             step.result = "the printer on the network answers at " + std::string(kPrinterAddress) +
@@ -222,6 +228,8 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
             return false;
         }
         step.machineDifferences = DifferencesInShort(differences);
+        step.differencesTitle = "What the install changed, against the fresh machine: " +
+                                std::to_string(step.machineDifferences.size()) + " kinds";
         story.Out() << "   The install changed, against the fresh machine:\n";
         for (const std::string& line : step.machineDifferences)
             story.Out() << "     " << line << "\n";
@@ -239,7 +247,8 @@ bool UninstallStory(Story& story) {
             step.result = error;
             return false;
         }
-        for (const PageSeen* page : {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage})
+        for (const PageSeen* page :
+             {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage, &kUninstallRestartQuestion})
             story.AddPicture(step, platform::TestUserPicturePath(page->picture), page->picture, page->caption);
         story.Out() << "   The machine holds, against the fresh machine:" << (leftovers.empty() ? " nothing more" : "")
                     << "\n";
@@ -252,11 +261,15 @@ bool UninstallStory(Story& story) {
             if (left.reason.empty())
                 notByDesign.push_back(left.kind + ": " + left.difference);
         }
+        const std::string left = std::to_string(leftovers.size()) + " against the fresh machine";
         if (notByDesign.empty()) {
+            step.differencesTitle = "Left by design, as expected: " + left;
             step.result = "uninstalled; nothing left but what stays by design";
             return true;
         }
         // Something the install made is still there: the uninstall failed.
+        step.differencesTitle = "Still on the machine: " + left + ", " + std::to_string(notByDesign.size()) +
+                                " of them not by design";
         step.result = "uninstalled, but the machine still holds what the install made: " + notByDesign.front() +
                       (notByDesign.size() > 1 ? " and " + std::to_string(notByDesign.size() - 1) + " more (listed above)"
                                               : std::string());

@@ -21,12 +21,14 @@ std::vector<StoryRun> LoadStoryRuns(const std::filesystem::path& file) {
             step.ok = stepNode.attribute("ok").as_bool();
             step.seconds = stepNode.attribute("seconds").as_double();
             for (const pugi::xml_node p : stepNode.children("picture"))
-                step.pictures.push_back({p.attribute("file").value(), p.attribute("caption").value()});
+                step.pictures.push_back(
+                    {p.attribute("file").value(), p.attribute("caption").value(), p.attribute("page").as_bool()});
             for (const pugi::xml_node s : stepNode.children("spool-file"))
                 step.spoolFiles.push_back(
                     {s.attribute("job").value(), s.attribute("path").value(), s.attribute("bytes").as_ullong()});
             for (const pugi::xml_node d : stepNode.children("difference"))
                 step.machineDifferences.push_back(d.text().get());
+            step.differencesTitle = stepNode.attribute("differences").value();
             run.steps.push_back(std::move(step));
         }
         runs.push_back(std::move(run));
@@ -46,10 +48,14 @@ bool SaveStoryRuns(const std::filesystem::path& file, const std::vector<StoryRun
             stepNode.append_attribute("result") = step.result.c_str();
             stepNode.append_attribute("ok") = step.ok;
             stepNode.append_attribute("seconds") = step.seconds;
+            if (!step.differencesTitle.empty())
+                stepNode.append_attribute("differences") = step.differencesTitle.c_str();
             for (const StoryPicture& picture : step.pictures) {
                 pugi::xml_node p = stepNode.append_child("picture");
                 p.append_attribute("file") = picture.file.c_str();
                 p.append_attribute("caption") = picture.caption.c_str();
+                if (picture.page)
+                    p.append_attribute("page") = true;
             }
             for (const StorySpoolFile& spool : step.spoolFiles) {
                 pugi::xml_node s = stepNode.append_child("spool-file");

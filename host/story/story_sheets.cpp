@@ -3,6 +3,7 @@
 // per sheet and a text watermark chosen, kept as the queue's settings.
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/machine.h"
@@ -24,14 +25,13 @@ constexpr int kWatermarkPage = 3;
 constexpr int kTwoPagesPerSheet = 1;
 constexpr int kFirstTextWatermark = 1;
 
-// The sheet's pictures, copied into the report under names of their own.
-bool KeepSheetPictures(Story& story, StoryStep& step, const std::vector<fs::path>& pictures,
-                       const std::string& sheet) {
+// The sheet's pictures, copied into the report as "<name>-<n>.png".
+bool KeepSheetPictures(Story& story, StoryStep& step, const std::vector<fs::path>& pictures, const std::string& name,
+                       const std::string& caption) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const std::string name = "printer-" + sheet + "-sheet-" + std::to_string(i + 1) + ".png";
-        if (!story.AddPicture(step, pictures[i], name,
-                              "the printer's " + sheet + " sheet, page " + std::to_string(i + 1))) {
-            step.result = "no picture of the " + sheet + " sheet's page " + std::to_string(i + 1);
+        const std::string page = std::to_string(i + 1);
+        if (!story.AddPicture(step, pictures[i], name + "-" + page + ".png", caption + ", page " + page)) {
+            step.result = "no picture of " + caption + ", page " + page;
             return false;
         }
     }
@@ -62,8 +62,35 @@ bool PrinterSheetsStory(Story& story, const std::u16string& printerQueue) {
                               return false;
                           }
                           step.result = "the queue prints two pages per sheet with a watermark";
-                          return KeepSheetPictures(story, step, device, "device") &&
-                                 KeepSheetPictures(story, step, document, "document");
+                          return KeepSheetPictures(story, step, device, "printer-device-sheet",
+                                                   "the printer's device sheet") &&
+                                 KeepSheetPictures(story, step, document, "printer-document-sheet",
+                                                   "the printer's document sheet");
+                      });
+}
+
+bool FaxSheetsStory(Story& story, const std::u16string& faxQueue) {
+    return story.Step("The user looks at the fax queue's settings on \"" + platform::ToUtf8(faxQueue) +
+                          "\" and its About page, and cancels",
+                      [&](StoryStep& step) {
+                          const fs::path scratch = platform::MachineRoot() / "sheets" / "fax";
+                          std::string error;
+                          for (const auto& [kind, name, caption] :
+                               {std::tuple{zeruv_sheet::SheetKind::Document, "fax-document-sheet",
+                                           "the fax queue's document sheet (FaxProps)"},
+                                std::tuple{zeruv_sheet::SheetKind::Device, "fax-device-sheet",
+                                           "the fax queue's device sheet (FaxProps)"}}) {
+                              const std::vector<fs::path> pictures =
+                                  zeruv_sheet::WriteSheetPictures(faxQueue, kind, scratch, error);
+                              if (pictures.empty()) {
+                                  step.result = std::string(caption) + ": " + error;
+                                  return false;
+                              }
+                              if (!KeepSheetPictures(story, step, pictures, name, caption))
+                                  return false;
+                          }
+                          step.result = "the sheets showed the fax settings and the About page";
+                          return true;
                       });
 }
 

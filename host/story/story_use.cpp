@@ -1,10 +1,13 @@
-// The user's print jobs on the installed printer queue: the test page with
-// the queue's settings, and a two-sided job the duplex guide follows.
+// The user's print jobs on the installed printer queue (the test page with
+// the queue's settings, a two-sided document the duplex guide follows), and
+// the order of the steps with the installed package.
 #include "story_use.h"
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +24,8 @@
 #include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
+#include "job_report.h"
 #include "print_command.h"
 #include "story_jobs.h"
 
@@ -87,6 +92,24 @@ HANDLE GuideProcess() {
     return found;
 }
 
+// Whether a page's picture is white all over.
+bool IsBlank(const fs::path& picture) {
+    platform::Picture page;
+    return platform::LoadPicturePng(picture, page) &&
+           std::all_of(page.pixels.begin(), page.pixels.end(), [](std::uint32_t pixel) { return pixel == 0xFFFFFF; });
+}
+
+// A two-sided job on a printer that prints one side at a time sends the
+// fronts of its sheets first, in order, and then their backs, last sheet
+// first, so that the stack turned over takes them.
+std::string SideOfSheet(std::size_t page, std::size_t pages, const fs::path& picture) {
+    const std::size_t sheets = (pages + 1) / 2;
+    const bool front = page < sheets;
+    const std::size_t sheet = front ? page + 1 : pages - page;
+    return std::string(front ? "front" : "back") + " of sheet " + std::to_string(sheet) +
+           (IsBlank(picture) ? ": a blank page" : "") + " (page " + std::to_string(page + 1) + " as sent)";
+}
+
 } // namespace
 
 bool TestPageStory(Story& story, const std::u16string& printerQueue) {
@@ -105,15 +128,14 @@ bool TestPageStory(Story& story, const std::u16string& printerQueue) {
 
 bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
     return story.Step(
-        "The user prints a two-sided job to \"" + platform::ToUtf8(printerQueue) +
+        "The user prints a three-page document on both sides to \"" + platform::ToUtf8(printerQueue) +
             "\"; the duplex guide shows how to turn the paper, and the user closes it",
         [&](StoryStep& step) {
             PrepareGuideUser();
-            std::string why;
-            const DWORD job =
-                PrintTestPage(story, printerQueue, {"--duplex", "long", "--title", "Two-sided"}, why);
+            std::string error;
+            const DWORD job = PrintTextDocument(printerQueue, u"Two-sided document", 3, true, error);
             if (!job) {
-                step.result = "the two-sided job did not print: " + why;
+                step.result = "the two-sided job did not print: " + error;
                 return false;
             }
             // The guide may have come and gone already: the user acts as soon as it shows.
@@ -136,8 +158,21 @@ bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
                 return false;
             }
             step.result = "the guide showed and closed";
-            return KeepJob(story, step, job, "the two-sided job", false);
+            std::size_t pages = 0;
+            const bool kept = KeepJob(story, step, job, "the two-sided job", false, &pages, SideOfSheet);
+            zeruv_print::ReportJob(story.Out(), job, static_cast<DWORD>(pages));
+            return kept;
         });
+}
+
+bool UsePackageStory(Story& story, const InstalledQueues& queues) {
+    // Each step runs whatever came of the one before.
+    bool ok = TwoSidedStory(story, queues.printer);
+    ok = PrinterSheetsStory(story, queues.printer) && ok;
+    ok = TestPageStory(story, queues.printer) && ok;
+    ok = FaxSheetsStory(story, queues.fax) && ok;
+    ok = FaxStory(story, queues.fax) && ok;
+    return FaxMonitorStory(story, queues.fax) && ok;
 }
 
 } // namespace zeruv_run

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "platform/known_folders.h"
+#include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
@@ -178,6 +180,61 @@ TEST(HostCommandsWithoutAMachine, AnswerHelpAndMakeNothing) {
         EXPECT_TRUE(fs::is_empty(cwd));
     }
     fs::remove_all(top);
+}
+
+// A machine whose database is damaged (not a database at all, or with
+// damaged pages) or read-only: every host command names the file and says
+// which, and writes nothing to it.
+TEST(HostCommandsOnABadDatabase, NameTheDatabaseAndWriteNothing) {
+    platform_testing::TempMachine machine;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Filler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::string filler(3000, 'f');
+    for (int i = 0; i < 40; ++i)
+        RegSetValueExW(key, platform::ToUtf16("v" + std::to_string(i)).c_str(), 0, REG_BINARY,
+                       reinterpret_cast<const BYTE*>(filler.data()), static_cast<DWORD>(filler.size()));
+    RegCloseKey(key);
+    platform::SetMachineRoot(machine.root()); // checkpoints and closes
+    const fs::path database = machine.root() / "machine.db";
+    const std::string whole = ReadText(database);
+    ASSERT_GT(whole.size(), 64u * 1024);
+    const fs::path cwd = machine.root() / "cwd";
+    fs::create_directories(cwd);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        fs::perms perms;
+        std::string says;
+    };
+    std::string pagesDamaged = whole;
+    for (std::size_t at = 8192; at < pagesDamaged.size(); ++at)
+        pagesDamaged[at] = static_cast<char>(at * 7919 % 251);
+    const std::vector<Case> cases{
+        {"not a database", std::string(8192, 'x'), fs::perms::owner_read | fs::perms::owner_write,
+         " is damaged (the file is not a database (error 1009))"},
+        {"damaged pages", pagesDamaged, fs::perms::owner_read | fs::perms::owner_write,
+         " is damaged (the database is damaged (error 1015))"},
+        {"read-only", whole, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, " is read-only"},
+    };
+    const std::vector<std::vector<std::string>> commands{{"zeruv-sheet", "Office"},
+                                                         {"zeruv-print", "--test-page"},
+                                                         {"zeruv-run", platform_testing::BuildBinDir().string()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << c.bytes;
+        fs::permissions(database, c.perms);
+        for (const std::vector<std::string>& command : commands) {
+            const CommandRun run = RunIn(cwd, machine.root().string(), command[0], {command.begin() + 1, command.end()});
+            EXPECT_EQ(run.exitCode, 1) << command[0];
+            EXPECT_EQ(run.err, command[0] + ": the machine's database " + database.string() + c.says + "\n");
+            EXPECT_EQ(ReadText(database), c.bytes) << command[0];
+            EXPECT_FALSE(fs::exists(machine.root() / "machine.db-wal")) << command[0];
+        }
+        fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(machine.root() / "machine.db-shm");
+    }
 }
 
 // One run of the main command, shared by the cases that look at what it made.

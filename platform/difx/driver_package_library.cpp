@@ -144,9 +144,13 @@ void AddQueuesForBoundPrinters(const std::u16string& storeInf, const std::vector
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
     for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
-        const std::u16string hardwareId = DeviceText(list, device, SPDRP_HARDWAREID);
-        if (std::none_of(hardwareIds.begin(), hardwareIds.end(),
-                         [&](const std::u16string& id) { return EqualsNoCase(id, hardwareId); }))
+        // Bound by its first hardware id or its first compatible one, as
+        // the package's models may name either.
+        const std::u16string hardwareId = DeviceText(list, device, SPDRP_HARDWAREID),
+                             compatibleId = DeviceText(list, device, SPDRP_COMPATIBLEIDS);
+        if (std::none_of(hardwareIds.begin(), hardwareIds.end(), [&](const std::u16string& id) {
+                return EqualsNoCase(id, hardwareId) || EqualsNoCase(id, compatibleId);
+            }))
             continue;
         WCHAR instance[512] = {};
         if (!SetupDiGetDeviceInstanceIdW(list, &device, instance, 511, nullptr))

@@ -425,6 +425,47 @@ TEST_F(DevicesTest, DriverPackageLibraryInstallsOnPluggedDevicesOnly) {
     EXPECT_EQ(DeviceReenumerations(), 1u);
 }
 
+// Removes every device of the enumerator through its class installer.
+void RemoveDevicesOf(const char16_t* enumerator) {
+    HDEVINFO list = SetupDiGetClassDevsW(nullptr, enumerator, nullptr, DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA device{sizeof device};
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index)
+        EXPECT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, list, &device));
+    SetupDiDestroyDeviceInfoList(list);
+}
+
+// A plugged-in printer whose device nodes were removed is found again by
+// the next re-enumeration, as its buses report it: none of what the old
+// nodes held stays. A device unplugged since is not found.
+TEST_F(DevicesTest, ReenumerationFindsAPluggedDeviceWhoseNodeWasRemoved) {
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(kPrinter), ERROR_SUCCESS);
+    const MachineSnapshot plugged = TakeMachineSnapshot();
+    HDEVINFO list = SetupDiGetClassDevsW(nullptr, u"USBPRINT", nullptr, DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA device{sizeof device};
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(list, 0, &device));
+    const std::u16string name = u"the old node";
+    ASSERT_TRUE(SetupDiSetDeviceRegistryPropertyW(list, &device, SPDRP_FRIENDLYNAME,
+                                                  reinterpret_cast<const BYTE*>(name.c_str()),
+                                                  static_cast<DWORD>((name.size() + 1) * 2)));
+    SetupDiDestroyDeviceInfoList(list);
+    RemoveDevicesOf(u"USBPRINT");
+    RemoveDevicesOf(u"USB");
+    EXPECT_TRUE(ListedIds(nullptr, DIGCF_ALLCLASSES).empty());
+
+    DEVINST root = 0;
+    ASSERT_EQ(CM_Locate_DevNodeW(&root, nullptr, CM_LOCATE_DEVNODE_NORMAL), static_cast<CONFIGRET>(CR_SUCCESS));
+    ASSERT_EQ(CM_Reenumerate_DevNode(root, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(DiffMachineSnapshots(plugged, TakeMachineSnapshot()), std::vector<std::string>{});
+    EXPECT_EQ(ListedIds(nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT),
+              (std::vector<std::u16string>{platform_testing::UsbPrintDeviceId(kPrinter),
+                                           platform_testing::UsbDeviceId(kPrinter)}));
+
+    ASSERT_EQ(UnplugDevice(platform_testing::UsbPrintDeviceId(kPrinter)), ERROR_SUCCESS);
+    RemoveDevicesOf(u"USBPRINT");
+    ASSERT_EQ(CM_Reenumerate_DevNode(root, 0), static_cast<CONFIGRET>(CR_SUCCESS));
+    EXPECT_EQ(ListedIds(nullptr, DIGCF_ALLCLASSES), std::vector<std::u16string>{platform_testing::UsbDeviceId(kPrinter)});
+}
+
 // Top-level windows hear of every device that comes or goes.
 TEST_F(DevicesTest, PluggingAndUnpluggingTellTopLevelWindows) {
     static std::vector<WPARAM> events;

@@ -6,6 +6,8 @@
 #include <vector>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -269,6 +271,34 @@ TEST(FileOperations, CopyOntoAFullDiskLeavesTheOldTargetWhole) {
     std::ofstream(machine.host(u"C:\\small.bin"), std::ios::binary) << std::string(1000, 's');
     EXPECT_TRUE(CopyFileW(u"C:\\small.bin", u"C:\\Full\\t.bin", FALSE));
     EXPECT_EQ(std::filesystem::file_size(machine.host(u"C:\\Full\\t.bin")), 1000u);
+}
+
+// A copy whose process was killed leaves its part beside the target (on
+// Windows, the target itself, half written): deleting the target, or the
+// next copy onto it, takes the part away; a living copier's part stays.
+TEST(FileOperations, APartAKilledCopyLeftGoesWithItsTarget) {
+    platform_testing::TempMachine machine;
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    std::filesystem::create_directories(machine.host(u"C:\\Drivers"));
+    const auto part = [&](const char* target, pid_t pid) {
+        return machine.host(u"C:\\Drivers") / (std::string(target) + ".~copy" + std::to_string(pid) + "_0");
+    };
+    for (const auto& file : {part("a.dll", ended), part("b.dll", ended), part("b.dll", ::getpid())})
+        std::ofstream(file) << "half";
+    std::ofstream(machine.host(u"C:\\source.dll")) << "whole";
+
+    SetLastError(0xdeadbeef);
+    EXPECT_TRUE(DeleteFileW(u"C:\\Drivers\\a.dll")) << "the half-written a.dll is deleted";
+    EXPECT_FALSE(std::filesystem::exists(part("a.dll", ended)));
+    EXPECT_FALSE(DeleteFileW(u"C:\\Drivers\\a.dll"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(CopyFileW(u"C:\\source.dll", u"C:\\Drivers\\b.dll", FALSE));
+    EXPECT_FALSE(std::filesystem::exists(part("b.dll", ended)));
+    EXPECT_TRUE(std::filesystem::exists(part("b.dll", ::getpid()))) << "a copy under way keeps its part";
 }
 
 TEST(FileOperations, CreateDirectoryNamesWhatIsInTheWay) {

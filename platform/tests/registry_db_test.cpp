@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "../src/machine/machine_db.h"
 #include "platform/machine.h"
 #include "platform/machine_batch.h"
+#include "platform/machine_database.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
@@ -202,6 +204,81 @@ TEST(MachineDb, TwoProcessesWritingAtOnceLoseNothing) {
     RegCloseKey(key);
     EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-149"), 149);
     EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"two-0"), 0);
+}
+
+// Starts registry_writer with `args`, its standard input closed; with
+// `said` its standard output comes back through that pipe end.
+pid_t startWriter(std::vector<std::string> args, int* said = nullptr) {
+    std::string path = (platform_testing::BuildBinDir() / "registry_writer").string();
+    std::vector<char*> argv{path.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (said && ::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (said) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (said) {
+        ::close(out[1]);
+        *said = out[0];
+    }
+    return pid;
+}
+
+// The main command keeps a copy of the machine while its own connection is
+// open; another process writes and ends, a third commits and is killed, then
+// the main command's connection closes. Nothing committed is lost: a copy
+// that had opened and closed the live files would have dropped this
+// process's locks, and its closing connection would have deleted the
+// killed writer's log unread.
+TEST(MachineDb, AKilledWritersCommitsOutliveACopyAndAnotherConnectionsClose) {
+    platform_testing::TempMachine machine;
+    ASSERT_EQ(setDword(u"SOFTWARE\\Race", u"main", 1), ERROR_SUCCESS); // this process's connection opens
+    const std::filesystem::path copy = machine.root() / "copy" / "machine.db";
+    std::filesystem::create_directories(copy.parent_path());
+    ASSERT_EQ(platform::CopyMachineDatabase(copy), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform::CopyMachineDatabase(copy), static_cast<DWORD>(ERROR_FILE_EXISTS)) << "never over a file";
+
+    int status = 0;
+    const pid_t ended = startWriter({"one", "5"});
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    int said = -1;
+    const pid_t killed = startWriter({"two", "40", "hold"}, &said);
+    ASSERT_GT(killed, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(said, &byte, 1), 1) << "the writer did not commit";
+    ::close(said);
+    ::kill(killed, SIGKILL);
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    platform::SetMachineRoot(machine.root()); // this process's connection closes
+
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-4"), 4);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(readDword(u"SOFTWARE\\Race", platform::ToUtf16("two-" + std::to_string(i)).c_str()), i);
+    DWORD error = 0;
+    for (const std::filesystem::path& database : {DatabasePath(), copy}) {
+        auto check = Connection::Open(database, error);
+        ASSERT_TRUE(check) << error;
+        Query integrity(*check, "PRAGMA integrity_check");
+        ASSERT_TRUE(integrity.Next());
+        EXPECT_EQ(integrity.TextAt(0), "ok") << database;
+    }
+    // The copy holds the machine as it was, and nothing written after.
+    platform::SetMachineRoot(copy.parent_path());
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"main"), 1);
+    EXPECT_EQ(readDword(u"SOFTWARE\\Race", u"one-4"), -ERROR_FILE_NOT_FOUND);
 }
 
 TEST(MachineDb, ReadsAnsweredBeforeGiveWayToAnotherProcesssWrites) {

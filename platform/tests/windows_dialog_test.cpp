@@ -260,6 +260,26 @@ TEST_F(Dialogs, ScriptTakesPicturesByPlainName) {
                                          "escape.png"));
 }
 
+// What goes without waiting for the user is pictured as it goes: the
+// dialog, as it was last drawn, as it ends and is hidden ("closing"), then
+// the message box the program shows after it, before its answer.
+TEST_F(Dialogs, ScriptPicturesABoxAndAWindowAsTheyGo) {
+    const ScriptedRun run = RunScripted("dialog\n"
+                                        "type 200 Fax 1\n"
+                                        "key 13\n"
+                                        "answer 1 saved.png\n"
+                                        "closing\n"
+                                        "picture last.png\n");
+    EXPECT_EQ(run.code, 105u);
+    EXPECT_EQ(run.noted, "picture last.png\npicture saved.png\nbox 1 Program|Saved\n");
+    platform::Picture box, last;
+    ASSERT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("saved.png"), box));
+    ASSERT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("last.png"), last));
+    EXPECT_GT(box.width, 100);
+    EXPECT_GT(last.width, 100);
+    EXPECT_NE(box.pixels, last.pixels);
+}
+
 // A modeless dialog as the program's main window, in the program's own
 // loop: the script's "window" block acts on it there.
 TEST_F(Dialogs, ScriptActsOnAProgramsOwnWindowInItsLoop) {

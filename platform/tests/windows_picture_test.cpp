@@ -100,6 +100,88 @@ TEST_F(Pictures, GroupBoxShowsWhatItFrames) {
     DestroyWindow(parent);
 }
 
+// A parent that erases in red and has its static controls draw over it
+// (transparent text, the null brush), as skinned pages do.
+LRESULT ShowsThroughItsControls(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(window, &r);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(reinterpret_cast<HDC>(wParam), &r, red);
+        DeleteObject(red);
+        return 1;
+    }
+    if (message == WM_CTLCOLORSTATIC) {
+        SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// On a parent that answers the null brush the group box's label lies on the
+// parent's picture: the frame's top line stops at it, runs on past it.
+TEST_F(Pictures, AGroupBoxLabelOnTheParentsPictureBreaksTheFrame) {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = ShowsThroughItsControls;
+    cls.lpszClassName = u"ShowsThroughItsControls";
+    ASSERT_TRUE(RegisterClassExW(&cls));
+    HWND parent = CreateWindowExW(0, u"ShowsThroughItsControls", nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 200, 80,
+                                  nullptr, nullptr, nullptr, nullptr);
+    // A label of blanks: nothing of it is drawn but the room it takes.
+    HWND group = CreateWindowExW(0, WC_BUTTONW, u"          ", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 180, 60,
+                                 parent, nullptr, nullptr, nullptr);
+    platform::Picture picture;
+    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+    auto at = [&](LONG x, LONG y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+    // The top line's row: the first row below the box's top that is not all red.
+    LONG line = 10;
+    while (line < 40 && at(150, line) == 0xFF0000u)
+        ++line;
+    ASSERT_LT(line, 40);
+    EXPECT_NE(at(12, line), 0xFF0000u) << "the line before the label";
+    for (LONG x = 22; x < 30; ++x)
+        EXPECT_EQ(at(x, line), 0xFF0000u) << "under the label at " << x;
+    DestroyWindow(group);
+    DestroyWindow(parent);
+    UnregisterClassW(u"ShowsThroughItsControls", nullptr);
+}
+
+// The focus rectangle inverts every other pixel of its frame, as Windows
+// draws it: dotted on white and on black alike, and gone when drawn again.
+TEST(FocusRect, InvertsEveryOtherPixelOfItsFrame) {
+    for (const std::uint32_t ground : {0xFFFFFFu, 0x000000u}) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, -10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bitmap, nullptr);
+        auto* pixels = static_cast<std::uint32_t*>(bits);
+        std::fill_n(pixels, 200, ground);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT frame{2, 2, 18, 8};
+        ASSERT_TRUE(DrawFocusRect(dc, &frame));
+        auto at = [&](LONG x, LONG y) { return pixels[y * 20 + x] & 0xFFFFFFu; };
+        const std::uint32_t inverted = ~ground & 0xFFFFFF;
+        for (LONG y = 0; y < 10; ++y)
+            for (LONG x = 0; x < 20; ++x) {
+                const bool onFrame = x >= 2 && x < 18 && y >= 2 && y < 8 && (x == 2 || x == 17 || y == 2 || y == 7);
+                const std::uint32_t pixel = at(x, y);
+                if (!onFrame)
+                    EXPECT_EQ(pixel, ground) << x << "," << y;
+                else
+                    EXPECT_EQ(pixel, (x + y) % 2 ? ground : inverted) << x << "," << y;
+            }
+        ASSERT_TRUE(DrawFocusRect(dc, &frame));
+        for (LONG x = 2; x < 18; ++x)
+            EXPECT_EQ(at(x, 2), ground) << "drawn again, at " << x;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+}
+
 TEST_F(Pictures, ControlsInsideAGroupBoxOrAFrameShowThroughThem) {
     HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(IDD_GROUPED), nullptr, DrawsItsButton, 0);
     ASSERT_NE(dialog, nullptr);

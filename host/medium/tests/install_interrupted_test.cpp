@@ -260,14 +260,19 @@ TEST(FullDiskAfterTheCopy, AnEarlierInstallStaysWorking) {
 }
 
 // The install worker killed at a point of its work, as the machine shows
-// it, then delete all from the uninstall entry as a user does: nothing of
-// the product is left but what is left by design.
-TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
+// it, while the main command's connection to the machine's database is
+// open: every write the worker committed stays (the uninstall entry among
+// them, written before any file lands in the system's folders), and the
+// main command's uninstall, as a user runs it, leaves nothing of the product
+// but what is left by design.
+TEST(KilledInstall, TheMainCommandsUninstallLeavesOnlyWhatIsLeftByDesign) {
     const std::string bin = platform_testing::BuildBinDir().string();
     const struct {
         const char* point;
         std::function<bool()> reached;
     } points[] = {
+        {"during the copy",
+         [] { return fs::exists(platform::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\PrintRender.dll")); }},
         {"after the copy",
          [] {
              return fs::exists(
@@ -293,12 +298,11 @@ TEST(KilledInstall, DeleteAllFromTheUninstallEntryLeavesNothingOfTheProduct) {
         EXPECT_EQ(platform_testing::FinishBuiltProgram(run), 1);
         if (!killed)
             ADD_FAILURE() << "the install had ended before it could be killed";
-
-        // The uninstaller's writes must not meet this process's open database.
-        platform::SetMachineRoot(platform::MachineRoot());
-        std::string error;
-        ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
-        ExpectNothingOfTheProduct();
+        const platform_testing::ProgramRun uninstall =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+        EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+        EXPECT_NE(uninstall.out.find("uninstalled; nothing left but what stays by design"), std::string::npos)
+            << uninstall.out << uninstall.err;
     }
 }
 
@@ -388,8 +392,6 @@ TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
                       static_cast<DWORD>(CONFIGFLAG_REINSTALL));
         }
 
-        // The uninstaller's writes must not meet this process's open database.
-        platform::SetMachineRoot(platform::MachineRoot());
         ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
         for (const DeviceState& device : UsbPrintDevices())
             EXPECT_NE(device.description, faxDriver) << "a device is still bound to the deleted fax driver";

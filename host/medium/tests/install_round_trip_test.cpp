@@ -2,26 +2,38 @@
 // would find it afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "faxcontacts_resource_ids.h"
 #include "installer_medium.h"
 #include "machine_leftovers.h"
 #include "package_uninstall.h"
 #include "print_command.h"
 #include "platform/devices.h"
 #include "platform/files.h"
+#include "platform/known_folders.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/resource_ids.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
+#include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/small_disk.h"
 #include "platform_testing/temp_machine.h"
@@ -134,6 +146,42 @@ TEST_F(InstalledPackage, RunValuesNamePlacedPrograms) {
     RegCloseKey(run);
 }
 
+// The uninstaller the install placed, started from its uninstall entry in a
+// language read left to right and in one read right to left (whose pictures
+// come from its own library), looks like the installer: its list page shows
+// the page's picture and the skinned buttons, where a page without them is
+// the dialog's flat grey face with bare-text buttons.
+class InstalledUninstaller : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(InstalledUninstaller, ShowsTheInstallersSkin) {
+    platform_testing::TempMachine machine;
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), GetParam(), u"127.0.0.1", queues, error))
+        << error;
+    const std::u16string command = StringValue(kEntry, u"UninstallString");
+    ASSERT_GT(command.size(), 2u);
+    std::u16string program = command.substr(1, command.size() - 2);
+    program = program.substr(program.find_last_of(u'\\') + 1);
+    const std::filesystem::path script = platform::TestUserScriptPath(program);
+    std::filesystem::create_directories(script.parent_path());
+    // A picture of the list page, then Exit, and OK to leaving.
+    std::ofstream(script) << "answer " << IDOK << "\ndialog\npicture uninstaller-list.png\nclick " << IDCANCEL << "\n";
+    ASSERT_EQ(platform_testing::RunMachineCommand(command), 0u);
+
+    platform::Picture picture;
+    ASSERT_TRUE(platform::LoadPicturePng(platform::TestUserPicturePath("uninstaller-list.png"), picture))
+        << platform::ToUtf8(program);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t grey = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    const auto flat = std::count(picture.pixels.begin(), picture.pixels.end(), grey);
+    // The window's frame and the list's header are of that grey.
+    EXPECT_LT(flat, static_cast<std::ptrdiff_t>(picture.pixels.size() / 10)) << flat << " of " << picture.pixels.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InstalledUninstaller, ::testing::Values(u"English", u"Hebrew"),
+                         [](const auto& info) { return platform::ToUtf8(info.param); });
+
 // The main job's lines about what the machine holds after an uninstall.
 std::vector<std::string> LeftoverLines(const std::string& report) {
     std::vector<std::string> lines;
@@ -165,15 +213,35 @@ TEST(InstallOverOldFiles, AReadOnlyFileInTheInstallFolderIsReplaced) {
               std::filesystem::file_size(platform_testing::BuildBinDir() / "PrintRender.so"));
 }
 
+// The USB printing devices' descriptions, by instance id.
+std::vector<std::pair<std::u16string, std::u16string>> UsbPrintDevices() {
+    std::vector<std::pair<std::u16string, std::u16string>> devices;
+    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, DIGCF_PRESENT);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD index = 0; list != INVALID_HANDLE_VALUE && SetupDiEnumDeviceInfo(list, index, &device); ++index) {
+        WCHAR id[512] = {}, description[256] = {};
+        SetupDiGetDeviceInstanceIdW(list, &device, id, 511, nullptr);
+        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
+                                          sizeof description - sizeof(WCHAR), nullptr);
+        devices.emplace_back(id, description);
+    }
+    SetupDiDestroyDeviceInfoList(list);
+    return devices;
+}
+
 // A USB install on the driver-package path: Plug and Play, binding the
 // printer driver to the plugged printer, adds its queue on the printer's
-// port, and the test page prints there. Delete all then leaves no device
-// bound to the driver it deleted.
-TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
+// port, and the test page prints there. Delete all then leaves the plugged
+// printer's device with no driver bound, and the printer installs again.
+// Unplugged, it makes no queue: the install says so and takes back what it
+// made.
+TEST(UsbInstall, PlugAndPlayAddsTheQueueAndThePrinterInstallsAgainAfterItsUninstall) {
     platform_testing::TempMachine machine;
     ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
-              static_cast<DWORD>(ERROR_SUCCESS));
+    const platform_testing::UsbPrinter printer{u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"};
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(printer), static_cast<DWORD>(ERROR_SUCCESS));
+    const std::vector<std::pair<std::u16string, std::u16string>> plugged = UsbPrintDevices();
     zeruv_run::InstalledQueues queues;
     std::string error;
     ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error)) << error;
@@ -192,20 +260,25 @@ TEST(UsbInstall, PlugAndPlayAddsTheQueueAndTheUninstallUnbindsTheDevice) {
     EXPECT_EQ(zeruv_print::RunPrintCommand({"-p", platform::ToUtf8(driver), "--test-page"}, out, err, nullptr), 0)
         << out.str() << err.str();
 
-    // The uninstaller's writes must not meet this process's open database.
-    platform::SetMachineRoot(platform::MachineRoot());
     ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
-    HDEVINFO list = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, 0);
-    ASSERT_NE(list, INVALID_HANDLE_VALUE);
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
-        WCHAR description[256] = {};
-        SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(description),
-                                          sizeof description - sizeof(WCHAR), nullptr);
-        EXPECT_NE(std::u16string(description), driver) << "a device is still bound to the deleted driver";
-    }
-    SetupDiDestroyDeviceInfoList(list);
+    EXPECT_EQ(UsbPrintDevices(), plugged) << "the plugged printer keeps its device, bound to no driver";
+    ASSERT_TRUE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error)) << error;
+    ASSERT_TRUE(OpenPrinterW(driver.data(), &queue, nullptr)) << "no queue for the printer installed again";
+    ClosePrinter(queue);
+    ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+
+    ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbPrintDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error));
+    EXPECT_EQ(error, "the installation ended with exit code 1");
+    EXPECT_FALSE(OpenPrinterW(driver.data(), &queue, nullptr));
+    std::vector<zeruv_run::Leftover> leftovers;
+    ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
+    // The unplugged printer's devices go with the product; Windows finds
+    // them again when they are plugged in.
+    for (const zeruv_run::Leftover& left : leftovers)
+        if (left.reason.empty() && !(left.kind == "device" && left.difference.starts_with("removed ")))
+            ADD_FAILURE() << left.kind << ": " << left.difference;
 }
 
 // The main job on a machine whose drive fills up during the install: one
@@ -239,13 +312,61 @@ TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
     }
 }
 
+// The TIFF file a fax job's driver writes into the fax work folder
+// ("<job time>_<job id>"); empty when there is none.
+std::string FaxTiffIn(const std::filesystem::path& faxFolder) {
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(faxFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find('_') != std::string::npos && name.find_first_not_of("0123456789_") == std::string::npos)
+            return name;
+    }
+    return {};
+}
+
+// A fax of six pages to the queue, whose address book's user sends it to
+// one number; the print is killed with SIGKILL once its driver has begun the
+// job's TIFF file, which it leaves behind.
+void KillAFaxPrintMidJob(const std::string& faxQueue, const std::filesystem::path& faxFolder) {
+    const std::filesystem::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\ntype " << IDC_FAX_NUMBER_BOX << " 5551234\nclick " << IDC_SEND << "\n";
+    platform_testing::ExplorerProcess shell;
+    std::vector<std::string> args{"-p", faxQueue};
+    for (int page = 1; page <= 6; ++page) {
+        const std::filesystem::path image = platform::MachineRoot() / ("fax-page-" + std::to_string(page) + ".pgm");
+        std::ofstream(image, std::ios::binary) << "P5\n400 600\n255\n"
+                                               << std::string(400 * 600, static_cast<char>(page * 30));
+        args.push_back(image.string());
+    }
+    const pid_t print = platform_testing::StartBuiltProgram("zeruv-print", args);
+    ASSERT_GT(print, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (FaxTiffIn(faxFolder).empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(print, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(print, &status, 0), print);
+    std::filesystem::remove(script);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the fax print ended before it was killed";
+    ASSERT_NE(FaxTiffIn(faxFolder), "");
+}
+
 // Delete all from the uninstall entry, as a user does, after the main job
 // installed once and after it installed twice, each step a run of the main
 // command: the machine holds nothing of the product but what is left by
-// design (each with its reason), and nothing left names the product.
+// design (each with its reason), and nothing left names the product. A fax
+// print killed mid-job leaves its files in the fax work folder: they go, and
+// a file the user kept there before the package came stays.
 TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
     platform_testing::TempMachine machine;
     const std::string bin = platform_testing::BuildBinDir().string();
+    char appData[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+    const std::filesystem::path faxFolder =
+        platform::HostPath(platform::ToUtf16(std::string(appData) + "\\DUREVE\\Fax"));
+    std::filesystem::create_directories(faxFolder);
+    std::ofstream(faxFolder / "57INFO.txt") << "the user's own";
     for (int installs = 1; installs <= 2; ++installs) {
         SCOPED_TRACE(installs);
         for (int run = 0; run < installs; ++run) {
@@ -257,10 +378,16 @@ TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
                 << install.out;
             EXPECT_EQ(install.out.find(left + "Fax 0000\"") != std::string::npos, run == 1) << install.out;
         }
+        if (installs == 1)
+            ASSERT_NO_FATAL_FAILURE(KillAFaxPrintMidJob("CORVANE HALVEST trivex 7306MF Series Fax 0000", faxFolder));
         const platform_testing::ProgramRun uninstall =
             platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
         ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
         EXPECT_EQ(uninstall.err, "");
+        std::vector<std::string> faxFiles;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(faxFolder))
+            faxFiles.push_back(entry.path().filename().string());
+        EXPECT_EQ(faxFiles, std::vector<std::string>{"57INFO.txt"});
         const std::vector<std::string> left = LeftoverLines(uninstall.out);
         EXPECT_FALSE(left.empty()) << uninstall.out;
         for (const std::string& line : left) {

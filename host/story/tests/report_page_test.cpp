@@ -73,15 +73,19 @@ protected:
     // step that failed, with text a page must not take as markup.
     std::vector<zeruv_run::StoryRun> HandMadeRuns() {
         WritePng(machine_ / "report" / "wizard page #1.png", 300, 200);
+        WritePng(machine_ / "report" / "cover settings.png", 720, 520);
         WritePng(machine_ / "report" / "job-1-page-1.png", 850, 1200);
         zeruv_run::StoryStep install;
         install.action = "The user installs <the package> & \"clicks\" 'Next'";
         install.result = "printer queue \"A & B\"";
         install.ok = true;
         install.seconds = 12.34;
-        install.pictures = {{"wizard page #1.png", "The <main> page"}, {"job-1-page-1.png", "Page 1 as sent"}};
+        install.pictures = {{"wizard page #1.png", "The <main> page"},
+                            {"cover settings.png", "A wide dialog"},
+                            {"job-1-page-1.png", "Page 1 as sent", true}};
         install.spoolFiles = {{"the test page", "C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL", 74498}};
         install.machineDifferences = {"file: added C:\\x<y>", "registry: added key HKLM\\A&B"};
+        install.differencesTitle = "What the install changed: 2 kinds <of thing>";
         zeruv_run::StoryStep fax;
         fax.action = "The user faxes";
         fax.result = "the address book did not <open>";
@@ -101,16 +105,18 @@ TEST_F(ReportPage, ShowsEveryStepEscapedWithItsPicturesBesideThePage) {
               std::string::npos);
     EXPECT_NE(page.find("printer queue &quot;A &amp; B&quot;"), std::string::npos);
     EXPECT_NE(page.find("<li>registry: added key HKLM\\A&amp;B</li>"), std::string::npos);
+    EXPECT_NE(page.find("<summary>What the install changed: 2 kinds &lt;of thing&gt;</summary>"), std::string::npos);
     EXPECT_EQ(page.find("<the package>"), std::string::npos);
     EXPECT_EQ(page.find("<main>"), std::string::npos);
 
     // Thumbnails link to the full picture, by an address relative to the page.
-    const std::vector<std::string> pictures{"report/wizard%20page%20%231.png", "report/job-1-page-1.png"};
+    const std::vector<std::string> pictures{"report/wizard%20page%20%231.png", "report/cover%20settings.png",
+                                            "report/job-1-page-1.png"};
     EXPECT_EQ(Attributes(page, "src"), pictures);
     EXPECT_EQ(Attributes(page, "href"), pictures);
-    // A window at its size, a page scaled to be read on a screen.
-    EXPECT_EQ(Attributes(page, "width"), (std::vector<std::string>{"300", "560"}));
-    EXPECT_EQ(Attributes(page, "height"), (std::vector<std::string>{"200", "791"}));
+    // Windows at their size, however wide; a page scaled to be read on a screen.
+    EXPECT_EQ(Attributes(page, "width"), (std::vector<std::string>{"300", "720", "680"}));
+    EXPECT_EQ(Attributes(page, "height"), (std::vector<std::string>{"200", "520", "960"}));
 
     EXPECT_NE(page.find("12.3 s"), std::string::npos);
     EXPECT_NE(page.find("<td><code>C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL</code></td><td "
@@ -239,7 +245,10 @@ TEST(ReportPageInBrowser, InstallAndUninstallShowEveryPicture) {
     EXPECT_NE(page.find("Run 1: The package installed and used in English"), std::string::npos);
     EXPECT_NE(page.find("Run 2: The package uninstalled"), std::string::npos);
     EXPECT_EQ(page.find("step failed"), std::string::npos);
-    EXPECT_NE(page.find("machine difference"), std::string::npos);
+    // What the install changed, by kind; what the uninstall left, as expected.
+    EXPECT_TRUE(std::regex_search(page, std::regex("<summary>What the install changed, against the fresh machine: "
+                                                   "\\d+ kinds</summary>")));
+    EXPECT_NE(page.find("<summary>Left by design, as expected: "), std::string::npos);
     const std::vector<std::string> pictures = Attributes(page, "src");
     ASSERT_FALSE(pictures.empty());
     EXPECT_NE(page.find("<table class=\"spool\">"), std::string::npos);

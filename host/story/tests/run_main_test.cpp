@@ -101,14 +101,17 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     const fs::path pictures = machine.root() / "report";
     EXPECT_EQ(Reported(run.out, "Pictures of every page"), std::vector<std::string>{pictures.string()});
 
-    // One picture for the test page, one for each side of the two-sided
-    // job, three for the fax (its cover page first), named by job and page.
-    const std::string printerJob = jobs[0][1].str(), twoSidedJob = jobs[1][1].str(), faxJob = jobs[2][1].str();
+    // One picture for each side of the two sheets of the two-sided job, one
+    // for the test page, three for the fax (its cover page first), named by
+    // job and page.
+    const std::string twoSidedJob = jobs[0][1].str(), printerJob = jobs[1][1].str(), faxJob = jobs[2][1].str();
     const std::vector<std::string> pages = Reported(run.out, "picture");
     const std::vector<std::string> expected{
-        (pictures / ("job-" + printerJob + "-page-1.png")).string(),
         (pictures / ("job-" + twoSidedJob + "-page-1.png")).string(),
         (pictures / ("job-" + twoSidedJob + "-page-2.png")).string(),
+        (pictures / ("job-" + twoSidedJob + "-page-3.png")).string(),
+        (pictures / ("job-" + twoSidedJob + "-page-4.png")).string(),
+        (pictures / ("job-" + printerJob + "-page-1.png")).string(),
         (pictures / ("job-" + faxJob + "-page-1.png")).string(),
         (pictures / ("job-" + faxJob + "-page-2.png")).string(),
         (pictures / ("job-" + faxJob + "-page-3.png")).string()};
@@ -139,15 +142,15 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     }
 
     // The test page: A4's proportion (its two pages per sheet are the story's to check).
-    const Picture printed = ReadPicture(expected[0]);
-    ASSERT_GT(printed.width, 400) << expected[0];
+    const Picture printed = ReadPicture(expected[4]);
+    ASSERT_GT(printed.width, 400) << expected[4];
     EXPECT_LE(std::max(printed.width, printed.height), 1200);
     // The page is the printable area, a little narrower than the paper.
     EXPECT_NEAR(static_cast<double>(printed.width) / printed.height, 210.0 / 297.0, 0.015);
 
     // The fax pages: each with its drawn box (a frame from a tenth of the
     // width across, from a fifth down) on a white page.
-    for (const std::string& file : {expected[4], expected[5]}) {
+    for (const std::string& file : {expected[6], expected[7]}) {
         SCOPED_TRACE(file);
         const Picture fax = ReadPicture(file);
         ASSERT_GT(fax.width, 400);

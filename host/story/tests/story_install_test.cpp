@@ -1,7 +1,8 @@
 // The main job's install and uninstall as the user meets them, in a process
-// of its own on a temporary machine: the installer's pages in order, each
-// pictured, the search finding the printer the main job plays on its own
-// loopback, what the install changed in short, and the uninstall's pages.
+// of its own on a temporary machine: Autorun's splash and the installer's
+// pages in order, each pictured, the search finding the printer the main
+// job plays on its own loopback, what the install changed in short, and the
+// uninstall's pages and its restart question.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -81,9 +82,11 @@ TEST(InstallStory, TheUserWalksTheInstallerAndTheUninstallerPages) {
                                 "The user installs the printer found",
                                 "The install ends on the finish page"});
     const fs::path report = machine.root() / "report";
+    // Autorun's splash, pictured as it went, and the installer's pages.
     const std::vector<std::string> installPages = {
-        "install-1-language.png", "install-2-licence.png", "install-3-main.png", "install-4-wired.png",
-        "install-5-search.png",   "install-6-found.png",   "install-7-install.png", "install-8-finish.png"};
+        "install-0-autorun.png", "install-1-language.png", "install-2-licence.png", "install-3-main.png",
+        "install-4-wired.png",   "install-5-search.png",   "install-6-found.png",   "install-7-install.png",
+        "install-8-finish.png"};
     ExpectPagePictures(report, installPages);
     EXPECT_NE(FileText(report / "install-3-main.png"), FileText(report / "install-4-wired.png"))
         << "the wired network chosen shows on its picture";
@@ -106,6 +109,12 @@ TEST(InstallStory, TheUserWalksTheInstallerAndTheUninstallerPages) {
     ExpectInOrder(uninstall.out, {"The user uninstalls the package", "The machine holds, against the fresh machine:",
                                   "uninstalled; nothing left but what stays by design"});
     ExpectPagePictures(report, {"uninstall-1-list.png", "uninstall-2-doing.png", "uninstall-3-finish.png"});
+    // The question whether to restart now, as the user saw it before Cancel.
+    const PngSize question = ReadPng(report / "uninstall-4-restart.png");
+    EXPECT_GT(question.width, 200);
+    EXPECT_GT(question.height, 60);
+    EXPECT_NE(FileText(platform::TestUserResultPath(u"Uninstaller_x64.exe")).find("picture uninstall-4-restart.png\nbox 2 "),
+              std::string::npos);
 }
 
 } // namespace

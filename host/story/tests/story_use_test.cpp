@@ -5,6 +5,8 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,7 +100,7 @@ fs::path ReprintTestPage(const std::vector<zeruv_sheet::SheetChoice>& choices, c
 // The main job's run on a fresh machine: what it reported and where it kept its pictures.
 struct StoryRun {
     const platform_testing::TempMachine& machine;
-    std::vector<std::string> ids; // the jobs: the test page, the two-sided job, the fax
+    std::vector<std::string> ids; // the jobs: the two-sided document, the test page, the fax
     fs::path Report() const { return machine.root() / "report"; }
     fs::path JobPage(std::size_t job, int page) const {
         return Report() / ("job-" + ids[job] + "-page-" + std::to_string(page) + ".png");
@@ -111,22 +113,26 @@ void CheckEveryStepKeptItsPictures(const StoryRun& story) {
                                            "printer-document-sheet-2.png",
                                            "printer-document-sheet-3.png",
                                            "printer-document-sheet-4.png",
+                                           "fax-document-sheet-1.png",
+                                           "fax-device-sheet-1.png",
                                            "fax-address-book.png",
-                                           "fax-cover-page.png"};
+                                           "fax-cover-page.png",
+                                           "fax-monitor.png"};
     for (const std::string& name : windows) {
         const Page page = LoadPage(story.Report() / name);
         EXPECT_GT(page.picture.width, 200) << name;
-        EXPECT_GT(page.picture.height, 200) << name;
+        EXPECT_GT(page.picture.height, 100) << name;
     }
-    for (const fs::path& file : {story.JobPage(0, 1), story.JobPage(1, 1), story.JobPage(1, 2),
-                                 story.JobPage(2, 1), story.JobPage(2, 2), story.JobPage(2, 3)})
+    for (const fs::path& file : {story.JobPage(0, 1), story.JobPage(0, 2), story.JobPage(0, 3), story.JobPage(0, 4),
+                                 story.JobPage(1, 1), story.JobPage(2, 1), story.JobPage(2, 2), story.JobPage(2, 3)})
         EXPECT_GT(LoadPage(file).picture.width, 400) << file;
-    // The users at the address book and at the duplex guide answered
-    // everything, took their pictures and left (their scripts are gone, so
-    // a later job waits for a person); the guide is closed.
+    // The users at the address book, the duplex guide and the fax monitor
+    // answered everything, took their pictures and left (their scripts are
+    // gone, so a later job waits for a person); the guide is closed.
     const std::pair<const char16_t*, const char*> users[] = {
         {u"FaxContacts.exe", "picture fax-cover-page.png\npicture fax-address-book.png\n"},
-        {u"Flipsheet.exe", "picture flipsheet-guide.png\n"}};
+        {u"Flipsheet.exe", "picture flipsheet-guide.png\n"},
+        {u"FaxWatch.exe", "picture fax-monitor.png\nunanswered CORVANE HALVEST trivex 7306MF Series Fax 0000\n"}};
     for (const auto& [program, noted] : users) {
         std::ifstream result(platform::TestUserResultPath(program));
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}), noted);
@@ -140,7 +146,7 @@ void CheckEveryStepKeptItsPictures(const StoryRun& story) {
 // half left for a second page) and the text watermark, which is all that
 // sets it apart from the same page printed two-up without one.
 void CheckTestPageHasTheChosenSettings(const StoryRun& story) {
-    const Page printed = LoadPage(story.JobPage(0, 1));
+    const Page printed = LoadPage(story.JobPage(1, 1));
     const int w = printed.picture.width, h = printed.picture.height;
     ASSERT_GT(h, w);
     // One-up, the title band runs across the top; two-up, nothing is there.
@@ -182,6 +188,28 @@ void CheckTestPageHasTheChosenSettings(const StoryRun& story) {
     EXPECT_GT(sxy / count - cx * cy, 0) << "slanting down to the right as the page lies turned";
 }
 
+// The three-page document on both sides of a printer without a duplex unit:
+// the fronts of its two sheets (pages 1 and 3), then their backs, the last
+// sheet's first (blank, as the document has no fourth page), each named so
+// on the report page.
+void CheckTwoSidedDocumentShowsFrontsThenBacks(const StoryRun& story) {
+    for (int page = 1; page <= 4; ++page) {
+        const Page printed = LoadPage(story.JobPage(0, page));
+        const bool blank = std::all_of(printed.picture.pixels.begin(), printed.picture.pixels.end(),
+                                       [](std::uint32_t pixel) { return pixel == 0xFFFFFF; });
+        EXPECT_EQ(blank, page == 3) << "page " << page << " as sent";
+    }
+    std::ifstream record(story.Report() / "story.xml");
+    const std::string steps{std::istreambuf_iterator<char>(record), {}};
+    std::vector<std::string> sides;
+    const std::regex side("caption=\"((front|back) of sheet [^\"]*)\"");
+    for (auto it = std::sregex_iterator(steps.begin(), steps.end(), side); it != std::sregex_iterator(); ++it)
+        sides.push_back((*it)[1].str());
+    EXPECT_EQ(sides, (std::vector<std::string>{"front of sheet 1 (page 1 as sent)", "front of sheet 2 (page 2 as sent)",
+                                               "back of sheet 2: a blank page (page 3 as sent)",
+                                               "back of sheet 1 (page 4 as sent)"}));
+}
+
 // The fax went out with the cover page the user chose before its two pages:
 // three pages in its TIFF file, the first with the cover's rule across the top.
 void CheckFaxBeginsWithItsCoverPage(const StoryRun& story) {
@@ -216,6 +244,10 @@ TEST(UserStory, WalksThroughTheInstalledPackageAsItsUserDoes) {
     {
         SCOPED_TRACE("the pictures");
         CheckEveryStepKeptItsPictures(story);
+    }
+    {
+        SCOPED_TRACE("the two-sided document");
+        CheckTwoSidedDocumentShowsFrontsThenBacks(story);
     }
     {
         SCOPED_TRACE("the test page");

@@ -59,8 +59,10 @@ public:
     TestUser& operator=(const TestUser&) = delete;
 
     // ---- Answers -------------------------------------------------------------------
-    // Answers for the next message boxes, in order (IDOK, IDYES...).
-    void AnswerMessageBox(int answer);
+    // Answers for the next message boxes, in order (IDOK, IDYES...); with a
+    // picture name (a plain "<name>.png"), a picture of the box goes first
+    // into the test user's pictures folder (TestUserPicturePath).
+    void AnswerMessageBox(int answer, std::string picture = {});
     std::vector<MessageBoxRecord> MessageBoxes() const;
     // What to do when the next modal dialog waits for the user (in order).
     void WhenDialogWaits(std::function<void(HWND dialog)> act);
@@ -150,6 +152,10 @@ public:
 //                                program's active window when its own message
 //                                loop (GetMessageW) next waits, as a modeless
 //                                dialog that is a program's main window does
+//   closing                      the commands up to the next block act on the
+//                                program's next top-level window that is hidden,
+//                                as it was last drawn (a splash that goes by
+//                                itself), before anything more is handled
 //   type|replace <id> <text>     typing into the dialog's control <id>
 //   click <id> [<link index>] | check <id> <state> | choose <id> <item text> | spin <id> <steps>
 //   tab <id> <index> | key <virtual key number> | read <id>
@@ -167,7 +173,8 @@ public:
 //   picture <name>.png           a picture of the dialog's top-level window as
 //                                the user sees it, into the pictures folder
 //                                beside the script (a plain file name)
-//   answer <button id>           the answer to the next message box
+//   answer <button id> [<name>.png]  the answer to the next message box, with
+//                                a picture of the box first when named
 //   menu <command id>            the choice in the next popup menu
 // The program writes what "read" found ("read <id> <text>"), each row that
 // "rows" found ("row <id> <index> <ticked 0/1> <cell>|<cell>..."), every message

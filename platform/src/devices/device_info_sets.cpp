@@ -391,5 +391,6 @@ CONFIGRET CM_Reenumerate_DevNode(DEVINST devInst, ULONG flags) {
         return CR_INVALID_DEVNODE;
     if (flags & ~0x7u)
         return CR_INVALID_FLAG;
-    return CountReenumeration() == ERROR_SUCCESS ? CR_SUCCESS : CR_INVALID_DEVNODE;
+    return FindPluggedDevicesAgain() == ERROR_SUCCESS && CountReenumeration() == ERROR_SUCCESS ? CR_SUCCESS
+                                                                                                : CR_INVALID_DEVNODE;
 }

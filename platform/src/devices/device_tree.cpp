@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device_hardware.h"
 #include "machine/machine_db.h"
 #include "platform/text.h"
 #include "platform/window_registry.h"
@@ -195,7 +196,8 @@ DWORD PlugDevice(const DeviceDefinition& device) {
     if (std::count(device.instanceId.begin(), device.instanceId.end(), u'\\') != 2 ||
         device.instanceId.find(u'#') != std::u16string::npos)
         return ERROR_INVALID_PARAMETER;
-    return TellWindows(machine_db::Transact(machine_db::Access::Write, [&](Connection&) -> DWORD {
+    return TellWindows(machine_db::Transact(machine_db::Access::Write, [&](Connection& c) -> DWORD {
+        KeepHardware(c, device);
         RegKey key;
         LONG rc = ERROR_SUCCESS;
         if (!RegKey::Create(InstanceKey(device.instanceId), key, &rc))
@@ -230,9 +232,14 @@ DWORD PlugDevice(const DeviceDefinition& device) {
 }
 
 DWORD UnplugDevice(const std::u16string& instanceId) {
-    if (!DeviceExists(instanceId))
-        return ERROR_NO_SUCH_DEVINST;
-    return TellWindows(setPresent(instanceId, false));
+    const bool exists = DeviceExists(instanceId);
+    const DWORD rc = machine_db::Transact(machine_db::Access::Write, [&](Connection& c) -> DWORD {
+        ForgetHardware(c, instanceId); // also of a device whose node was removed
+        return exists ? setPresent(instanceId, false) : ERROR_SUCCESS;
+    });
+    if (!exists)
+        return rc == ERROR_SUCCESS ? static_cast<DWORD>(ERROR_NO_SUCH_DEVINST) : rc;
+    return TellWindows(rc);
 }
 
 DWORD DeviceReenumerations() {
@@ -247,6 +254,15 @@ DWORD DeviceReenumerations() {
 }
 
 namespace devices {
+DWORD FindPluggedDevicesAgain() {
+    DWORD result = ERROR_SUCCESS;
+    for (const DeviceDefinition& device : PluggedHardware())
+        if (!DeviceExists(device.instanceId))
+            if (DWORD rc = PlugDevice(device); rc != ERROR_SUCCESS && result == ERROR_SUCCESS)
+                result = rc;
+    return result;
+}
+
 DWORD CountReenumeration() {
     return machine_db::Transact(machine_db::Access::Write, [&](Connection& c) -> DWORD {
         c.Exec("INSERT INTO device_counters (name, value) VALUES ('reenumerations', 1)"

@@ -48,7 +48,11 @@ bool ClassOf(const std::u16string& instanceId, GUID& classGuid);
 
 // Removes the device, its interfaces and its driver key; keys left empty
 // above them go too, so an unplugged fixture leaves the registry as it was.
+// A device still plugged in is found again by the next re-enumeration.
 DWORD RemoveDevice(const std::u16string& instanceId);
+// The re-enumeration's finding: every device plugged in whose node was
+// removed gets a fresh one, as its bus reports it (without a driver).
+DWORD FindPluggedDevicesAgain();
 
 DWORD CountReenumeration();
 

@@ -1,5 +1,6 @@
 // Deleting, copying and moving files; creating and removing folders.
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
@@ -62,6 +63,25 @@ bool parentIsFolder(const std::filesystem::path& host) {
     return Stat(host.parent_path(), st) && S_ISDIR(st.st_mode);
 }
 
+// The parts that copies onto `target` left when their process ended before
+// the copy was whole ("<target>.~copy<pid>_<n>", see CopyFileW) go: on
+// Windows such a part is the target itself, under its own name. Whether
+// there was one.
+bool removeDeadCopyParts(const std::filesystem::path& target) {
+    const std::string prefix = target.filename().string() + ".~copy";
+    bool removed = false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && !platform::detail::HostStartTime(static_cast<pid_t>(pid)))
+            removed |= ::unlink(it->path().c_str()) == 0;
+    }
+    return removed;
+}
+
 // The last component of a Windows name as the caller spelled it.
 std::u16string givenLeafName(LPCWSTR name) {
     std::u16string normalized;
@@ -74,9 +94,11 @@ std::u16string givenLeafName(LPCWSTR name) {
 } // namespace
 
 BOOL DeleteFileW(LPCWSTR fileName) {
+    Resolved named;
+    const bool partsRemoved = resolveTarget(fileName, named) && removeDeadCopyParts(named.host);
     Resolved file;
     if (!resolveExisting(fileName, file))
-        return FALSE;
+        return partsRemoved ? TRUE : FALSE;
     if (S_ISDIR(file.st.st_mode) || IsReadOnly(file.st))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     // A running program's file is in use until the program ends. Only
@@ -170,7 +192,9 @@ BOOL CopyFileW(LPCWSTR existingFile, LPCWSTR newFile, BOOL failIfExists) {
     }
     // The copy is written beside the target under a name of its own and
     // takes the target's name only once whole: a copy that fails (a full
-    // disk) leaves the old target as it was and no part of the new one.
+    // disk) leaves the old target as it was and no part of the new one. A
+    // part an ended process left goes first.
+    removeDeadCopyParts(to.host);
     std::filesystem::path partial;
     int out = -1;
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {

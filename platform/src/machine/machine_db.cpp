@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/handoff.h"
+#include "platform/machine_database.h"
 #include "platform/machine.h"
 #include "platform/process_exit.h"
 #include "platform/text.h"
@@ -208,6 +209,14 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, 
     // The setting holds only before SQLite's first use in the process.
     static const bool unlockedMemory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)unlockedMemory;
+    // A database file made read-only (as the read-only attribute does on
+    // Windows, also for an administrator) is left as it is: even a reader
+    // would write its write-ahead log and index beside it.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0) {
+        error = ERROR_WRITE_PROTECT;
+        return nullptr;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -723,6 +732,38 @@ StateStamp CurrentStateStamp() {
     // this process reads.
     stamp.valid = stamp.shared / kWriteUnderWay == d.ownUnderWay.load();
     return stamp;
+}
+
+DWORD CopyDatabase(const std::filesystem::path& target) {
+    auto& d = processDatabase();
+    std::lock_guard g(d.lock);
+    if (t_depth > 0)
+        return ERROR_INVALID_FUNCTION; // VACUUM cannot run inside a transaction
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec))
+        return ERROR_FILE_EXISTS;
+    commitBatch(d);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (DWORD error = prepare(d); error != ERROR_SUCCESS)
+                return error;
+            d.connection->Exec("VACUUM INTO ?1", {Text{target.string()}});
+            return ERROR_SUCCESS;
+        } catch (const DbFault& f) {
+            if (isBusy(f.code) && attempt < kAttempts)
+                continue;
+            return windowsError(f.code, Access::Read);
+        } catch (const std::bad_alloc&) {
+            return ERROR_OUTOFMEMORY;
+        }
+    }
+}
+
+DWORD CheckDatabase() {
+    return Transact(Access::Read, [](Connection& c) -> DWORD {
+        Query check(c, "PRAGMA quick_check");
+        return check.Next() && check.TextAt(0) == "ok" ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+    });
 }
 
 DWORD Transact(Access access, const std::function<DWORD(Connection&)>& work) {

@@ -52,7 +52,8 @@ struct DbFault {
 class Connection {
   public:
     // Opens (creating when missing) the database file at `path`, in WAL mode.
-    // Returns null with `error` set when the file cannot be used. A
+    // Returns null with `error` set when the file cannot be used
+    // (ERROR_WRITE_PROTECT for a file without write permission). A
     // connection is used by one thread at a time: it takes no lock itself.
     static std::unique_ptr<Connection> Open(const std::filesystem::path& path, DWORD& error);
     ~Connection();
@@ -292,5 +293,19 @@ constexpr std::chrono::milliseconds kDefaultBusyTimeout{10000};
 void SetBusyTimeout(std::chrono::milliseconds timeout);
 
 std::filesystem::path DatabasePath();
+
+// Whether the database can be used: ERROR_SUCCESS, ERROR_WRITE_PROTECT for a
+// read-only file (never opened, so never written), ERROR_BADDB for a file
+// that is no database, ERROR_REGISTRY_CORRUPT for a damaged one, or another
+// fault of Transact.
+DWORD CheckDatabase();
+
+// Writes the database as one committed state into the new file `target`
+// (VACUUM INTO on this process's connection), never by copying its files:
+// a process that closes any descriptor of a SQLite file it holds open drops
+// all its locks on it, and another process may then delete a write-ahead
+// log that was never checkpointed. Not inside a transaction: the batch of
+// this process commits first. A Windows error code; `target` must not exist.
+DWORD CopyDatabase(const std::filesystem::path& target);
 
 } // namespace platform::machine_db

@@ -133,10 +133,21 @@ void PaintCheck(HWND button, HDC hdc, const ButtonData& data, RECT client) {
         text.right = box.left - 4;
     else
         text.left = box.right + 4;
-    DrawControlText(button, hdc, TextOf(button), text,
-                    DT_SINGLELINE | DT_VCENTER | (leftText ? DT_RIGHT : DT_LEFT));
-    if (data.focused)
-        DrawFocusRect(hdc, &text);
+    const std::u16string label = TextOf(button);
+    DrawControlText(button, hdc, label, text, DT_SINGLELINE | DT_VCENTER | (leftText ? DT_RIGHT : DT_LEFT));
+    if (data.focused && !label.empty()) {
+        // Around the text itself, as Windows frames it.
+        RECT extent = text;
+        DrawTextW(hdc, label.c_str(), static_cast<int>(label.size()), &extent, DT_SINGLELINE | DT_CALCRECT);
+        const LONG width = std::min(extent.right - extent.left, text.right - text.left);
+        const LONG height = extent.bottom - extent.top;
+        RECT focus{leftText ? text.right - width : text.left, (text.top + text.bottom - height) / 2, 0, 0};
+        focus.right = focus.left + width;
+        focus.bottom = focus.top + height;
+        InflateRect(&focus, 1, 1);
+        IntersectRect(&focus, &focus, &client);
+        DrawFocusRect(hdc, &focus);
+    }
 }
 
 void Paint(HWND button, HDC hdc) {
@@ -162,16 +173,23 @@ void Paint(HWND button, HDC hdc) {
             SelectObject(hdc, ControlFont(button));
             GetTextMetricsW(hdc, &tm);
             RECT frame{client.left, client.top + tm.tmHeight / 2, client.right, client.bottom};
-            DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
             std::u16string text = TextOf(button);
-            if (!text.empty()) {
-                RECT label{client.left + 8, client.top, client.right - 8, client.top + tm.tmHeight};
-                RECT measure = label;
-                DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
-                label.right = std::min(label.right, measure.right + 2);
-                FillRect(hdc, &label, brush);
-                DrawControlText(button, hdc, text, label, DT_SINGLELINE | DT_LEFT);
+            if (text.empty()) {
+                DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+                return;
             }
+            RECT label{client.left + 8, client.top, client.right - 8, client.top + tm.tmHeight};
+            RECT measure = label;
+            DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
+            label.right = std::min(label.right, measure.right + 2);
+            // The frame's top line stops at the label, which may lie on the parent's picture (a null brush).
+            DrawEdge(hdc, &frame, EDGE_ETCHED, BF_LEFT | BF_BOTTOM | BF_RIGHT);
+            RECT before{frame.left, frame.top, label.left, frame.bottom}, after{label.right, frame.top, frame.right,
+                                                                             frame.bottom};
+            DrawEdge(hdc, &before, EDGE_ETCHED, BF_TOP);
+            DrawEdge(hdc, &after, EDGE_ETCHED, BF_TOP);
+            FillRect(hdc, &label, brush);
+            DrawControlText(button, hdc, text, label, DT_SINGLELINE | DT_LEFT);
             return;
         }
         FillRect(hdc, &client, brush);

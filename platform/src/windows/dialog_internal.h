@@ -62,6 +62,9 @@ void NoteForScript(const std::string& line);
 // do: a script with a "window" block acts on the thread's active window.
 // True when it acted.
 bool ProgramLoopIdle();
+// Called as a visible top-level window of the program is about to be
+// hidden: a script with a "closing" block acts on the window's last look.
+void TopLevelWindowHiding(HWND window);
 
 // Called when a modal loop has nothing to do: true when the test user
 // acted (test_user.cpp); it may end the dialog.

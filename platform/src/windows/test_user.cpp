@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/test_user.h"
 #include "platform/tooltips.h"
+#include "platform/window_picture.h"
 #include "platform/text.h"
 #include "windows/controls_internal.h"
 #include "windows/dialog_internal.h"
@@ -15,7 +16,11 @@ namespace {
 struct UserState {
     std::mutex lock;
     TestUser* user = nullptr;
-    std::deque<int> answers;
+    struct Answer {
+        int button;
+        std::string picture; // a picture of the box to take first, when named
+    };
+    std::deque<Answer> answers;
     std::vector<MessageBoxRecord> boxes;
     std::deque<UINT> menuChoices;
     std::vector<PopupMenuRecord> menus;
@@ -44,14 +49,26 @@ LPARAM Center(HWND window) {
 
 } // namespace
 
-std::optional<int> AnswerMessageBox(const MessageBoxRecord&) {
+std::optional<int> AnswerMessageBox(const MessageBoxRecord& box) {
     PlayScriptIfAny();
-    std::lock_guard g(U().lock);
-    if (!U().user || U().answers.empty())
-        return std::nullopt;
-    int answer = U().answers.front();
-    U().answers.pop_front();
-    return answer;
+    UserState::Answer answer;
+    {
+        std::lock_guard g(U().lock);
+        if (!U().user || U().answers.empty())
+            return std::nullopt;
+        answer = U().answers.front();
+        U().answers.pop_front();
+    }
+    if (!answer.picture.empty()) {
+        // The box as the user saw it before answering.
+        const std::filesystem::path file = TestUserPicturePath(answer.picture);
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        Picture picture;
+        const bool taken = PictureOfMessageBox(box, picture) && SavePicturePng(picture, file);
+        NoteForScript((taken ? "picture " : "picture failed ") + answer.picture);
+    }
+    return answer.button;
 }
 
 void RecordMessageBox(const MessageBoxRecord& box) {
@@ -137,9 +154,9 @@ TestUser::~TestUser() {
     }
 }
 
-void TestUser::AnswerMessageBox(int answer) {
+void TestUser::AnswerMessageBox(int answer, std::string picture) {
     std::lock_guard g(U().lock);
-    U().answers.push_back(answer);
+    U().answers.push_back({answer, std::move(picture)});
 }
 
 std::vector<MessageBoxRecord> TestUser::MessageBoxes() const {

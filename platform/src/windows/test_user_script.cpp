@@ -155,13 +155,15 @@ bool IsPictureName(const std::string& name) {
     return true;
 }
 
-// The dialog's top-level window as the user sees it now.
-void TakePicture(TestUser& user, HWND dialog, const std::string& name) {
+// The dialog's top-level window as the user sees it now; `settle`: once
+// the messages waiting have been handled.
+void TakePicture(TestUser& user, HWND dialog, const std::string& name, bool settle = true) {
     if (!IsPictureName(name)) {
         player->Write("picture refused " + name);
         return;
     }
-    user.PumpUntilIdle();
+    if (settle)
+        user.PumpUntilIdle();
     HWND top = GetAncestor(dialog, GA_ROOT);
     const std::filesystem::path file = TestUserPicturePath(name);
     std::error_code ec;
@@ -169,10 +171,10 @@ void TakePicture(TestUser& user, HWND dialog, const std::string& name) {
     player->Write((SaveWindowPng(top ? top : dialog, file) ? "picture " : "picture failed ") + name);
 }
 
-void Run(TestUser& user, HWND dialog, const Command& c) {
+void Run(TestUser& user, HWND dialog, const Command& c, bool settle = true) {
     if (c.verb == "picture") {
         // The name is the whole rest of the line; "picture" has no control id.
-        TakePicture(user, dialog, c.name);
+        TakePicture(user, dialog, c.name, settle);
         return;
     }
     HWND control = FindControl(dialog, c.id);
@@ -218,10 +220,12 @@ void Run(TestUser& user, HWND dialog, const Command& c) {
     }
 }
 
-// The "window" blocks, in order, for the program's own loop; the user who plays them.
+// The "window" blocks, in order, for the program's own loop, and the
+// "closing" blocks for its windows as they go; the user who plays them.
 struct WindowBlocks {
     std::mutex lock;
     std::deque<std::shared_ptr<std::vector<Command>>> blocks;
+    std::deque<std::shared_ptr<std::vector<Command>>> closing;
     TestUser* user = nullptr;
 };
 WindowBlocks& Windows() {
@@ -229,21 +233,23 @@ WindowBlocks& Windows() {
     return *blocks;
 }
 
-// Whether the program's script has a "window" block: read once, so
-// programs without one take their script as before, at their first modal wait.
-bool ScriptHasWindowBlock() {
-    static const bool has = [] {
+// Whether the program's script has a block of `verb` ("window", "closing"):
+// read once, so programs without one take their script as before, at their
+// first modal wait.
+bool ScriptHasBlock(const std::string& verb) {
+    static const std::vector<std::string> verbs = [] {
+        std::vector<std::string> found;
         std::ifstream in(TestUserScriptPath(CurrentProgramPath()));
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream words(line);
-            std::string verb;
-            if (words >> verb && verb == "window")
-                return true;
+            std::string first;
+            if (words >> first && (first == "window" || first == "closing"))
+                found.push_back(first);
         }
-        return false;
+        return found;
     }();
-    return has;
+    return std::find(verbs.begin(), verbs.end(), verb) != verbs.end();
 }
 
 void Load(const std::filesystem::path& script) {
@@ -264,11 +270,12 @@ void Load(const std::filesystem::path& script) {
             block = blocks.back().get();
             continue;
         }
-        if (c.verb == "window") {
+        if (c.verb == "window" || c.verb == "closing") {
             std::lock_guard g(Windows().lock);
             Windows().user = user;
-            Windows().blocks.push_back(std::make_shared<std::vector<Command>>());
-            block = Windows().blocks.back().get();
+            auto& blocks = c.verb == "window" ? Windows().blocks : Windows().closing;
+            blocks.push_back(std::make_shared<std::vector<Command>>());
+            block = blocks.back().get();
             continue;
         }
         if (c.verb == "picture") {
@@ -279,9 +286,13 @@ void Load(const std::filesystem::path& script) {
         }
         words >> c.id;
         std::getline(words >> std::ws, c.rest);
-        if (c.verb == "answer")
-            user->AnswerMessageBox(c.id);
-        else if (c.verb == "menu")
+        if (c.verb == "answer") {
+            // "answer <id> <name>.png": a picture of the box first.
+            const bool named = c.rest.empty() || IsPictureName(c.rest);
+            if (!named)
+                player->Write("picture refused " + c.rest);
+            user->AnswerMessageBox(c.id, named ? c.rest : std::string());
+        } else if (c.verb == "menu")
             user->ChooseMenuItem(static_cast<UINT>(c.id));
         else if (block)
             block->push_back(c);
@@ -324,7 +335,7 @@ void PlayScriptIfAny() {
 }
 
 bool ProgramLoopIdle() {
-    if (!ScriptHasWindowBlock())
+    if (!ScriptHasBlock("window"))
         return false;
     PlayScriptIfAny();
     HWND window = GetActiveWindow();
@@ -344,6 +355,25 @@ bool ProgramLoopIdle() {
         if (IsWindow(window))
             Run(*user, window, c);
     return true;
+}
+
+void TopLevelWindowHiding(HWND window) {
+    if (!ScriptHasBlock("closing"))
+        return;
+    PlayScriptIfAny();
+    std::shared_ptr<std::vector<Command>> commands;
+    TestUser* user = nullptr;
+    {
+        std::lock_guard g(Windows().lock);
+        if (Windows().closing.empty())
+            return;
+        commands = Windows().closing.front();
+        Windows().closing.pop_front();
+        user = Windows().user;
+    }
+    // The window as it was last drawn: nothing more is handled first.
+    for (auto& c : *commands)
+        Run(*user, window, c, false);
 }
 
 void NoteForScript(const std::string& line) {

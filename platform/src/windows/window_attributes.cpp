@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/window_registry.h"
+#include "windows/dialog_internal.h"
 #include "windows/window_internal.h"
 
 namespace platform::windows {
@@ -284,6 +285,8 @@ BOOL ShowWindow(HWND window, int command) {
         }
         return wasVisible;
     }
+    if (!show && !(StyleOf(window) & WS_CHILD))
+        TopLevelWindowHiding(window);
     SendMessageW(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     {
         std::lock_guard g(TableLock());

@@ -306,6 +306,15 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND window) {
+    if (!window) {
+        // The screen's DC. Nothing here shows the screen, so it is a DC of
+        // the screen's capabilities, for fonts and measures; ReleaseDC
+        // lets it go.
+        HDC screen = CreateCompatibleDC(nullptr);
+        std::lock_guard g(P().lock);
+        P().windowOf[screen] = nullptr;
+        return screen;
+    }
     auto w = Find(window);
     return w ? PictureDC(*w) : nullptr;
 }
@@ -389,8 +398,30 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     if (!rect)
         return FALSE;
-    HBRUSH brush = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
-    FrameRect(hdc, rect, brush);
+    // Every other pixel of the frame inverted, as Windows draws it: dotted
+    // on any background, and gone when drawn again.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dots = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dots)
+        return FALSE;
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = (i / 8 + i % 8) % 2 ? 0 : 0xFFFFFF;
+    HBRUSH brush = CreatePatternBrush(dots);
+    HGDIOBJ old = SelectObject(hdc, brush);
+    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+    PatBlt(hdc, rect->left, rect->top, width, 1, PATINVERT);
+    if (height > 1)
+        PatBlt(hdc, rect->left, rect->bottom - 1, width, 1, PATINVERT);
+    if (height > 2) {
+        PatBlt(hdc, rect->left, rect->top + 1, 1, height - 2, PATINVERT);
+        if (width > 1)
+            PatBlt(hdc, rect->right - 1, rect->top + 1, 1, height - 2, PATINVERT);
+    }
+    SelectObject(hdc, old);
     DeleteObject(brush);
+    DeleteObject(dots);
     return TRUE;
 }

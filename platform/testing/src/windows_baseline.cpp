@@ -5,6 +5,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/machine_settings.h"
+#include "platform/protected_files.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -119,6 +120,7 @@ DWORD StartupAndUninstallKeys() {
 
 DWORD LayBaselineWindows() {
     for (const char16_t* folder : {u"C:\\Windows\\INF", u"C:\\Windows\\System32\\DriverStore\\FileRepository",
+                                   u"C:\\Windows\\System32\\drivers\\etc", u"C:\\Windows\\Media",
                                    u"C:\\Program Files", u"C:\\Program Files (x86)"})
         if (!MakeFolder(folder))
             return ERROR_PATH_NOT_FOUND;
@@ -139,7 +141,8 @@ DWORD LayBaselineWindows() {
     // The spooler lays its standard monitors, ports and WinPrint on first use.
     DWORD needed = 0, returned = 0;
     EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
-    return ERROR_SUCCESS;
+    // What Windows holds of its own, no product may take away.
+    return platform::ProtectMachineFolders();
 }
 
 std::u16string UsbDeviceId(const UsbPrinter& p) { return u"USB\\" + p.vendorProduct + u"\\" + p.serial; }

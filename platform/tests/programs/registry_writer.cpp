@@ -1,6 +1,8 @@
 // Writes <count> values named "<tag>-<n>" into HKLM\SOFTWARE\Race once its
 // standard input closes (so that several writers start together), creating
 // the shared key again on every round. Exit code 0 when every write succeeded.
+// With "hold" it then says so on its standard output and waits, its
+// connection open, until it is killed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,7 +13,8 @@
 #include "platform/win_errors.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3)
+    const bool hold = argc == 4 && std::string(argv[3]) == "hold";
+    if (argc != 3 && !hold)
         return 2;
     std::string tag = argv[1];
     int count = std::atoi(argv[2]);
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "write %d failed: %d\n", i, static_cast<int>(rc));
             return 1;
         }
+    }
+    if (hold) {
+        if (::write(1, "w", 1) != 1)
+            return 1;
+        for (;;)
+            ::pause();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/processes.h"
+#include "platform/protected_files.h"
 #include "platform/registry.h"
 #include "platform/sync.h"
 #include "platform_testing/programs.h"
@@ -37,6 +38,13 @@ TEST_F(FolderCleanupTest, DeleteFolderTreeRemovesReadOnlyEntries) {
 }
 
 TEST_F(FolderCleanupTest, DeleteFolderTreeRefusesPathsThatAreNotPlainProductFolders) {
+    // The fresh machine's own folders, whatever their names, then the product's.
+    for (const char16_t* folder :
+         {u"C:\\Windows\\INF", u"C:\\Windows\\Temp", u"C:\\Windows\\twain_32", u"C:\\Windows\\Media",
+          u"C:\\Windows\\System32\\drivers\\etc", u"C:\\Windows\\System32\\DriverStore\\FileRepository",
+          u"C:\\Windows\\System32\\spool\\PRINTERS", u"C:\\Other Maker\\Viewer"})
+        std::filesystem::create_directories(platform::HostPath(folder));
+    ASSERT_EQ(platform::ProtectMachineFolders(), static_cast<DWORD>(ERROR_SUCCESS));
     PutFile(u"C:\\Program Files\\Corvane\\x.txt");
     PutFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll");
     PutFile(u"C:\\Data\\Product\\y.txt");
@@ -70,6 +78,9 @@ TEST_F(FolderCleanupTest, DeleteFolderTreeRefusesPathsThatAreNotPlainProductFold
         u"C:\\Windows\\System32\\DriverStore\\FileRepository",
         u"C:\\Windows\\System32\\spool\\PRINTERS",
         u"C:\\Windows\\System32\\drivers",
+        u"C:\\Windows\\System32\\drivers\\etc",
+        u"C:\\Windows\\media",
+        u"C:/Other Maker/Viewer",                    // another program's
         u"C:\\ProgramData",                         // the user's and everyone's folders
         u"C:\\Users\\Public",
         u"C:\\Users\\User\\AppData",

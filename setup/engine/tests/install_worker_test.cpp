@@ -263,7 +263,7 @@ TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
         {false, false, "0", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
         {true, false, "1", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
         {true, false, "0", "IPP_10.0.0.5_1", "IPP_10.0.0.5_2"},
-        // USB queues come from Plug and Play, which the machine does not play.
+        // A USB queue takes the driver's name (Plug and Play makes it), not the wizard's.
         {false, true, "1", "<no queue>", "<no queue>"},
         {false, true, "0", "<no queue>", "<no queue>"},
         {true, true, "1", "<no queue>", "<no queue>"},
@@ -295,7 +295,7 @@ TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
         } else {
             AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
         }
-        ASSERT_EQ(Install(), 1);
+        ASSERT_EQ(Install(), 1) << platform::ReadDebugLog();
         EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallDone, 0}));
         EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Printer", u"Language"), "English");
         EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Fax", u"Suffix"), "enus");
@@ -352,6 +352,28 @@ TEST_F(InstallWorkerTest, FatalExitsHappenBeforeAnythingIsCopied) {
         EXPECT_EQ(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()), std::vector<std::string>{});
         PutFile(kMedium + u"\\printer.inf", kPrinterInf);
     }
+}
+
+// A printer driver package the platform refuses (its INF damaged) fails the
+// install: the page hears why, and what the install made goes again.
+TEST_F(InstallWorkerTest, ARefusedPrinterDriverPackageFailsTheInstallAndTakesItBack) {
+    ASSERT_NO_FATAL_FAILURE(SetMachineVersion(10, 0));
+    LoadText(Config("", true));
+    PutFile(kMedium + u"\\Driver\\x64\\printer.inf", "[Version]\r\nSignature=\"$Windows NT$\"\r\n[Manufacturer\r\n");
+    AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+    ModelEntry model{};
+    platform::CopyTruncated(u"4", model.type, kModelFieldChars);
+    platform::CopyTruncated(U(kModel), model.name, kModelFieldChars);
+    context.models = {model};
+    const platform::MachineSnapshot before = platform::TakeMachineSnapshot();
+    EXPECT_EQ(Install(), 0);
+    EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallFailed, ERROR_UNKNOWN_PRINTER_DRIVER}));
+    EXPECT_EQ(Utf8(InstallStopText(ERROR_UNKNOWN_PRINTER_DRIVER)), "The printer driver could not be installed.");
+    EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Printer 0000").port), "<no queue>");
+    EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Fax 0000").port), "<no queue>");
+    for (const std::string& line : platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()))
+        for (const char* name : {"ZE-RUV", "Vendor", "7306", "oem"})
+            EXPECT_EQ(line.find(name), std::string::npos) << line;
 }
 
 TEST(InstallProgressBar, CreepsOnTheTimerAndNeverMovesBack) {

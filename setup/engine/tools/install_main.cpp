@@ -147,5 +147,6 @@ int main(int argc, char** argv) {
     // ERROR_DISK_FULL, 112) for the one who started it to tell the user.
     if (done)
         return 0;
+    std::fprintf(stderr, "zeruv-install: %s\n", platform::ToUtf8(InstallStopText(failure)).c_str());
     return failure > 0 && failure < 256 ? static_cast<int>(failure) : 1;
 }

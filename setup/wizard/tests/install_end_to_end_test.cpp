@@ -102,8 +102,9 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
     const std::vector<std::string> shape =
         Shape(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()));
     // What the install worker leaves for a USB printer on the driver-package
-    // path (the queue itself comes from Plug and Play), and what the finish
-    // page keeps for the update tool.
+    // path (Plug and Play, binding the driver to the printer, adds its queue,
+    // the default printer), and what the finish page keeps for the update
+    // tool.
     const std::vector<std::string> expected = {
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZE-RUV 7306MF",
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
@@ -113,6 +114,12 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\ZE-RUV Test Printer\\Scanner",
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\ZE-RUV Test Printer\\Scantool",
         "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E979-E325-11CE-BFC1-08002BE10318}\\0000",
+        "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\ZE-RUV Test Printer",
+        "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZE-RUV Test Printer",
+        "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZE-RUV Test Printer\\PrinterDriverData",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
         "added key HKEY_USERS\\<user>\\Software\\UpdateKeeper",
         "added key HKEY_USERS\\<user>\\Software\\UpdateKeeper\\ZE-RUV 7306MF",
         "added folder C:\\Program Files\\Vendor",
@@ -136,9 +143,12 @@ TEST_F(InstallEndToEnd, UserReadsTheLicenceAndInstallsByUsb) {
         "added file C:\\Windows\\System32\\DriverStore\\FileRepository\\printer.inf_amd64_0900cb8b1820d200\\printer.inf",
         "added file C:\\Windows\\System32\\DriverStore\\FileRepository\\printer.inf_amd64_0900cb8b1820d200\\PrintProps.dll",
         "added file C:\\Windows\\System32\\DriverStore\\FileRepository\\printer.inf_amd64_0900cb8b1820d200\\PrintRender.dll",
+        "added file C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintProps.dll",
+        "added file C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PrintRender.dll",
         "added folder C:\\Windows\\System32\\Vendor",
         "added folder C:\\Windows\\System32\\Vendor\\Product",
         "added folder C:\\Windows\\System32\\Vendor\\Product\\Uninstall",
+        "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\Bmprcx64.dll",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\p.ico",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\SetupCFG.xml",
         "added file C:\\Windows\\System32\\Vendor\\Product\\Uninstall\\SetupEnglish.dll",

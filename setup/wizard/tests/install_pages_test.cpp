@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform/wlan.h"
 #include "setup_ids.h"
 #include "setup_wizard/pages/ask_wifi_page.h"
@@ -153,10 +154,46 @@ TEST_F(InstallPagesTest, AgreeBoxEnablesInstallAndTheTextsAreSet) {
         EXPECT_TRUE(TestUser::IsEnabled(Item(f, IDC_INSTALL)));
         EXPECT_EQ(TestUser::Text(Item(f, IDC_INSTALL)), u"Install");
         EXPECT_EQ(TestUser::Text(Item(f, IDC_METHOD_USB)), u"USB connection");
+        // Every method's button names it and its description says more, the one-step one too.
+        EXPECT_EQ(TestUser::Text(Item(f, IDC_METHOD_ONE_KEY)), u"One-key wireless installation");
+        EXPECT_EQ(TestUser::Text(Item(f, IDC_DESC_ONE_KEY)),
+                  u"Set up the printer's wireless network through the USB cable in one step.");
         EXPECT_EQ(TestUser::Text(Item(f, IDC_LABEL_PRINTER)), u"Choose printer");
         EXPECT_EQ(TestUser::Items(Item(f, IDC_LANGUAGE)),
                   (std::vector<std::u16string>{u"English", u"中文（简体）", u"עברית"}));
         EXPECT_EQ(TestUser::Selection(Item(f, IDC_LANGUAGE)), 0);
+    });
+}
+
+// The page's picture shows through its radio and check boxes, texts and
+// links: past their text each control's corner holds what the page holds
+// there without the control, not a box of the dialog's grey.
+TEST_F(InstallPagesTest, ControlsDrawOverThePagesPicture) {
+    CDlg_MainManage frame(nullptr, u"English");
+    RunWizard(frame, [&](CDlg_MainManage& f) {
+        const int ids[] = {IDC_METHOD_USB,  IDC_METHOD_ONE_KEY, IDC_METHOD_WIRED, IDC_METHOD_WIRELESS,
+                           IDC_DESC_USB,    IDC_DESC_ONE_KEY,   IDC_AGREE,        IDC_GUIDE_LINK,
+                           IDC_MAIN_LICENCE_LINK, IDC_LABEL_TYPE};
+        const HWND page = f.m_pInstallForAll->GetSafeHwnd();
+        auto pictureOfPage = [&](int show) {
+            for (int id : ids)
+                ShowWindow(Item(f, id), show);
+            platform::Picture picture;
+            EXPECT_TRUE(platform::PictureOfWindow(page, picture));
+            return picture;
+        };
+        const platform::Picture bare = pictureOfPage(SW_HIDE), shown = pictureOfPage(SW_SHOW);
+        ASSERT_EQ(shown.pixels.size(), bare.pixels.size());
+        for (int id : ids) {
+            RECT at{};
+            GetWindowRect(Item(f, id), &at);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&at), 2);
+            for (LONG y = at.bottom - 3; y < at.bottom; ++y)
+                for (LONG x = at.right - 3; x < at.right; ++x) {
+                    const std::size_t pixel = static_cast<std::size_t>(y) * shown.width + x;
+                    ASSERT_EQ(shown.pixels[pixel], bare.pixels[pixel]) << id << " at " << x << "," << y;
+                }
+        }
     });
 }
 

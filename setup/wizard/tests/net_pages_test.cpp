@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include "installed_queue.h"
 #include "platform/bitmap_file.h"
@@ -223,20 +224,27 @@ TEST_F(NetPagesTest, BackReturnsToTheMainPageAndExitAsksTheFrame) {
     });
 }
 
-TEST_F(NetPagesTest, StaticsAreBlackOnWhiteButTheAddressEdit) {
+// The radio and check boxes and the buttons draw over the page's picture
+// (transparent text, the null brush); the address edit keeps its own face.
+TEST_F(NetPagesTest, ControlsShowThePagesPictureButTheAddressEdit) {
     WithList({}, [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
         HDC dc = CreateCompatibleDC(nullptr);
-        const auto ask = [&](int id) {
-            SetTextColor(dc, RGB(1, 2, 3));
-            return SendMessageW(page.GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+        // The mode the page left on the DC, which a new one replaces.
+        const auto ask = [&](UINT message, int id) {
+            SetBkMode(dc, OPAQUE);
+            return SendMessageW(page.GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc),
                                 reinterpret_cast<LPARAM>(page.GetDlgItem(id)));
         };
-        const LRESULT white = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-        for (int id : {IDC_NET_FOUND, IDC_NET_BY_HAND, IDC_BY_HOST_NAME}) {
-            EXPECT_EQ(ask(id), white) << id;
-            EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 0)) << id;
+        const LRESULT none = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        for (const auto& [message, id] : {std::pair{WM_CTLCOLORSTATIC, IDC_NET_FOUND},
+                                          std::pair{WM_CTLCOLORSTATIC, IDC_NET_BY_HAND},
+                                          std::pair{WM_CTLCOLORSTATIC, IDC_BY_HOST_NAME},
+                                          std::pair{WM_CTLCOLORBTN, IDC_NET_REFRESH}}) {
+            EXPECT_EQ(ask(message, id), none) << id;
+            EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT) << id;
         }
-        EXPECT_NE(ask(IDC_ADDRESS), white) << "a disabled edit keeps the default look";
+        EXPECT_NE(ask(WM_CTLCOLORSTATIC, IDC_ADDRESS), none) << "a disabled edit keeps the default look";
+        EXPECT_EQ(SetBkMode(dc, OPAQUE), OPAQUE);
         DeleteDC(dc);
     });
 }

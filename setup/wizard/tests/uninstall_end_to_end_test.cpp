@@ -134,27 +134,19 @@ TEST(UninstallEndToEnd, DeleteAllFinishAndNoRestartLeavesTheMachineAsBefore) {
     EXPECT_TRUE(hiddenBatch);
     EXPECT_FALSE(std::filesystem::exists(platform::HostPath(program))) << "the batch deleted the program";
 
-    // What differs, and why:
-    // - the plugged printer's USB device node: the worker removes the
-    //   product's USB printing devices so that Plug and Play sets the printer
-    //   up afresh when it is next plugged in;
-    // - the 32-bit registry view and the update tool's key of the user: the
-    //   installation creates them, the removal takes out only the product's
-    //   entries below them.
-    // The uninstaller's folders below the system directory, which the
-    // worker cannot remove while the program runs, go with the batch.
+    // What differs, and why: the 32-bit registry view, the user's Windows
+    // settings key (its default printer went with the queue) and the update
+    // tool's key of the user: the installation creates them, the removal
+    // takes out only the product's entries below them. The plugged printer's
+    // USB devices, which the worker removes, Plug and Play finds again as
+    // they were. The uninstaller's folders below the system directory, which
+    // the worker cannot remove while the program runs, go with the batch.
     const std::vector<std::string> left = WithoutValues(platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()));
-    const std::string devices = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
-    const std::string device = devices + "\\##?#USB#VID_2F6A&PID_7306#A1#{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
     const std::vector<std::string> allowed = {
-        "removed key " + devices,
-        "removed key " + device,
-        "removed key " + device + "\\#",
-        "removed key " + device + "\\#\\Device Parameters",
-        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB",
-        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2F6A&PID_7306",
-        "removed key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_2F6A&PID_7306\\A1",
         "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion",
+        "added key HKEY_USERS\\<user>\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
         "added key HKEY_USERS\\<user>\\Software\\UpdateKeeper",
     };
     EXPECT_EQ(left, allowed);

@@ -163,6 +163,32 @@ TEST_F(UninstallPagesTest, ListWithSeveralPrintersOffersDeleteOneForOneSelectedR
                {{u"Fax", u"FILE:"}, {u"Lab", u"COM1:"}, {u"Office", u"LPT1:"}}, true);
 }
 
+// The printer's and the fax queue's names differ only at their end: the
+// queue column shows each whole beside the port column, inside the list.
+TEST_F(UninstallPagesTest, QueueNamesThatDifferAtTheirEndShowWhole) {
+    const std::u16string printer = u"CORVANE HALVEST trivex 7306MF Series 0000",
+                         fax = u"CORVANE HALVEST trivex 7306MF Series Fax 0000";
+    ASSERT_NO_FATAL_FAILURE(LayQueues({{printer.c_str(), u"ZE-RUV Test Printer", u"LPT1:"},
+                                       {fax.c_str(), u"ZE-RUV Test Fax", u"COM1:"}}));
+    CDlg_UnistallMainManage frame;
+    RunUninstall(user, frame, [&](CDlg_UnistallMainManage& f) {
+        HWND list = ListOf(f);
+        HDC dc = GetDC(list);
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        SIZE longest{};
+        GetTextExtentPoint32W(dc, fax.c_str(), static_cast<int>(fax.size()), &longest);
+        ReleaseDC(list, dc);
+        const auto queueColumn = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        const auto portColumn = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+        EXPECT_GT(queueColumn, longest.cx + 12) << "the cell's margins beside the text";
+        RECT client{};
+        GetClientRect(list, &client);
+        EXPECT_LE(queueColumn + portColumn, client.right) << "no scrolling to the port";
+        user.AnswerMessageBox(IDOK);
+        user.Click(f.m_pUnistall->GetDlgItem(IDCANCEL));
+    });
+}
+
 // Delete one hands the worker the chosen queue, its driver and how many
 // listed queues share that driver; after Finish there is no question and
 // the other queues stay.

@@ -17,6 +17,9 @@ constexpr WPARAM kInstallProgress = 1; // lParam: percent
 constexpr WPARAM kInstallDone = 2;
 constexpr WPARAM kInstallFailed = 3; // lParam: the Windows error that stopped the install
 
+// What the install page says when the install stopped with `error`.
+std::u16string InstallStopText(DWORD error);
+
 // Receives what the worker posts to its page (wParam, lParam).
 using InstallNotify = std::function<void(WPARAM, LPARAM)>;
 
@@ -50,7 +53,9 @@ private:
     void Post(WPARAM wParam, LPARAM lParam) const;
     void Progress(int percent) const { Post(kInstallProgress, percent); }
     void CheckPrerequisites() const;
-    void RunPrinterSteps();
+    // The printer, EWS and fax steps; the printer steps' fault (see
+    // PrinterInstallSteps::Fault), after which the others do not run.
+    DWORD RunPrinterSteps();
     void CreateScanAppDesktopShortcut();
     // What a failed install must leave as it found: whether the product was
     // installed, its queues and the machine's ports.
@@ -66,10 +71,11 @@ private:
 
 // --- File copying ------------------------------------------------------------
 
-// Uninstaller folder (language library, icon, uninstaller), driver files of
-// the running system family and the per-language help file.
+// The uninstaller folder: its language library, icon, program and the
+// installer's configuration, which it reads.
+void CopyUninstallerFiles(std::u16string_view languageName);
+// Driver files of the running system family and the per-language help file.
 void CopyProgramFiles(std::u16string_view languageName);
-void CopyConfigToUninstallFolder();
 // The system folder, each CreateFolder/Folder/Dir level and the uisname level.
 std::u16string UninstallerFolder();
 // CopyFolderTree; a source that cannot be listed ends the process with exit

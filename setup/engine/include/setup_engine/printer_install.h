@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win_errors.h"
 #include "platform/win_types.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/install_context.h"
@@ -25,11 +26,20 @@ public:
     void InstallPrinterQueues();
     void InstallPrinterDriverFromStore(const std::u16string& driverName);
 
+    // Why the steps made no working printer queue, ERROR_SUCCESS when they
+    // did: ERROR_UNKNOWN_PRINTER_DRIVER when the printer driver could not be
+    // installed, ERROR_NO_SUCH_DEVINST when a USB install found no printer
+    // plugged in, else the spooler's error for a queue it refused.
+    DWORD Fault() const { return fault_; }
+
 private:
     void Progress(int percent) const;
+    // The first fault counts: the later ones follow from it.
+    void NoteFault(DWORD error);
 
     InstallContext& context_;
     std::function<void(int)> progress_;
+    DWORD fault_ = ERROR_SUCCESS;
 };
 
 // Copies the print processor file from the printer driver folder into the

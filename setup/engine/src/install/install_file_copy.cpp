@@ -72,19 +72,27 @@ void CreateFolderPath(const std::u16string& path) {
         NoteCreatedFolder(path);
 }
 
-void CopyProgramFiles(std::u16string_view languageName) {
+void CopyUninstallerFiles(std::u16string_view languageName) {
     const std::u16string installer = InstallerFolder();
     // The uninstaller folder, level by level.
     std::u16string folder = CutText(SystemFolder(), 259);
     for (const ConfigEntry& level : FolderLevels())
         CreateFolderIfMissing(folder += u"\\" + std::u16string(level.text));
     CreateFolderIfMissing(folder += u"\\" + ConfigText(u"/SERTUP_INFO/CreateFolder/uisname"));
+    // The program last: once it is there, so is everything it reads.
+    CopyFileWithRetry(JoinPath(installer, u"SetupCFG.xml"), folder + u"\\SetupCFG.xml");
+    // The uninstaller draws its pages from the bitmap library beside it, as
+    // the installer does from its own; without it they lose their skin.
+    CopyMatched(JoinPath(installer, BitmapLibraryName()), folder);
     for (const std::u16string& value :
          {ConfigText(u"/SERTUP_INFO/ICON/iconfile"), ConfigTextByBit(u"/SERTUP_INFO/DLL_UNSETUP/source_dll", languageName),
           ConfigTextBit(u"/SERTUP_INFO/CreateFolder/uisexe")})
         if (!value.empty())
             CopyMatched(JoinPath(installer, value), folder);
+}
 
+void CopyProgramFiles(std::u16string_view languageName) {
+    const std::u16string installer = InstallerFolder();
     // Driver files of the system family: the common destinations, then the processor's.
     const std::u16string base = u"/SERTUP_INFO/COPYFILES" + std::u16string(GetOsStyleSegment());
     const std::u16string drive = SystemDrive();
@@ -106,10 +114,6 @@ void CopyProgramFiles(std::u16string_view languageName) {
     const std::u16string help = ConfigTextBy(u"/SERTUP_INFO/PRTCHMFILE/source_chm", languageName);
     if (!help.empty())
         CopyMatched(JoinPath(installer, help), PrinterDriverFolder({}) + u"\\3");
-}
-
-void CopyConfigToUninstallFolder() {
-    CopyFileWithRetry(JoinPath(InstallerFolder(), u"SetupCFG.xml"), UninstallerFolder() + u"\\SetupCFG.xml");
 }
 
 int CopyFolderTree(const std::u16string& source, const std::u16string& destination, std::size_t prefixLength) {
@@ -223,15 +227,15 @@ bool InstallWorker::CopyInstallFiles() {
     const std::u16string installer = InstallerFolder();
     const std::u16string language = context_.languageName;
     StartCopyRecord();
+    // The uninstall entry comes before any file, and the uninstaller with its
+    // configuration right after it: an install that is ended half way (the
+    // machine turned off, the process killed) leaves nothing that the entry
+    // cannot take off.
+    WriteUninstallEntry(context_.chosenModel, language);
+    CopyUninstallerFiles(language);
     CopyProgramFiles(language);
     CopyTwainFiles();
     CopyProgramFolderFiles();
-    CopyConfigToUninstallFolder();
-    // The uninstall entry comes with the uninstaller, before the system is
-    // changed: an install that is ended half way (the machine turned off, the
-    // process killed) can still be removed from the list of programs.
-    if (CopyFault() == ERROR_SUCCESS)
-        WriteUninstallEntry(context_.chosenModel, language);
     InstallFlashControl();
     Progress(5);
     // The printer INF and the folders below were checked before anything was copied.

@@ -4,10 +4,12 @@
 #include "system/file_checks.h"
 #include "system/install_support.h"
 #include "platform/clock.h"
+#include "platform/devices.h"
 #include "platform/handoff.h"
 #include "platform/machine_batch.h"
 #include "platform/processes.h"
 #include "platform/text.h"
+#include "platform/win_errors.h"
 #include "platform/window.h"
 #include "setup_engine/build_variant.h"
 #include "setup_engine/file_copy.h"
@@ -51,26 +53,43 @@ void InstallWorker::CheckPrerequisites() const {
         }
 }
 
-void InstallWorker::RunPrinterSteps() {
+DWORD InstallWorker::RunPrinterSteps() {
     PrinterInstallSteps printer(context_, [this](int percent) { Progress(percent); });
     const bool package = UsesDriverPackagePath() == 1;
     const bool usb = context_.connectionType == CONN_USB;
     if (package && usb) {
         printer.PreinstallDriverPackages();
         printer.InstallDriverPackages();
-        InstallUsbFaxPackage();
+        if (printer.Fault() == ERROR_SUCCESS)
+            InstallUsbFaxPackage();
     } else if (package) {
         printer.PreinstallDriverPackages();
         printer.InstallPrinterQueues();
-        InstallEwsPackage();
-        InstallNetworkFax();
+        if (printer.Fault() == ERROR_SUCCESS) {
+            InstallEwsPackage();
+            InstallNetworkFax();
+        }
     } else {
         InstallEwsPackage();
         printer.InstallPrinterQueues();
-        if (usb)
+        if (printer.Fault() == ERROR_SUCCESS && usb)
             InstallUsbFaxLegacy();
-        else
+        else if (printer.Fault() == ERROR_SUCCESS)
             InstallNetworkFax();
+    }
+    return printer.Fault();
+}
+
+std::u16string InstallStopText(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+        return u"There is not enough space on the disk.";
+    case ERROR_UNKNOWN_PRINTER_DRIVER:
+        return u"The printer driver could not be installed.";
+    case ERROR_NO_SUCH_DEVINST:
+        return u"No printer of this model is plugged in.";
+    default:
+        return u"The installation stopped (error " + platform::ToUtf16(std::to_string(error)) + u").";
     }
 }
 
@@ -111,12 +130,13 @@ int InstallWorker::doInstall() {
     else
         InstallScannerLegacy();
     RegisterPushScanMonitor();
-    RunPrinterSteps();
-    if (const DWORD fault = CopyFault(); fault != ERROR_SUCCESS) {
-        // The disk is full: no queue of this install works, and what it
-        // made goes. A driver installed before keeps its own files, which
-        // were never replaced by a part of a new one.
-        DebugOut(u"the install stops: the disk is full");
+    const DWORD printerFault = RunPrinterSteps();
+    if (const DWORD fault = CopyFault() != ERROR_SUCCESS ? CopyFault() : printerFault; fault != ERROR_SUCCESS) {
+        // The disk is full, or the printer got no driver or no queue: no
+        // printer of this install works, and what it made goes. A driver
+        // installed before keeps its own files, which were never replaced by
+        // a part of a new one.
+        DebugOut(u"the install stops: " + InstallStopText(fault));
         batch.End();
         TakeBackInstall();
         Post(kInstallFailed, static_cast<LPARAM>(fault));

@@ -15,6 +15,7 @@
 #include "setup_engine/build_variant.h"
 #include "setup_engine/driver_packages.h"
 #include "setup_engine/file_copy.h"
+#include "setup_engine/install_worker.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_library.h"
@@ -71,6 +72,11 @@ void PrinterInstallSteps::Progress(int percent) const {
         progress_(percent);
 }
 
+void PrinterInstallSteps::NoteFault(DWORD error) {
+    if (fault_ == ERROR_SUCCESS)
+        fault_ = error;
+}
+
 void PrinterInstallSteps::PreinstallDriverPackages() {
     const std::u16string folder = InstallFolderOf(context_.programFilesFolder);
     DriverPackageLibrary library(folder, kDifxPathChars);
@@ -88,6 +94,8 @@ void PrinterInstallSteps::InstallDriverPackages() {
     DriverPackageLibrary library(folder, kDifxPathChars);
     if (!library.IsLoaded() || !library.preinstall || !library.install)
         return;
+    const std::u16string printerInf = ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", u"PRINTER");
+    DWORD printerResult = ERROR_NO_SUCH_DEVINST;
     for (const std::u16string& inf : DriverPackageInfs()) {
         const std::u16string path = folder + u"\\" + inf;
         DebugOut(u"printer inf.." + path);
@@ -98,6 +106,8 @@ void PrinterInstallSteps::InstallDriverPackages() {
         NoteWriteFault(result);
         DebugOut(u"正在执行 m_pfnInstallPrinterByDifx ====  INF" + path);
         Sleep(300);
+        if (inf == printerInf)
+            printerResult = result;
         if (result != ERROR_NO_SUCH_DEVINST)
             continue;
         // No device of the package is plugged in: it gets its driver when it is.
@@ -105,10 +115,30 @@ void PrinterInstallSteps::InstallDriverPackages() {
         if (!flag.empty())
             SetDeviceReinstallFlag(flag);
     }
+    // The plugged printer got its driver and with it its queue; without
+    // either the install made no printer.
+    std::u16string queue;
+    FindUsbQueueOfModel(queue, context_.chosenModel);
+    if (queue.empty()) {
+        DebugOut(u"the printer package installs no queue, error " + platform::ToUtf16(std::to_string(printerResult)));
+        NoteFault(printerResult == ERROR_NO_SUCH_DEVINST ? static_cast<DWORD>(ERROR_NO_SUCH_DEVINST)
+                                                         : static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+    }
 }
 
 void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& driverName) {
     const std::u16string folder = InstallFolderOf(context_.programFilesFolder);
+    // The driver counts as installed once one package gave it; every other
+    // ending is a driver the install could not put in place.
+    bool installed = false;
+    struct Outcome {
+        PrinterInstallSteps& steps;
+        const bool& installed;
+        ~Outcome() {
+            if (!installed)
+                steps.NoteFault(ERROR_UNKNOWN_PRINTER_DRIVER);
+        }
+    } outcome{*this, installed};
     DriverPackageLibrary library(folder);
     if (!library.IsLoaded() || !library.getPath)
         return;
@@ -137,6 +167,7 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
         DebugOut(platform::Format(u"intall printer return is %d", result));
         if (result == HRESULT_FROM_WIN32(ERROR_DISK_FULL))
             NoteWriteFault(ERROR_DISK_FULL);
+        installed |= result == S_OK;
     }
     FreeLibrary(spooler);
 }
@@ -172,8 +203,10 @@ void PrinterInstallSteps::InstallPrinterQueues() {
             AddPrintProcessorW(nullptr, environment.c_str(), processorFile.c_str(), processorName.c_str());
         if (UsesDriverPackagePath())
             InstallPrinterDriverFromStore(driverName);
-        else
-            AddDriverRecord(driver);
+        else if (!AddDriverRecord(driver))
+            NoteFault(ERROR_UNKNOWN_PRINTER_DRIVER);
+        if (fault_ != ERROR_SUCCESS)
+            return; // no queue works without the driver
         const std::u16string portMonitor = ConfigText(u"/SERTUP_INFO/PONEMENT/tcpmonitor"), portMonitorFile = DriverFileName(u"Tcp");
         for (const NetInstallEntry& entry : context_.netInstallList) {
             std::u16string port;
@@ -187,6 +220,8 @@ void PrinterInstallSteps::InstallPrinterQueues() {
             }
             if (HANDLE queue = AddRawQueue(entry.queueName, port, driverName, processorName))
                 ClosePrinter(queue);
+            else
+                NoteFault(GetLastError());
         }
     } else if (context_.connectionType == CONN_USB && context_.modelConnected) {
         if (std::u16string_view(context_.chosenUsbPort).substr(0, 3) != u"USB")
@@ -198,6 +233,8 @@ void PrinterInstallSteps::InstallPrinterQueues() {
                 break;
         if (queue)
             ClosePrinter(queue);
+    } else if (context_.connectionType == CONN_USB) {
+        NoteFault(ERROR_NO_SUCH_DEVINST); // no printer plugged in: no queue
     }
 
     WCHAR destination[256] = {};

@@ -1,6 +1,7 @@
 #include "uninstall/deletion_guard.h"
 
 #include "platform/known_folders.h"
+#include "platform/protected_files.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 
@@ -47,24 +48,11 @@ std::vector<std::u16string> KnownRootFolders() {
         CSIDL_STARTMENU,       CSIDL_PROGRAMS,       CSIDL_COMMON_STARTMENU,   CSIDL_COMMON_PROGRAMS,
         CSIDL_FONTS,           CSIDL_TEMPLATES,      CSIDL_COMMON_DOCUMENTS,
     };
-    // The system's own folders inside the Windows and system folders, which
-    // a product's files may lie in but which no product may take away.
-    static constexpr const char16_t* kWindowsFolders[] = {u"INF", u"Temp", u"twain_32", u"Help", u"Installer",
-                                                          u"Logs", u"SysWOW64", u"WinSxS"};
-    static constexpr const char16_t* kSystemFolders[] = {
-        u"drivers", u"DriverStore", u"DriverStore\\FileRepository", u"spool", u"spool\\PRINTERS",
-        u"spool\\drivers", u"spool\\prtprocs", u"config", u"catroot", u"catroot2"};
     std::vector<std::u16string> roots;
     std::u16string path, plain;
     for (int csidl : kFolders)
         if (platform::KnownFolderPath(csidl, path) && PlainFolderPath(path, plain))
             roots.push_back(plain);
-    if (platform::KnownFolderPath(CSIDL_WINDOWS, path) && PlainFolderPath(path, plain))
-        for (const char16_t* name : kWindowsFolders)
-            roots.push_back(plain + u"\\" + name);
-    if (platform::KnownFolderPath(CSIDL_SYSTEM, path) && PlainFolderPath(path, plain))
-        for (const char16_t* name : kSystemFolders)
-            roots.push_back(plain + u"\\" + name);
     WCHAR driverDir[MAX_PATH] = {};
     DWORD needed = 0;
     if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(driverDir), sizeof driverDir,
@@ -76,11 +64,11 @@ std::vector<std::u16string> KnownRootFolders() {
     return roots;
 }
 
-bool IsOrHoldsKnownRoot(std::u16string_view folder, const std::vector<std::u16string>& roots) {
+bool IsMachineFolder(std::u16string_view folder, const std::vector<std::u16string>& roots) {
     for (const std::u16string& root : roots)
         if (StartsWithFolder(root, folder))
             return true;
-    return false;
+    return SfcIsFileProtected(nullptr, std::u16string(folder).c_str()) != FALSE;
 }
 
 bool IsInside(std::u16string_view path, std::u16string_view folder) {

@@ -65,7 +65,7 @@ void DeleteTree(const std::u16string& path) {
 
 int DeleteFolderTree(std::u16string_view path) {
     std::u16string plain;
-    if (path.size() > kMaxPathChars || !PlainFolderPath(path, plain) || IsOrHoldsKnownRoot(plain, KnownRootFolders()))
+    if (path.size() > kMaxPathChars || !PlainFolderPath(path, plain) || IsMachineFolder(plain, KnownRootFolders()))
         return 3;
     DWORD attributes = GetFileAttributesW(plain.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -90,7 +90,7 @@ int RemoveEmptyParentDirs(std::u16string_view path, std::u16string_view baseFold
         return 0;
     const std::vector<std::u16string> roots = KnownRootFolders();
     while (IsInside(current, base)) {
-        if (!IsOrHoldsKnownRoot(current, roots) && IsEmptyFolder(current))
+        if (!IsMachineFolder(current, roots) && IsEmptyFolder(current))
             RemoveDirectoryW(current.c_str());
         current.resize(current.rfind(u'\\'));
     }

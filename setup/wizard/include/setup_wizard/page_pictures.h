@@ -1,6 +1,6 @@
 // What every installer page shares in its look: bitmaps from the current
 // resource module with the size their header gives, the background stretched
-// over the page, and black-on-white static texts.
+// over the page, and controls drawn over it without a face of their own.
 #pragma once
 
 #include "platform/gdi.h"
@@ -32,6 +32,7 @@ private:
 // WM_ERASEBKGND of a page: the background stretched over the client area;
 // TRUE, the background counts as erased (also without a bitmap).
 LRESULT EraseWithBackground(HWND page, HDC dc, const PageBitmap& background);
-// Black text on a white text background, no brush: the plain static texts
-// of the main and USB-only pages.
-LRESULT PageStaticColours(HWND control, HDC dc);
+// WM_CTLCOLORSTATIC and WM_CTLCOLORBTN of a page: texts, check and radio
+// boxes, links and buttons draw on the page's picture (transparent text, the
+// null brush); 0 for an edit, which keeps its own face (default handling).
+LRESULT TransparentControlColours(HWND control, HDC dc);

@@ -19,7 +19,7 @@ constexpr int kSetUpOnly = 0; // the tool's mode on this page
 
 } // namespace
 
-Dlg_AskShowWIFI::Dlg_AskShowWIFI(CDlg_MainManage* frame) : CPicturePage(IDD_ASK_WIFI, frame, false) {}
+Dlg_AskShowWIFI::Dlg_AskShowWIFI(CDlg_MainManage* frame) : CPicturePage(IDD_ASK_WIFI, frame) {}
 
 const classlib::MessageMap* Dlg_AskShowWIFI::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {

@@ -18,7 +18,7 @@ constexpr UINT kShownMs = 3000;
 } // namespace
 
 CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame)
-    : CPicturePage(IDD_INSTALL_COMPLETE, frame, false) {}
+    : CPicturePage(IDD_INSTALL_COMPLETE, frame) {}
 
 const classlib::MessageMap* CDlg_InstallComplete::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {

@@ -41,7 +41,7 @@ std::u16string ComboText(HWND combo) {
 
 } // namespace
 
-CDlg_InstallForAll::CDlg_InstallForAll(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL_FOR_ALL, frame, true) {}
+CDlg_InstallForAll::CDlg_InstallForAll(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL_FOR_ALL, frame) {}
 
 const classlib::MessageMap* CDlg_InstallForAll::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
@@ -111,10 +111,10 @@ BOOL CDlg_InstallForAll::OnInitDialog() {
     CheckDlgButton(m_hWnd, IDC_AGREE, BST_CHECKED);
 
     const ControlText texts[] = {
-        {GetDlgItem(IDC_METHOD_USB), 225},      {GetDlgItem(IDC_METHOD_ONE_KEY), 254},
+        {GetDlgItem(IDC_METHOD_USB), 225},      {GetDlgItem(IDC_METHOD_ONE_KEY), 253},
         {GetDlgItem(IDC_METHOD_WIRED), 227},    {GetDlgItem(IDC_METHOD_WIRELESS), 229},
         {GetDlgItem(IDC_DESC_USB), 226},        {GetDlgItem(IDC_DESC_WIRED), 228},
-        {GetDlgItem(IDC_DESC_WIRELESS), 230},   {GetDlgItem(IDC_DESC_ONE_KEY), 253},
+        {GetDlgItem(IDC_DESC_WIRELESS), 230},   {GetDlgItem(IDC_DESC_ONE_KEY), 254},
         {GetDlgItem(IDC_LABEL_LANGUAGE), 167},  {GetDlgItem(IDC_LABEL_PRINTER), 163},
         {GetDlgItem(IDC_LABEL_TYPE), 224},      {GetDlgItem(IDC_GUIDE_LINK), 184},
         {GetDlgItem(IDC_MAIN_LICENCE_LINK), 179}, {GetDlgItem(IDC_INSTALL), 165},

@@ -20,7 +20,7 @@ constexpr UINT kCreepMs = 4500;
 
 } // namespace
 
-CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL, frame, false) {}
+CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CPicturePage(IDD_INSTALL, frame) {}
 
 CDlg_Install::~CDlg_Install() { JoinThreads(); }
 
@@ -93,10 +93,7 @@ LRESULT CDlg_Install::OnInstallNotify(WPARAM wParam, LPARAM lParam) {
         // stopped, and the frame closes without asking.
         KillTimer(m_hWnd, kCreepTimer);
         JoinThreads();
-        const std::u16string reason =
-            lParam == ERROR_DISK_FULL
-                ? std::u16string(u"There is not enough space on the disk.")
-                : u"The installation stopped (error " + platform::ToUtf16(std::to_string(lParam)) + u").";
+        const std::u16string reason = InstallStopText(static_cast<DWORD>(lParam));
         SetDlgItemTextW(m_hWnd, IDC_INSTALL_LABEL, reason.c_str());
         m_pMainManage->m_state = WIZ_COMPLETE;
     }

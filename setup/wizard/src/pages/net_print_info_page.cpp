@@ -35,7 +35,7 @@ bool IsIPv6Text(const std::u16string& text) { return IsIPv6Address(text.c_str())
 
 } // namespace
 
-CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame) : CPicturePage(IDD_NET_PRINT_INFO, frame, true) {}
+CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame) : CPicturePage(IDD_NET_PRINT_INFO, frame) {}
 
 const classlib::MessageMap* CDlg_NetPrintInfo::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
@@ -47,7 +47,6 @@ const classlib::MessageMap* CDlg_NetPrintInfo::ClassMessageMap() {
         classlib::Command(BN_CLICKED, IDC_NET_NEXT, &CDlg_NetPrintInfo::OnBnClickedNext),
         classlib::Command(BN_CLICKED, IDC_NET_EXIT, &CDlg_NetPrintInfo::OnBnClickedExit),
         classlib::Command(EN_CHANGE, IDC_ADDRESS, &CDlg_NetPrintInfo::OnAddressChanged),
-        classlib::Message(WM_CTLCOLORSTATIC, &CDlg_NetPrintInfo::OnCtlColorStatic),
     };
     static const classlib::MessageMap map{CPicturePage::ClassMessageMap(), entries};
     return &map;
@@ -170,16 +169,6 @@ void CDlg_NetPrintInfo::OnEnChangeAddress() {
     WCHAR text[kAddressChars + 2] = {};
     GetWindowTextW(edit, text, static_cast<int>(std::size(text)));
     EnableControl(IDC_NET_NEXT, IsAcceptedPrinterAddress(text));
-}
-
-LRESULT CDlg_NetPrintInfo::OnCtlColorStatic(WPARAM dc, LPARAM control) {
-    // A disabled edit asks as a static does; it keeps its own colours.
-    if (reinterpret_cast<HWND>(control) == GetDlgItem(IDC_ADDRESS))
-        return Default();
-    auto* hdc = reinterpret_cast<HDC>(dc);
-    SetTextColor(hdc, RGB(0, 0, 0));
-    SetBkColor(hdc, RGB(255, 255, 255));
-    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
 }
 
 void CDlg_NetPrintInfo::OnAddressChanged() {

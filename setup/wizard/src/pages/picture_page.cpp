@@ -5,13 +5,13 @@
 #include "setup_wizard/skin_button.h"
 #include "setup_wizard/static_trans.h"
 
-CPicturePage::CPicturePage(UINT templateId, CDlg_MainManage* frame, bool whiteStatics)
-    : CWizardPage(templateId, frame), m_whiteStatics(whiteStatics) {}
+CPicturePage::CPicturePage(UINT templateId, CDlg_MainManage* frame) : CWizardPage(templateId, frame) {}
 
 const classlib::MessageMap* CPicturePage::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {
         classlib::Message(WM_ERASEBKGND, &CPicturePage::OnEraseBkgnd),
-        classlib::Message(WM_CTLCOLORSTATIC, &CPicturePage::OnCtlColorStatic),
+        classlib::Message(WM_CTLCOLORSTATIC, &CPicturePage::OnCtlColor),
+        classlib::Message(WM_CTLCOLORBTN, &CPicturePage::OnCtlColor),
         classlib::Message(WM_DRAWITEM, &CPicturePage::OnDrawItem),
     };
     static const classlib::MessageMap map{CWizardPage::ClassMessageMap(), entries};
@@ -22,13 +22,12 @@ LRESULT CPicturePage::OnEraseBkgnd(WPARAM dc, LPARAM) {
     return EraseWithBackground(m_hWnd, reinterpret_cast<HDC>(dc), m_background);
 }
 
-LRESULT CPicturePage::OnCtlColorStatic(WPARAM dc, LPARAM control) {
+LRESULT CPicturePage::OnCtlColor(WPARAM dc, LPARAM control) {
     HBRUSH brush = nullptr;
     if (CStaticTrans::ReflectCtlColor(reinterpret_cast<HWND>(control), reinterpret_cast<HDC>(dc), brush))
         return reinterpret_cast<LRESULT>(brush);
-    if (!m_whiteStatics)
-        return Default();
-    return PageStaticColours(reinterpret_cast<HWND>(control), reinterpret_cast<HDC>(dc));
+    const LRESULT transparent = TransparentControlColours(reinterpret_cast<HWND>(control), reinterpret_cast<HDC>(dc));
+    return transparent ? transparent : Default();
 }
 
 LRESULT CPicturePage::OnDrawItem(WPARAM, LPARAM item) {

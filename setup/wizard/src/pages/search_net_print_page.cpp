@@ -24,7 +24,7 @@ constexpr LONG kLongestWaitSeconds = (kSearchDelayMs + kSearchCeilingMs) / 1000;
 } // namespace
 
 CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame)
-    : CPicturePage(IDD_SEARCH_NET, frame, false), m_stopSearch(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    : CPicturePage(IDD_SEARCH_NET, frame), m_stopSearch(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() {
     // The wizard is closing: the worker leaves its wait or the search at once.

@@ -1,5 +1,6 @@
 #include "setup_wizard/pages/uninstall_list_page.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/controls.h"
@@ -82,7 +83,13 @@ BOOL CDlg_Unistall::OnInitDialog() {
     SetControlTexts(texts, std::size(texts));
 
     HWND list = GetDlgItem(IDC_UNINSTALL_LIST);
-    InsertColumn(list, 0, kQueueColumnText, kQueueColumnWidth);
+    // The queue names take what the port (and a scroll bar, should the rows
+    // need one) leave of the list: the printer's and the fax queue's names
+    // differ only at their end.
+    RECT client{};
+    GetClientRect(list, &client);
+    const int queueWidth = client.right - kPortColumnWidth - GetSystemMetrics(SM_CXVSCROLL);
+    InsertColumn(list, 0, kQueueColumnText, std::max(kQueueColumnWidth, queueWidth));
     InsertColumn(list, 1, kPortColumnText, kPortColumnWidth);
     SetFocus(list);
     m_printers = CollectPrinters(m_pUnistallManage->m_models);

@@ -5,7 +5,7 @@
 #include "setup_wizard/unistall_main_manage.h"
 
 CUninstallPage::CUninstallPage(UINT templateId, CDlg_UnistallMainManage* frame)
-    : CPicturePage(templateId, nullptr, false), m_pUnistallManage(frame) {}
+    : CPicturePage(templateId, nullptr), m_pUnistallManage(frame) {}
 
 BOOL CUninstallPage::CreatePage() {
     return Create(m_templateId, m_pUnistallManage ? m_pUnistallManage->GetSafeHwnd() : nullptr);

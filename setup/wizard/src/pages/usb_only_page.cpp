@@ -17,7 +17,7 @@ constexpr UINT kBackgroundBitmap = 147;
 
 } // namespace
 
-COnlyUsbInsatllDlg::COnlyUsbInsatllDlg(CDlg_MainManage* frame) : CPicturePage(IDD_ONLY_USB, frame, true) {}
+COnlyUsbInsatllDlg::COnlyUsbInsatllDlg(CDlg_MainManage* frame) : CPicturePage(IDD_ONLY_USB, frame) {}
 
 const classlib::MessageMap* COnlyUsbInsatllDlg::ClassMessageMap() {
     static const classlib::MessageMapEntry entries[] = {

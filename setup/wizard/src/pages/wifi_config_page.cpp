@@ -33,7 +33,7 @@ constexpr int kTriesPerSeries = 3;
 } // namespace
 
 Dlg_Wificonfig::Dlg_Wificonfig(CDlg_MainManage* frame)
-    : CPicturePage(IDD_WIFI_CONFIG, frame, false), m_gate(std::make_unique<WorkerGate>()),
+    : CPicturePage(IDD_WIFI_CONFIG, frame), m_gate(std::make_unique<WorkerGate>()),
       m_stopSearch(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 Dlg_Wificonfig::~Dlg_Wificonfig() {

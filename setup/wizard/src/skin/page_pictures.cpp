@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/bitmap_file.h"
 #include "platform/bytes.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 #include "setup_engine/lang_string.h"
 
 SIZE BitmapResourceSize(HMODULE module, UINT id) {
@@ -48,8 +50,11 @@ LRESULT EraseWithBackground(HWND page, HDC dc, const PageBitmap& background) {
     return TRUE;
 }
 
-LRESULT PageStaticColours(HWND, HDC dc) {
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 255));
-    return 0;
+LRESULT TransparentControlColours(HWND control, HDC dc) {
+    WCHAR name[8] = {};
+    GetClassNameW(control, name, 8);
+    if (platform::EqualsNoCase(name, u"Edit"))
+        return 0;
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }

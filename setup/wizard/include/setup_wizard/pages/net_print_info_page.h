@@ -38,7 +38,6 @@ protected:
 private:
     LRESULT OnShowWindow(WPARAM shown, LPARAM);
     void OnAddressChanged();
-    LRESULT OnCtlColorStatic(WPARAM dc, LPARAM control);
     void OnBnClickedBack();
     void OnBnClickedExit();
     bool AnyRowTicked() const;

@@ -7,22 +7,18 @@
 
 class CPicturePage : public CWizardPage {
 public:
-    // `whiteStatics`: plain static texts get black text on a white text
-    // background (the main and USB-only pages).
-    CPicturePage(UINT templateId, CDlg_MainManage* frame, bool whiteStatics);
+    CPicturePage(UINT templateId, CDlg_MainManage* frame);
 
     static const classlib::MessageMap* ClassMessageMap();
     const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
 
 protected:
     LRESULT OnEraseBkgnd(WPARAM dc, LPARAM);
-    LRESULT OnCtlColorStatic(WPARAM dc, LPARAM control);
+    // WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: every control shows the background.
+    LRESULT OnCtlColor(WPARAM dc, LPARAM control);
     LRESULT OnDrawItem(WPARAM, LPARAM item);
 
     PageBitmap m_background;
-
-private:
-    bool m_whiteStatics;
 };
 
 // The language combo of the main and USB-only pages: the display name of
