@@ -112,17 +112,13 @@ std::vector<std::u16string> DefaultFavoriteNamesOfEveryLanguage() {
     const ModelSystemCalls calls = SystemCalls();
     std::vector<std::u16string> names;
     for (const LanguageRow& row : LanguageRows()) {
-        const std::u16string path = PluginFolder() + u"7306" + row.code + u".dll";
+        const std::u16string path = PluginFolder() + LanguageLibraryName(row);
         HMODULE library = calls.loadLibraryEx(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (library == nullptr) {
             continue;
         }
-        WCHAR name[kFavoriteNameChars] = {};
-        const int chars = calls.loadString(library, kDefaultFavoriteNameId, name, kFavoriteNameChars);
+        names.push_back(FavoriteNameFrom(library));
         calls.freeLibrary(library);
-        if (chars > 0) {
-            names.emplace_back(name, static_cast<std::size_t>(std::min(chars, kFavoriteNameChars - 1)));
-        }
     }
     return names;
 }

@@ -27,5 +27,5 @@ BOOL InitDefaultDevmode(devmode::Bytes dm, std::optional<std::u16string_view> de
 std::u16string DefaultFavoriteName();
 // String 202 of each language library in the plug-in folder, in the order of
 // the language table: every name the default favourite has in a language.
-// A library that is missing or lacks the string gives none.
+// A missing library gives none.
 std::vector<std::u16string> DefaultFavoriteNamesOfEveryLanguage();

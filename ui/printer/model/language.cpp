@@ -85,7 +85,7 @@ std::u16string ChosenLibraryName() {
     if (row.decimalComma) {
         SetDecimalComma();
     }
-    return u"7306" + std::u16string(row.code) + u".dll";
+    return LanguageLibraryName(row);
 }
 
 namespace {
@@ -134,6 +134,8 @@ const LanguageRow& LanguageRowOf(std::u16string_view word) {
 }
 
 std::span<const LanguageRow> LanguageRows() { return kLanguages; }
+
+std::u16string LanguageLibraryName(const LanguageRow& row) { return u"7306" + std::u16string(row.code) + u".dll"; }
 
 std::u16string_view LanguageWordOf(LANGID id) {
     for (const LanguageIds& entry : kSystemLanguages) {

@@ -27,6 +27,8 @@ struct LanguageRow {
 const LanguageRow& LanguageRowOf(std::u16string_view word);
 // Every language of the table, in its order.
 std::span<const LanguageRow> LanguageRows();
+// "7306" + the row's code + ".dll": the name of its language library.
+std::u16string LanguageLibraryName(const LanguageRow& row);
 // The word of a system language id; any id not listed gives "English".
 std::u16string_view LanguageWordOf(LANGID id);
 

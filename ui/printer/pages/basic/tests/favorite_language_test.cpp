@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devmode/devmode_layout.h"
@@ -110,7 +111,18 @@ TEST_P(InstalledInALanguage, TheDefaultFavoriteIsNamedInIt) {
     EXPECT_EQ(passed.items, std::vector<std::u16string>{name});
 }
 
-INSTANTIATE_TEST_SUITE_P(DefaultFavoriteName, InstalledInALanguage, testing::ValuesIn(Languages()),
+// An install each: a few languages, Chinese and Japanese and both
+// right-to-left ones among them; the renaming below goes through all.
+std::vector<ShippedLanguage> InstalledLanguages() {
+    std::vector<ShippedLanguage> languages = Languages();
+    std::erase_if(languages, [](const ShippedLanguage& language) {
+        const std::string_view code = language.code;
+        return code != "de" && code != "ja" && code != "zhcn" && code != "ar" && code != "he";
+    });
+    return languages;
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultFavoriteName, InstalledInALanguage, testing::ValuesIn(InstalledLanguages()),
                          [](const testing::TestParamInfo<ShippedLanguage>& info) { return info.param.code; });
 
 // Installed in English, then the language changes again and again: the
