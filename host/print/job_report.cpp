@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "error_words.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -16,6 +17,12 @@ void ReportJob(std::ostream& out, DWORD jobId, DWORD pages) {
     out << "job " << jobId << ": " << pages << (pages == 1 ? " page" : " pages") << ", spool file "
         << platform::ToUtf8(spool) << " (" << (ec ? 0 : bytes) << " bytes)\n"
         << "  on this computer: " << host.string() << "\n";
+}
+
+std::string PrintFailure(DWORD error) {
+    if (error == ERROR_PRINT_CANCELLED)
+        return "the queue's driver could not print it (error " + std::to_string(error) + ")";
+    return zeruv_host::ErrorWords(error);
 }
 
 } // namespace zeruv_print

@@ -90,13 +90,6 @@ std::string CreateFailure(const std::u16string& queue, DWORD error) {
     }
 }
 
-// Why a page or the document's end failed: GDI answers
-// ERROR_PRINT_CANCELLED whenever the driver gave up.
-std::string PrintFailure(DWORD error) {
-    if (error == ERROR_PRINT_CANCELLED)
-        return "the queue's driver could not print it (error " + std::to_string(error) + ")";
-    return zeruv_host::ErrorWords(error);
-}
 
 // The page's image, strip by strip, one to one; false with the reason when
 // a strip cannot be drawn (GDI's error) or read (`unreadable` set).

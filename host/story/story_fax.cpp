@@ -75,7 +75,7 @@ bool FaxStory(Story& story, const std::u16string& faxQueue) {
             // The scripted user leaves with the step: a later fax waits for a person.
             fs::remove(platform::TestUserScriptPath(u"FaxContacts.exe"));
             if (!job) {
-                step.result = error;
+                step.result = "the fax did not print: " + error;
                 return false;
             }
             if (!story.AddPicture(step, platform::TestUserPicturePath(kAddressBookPicture),

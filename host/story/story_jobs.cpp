@@ -8,6 +8,7 @@
 
 #include "error_words.h"
 #include "job_pictures.h"
+#include "job_report.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
 #include "platform/printer_interface.h"
@@ -91,7 +92,11 @@ DWORD PrintTextDocument(const std::u16string& queue, const std::u16string& title
     }
     DOCINFOW doc{sizeof(DOCINFOW), title.c_str(), nullptr, nullptr, 0};
     const int job = StartDocW(dc, &doc);
-    bool ok = job > 0;
+    if (job <= 0) {
+        error = "the document could not be started: " + zeruv_host::ErrorWords(GetLastError());
+        DeleteDC(dc);
+        return 0;
+    }
     const int width = GetDeviceCaps(dc, HORZRES);
     LOGFONTW lf{};
     lf.lfHeight = -width / 30;
@@ -99,24 +104,30 @@ DWORD PrintTextDocument(const std::u16string& queue, const std::u16string& title
     face.copy(lf.lfFaceName, face.size());
     HFONT font = CreateFontIndirectW(&lf);
     const std::u16string count = platform::ToUtf16(std::to_string(pages));
-    for (int page = 1; ok && page <= pages; ++page) {
-        ok = StartPage(dc) > 0;
+    // A failure is said as the print command says it, with its page.
+    for (int page = 1; error.empty() && page <= pages; ++page) {
+        bool ok = StartPage(dc) > 0;
         HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
         const std::u16string text = title + u", page " + platform::ToUtf16(std::to_string(page)) + u" of " + count;
         ok = ok && TextOutW(dc, width / 10, width / 10, text.c_str(), static_cast<int>(text.size()));
         ok = ok && Rectangle(dc, width / 10, width / 5, width - width / 10, width / 2);
         if (old)
             SelectObject(dc, old);
-        ok = EndPage(dc) > 0 && ok;
+        ok = ok && EndPage(dc) > 0;
+        if (!ok)
+            error = "page " + std::to_string(page) + " could not be printed: " + zeruv_print::PrintFailure(GetLastError());
     }
-    ok = (job > 0 && EndDoc(dc) > 0) && ok;
+    if (error.empty() && EndDoc(dc) <= 0)
+        error = "the document could not be finished: " + zeruv_print::PrintFailure(GetLastError());
+    if (!error.empty()) {
+        AbortDoc(dc);
+        error += "; the job was cancelled";
+    }
     DeleteDC(dc);
     if (font)
         DeleteObject(font);
-    if (!ok) {
-        error = "the document did not print: " + zeruv_host::ErrorWords(GetLastError());
+    if (!error.empty())
         return 0;
-    }
     return static_cast<DWORD>(job);
 }
 

@@ -149,13 +149,15 @@ TEST(MainJobRuns, OneAtATimeAFullDiskSaidAndCtrlCEndsOnTheReportPage) {
         ASSERT_TRUE(WIFEXITED(status)) << first.Out() << first.Err();
         const std::string err = first.Err();
         if (disk->mounted()) {
-            // The prints say the disk is full, as the install does; the fax needs no such file.
+            // The test page's data does not fit: its print says the disk is
+            // full, as the install does. The three short text pages of the
+            // two-sided job fit and print; the fax needs no such file.
             EXPECT_EQ(WEXITSTATUS(status), 1) << first.Out() << err;
-            for (const char* job : {"the test page", "the two-sided job"})
-                EXPECT_NE(err.find("zeruv-run: " + std::string(job) + " did not print: page 1 could not be printed: "
-                                   "the disk is full (error 112); the job was cancelled\n"),
-                          std::string::npos)
-                    << err;
+            EXPECT_NE(err.find("zeruv-run: the test page did not print: page 1 could not be printed: "
+                               "the disk is full (error 112); the job was cancelled\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(err.find("two-sided job"), std::string::npos) << err;
             EXPECT_NE(first.Out().find("faxed with its cover page"), std::string::npos) << first.Out();
         } else {
             EXPECT_EQ(WEXITSTATUS(status), 0) << first.Out() << err;
