@@ -11,6 +11,7 @@
 #include "setup_engine/system_checks.h"
 #include "setup_ids.h"
 #include "setup_wizard/control_texts.h"
+#include "setup_wizard/list_columns.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/pages/fresh_dialog.h"
@@ -23,6 +24,7 @@ constexpr UINT IDS_REFRESH = 191;
 constexpr UINT IDS_COLUMN_NAME = 194;
 constexpr UINT IDS_COLUMN_ADDRESS = 195;
 constexpr UINT IDS_COLUMN_HOST = 245;
+constexpr int kNameColumnWidth = 170;
 constexpr UINT IDS_BY_HOST_NAME = 246;
 constexpr UINT IDS_FIREWALL_HINT = 247;
 constexpr UINT IDS_NEXT = 158;
@@ -90,7 +92,8 @@ BOOL CDlg_NetPrintInfo::OnInitDialog() {
     };
     SetControlTexts(texts, std::size(texts));
     HWND list = GetDlgItem(IDC_NET_LIST);
-    const std::pair<UINT, int> columns[] = {{IDS_COLUMN_NAME, 170}, {IDS_COLUMN_ADDRESS, 90}, {IDS_COLUMN_HOST, 95}};
+    const std::pair<UINT, int> columns[] = {
+        {IDS_COLUMN_NAME, kNameColumnWidth}, {IDS_COLUMN_ADDRESS, 90}, {IDS_COLUMN_HOST, 95}};
     for (int i = 0; i < 3; ++i) {
         WCHAR heading[256] = {};
         LoadLangString(columns[i].first, heading);
@@ -131,6 +134,7 @@ void CDlg_NetPrintInfo::FillPrinterList() {
         m_list.SetLinkItemText(row, 1, address.c_str(), link.c_str());
         m_list.SetLinkItemText(row, 2, record.printerName, u"");
     }
+    FitNameColumn(list, kNameColumnWidth);
     HWND hostBox = GetDlgItem(IDC_BY_HOST_NAME);
     if (records.empty()) {
         SendMessageW(hostBox, BM_SETCHECK, BST_UNCHECKED, 0);
