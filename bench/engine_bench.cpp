@@ -67,27 +67,43 @@ void BM_EngCopyBits24To8(benchmark::State& state) {
     EngDeletePalette(gray);
 }
 
-// EngStretchBlt of the 8-bit page at 1:1 (HALFTONE, as the print command
-// asks), 2:1 and a fractional scale onto a page, each iteration beside a
-// memcpy of the page; goal at 1:1: ratio within 2.
+// EngStretchBlt of the 8-bit page in HALFTONE mode to a per cent of its
+// size, each iteration beside a memcpy of the page: 1:1 (goal: ratio <= 2),
+// enlarged 2:1 and by a fraction, and reduced (area averaging) just under the
+// page as a fax page onto its printable width (98), two pages per sheet
+// (70), four (50) and an image many times the page (21). A reduction is
+// also set beside the pixel-by-pixel average of each destination pixel's
+// run of source pixels (what a mask that lets every pixel through still
+// takes), in the same iterations; goal: ratio <= 6 for every factor, one
+// pass over the source and a few operations a pixel.
 void BM_EngStretchBltVsMemcpy(benchmark::State& state) {
     const LONG scale = state.range(0); // destination size in per cent of the source
-    Surface src(BMF_8BPP), dst(BMF_8BPP);
+    Surface src(BMF_8BPP), dst(BMF_8BPP), all(BMF_1BPP);
+    std::memset(all.so->pvBits, 0xFF, all.so->cjBits);
     std::vector<unsigned char> from(kPageBytes, 1), to(kPageBytes);
     RECTL srcRc{0, 0, kWidth * 100 / std::max<LONG>(scale, 100), kHeight * 100 / std::max<LONG>(scale, 100)};
     RECTL dstRc{0, 0, srcRc.right * scale / 100, srcRc.bottom * scale / 100};
+    POINTL maskOrigin{0, 0};
     bench::Interleaved t;
-    for (auto _ : state) {
-        t.work += bench::Seconds([&] {
-            benchmark::DoNotOptimize(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &dstRc,
-                                                   &srcRc, nullptr, HALFTONE));
+    double pixelByPixel = 0;
+    const auto stretch = [&](SURFOBJ* mask) {
+        return bench::Seconds([&] {
+            benchmark::DoNotOptimize(EngStretchBlt(dst.so, src.so, mask, nullptr, nullptr, nullptr, nullptr, &dstRc,
+                                                   &srcRc, mask ? &maskOrigin : nullptr, HALFTONE));
         });
+    };
+    for (auto _ : state) {
+        t.work += stretch(nullptr);
         t.floor += bench::Seconds([&] {
             std::memcpy(to.data(), from.data(), kPageBytes);
             benchmark::DoNotOptimize(to.data());
         });
+        if (scale < 100) pixelByPixel += stretch(all.so);
     }
-    t.Report(state, scale == 100 ? "1:1; goal: ratio <= 2" : "enlarged");
+    t.Report(state, scale == 100 ? "1:1; goal: ratio <= 2" : scale > 100 ? "enlarged" : "reduced; goal: ratio <= 6");
+    if (scale >= 100) return;
+    state.counters["pixel_by_pixel_ms"] = 1000 * pixelByPixel / static_cast<double>(state.iterations());
+    state.counters["speedup"] = t.work > 0 ? pixelByPixel / t.work : 0;
 }
 
 // A dialog's line of text measured, laid out and drawn: the path every label
@@ -122,6 +138,8 @@ void BM_TextLineMeasureAndDraw(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngStretchBltVsMemcpy)->Arg(100)->Arg(200)->Arg(137)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngStretchBltVsMemcpy)->Arg(98)->Arg(70)->Arg(50)->Arg(21)->Iterations(3)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EngBitBltSourceCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngCopyBits24To8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLineMeasureAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -23,7 +23,6 @@
 #include "core/page_buffers.h"
 #include "core/page_output.h"
 #include "devdata/fill_devdata.h"
-#include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
 #include "platform/ddi_engine.h"
 #include "platform/spooler.h"
@@ -37,6 +36,7 @@
 #include "print_command.h"
 #include "printer/stream_walker.h"
 
+#include "bench_devmode.h"
 #include "interleaved.h"
 #include "print_queue.h"
 
@@ -94,25 +94,8 @@ struct PipelineSetup {
         if (!bench::InstallPrintRenderQueue(machine)) return;
 
         using namespace devmode;
-        PrinterDevmode dm;
-        Bytes b = dm.bytes();
-        Set(b, pub::dmSpecVersion, static_cast<std::int16_t>(kSpecVersion));
-        Set(b, pub::dmDriverVersion, static_cast<std::int16_t>(kDriverVersion));
-        Set(b, pub::dmSize, static_cast<std::int16_t>(kPublicSize));
-        Set(b, pub::dmDriverExtra, static_cast<std::int16_t>(kPrivateSize));
-        Set(b, pub::dmOrientation, 1);
-        Set(b, pub::dmPaperSize, 9);
-        Set(b, pub::dmScale, 100);
-        Set(b, pub::dmCopies, 1);
-        WriteDefaultPrivatePart(dm.priv(), u"Default", kNoWatermarkName);
-        if (watermark) {
-            Set(dm.watermark(), wm::Kind, wm::kKindText);
-            Set(dm.watermark(), wm::Text, std::u16string(u"CONFIDENTIAL"));
-            Set(dm.watermark(), wm::FontFace, std::u16string(u"Arial"));
-            Set(dm.watermark(), wm::FontSize, 72);
-            Set(dm.watermark(), wm::Angle, 45);
-            Set(dm.watermark(), wm::Position, wm::kPositionCentre);
-        }
+        PrinterDevmode dm = testdm::Make(9, 600);
+        if (watermark) bench::AddTextWatermark(dm, u"CONFIDENTIAL", 72);
         std::vector<std::uint8_t> bytes(kDevmodeSize);
         dm.WriteTo(bytes);
 

@@ -5,7 +5,7 @@
 // by the processors, all in one run (see interleaved.h).
 //
 // Goals for 100 pages: at least 5x faster on 8 processors than on one,
-// within 1.5x of (bare encode) / (processors), peak memory under 200 MB and
+// within 1.5x of (bare encode) / (processors), peak memory under 80 MB and
 // flat in the number of pages. One page's time is set beside a 600 dpi
 // render and encode by other tools, measured outside (README).
 //
@@ -19,7 +19,7 @@
 //
 // zeruv-print and PrintRender come from the build's bin folder (or
 // ZERUV_BUILD_BIN).
-#include "interleaved.h"
+#include "child_process.h"
 #include "print_queue.h"
 
 #include "platform/machine.h"
@@ -27,16 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,74 +38,23 @@ namespace {
 
 constexpr int kDistinctPages = 4;
 
-// What one run of the print command cost.
+// What one run of the print command cost, and the job it printed.
 struct Run {
     bool ok = false;
     double wall = 0, cpu = 0, drawCpu = 0, peakMb = 0;
     DWORD job = 0;
 };
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
-
-// Processor seconds of the process's first thread (the drawing thread), read
-// while the ended process is not yet reaped.
-double MainThreadCpu(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    double utime = 0, stime = 0;
-    // Fields 3 (state) to 15 (stime) follow the name.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) stime = std::stod(field);
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The print command with `args`, on every processor this process may use or
 // on the first of them.
 Run RunPrintCommand(const std::vector<std::string>& args, bool oneProcessor)
 {
-    const std::string program = (platform_testing::BuildBinDir() / "zeruv-print").string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    cpu_set_t allowed, first;
-    CPU_ZERO(&first);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &first);
-            break;
-        }
+    std::vector<std::string> argv{(platform_testing::BuildBinDir() / "zeruv-print").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     // Its report ("job N: ...") names the job.
     const auto report = std::filesystem::temp_directory_path() / ("zeruv-print-report-" + std::to_string(getpid()));
-    const int quiet = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Run run;
-    const double wall = bench::Seconds([&] {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (oneProcessor) sched_setaffinity(0, sizeof first, &first);
-            dup2(quiet, STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        if (pid < 0) return;
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) run.drawCpu = MainThreadCpu(pid);
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) != pid) return;
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-        run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
-    });
-    run.wall = wall;
-    close(quiet);
+    const bench::ChildRun child = bench::RunChild(argv, report.string(), oneProcessor);
+    Run run{child.ok, child.wall, child.cpu, child.firstThreadCpu, child.peakMb, 0};
     std::ifstream in(report);
     std::string word;
     if (in >> word >> run.job && word != "job") run.job = 0;
@@ -233,7 +176,7 @@ void BM_PrintRoad(benchmark::State& state)
     state.counters["peak_mb"] = all.peakMb;
     state.counters["one_core_peak_mb"] = one.peakMb;
     state.SetLabel(std::string(photo ? "photo" : "text") +
-                   (pages == 100 ? "; goals: cpu_speedup >= 5 (8 cores), cpu_ratio <= 1.5, peak_mb < 200" : ""));
+                   (pages == 100 ? "; goals: cpu_speedup >= 5 (8 cores), cpu_ratio <= 1.5, peak_mb < 80" : ""));
 }
 BENCHMARK(BM_PrintRoad)
     ->ArgNames({"photo", "pages"})

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjbig-dev jbigkit-bin
   libtiff-dev libtiff-tools
+  libpng-dev zlib1g-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   fonts-wqy-zenhei
   libpugixml-dev libxml2-utils
@@ -18,6 +19,8 @@ packages=(
   snmpd
   clang libclang-rt-dev
   chromium-headless-shell
+  # The road benchmark's other programs (with jbigkit-bin and libtiff-tools).
+  ghostscript
 )
 
 missing=()

@@ -14,6 +14,8 @@
 // The outside TIFF library's entry points, the constants of the fax block and
 // the job state (FAXJOBSTATE) are the device record's, in devdata/devdata.h.
 
+class FaxFrameQueue;
+
 // What the fax back end needs of the device record.
 struct FaxPdev {
     DWORD jobId = 0;
@@ -25,4 +27,7 @@ struct FaxPdev {
     // Image blocks kept between the pages of a job by the record's owner;
     // null converts each page in blocks of its own.
     FaxScratch* scratch = nullptr;
+    // The record's frames on their way into the TIFF file; null adds each
+    // page's frame before its conversion returns.
+    FaxFrameQueue* frames = nullptr;
 };

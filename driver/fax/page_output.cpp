@@ -4,7 +4,10 @@
 #include "convert/fax_image_ops.h"
 #include "fax_files.h"
 #include "intake/fax_intake.h"
+#include "tiff/fax_frame_queue.h"
 #include "tiff/tiff_library.h"
+
+#include <utility>
 #include "trace/driver_trace.h"
 
 void CancelAndDeleteFaxJob(FaxJobControl& control, DWORD jobId) {
@@ -27,18 +30,62 @@ bool GenerateDestGrayImg(const FaxPdev& pdev, FaxBuffer& page, DWORD size[2]) {
     return true;
 }
 
+namespace {
+
+// The fax image in the scratch as the job's next frame.
+BOOL AddFaxFrame(FaxPdev& pdev, const FaxScratch& scratch) {
+    if (!Compress2Tiff(pdev, scratch.fax.data())) {
+        return FALSE;
+    }
+    ++pdev.outputPageCount;
+    return TRUE;
+}
+
+// Fine and photo take the plain halftone of the gray page: without a trace
+// to show that page it is never made, its rows halftoned as they are laid.
+bool HalftonedWithoutGrayPage(const FaxPdev& pdev) {
+    const int res = pdev.dev.faxResolutionIndex;
+    return (res == 1 || res == 3) && !DrvTraceEnabled();
+}
+
+BOOL SheetToTiff(FaxPdev& pdev, FaxScratch& scratch) {
+    const DWORD W = pdev.dev.faxWidth, H = pdev.dev.faxHeight;
+    if (W % 8 != 0 || GrayPageHeight(H, pdev.dev.faxResolutionIndex) != H) {
+        return FALSE;
+    }
+    // With a queue the frame is added while the next page is drawn.
+    FaxBuffer& image = scratch.fax;
+    const bool queued = pdev.frames != nullptr && CanAddFrames(pdev.job);
+    if (!(queued ? pdev.frames->TakeImage(image, std::size_t{W} / 8 * H) : MEMALLOC(image, std::size_t{W} / 8 * H))) {
+        QV_TRACE(0, "! CompressPage() : MEMALLOC monochrome image memory fail.");
+        return FALSE;
+    }
+    const DWORD w = pdev.pSheet != nullptr ? pdev.sendPageFormat[0] : 0;
+    const DWORD h = pdev.pSheet != nullptr ? pdev.sendPageFormat[1] : 0;
+    FaxHalftonePlaced(GrayPlacement(pdev.pSheet, w, h, W, H), H, image.data());
+    if (!queued) {
+        return AddFaxFrame(pdev, scratch);
+    }
+    const AddFrameParam param = FrameParam(pdev, nullptr);
+    pdev.frames->Add(std::move(image), param, pdev.job.fnAddFrame, pdev.job.hTiff);
+    ++pdev.outputPageCount;
+    return TRUE;
+}
+
+} // namespace
+
 BOOL GrayImg2Tiff(FaxPdev& pdev, const BYTE* image, DWORD width, DWORD height) {
+    // Frames still on their way go in first.
+    if (pdev.frames != nullptr) {
+        pdev.frames->Finish();
+    }
     FaxScratch local;
     FaxScratch& scratch = pdev.scratch != nullptr ? *pdev.scratch : local;
     if (!ConvertGrayPage(image, width, height, pdev.dev.faxResolutionIndex, pdev.dev.faxWidth, pdev.dev.faxHeight,
                          scratch)) {
         return FALSE;
     }
-    if (!Compress2Tiff(pdev, scratch.fax.data())) {
-        return FALSE;
-    }
-    ++pdev.outputPageCount;
-    return TRUE;
+    return AddFaxFrame(pdev, scratch);
 }
 
 BOOL DrawFaxCover(FaxPdev& pdev) {
@@ -83,7 +130,15 @@ BOOL CompressPage(FaxPdev& pdev) {
              static_cast<int>(pdev.sendPageFormat[1]));
     DrvTraceDumpPage(pdev.pSheet, std::size_t{pdev.sendPageFormat[0]} * pdev.sendPageFormat[1]);
     FaxScratch local;
-    FaxBuffer& page = pdev.scratch != nullptr ? pdev.scratch->gray : local.gray;
+    FaxScratch& scratch = pdev.scratch != nullptr ? *pdev.scratch : local;
+    if (HalftonedWithoutGrayPage(pdev)) {
+        const BOOL sent = SheetToTiff(pdev, scratch);
+        if (sent) {
+            QV_TRACE(0, "! CompressPage() page %d OK!", static_cast<int>(pdev.outputPageCount));
+        }
+        return sent;
+    }
+    FaxBuffer& page = scratch.gray;
     DWORD size[2] = {};
     if (!GenerateDestGrayImg(pdev, page, size)) {
         QV_TRACE(0, "! CompressPage() : GenerateDestGrayImg failed");

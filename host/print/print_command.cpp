@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "error_words.h"
 #include "job_report.h"
+#include "image_rows.h"
 #include "print_images.h"
 #include "print_options.h"
 #include "print_test_page.h"
@@ -35,8 +36,8 @@ bool NameDevice(std::vector<BYTE>& devmode, const std::u16string& queue) {
     return true;
 }
 
-// The queue's default device mode; a bare public part when it has none.
-// Device name filled in either way.
+// The queue's default device mode; a public part of our own when it has
+// none. Device name filled in either way.
 bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(queue.c_str(), &printer, nullptr)) return false;
@@ -63,10 +64,15 @@ bool QueueDevmode(const std::u16string& queue, std::vector<BYTE>& devmode) {
         devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
         if (devmode.size() < sizeof(DEVMODEW)) devmode.resize(sizeof(DEVMODEW), 0);
     } else {
+        // Neither the interface library nor the queue has one: a public part
+        // of what every driver takes, one portrait copy, its fields named.
         devmode.assign(sizeof(DEVMODEW), 0);
         auto* fresh = reinterpret_cast<DEVMODEW*>(devmode.data());
         fresh->dmSpecVersion = 0x401;
         fresh->dmSize = sizeof(DEVMODEW);
+        fresh->dmFields = DM_ORIENTATION | DM_COPIES;
+        fresh->dmOrientation = DMORIENT_PORTRAIT;
+        fresh->dmCopies = 1;
     }
     return NameDevice(devmode, queue);
 }
@@ -92,20 +98,19 @@ std::string PrintFailure(DWORD error) {
     return zeruv_host::ErrorWords(error);
 }
 
-// The image laid centred on the printable area, as large as it fits.
-bool DrawImage(HDC hdc, const PageImage& image) {
-    int w = GetDeviceCaps(hdc, HORZRES), h = GetDeviceCaps(hdc, VERTRES);
-    long long tw = w, th = static_cast<long long>(image.height) * w / image.width;
-    if (th > h) {
-        th = h;
-        tw = static_cast<long long>(image.width) * h / image.height;
-    }
-    tw = std::max<long long>(tw, 1);
-    th = std::max<long long>(th, 1);
+// The page's image, strip by strip, one to one; false with the reason when
+// a strip cannot be drawn (GDI's error) or read (`unreadable` set).
+bool DrawImage(HDC hdc, PageStrips& strips, PagePlacement& place, std::string& unreadable) {
     SetStretchBltMode(hdc, HALFTONE);
-    return StretchDIBits(hdc, static_cast<int>((w - tw) / 2), static_cast<int>((h - th) / 2), static_cast<int>(tw),
-                         static_cast<int>(th), 0, 0, image.width, image.height, image.bits.data(), image.bmi(),
-                         DIB_RGB_COLORS, SRCCOPY) != 0;
+    PageStrip strip;
+    while (strips.NextStrip(strip, unreadable)) {
+        place.SetStripRows(strip.rows);
+        const bool drawn = StretchDIBits(hdc, place.x, place.y + strip.top, place.width, strip.rows, 0, 0, place.width,
+                                         strip.rows, strip.bits, place.bmi(), DIB_RGB_COLORS, SRCCOPY) != 0;
+        strips.Done(strip);
+        if (!drawn) return false;
+    }
+    return unreadable.empty();
 }
 
 } // namespace
@@ -148,27 +153,26 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 1;
     }
     std::size_t pages = o.testPage ? 1 : o.images.size();
-    PageImage image;
-    PageImageReader reader(o.testPage ? std::vector<std::string>{} : o.images);
+    PageStrips strips(o.testPage ? std::vector<std::string>{} : o.images, GetDeviceCaps(hdc, HORZRES),
+                      GetDeviceCaps(hdc, VERTRES));
+    const auto cancel = [&](const std::string& why) {
+        AbortDoc(hdc);
+        DeleteDC(hdc);
+        err << "zeruv-print: " << why << "; the job was cancelled\n";
+        return 1;
+    };
     for (std::size_t i = 0; i < pages; ++i) {
-        // A file changed since it was checked cancels the job.
-        if (!o.testPage && !reader.Next(image, message)) {
-            AbortDoc(hdc);
-            DeleteDC(hdc);
-            err << "zeruv-print: cannot print '" << o.images[i] << "': " << message << "; the job was cancelled\n";
-            return 1;
-        }
+        // A file changed since it was checked, or whose pixels turn out
+        // broken, cancels the job.
+        PagePlacement place;
+        std::string unreadable;
+        if (!o.testPage && !strips.NextPage(place, unreadable))
+            return cancel("cannot print '" + o.images[i] + "': " + unreadable);
         bool ok = StartPage(hdc) > 0;
-        ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, image));
+        ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, strips, place, unreadable));
+        if (!unreadable.empty()) return cancel("cannot print '" + o.images[i] + "': " + unreadable);
         ok = ok && EndPage(hdc) > 0;
-        if (!ok) {
-            DWORD error = GetLastError();
-            AbortDoc(hdc);
-            DeleteDC(hdc);
-            err << "zeruv-print: page " << i + 1 << " could not be printed: " << PrintFailure(error)
-                << "; the job was cancelled\n";
-            return 1;
-        }
+        if (!ok) return cancel("page " + std::to_string(i + 1) + " could not be printed: " + PrintFailure(GetLastError()));
     }
     bool ended = EndDoc(hdc) > 0;
     DWORD error = GetLastError();

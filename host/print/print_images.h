@@ -1,69 +1,71 @@
-// Page images for the print command: PGM, BMP and PNG files read into DIBs
-// that StretchDIBits draws.
+// The page images of a job, each laid centred on the printable area as large
+// as it fits, read and brought to that size on threads of their own (a few
+// pages at once) while the pages before them are drawn. They come in strips
+// of rows at the page's resolution, for GDI to take one to one: a few strips
+// are held at a time, whatever the images' size.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/gdi_types.h"
 
 namespace zeruv_print {
 
-// An allocator that leaves new bytes as they are: a page's rows are read
-// over them, so filling them first would only cost a pass over the page.
-template <class T> struct LeftAsIs : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = LeftAsIs<U>;
-    };
-    LeftAsIs() = default;
-    template <class U> LeftAsIs(const LeftAsIs<U>&) noexcept {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
-};
-
-// One page image at a time; reading the next into the same record reuses its
-// buffers when the pages are the same size.
-struct PageImage {
-    LONG width = 0, height = 0;
-    std::vector<BYTE> info;                  // BITMAPINFO: header (top-down) and colour table
-    std::vector<BYTE, LeftAsIs<BYTE>> bits; // rows, 32-bit aligned
+// Where a page's image lies on the printable area and the DIB a strip of it
+// forms (top-down, 8-bit gray or 24-bit colour).
+struct PagePlacement {
+    LONG x = 0, y = 0, width = 0, height = 0;
+    std::vector<BYTE> info; // BITMAPINFO: header and colour table
     const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    // The DIB is a strip of that many rows.
+    void SetStripRows(LONG rows) { reinterpret_cast<BITMAPINFO*>(info.data())->bmiHeader.biHeight = -rows; }
 };
 
-// False with a reason a person can act on when the file is unreadable or no
-// image of a known kind.
-bool ReadPageImage(const std::string& path, PageImage& image, std::string& reason);
-// Whether ReadPageImage will read the file, keeping none of its pixels (a
-// PGM file is judged by its header and size).
-bool CheckPageImage(const std::string& path, std::string& reason);
+// Rows [top, top + rows) of a page's image, rows 32-bit aligned.
+struct PageStrip {
+    LONG top = 0, rows = 0;
+    BYTE* bits = nullptr;
+};
 
-// The page images of a job in order, each read on a thread of its own while
-// the page before it is drawn, into the buffers that page no longer needs.
-class PageImageReader {
+class PageStrips {
 public:
-    explicit PageImageReader(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-    ~PageImageReader();
-    PageImageReader(const PageImageReader&) = delete;
-    PageImageReader& operator=(const PageImageReader&) = delete;
+    // `pageWidth` x `pageHeight`: the printable area in pixels.
+    PageStrips(std::vector<std::string> paths, LONG pageWidth, LONG pageHeight);
+    ~PageStrips();
+    PageStrips(const PageStrips&) = delete;
+    PageStrips& operator=(const PageStrips&) = delete;
 
-    // The next image into `image`, whose buffers then serve a later read;
-    // false with ReadPageImage's reason.
-    bool Next(PageImage& image, std::string& reason);
+    // The next page's placement; false with the reason a person can act on
+    // when its image cannot be read.
+    bool NextPage(PagePlacement& place, std::string& reason);
+    // The page's next strip, to be handed back with Done once drawn; false at
+    // the page's end, or with a reason when its image turned out unreadable.
+    bool NextStrip(PageStrip& strip, std::string& reason);
+    void Done(const PageStrip& strip);
 
 private:
-    void ReadAhead();
+    struct Item;
+    struct Reader;
+    void ReadPages(std::size_t reader);
+    bool ReadPage(std::size_t reader, const std::string& path);
+    void Push(std::size_t reader, Item item);
+    Item Pop();
+    BYTE* FreeBuffer(std::size_t reader);
 
     std::vector<std::string> paths_;
-    std::size_t next_ = 0; // the path being read ahead
-    PageImage ahead_;
-    std::string aheadReason_;
-    bool aheadOk_ = false;
-    std::thread reading_;
+    LONG pageWidth_, pageHeight_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::size_t page_ = 0; // the page being drawn
+    bool stopping_ = false;
 };
 
 } // namespace zeruv_print

@@ -180,7 +180,7 @@ TEST(EngStretchBlt, EnlargesAndReducesByEachStretchMode) {
 // The row-wise stretch and reduction against the pixel-by-pixel one, which a
 // mask that lets every pixel through still takes: random sources of every
 // format the drivers get, scales 1:1, whole and fractional, reduced with
-// black or white winning, mirrored, partly outside both surfaces.
+// black or white winning or averaged, mirrored, partly outside both surfaces.
 TEST(EngStretchBlt, RowsGiveWhatPixelByPixelGives) {
     platform_testing::TempMachine machine;
     std::mt19937 random(23);
@@ -218,6 +218,22 @@ TEST(EngStretchBlt, RowsGiveWhatPixelByPixelGives) {
         {BMF_8BPP, BMF_24BPP, colourPal, {0, 0, 52, 37}, {0, 0, 40, 30}, HALFTONE},
         {BMF_24BPP, BMF_24BPP, nullptr, {10, 0, 0, 20}, {0, 0, 7, 5}, COLORONCOLOR},
         {BMF_8BPP, BMF_1BPP, nullptr, {0, 0, 64, 48}, {0, 0, 40, 30}, HALFTONE},
+        // Averaged reductions (HALFTONE), at fractional, near-whole and large factors.
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 17, 13}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_8BPP, BMF_8BPP, nullptr, {1, 1, 39, 29}, {0, 0, 40, 30}, HALFTONE},        // a little smaller
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 3, 2}, {0, 0, 40, 30}, HALFTONE},          // 13 x 15 into one
+        {BMF_8BPP, BMF_8BPP, grayPal, {3, 2, 14, 12}, {1, 1, 41, 31}, HALFTONE},        // through a table
+        {BMF_8BPP, BMF_8BPP, colourPal, {17, 13, 0, 0}, {0, 0, 40, 30}, HALFTONE},      // turned round
+        {BMF_8BPP, BMF_8BPP, nullptr, {-3, -2, 20, 15}, {-3, -2, 44, 35}, HALFTONE},    // partly outside both
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 0, 47, 11}, {0, 0, 40, 30}, HALFTONE},        // wider and lower
+        {BMF_8BPP, BMF_8BPP, nullptr, {0, 30, 13, 0}, {0, 0, 40, 19}, HALFTONE},        // narrower and taller
+        {BMF_1BPP, BMF_8BPP, colourPal, {0, 0, 11, 7}, {0, 0, 37, 29}, HALFTONE},
+        {BMF_4BPP, BMF_8BPP, nullptr, {0, 0, 20, 21}, {3, 0, 33, 30}, HALFTONE},
+        {BMF_24BPP, BMF_8BPP, nullptr, {-7, 5, 30, 20}, {-3, -2, 44, 35}, HALFTONE},
+        {BMF_32BPP, BMF_8BPP, nullptr, {0, 0, 21, 17}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_8BPP, BMF_24BPP, colourPal, {0, 0, 19, 14}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_24BPP, BMF_32BPP, nullptr, {25, 0, 0, 20}, {0, 0, 40, 30}, HALFTONE},
+        {BMF_8BPP, BMF_1BPP, nullptr, {0, 0, 20, 15}, {0, 0, 40, 30}, HALFTONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.srcFormat << " to " << c.dstFormat << ", " << c.to.left << ","

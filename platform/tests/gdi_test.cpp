@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/win_errors.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/temp_machine.h"
 
 using engine_test::MatchesPicture;
@@ -290,6 +291,114 @@ TEST(GdiText, ReadingOrderDecidesWhichRunStandsLeft) {
     DeleteObject(font);
 }
 
+// Text drawn into a memory DC made for a mirrored DC, and copied back into
+// it, reads as it does drawn straight: the memory DC is mirrored too, so the
+// copy turns nothing round. Only its place is mirrored.
+TEST(GdiText, TextDrawnForAMirroredDCKeepsItsReadingOrder) {
+    platform_testing::TempMachine machine;
+    HFONT font = ScriptsFont(-20);
+    const std::u16string word = u"Confidential";
+    GrayCanvas plain(200, 30), window(200, 30);
+    for (GrayCanvas* k : {&plain, &window}) {
+        SelectObject(k->dc, font);
+        SetBkMode(k->dc, TRANSPARENT);
+    }
+    TextOutW(plain.dc, 10, 2, word.data(), static_cast<int>(word.size()));
+    SetLayout(window.dc, LAYOUT_RTL);
+    HDC memory = CreateCompatibleDC(window.dc);
+    EXPECT_EQ(SetLayout(memory, LAYOUT_RTL), static_cast<DWORD>(LAYOUT_RTL)) << "the memory DC is mirrored";
+    HBITMAP canvas = CreateCompatibleBitmap(window.dc, 200, 30);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    PatBlt(memory, 0, 0, 200, 30, WHITENESS);
+    SelectObject(memory, font);
+    SetBkMode(memory, TRANSPARENT);
+    ExtTextOutW(memory, 10, 2, ETO_RTLREADING, nullptr, word.data(), static_cast<UINT>(word.size()), nullptr);
+    ASSERT_TRUE(BitBlt(window.dc, 0, 0, 200, 30, memory, 0, 0, SRCCOPY));
+    const LONG width = InkWidth(plain);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(InkFromLeft(window, width), InkFromLeft(plain, width));
+    // Its place is mirrored: it starts from the right edge.
+    auto rightmostInk = [](const GrayCanvas& c) {
+        LONG right = -1;
+        for (LONG y = 0; y < c.h; ++y)
+            for (LONG x = 0; x < c.w; ++x)
+                if (c.bits[y * c.w + x] == 0) right = std::max(right, x);
+        return right;
+    };
+    EXPECT_GT(rightmostInk(window), 200 - 20);
+    EXPECT_LT(rightmostInk(plain), 200 - 40);
+    SelectObject(memory, old);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    // Turned text turns the other way in a mirrored DC: the box its ink
+    // fills is the mirror of the box it fills unmirrored.
+    LOGFONTW turned{};
+    turned.lfHeight = -20;
+    turned.lfEscapement = turned.lfOrientation = 450;
+    std::u16string face = u"DejaVu Sans";
+    face.copy(turned.lfFaceName, face.size());
+    HFONT rising = CreateFontIndirectW(&turned);
+    GrayCanvas up(200, 200), mirrored(200, 200);
+    for (GrayCanvas* k : {&up, &mirrored}) {
+        SelectObject(k->dc, rising);
+        SetBkMode(k->dc, TRANSPARENT);
+    }
+    SetLayout(mirrored.dc, LAYOUT_RTL);
+    for (GrayCanvas* k : {&up, &mirrored})
+        TextOutW(k->dc, 30, 150, word.data(), static_cast<int>(word.size()));
+    auto inkBox = [](const GrayCanvas& c) {
+        RECT box{c.w, c.h, -1, -1};
+        for (LONG y = 0; y < c.h; ++y)
+            for (LONG x = 0; x < c.w; ++x)
+                if (c.bits[y * c.w + x] == 0)
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        return box;
+    };
+    const RECT a = inkBox(up), b = inkBox(mirrored);
+    ASSERT_GT(a.right - a.left, 50);
+    EXPECT_NEAR(b.left, 199 - a.right, 3);
+    EXPECT_NEAR(b.right, 199 - a.left, 3);
+    EXPECT_NEAR(b.top, a.top, 3);
+    EXPECT_NEAR(b.bottom, a.bottom, 3);
+    DeleteObject(rising);
+    // A memory DC made for no DC, or for an unmirrored one, is not mirrored.
+    HDC screen = CreateCompatibleDC(plain.dc);
+    EXPECT_EQ(SetLayout(screen, 0), 0u);
+    DeleteDC(screen);
+    DeleteObject(font);
+}
+
+// Words in the GUI font (message boxes, controls without a font of their
+// own) show no hole inside on the screen: no letter's advance leaves two
+// blank columns before the next letter, as "w" of an 11-pixel Arial
+// stand-in did ("w erden").
+TEST(GdiText, GuiFontWordsHaveNoHoles) {
+    platform_testing::TempMachine machine;
+    for (const std::u16string word : {u"werden", u"Two", u"wow", u"Envelope", u"sides"}) {
+        SCOPED_TRACE(std::string(word.begin(), word.end()));
+        HWND label = CreateWindowExW(0, u"Static", word.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 120, 20, nullptr,
+                                     nullptr, nullptr, nullptr);
+        ASSERT_NE(label, nullptr);
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(label, picture));
+        DestroyWindow(label);
+        std::vector<bool> inked(static_cast<std::size_t>(picture.width), false);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] & 0xFF) < 160)
+                    inked[static_cast<std::size_t>(x)] = true;
+        const auto first = std::find(inked.begin(), inked.end(), true);
+        const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+        ASSERT_LT(first, last);
+        int blank = 0, widest = 0;
+        for (auto it = first; it != last; ++it) {
+            blank = *it ? 0 : blank + 1;
+            widest = std::max(widest, blank);
+        }
+        EXPECT_LE(widest, 1);
+    }
+}
+
 // A number inside a Hebrew or an Arabic line keeps its digits in order and
 // stands left of the words read before it; measured as wide as it is drawn.
 TEST(GdiText, NumbersInsideRightToLeftLinesAndMeasuringAsDrawn) {
@@ -373,9 +482,25 @@ TEST(GdiText, ProcessEndsCleanlyAfterDrawingWithTheDefaultFont) {
         ::testing::ExitedWithCode(0), "");
 }
 
+int CollectFamily(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lParam) {
+    reinterpret_cast<std::vector<std::u16string>*>(lParam)->push_back(lf->lfFaceName);
+    return 1;
+}
+
+// The screen's DC (GetDC of no window) lists the families as any DC does,
+// Windows' three core faces among them under their own names, in order.
 TEST(GdiText, EnumeratesFamiliesAndWindowsFaceNames) {
     platform_testing::TempMachine machine;
-    HDC dc = CreateCompatibleDC(nullptr);
+    HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    std::vector<std::u16string> all;
+    EnumFontFamiliesW(dc, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&all));
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    for (const char16_t* face : {u"Arial", u"Courier New", u"Times New Roman", u"DejaVu Sans"})
+        EXPECT_EQ(std::count(all.begin(), all.end(), face), 1) << std::string(face, face + 5);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+    dc = CreateCompatibleDC(nullptr);
     int n = 0;
     EnumFontFamiliesW(dc, u"Arial", CountFamily, reinterpret_cast<LPARAM>(&n));
     EXPECT_EQ(n, 1);

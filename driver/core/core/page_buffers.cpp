@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/page_output.h"
 #include "core/pdev.h"
 #include "core/run_parts.h"
 #include "platform/clock.h"
@@ -114,8 +115,18 @@ void TransposeBlock(const BYTE* src, std::ptrdiff_t srcStride, BYTE* dst, std::p
     }
 }
 
-// The part y0..y1 x x0..x1 of w x h src turned into h x w dst.
-void RotateRegion(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t y0,
+// Where the lines of a turn go: line `first` of the turned image at `dst`,
+// each next one `stride` bytes further.
+struct TurnTarget {
+    BYTE* dst;
+    std::ptrdiff_t stride;
+    std::ptrdiff_t first;
+    BYTE* Line(std::ptrdiff_t line) const { return dst + (line - first) * stride; }
+};
+
+// The part y0..y1 x x0..x1 of w x h src turned into the lines of the h x w
+// turned image that it makes.
+void RotateRegion(const BYTE* src, const TurnTarget& to, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t y0,
                   std::ptrdiff_t y1, std::ptrdiff_t x0, std::ptrdiff_t x1, bool clockwise) {
     for (std::ptrdiff_t y = y0; y < y1; y += kBlock) {
         const std::ptrdiff_t rows = std::min(kBlock, y1 - y);
@@ -123,10 +134,10 @@ void RotateRegion(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h
             const std::ptrdiff_t cols = std::min(kBlock, x1 - x);
             if (clockwise) {
                 // Target line x is source column x read from the bottom up.
-                TransposeBlock(src + (y + rows - 1) * w + x, -w, dst + x * h + (h - y - rows), h, rows, cols);
+                TransposeBlock(src + (y + rows - 1) * w + x, -w, to.Line(x) + (h - y - rows), to.stride, rows, cols);
             } else {
                 // Target line w-1-x is source column x read from the top down.
-                TransposeBlock(src + y * w + x, w, dst + (w - 1 - x) * h + y, -h, rows, cols);
+                TransposeBlock(src + y * w + x, w, to.Line(w - 1 - x) + y, -to.stride, rows, cols);
             }
         }
     }
@@ -136,8 +147,8 @@ void RotateRegion(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h
 // local copies (in, out: T * T bytes each): page lines a power of two apart share cache sets,
 // so reading or writing many of them at once would evict them.
 template <std::ptrdiff_t T>
-void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t ty, std::ptrdiff_t tx,
-                bool clockwise, BYTE* in, BYTE* out) {
+void RotateTile(const BYTE* src, const TurnTarget& to, std::ptrdiff_t w, std::ptrdiff_t h, std::ptrdiff_t ty,
+                std::ptrdiff_t tx, bool clockwise, BYTE* in, BYTE* out) {
     for (std::ptrdiff_t r = 0; r < T; ++r) {
         const BYTE* line = src + (ty + r) * w + tx;
 #if defined(__SSE2__)
@@ -150,17 +161,17 @@ void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
 #endif
         std::memcpy(in + r * T, line, T);
     }
-    RotateRegion(in, out, T, T, 0, T, 0, T, clockwise);
+    RotateRegion(in, TurnTarget{out, T, 0}, T, T, 0, T, 0, T, clockwise);
     // The turned tile covers target lines from `line` on, from column `column`.
     const std::ptrdiff_t line = clockwise ? tx : w - tx - T;
     const std::ptrdiff_t column = clockwise ? h - ty - T : ty;
-    BYTE* target = dst + line * h + column;
+    BYTE* target = to.Line(line) + column;
 #if defined(__SSE2__)
     // Whole target lines are written past the cache, without reading them first.
-    if (h % 16 == 0 && reinterpret_cast<std::uintptr_t>(target) % 16 == 0) {
+    if (to.stride % 16 == 0 && reinterpret_cast<std::uintptr_t>(target) % 16 == 0) {
         for (std::ptrdiff_t r = 0; r < T; ++r) {
             for (std::ptrdiff_t c = 0; c < T; c += 16) {
-                _mm_stream_si128(reinterpret_cast<__m128i*>(target + r * h + c),
+                _mm_stream_si128(reinterpret_cast<__m128i*>(target + r * to.stride + c),
                                  _mm_load_si128(reinterpret_cast<const __m128i*>(out + r * T + c)));
             }
         }
@@ -168,17 +179,17 @@ void RotateTile(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
     }
 #endif
     for (std::ptrdiff_t r = 0; r < T; ++r) {
-        std::memcpy(target + r * h, out + r * T, T);
+        std::memcpy(target + r * to.stride, out + r * T, T);
     }
 }
 
 // Turns source columns [xBegin, xEnd) of w x h src into the matching lines
-// of the h x w dst (distinct buffers). The source is taken in bands kPanel
+// of the turned image (another buffer). The source is taken in bands kPanel
 // columns wide, top to bottom: the kPanel target lines of a band are then
 // filled left to right, whole cache lines at a time, and their memory pages
 // stay within the address translation cache.
-void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise, std::ptrdiff_t xBegin,
-                std::ptrdiff_t xEnd) {
+void RotateInto(const BYTE* src, const TurnTarget& to, std::ptrdiff_t w, std::ptrdiff_t h, bool clockwise,
+                std::ptrdiff_t xBegin, std::ptrdiff_t xEnd) {
     static thread_local std::unique_ptr<PanelCopies> tCopies;
     if (!tCopies && w >= kPanel && h >= kPanel) {
         tCopies.reset(new (std::nothrow) PanelCopies);  // none: the small tiles do it all
@@ -190,7 +201,7 @@ void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
         std::ptrdiff_t ty = 0;
         if (pxEnd - px == kPanel && tCopies) {
             for (; ty + kPanel <= h; ty += kPanel) {
-                RotateTile<kPanel>(src, dst, w, h, ty, px, clockwise, tCopies->in, tCopies->out);
+                RotateTile<kPanel>(src, to, w, h, ty, px, clockwise, tCopies->in, tCopies->out);
             }
         }
         for (; ty < h; ty += kTile) {
@@ -198,9 +209,9 @@ void RotateInto(const BYTE* src, BYTE* dst, std::ptrdiff_t w, std::ptrdiff_t h, 
             for (std::ptrdiff_t tx = px; tx < pxEnd; tx += kTile) {
                 const std::ptrdiff_t txEnd = std::min(pxEnd, tx + kTile);
                 if (tyEnd - ty == kTile && txEnd - tx == kTile) {
-                    RotateTile<kTile>(src, dst, w, h, ty, tx, clockwise, in, out);
+                    RotateTile<kTile>(src, to, w, h, ty, tx, clockwise, in, out);
                 } else {
-                    RotateRegion(src, dst, w, h, ty, tyEnd, tx, txEnd, clockwise);
+                    RotateRegion(src, to, w, h, ty, tyEnd, tx, txEnd, clockwise);
                 }
             }
         }
@@ -242,6 +253,23 @@ DWORD GetScanlineBytes(DWORD pixels, ULONG format) {
     }
 }
 
+void Rotate90Lines(const BYTE* image, LONG width, LONG height, BOOL clockwise, LONG first, LONG count, BYTE* out,
+                   std::ptrdiff_t stride) {
+    const bool cw = clockwise != FALSE;
+    // Line i of the turn is source column i clockwise, else column width-1-i.
+    const std::ptrdiff_t c0 = cw ? first : width - first - count;
+    const std::ptrdiff_t c1 = c0 + count;
+    const TurnTarget target{out, stride, first};
+    // Each thread turns whole bands of source columns, which are whole target lines.
+    const std::ptrdiff_t panels = (c1 - c0 + kPanel - 1) / kPanel;
+    const unsigned n = TurnThreads(static_cast<std::size_t>(count) * static_cast<std::size_t>(height), panels);
+    RunParts(n, [&](unsigned i) {
+        const std::ptrdiff_t from = c0 + panels * i / n * kPanel;
+        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(c1, c0 + panels * (i + 1) / n * kPanel);
+        RotateInto(image, target, width, height, cw, from, to);
+    });
+}
+
 BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise) {
     if (!buffer || width <= 0 || height <= 0) {
         QV_TRACE(0, "! Rotate90_8BPP: incorrect input parameter. ");
@@ -254,15 +282,9 @@ BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise) {
         QV_TRACE(0, "! Rotate90_8BPP: maclloc memory error. ");
         return FALSE;
     }
-    // Each thread turns whole bands of source columns, which are whole target
-    // lines; all are done before the copy back overwrites the source.
-    const std::ptrdiff_t panels = (width + kPanel - 1) / kPanel;
-    const unsigned n = TurnThreads(w * h, panels);
-    RunParts(n, [&](unsigned i) {
-        const std::ptrdiff_t from = panels * i / n * kPanel;
-        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(width, panels * (i + 1) / n * kPanel);
-        RotateInto(buffer, out, width, height, clockwise != FALSE, from, to);
-    });
+    // Every line is turned before the copy back overwrites the source.
+    Rotate90Lines(buffer, width, height, clockwise, 0, width, out, height);
+    const unsigned n = TurnThreads(w * h, (width + kPanel - 1) / kPanel);
     RunParts(n, [&](unsigned i) {
         const std::size_t from = w * h * i / n;
         const std::size_t to = w * h * (i + 1) / n;
@@ -298,6 +320,8 @@ bool IsNupRecord(const PDEV* pdev) {
 }
 
 void FreePageBuffers(PDEV* pdev) {
+    // Pages still being made may read the sheet.
+    DropPageOutput(pdev);
     if (pdev->pSheet && pdev->pSheet != pdev->pGDIImage) {
         std::free(pdev->pSheet);
     }

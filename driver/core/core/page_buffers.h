@@ -14,6 +14,11 @@ DWORD GetScanlineBytes(DWORD pixels, ULONG format);
 // Rotates an 8-bit width x height image in place by 90 degrees; the result is
 // height pixels wide and width pixels high.
 BOOL Rotate90_8BPP(BYTE* buffer, LONG width, LONG height, BOOL clockwise);
+// Lines [first, first + count) of that turned image (height pixels each)
+// into `out`, one `stride` bytes after the other, the image left as it is:
+// a turn made a part at a time, without a page-sized copy.
+void Rotate90Lines(const BYTE* image, LONG width, LONG height, BOOL clockwise, LONG first, LONG count, BYTE* out,
+                   std::ptrdiff_t stride);
 
 // A zero-filled heap block; a failed allocation is retried up to 30 times
 // 100 ms apart (on the platform clock). Null when it never succeeds.

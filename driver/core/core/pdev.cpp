@@ -1,5 +1,6 @@
 #include "core/pdev.h"
 #include "core/page_output.h"
+#include "devdata/backend_hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +36,10 @@ void FreePDEV(PDEV* pdev) {
     if (!pdev) {
         return;
     }
-    // Pending pages go with their record; every other part is trivially
-    // destructible, so the block is freed as it is.
+    // Pending pages and the back end's document buffer go with their record;
+    // every other part is trivially destructible, so the block is freed as it is.
     DropPageOutput(pdev);
+    ReleaseDocBuffer(pdev);
     std::free(pdev);
 }
 

@@ -85,6 +85,7 @@ struct PDEV {
 
     SPOOLBLOCK spool;
     BYTE bandIndex;
+    bool sheetWhite; // a separate sheet (pSheet) has been made white for its first composition
     // Pages of the document not written yet (owned; see core/page_output.h).
     PageOutput* pageOutput;
     // endId is not a member: it lies at kPdevEndIdOffset of the block.

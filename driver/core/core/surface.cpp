@@ -52,10 +52,13 @@ HSURF EnableSurface(PDEV* pdev) {
         return nullptr;
     }
     pdev->imageBytes = static_cast<DWORD>(imageBytes);
-    // Both buffers start white.
+    // The page starts white. An N-up sheet is made white when the first
+    // sheet is composed in it: a record that never composes one (a context
+    // opened to measure a font) never touches its pages.
     pdev->pGDIImage = AllocFilledWithRetry(imageBytes, 255);
     if (IsNupRecord(pdev)) {
-        pdev->pSheet = AllocFilledWithRetry(sheetBytes, 255);
+        pdev->pSheet = AllocZeroedWithRetry(sheetBytes);
+        pdev->sheetWhite = false;
         if (!pdev->pSheet) {
             QV_TRACE(0, "! DrvEnableSurface: MEMALLOC NUP/Poster buffer fail .  Request: %d Byte",
                      static_cast<int>(sheetBytes));

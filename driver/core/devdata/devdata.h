@@ -107,8 +107,8 @@ struct DEVDATA {
     DWORD bitmapFormat = 0;
     DWORD docFlags = 0;
 
-    // Copy of the validated device mode, kept only when the caller's device
-    // mode was of full size (devmodeKept).
+    // Copy of the validated device mode in the current form, kept when the
+    // job had a device mode (devmodeKept).
     devmode::PrinterDevmode devmode;
     bool devmodeKept = false;
 };

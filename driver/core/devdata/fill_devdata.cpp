@@ -1,6 +1,7 @@
 #include "fill_devdata.h"
 
 #include <algorithm>
+#include <array>
 
 #include "backend_hooks.h"
 #include "devmode/devmode_rules.h"
@@ -54,6 +55,20 @@ void FillWatermark(WATERMARKINFO& w, ConstBytes rec) {
     }
 }
 
+// What stands for a private part the job's device mode lacks: the fax
+// plug-in's, all zero, or the printer plug-in's defaults (the two names
+// are for the property pages only).
+ConstBytes DefaultPrivatePart() {
+    static const std::array<std::uint8_t, kPrivateSize> part = [] {
+        std::array<std::uint8_t, kPrivateSize> p{};
+#if !(defined(ZERUV_FAX_BUILD) && ZERUV_FAX_BUILD)
+        WriteDefaultPrivatePart(p, {}, {});
+#endif
+        return p;
+    }();
+    return part;
+}
+
 DWORD NupLayout(SHORT pageOrder, SHORT multipleUp) {
     if (pageOrder >= 0 && pageOrder <= 5) {
         return static_cast<DWORD>(pageOrder) + 1;
@@ -70,7 +85,7 @@ BOOL FillDevData(PDEV* pdev, ConstBytes callerDevmode) {
     pdev->sentPageCount = 0;
     pdev->outputPageCount = 0;
     DEVDATA& dd = pdev->dd;
-    DevmodeIntake in = TakeDevmode(callerDevmode);
+    DevmodeIntake in = TakeDevmode(callerDevmode, DefaultPrivatePart());
     PrinterDevmode& dm = in.dm;
     if (callerDevmode.empty()) {
         // No job device mode, and the printer's default cannot be asked for
@@ -133,8 +148,8 @@ BOOL FillDevData(PDEV* pdev, ConstBytes callerDevmode) {
     dd.sourceCode = source == 1 ? 2 : source == 4 ? 1 : 0;
     dd.bitmapFormat = kBitmapFormat8Bpp;
 
-    dd.devmodeKept = in.fullSize;
-    dd.devmode = in.fullSize ? dm : PrinterDevmode{};
+    dd.devmodeKept = in.taken;
+    dd.devmode = in.taken ? dm : PrinterDevmode{};
     dd.docFlags = 0;
     return TRUE;
 }

@@ -195,13 +195,51 @@ void WriteDefaultPrivatePart(Bytes p, std::u16string_view favoriteName, std::u16
     }
 }
 
+namespace {
+
+constexpr std::int16_t kSimplex = 1;
+constexpr std::int16_t kManualDuplex = 5;
+
+// Envelopes (and the postcard 43), by the ids of the plug-in's paper list.
+constexpr std::array kOneSidedPapers = {37, 27, 28, 20, 43, 34, 31, 270, 271, 276, 278, 279, 280};
+constexpr int kLastOneSidedCustomPaper = 308;
+// Thin, thick and extra thick paper, labels, transparency, envelope.
+constexpr std::array kOneSidedMedia = {289, 259, 286, 261, 2, 263};
+
+} // namespace
+
+bool IsOneSidedPaper(int paperId) {
+    return std::find(kOneSidedPapers.begin(), kOneSidedPapers.end(), paperId) != kOneSidedPapers.end() ||
+           (paperId >= cpaper::kFirstPaperId && paperId <= kLastOneSidedCustomPaper);
+}
+
+bool IsOneSidedMedium(std::int32_t mediaType) {
+    return std::find(kOneSidedMedia.begin(), kOneSidedMedia.end(), mediaType) != kOneSidedMedia.end();
+}
+
+bool PrintsOneSidedOnly(ConstBytes publicPart) {
+    return IsOneSidedPaper(Get(publicPart, pub::dmPaperSize)) ||
+           IsOneSidedMedium(static_cast<std::int32_t>(Get(publicPart, pub::dmMediaType)));
+}
+
+void KeepOneSided(Bytes publicPart, Bytes privatePart) {
+    if (!PrintsOneSidedOnly(publicPart)) {
+        return;
+    }
+    Set(publicPart, pub::dmDuplex, kSimplex);
+    if (Get(privatePart, priv::Duplex) == kManualDuplex) {
+        Set(privatePart, priv::Duplex, kSimplex);
+    }
+}
+
 std::int16_t JobDuplex(ConstBytes publicPart, ConstBytes privatePart) {
-    constexpr std::int16_t kSimplex = 1;
     constexpr std::int16_t kLongEdge = 2;
-    constexpr std::int16_t kManual = 5;
+    if (PrintsOneSidedOnly(publicPart)) {
+        return kSimplex;
+    }
     const std::int16_t duplex = Get(publicPart, pub::dmDuplex);
     const bool manual = privatePart.size() >= priv::Duplex.offset + priv::Duplex.size &&
-                        Get(privatePart, priv::Duplex) == kManual;
+                        Get(privatePart, priv::Duplex) == kManualDuplex;
     return duplex == kSimplex && manual ? kLongEdge : duplex;
 }
 

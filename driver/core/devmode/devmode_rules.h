@@ -32,10 +32,23 @@ std::span<const RangeRule> WatermarkRangeRules();
 // True when the value was out of range and has been replaced.
 bool ApplyRangeRule(Bytes rec, const RangeRule& rule);
 
+// Papers printed on one side only: every envelope and postcard the plug-in
+// lists and the first 21 custom sizes.
+bool IsOneSidedPaper(int paperId);
+// Media printed on one side only: every medium of the plug-in's media list
+// but plain paper.
+bool IsOneSidedMedium(std::int32_t mediaType);
+// The paper or the medium of a public part is printed on one side only.
+bool PrintsOneSidedOnly(ConstBytes publicPart);
+// A record whose paper or medium is printed on one side only is made
+// one-sided: dmDuplex 1, and no manual two-sided box (private Duplex 1).
+void KeepOneSided(Bytes publicPart, Bytes privatePart);
+
 // The duplex value a job's device mode prints with: dmDuplex, except for the
 // manual two-sided box, kept as public simplex with private Duplex 5, which
-// prints as two-sided over the long edge (2), a side at a time. Without a
-// private part only dmDuplex counts.
+// prints as two-sided over the long edge (2), a side at a time; simplex on a
+// paper or medium printed on one side only, whatever the record asks. Without
+// a private part only dmDuplex counts.
 std::int16_t JobDuplex(ConstBytes publicPart, ConstBytes privatePart);
 
 // The layout values of a private part as the renderer prints them: pages per

@@ -7,10 +7,37 @@
 #include "platform/spooler.h"
 #include "spool/spool.h"
 #include "stream/fax_stream.h"
+#include "tiff/fax_frame_queue.h"
+#include "trace/driver_trace.h"
+#include "core/page_output.h"
+
+#include <new>
 
 namespace {
 
-FaxPdev ViewOf(PDEV* pdev) {
+// The image blocks of the document's page conversions, kept in the record's
+// document buffer from page to page: fresh page-sized blocks for every page
+// cost more in page faults than the conversion. Null (each page then
+// converts in blocks of its own) when memory runs out.
+FaxScratch* DocumentScratch(PDEV* pdev) {
+    if (!pdev->pDocBuffer) pdev->pDocBuffer = new (std::nothrow) FaxScratch;
+    return static_cast<FaxScratch*>(pdev->pDocBuffer);
+}
+
+// The record's frame queue, made with its first frame; a frame the library
+// refuses cancels the job, as a page whose conversion failed does. Null
+// (frames then go in as they are made) when memory runs out.
+FaxFrameQueue* RecordFrames(PDEV* pdev) {
+    if (!pdev->pageOutput) {
+        pdev->pageOutput = new (std::nothrow) FaxFrameQueue([pdev] {
+            QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
+            CancelFaxJob(pdev);
+        });
+    }
+    return static_cast<FaxFrameQueue*>(pdev->pageOutput);
+}
+
+FaxPdev ViewOf(PDEV* pdev, FaxFrameQueue* frames = nullptr) {
     FAXBLOCK* fax = FaxBlock(pdev);
     return FaxPdev{pdev->jobId,
                    pdev->outputPageCount,
@@ -18,7 +45,8 @@ FaxPdev ViewOf(PDEV* pdev) {
                    fax->job,
                    pdev->pSheet,
                    {pdev->dd.sendPageFormat[0], pdev->dd.sendPageFormat[1]},
-                   nullptr};
+                   DocumentScratch(pdev),
+                   frames};
 }
 
 class SpoolerJobControl final : public FaxJobControl {
@@ -32,8 +60,14 @@ private:
 
 } // namespace
 
+// The document buffer holds the page conversions' image blocks.
+void ReleaseDocBuffer(PDEV* pdev) {
+    delete static_cast<FaxScratch*>(pdev->pDocBuffer);
+    pdev->pDocBuffer = nullptr;
+}
+
 BOOL CompressPage(PDEV* pdev) {
-    FaxPdev view = ViewOf(pdev);
+    FaxPdev view = ViewOf(pdev, RecordFrames(pdev));
     const DWORD before = pdev->outputPageCount;
     const BOOL ok = CompressPage(view);
     // The cover page goes out in front of the first page, a page of the job
@@ -48,6 +82,8 @@ BOOL CompressPage(PDEV* pdev) {
 }
 
 BOOL StartFaxJob(PDEV* pdev) {
+    // Every frame is in the file before it is closed and sent.
+    FinishPageOutput(pdev);
     FaxPdev view = ViewOf(pdev);
     HANDLE printer = pdev->hPrinter;
     FaxByteSink sink = [printer](std::span<const std::uint8_t> bytes) {
@@ -65,6 +101,8 @@ void CancelFaxJob(PDEV* pdev) {
 }
 
 void DiscardFaxJob(PDEV* pdev) {
+    // No frame is added once the file is closed.
+    DropPageOutput(pdev);
     FaxPdev view = ViewOf(pdev);
     DiscardFaxJob(view);
 }

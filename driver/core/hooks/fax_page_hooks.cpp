@@ -1,6 +1,5 @@
 // The fax build's page hooks: each finished page goes to the fax conversion;
 // the end of the document starts the fax job.
-#include <cstdlib>
 #include <cstring>
 
 #include "core/page_buffers.h"
@@ -38,19 +37,16 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
         return TRUE;
     }
     if (CompressPage(pdev)) {
-        std::memset(pdev->pSheet, 255,
-                    static_cast<std::size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
+        // A sheet that is the page surface is whitened with it at the end of the page.
+        if (pdev->pSheet != pdev->pGDIImage)
+            std::memset(pdev->pSheet, 255,
+                        static_cast<std::size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
     } else {
         QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
         // The job cannot be faxed any more; GDI still goes on with the document.
         CancelFaxJob(pdev);
     }
     return TRUE;
-}
-
-void ReleaseDocBuffer(PDEV* pdev) {
-    std::free(pdev->pDocBuffer);
-    pdev->pDocBuffer = nullptr;
 }
 
 BOOL QvEndDoc(PDEV* pdev) {

@@ -103,6 +103,10 @@ BOOL ComposeSubPage(PDEV* pdev) {
     const long u = pdev->dd.sendPageFormat[0];
     const long v = pdev->dd.sendPageFormat[1];
     const long sheetBytes = u * v;
+    if (!pdev->sheetWhite) {
+        std::memset(pdev->pSheet, 255, static_cast<std::size_t>(sheetBytes));
+        pdev->sheetWhite = true;
+    }
     const long rowsPerSheet = NupRowsPerSheet(pdev);
     BYTE* sheet = pdev->pSheet;
     std::vector<BYTE> block[3];

@@ -37,39 +37,83 @@ TEST(DevmodeIntake, EverySizeFromZero) {
         DEVDATA& dd = rec.dd();
         ASSERT_TRUE(FillDevData(rec.get(), ConstBytes(caller.get(), n)));
         ExpectSound(dd);
-        EXPECT_EQ(dd.devmodeKept, n >= kDevmodeSize);
+        EXPECT_EQ(dd.devmodeKept, n >= pub::kHeaderSize);
         if (n >= pub::kHeaderSize + 26) {
             EXPECT_EQ(rec.fax()->dev.faxPaperIndex, 1); // the public part was taken
         }
     }
 }
 
-TEST(DevmodeIntake, DeclaredSizeLimitsTheCopy) {
-    PrinterDevmode dm = testdm::Make();
+TEST(DevmodeIntake, DeclaredSizesDecideWhatIsTaken) {
+    PrinterDevmode dm = testdm::Make(1);
     Set(dm.priv(), priv::Zoom, 50);
+    PrinterDevmode defaults;
+    Set(defaults.priv(), priv::Zoom, 77);
     struct Case {
         int dmSize, dmDriverExtra;
-        bool kept;
-        bool privateSeen;
+        bool publicSeen;
+        bool privateTaken;
     } cases[] = {
         {220, 4844, true, true},
-        {220, 0, false, false},      // public only: the private part is not read
-        {220, 4843, false, true},    // one byte short: not kept, what is there is read
+        {220, 0, true, false},       // public only: the defaults stand for the private part
+        {220, 4843, true, false},    // not our private part: not read
         {0, 0, false, false},        // declares nothing
-        {65535, 65535, true, true},  // declares more than there is: cut at 5,064
+        {65535, 65535, true, false}, // declares more than there is: the public part is there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dmSize << "+" << c.dmDriverExtra);
         Set(dm.bytes(), pub::dmSize, static_cast<std::int16_t>(c.dmSize));
         Set(dm.bytes(), pub::dmDriverExtra, static_cast<std::int16_t>(c.dmDriverExtra));
-        DevmodeIntake in = TakeDevmode(testdm::Bytes(dm));
-        EXPECT_EQ(in.fullSize, c.kept);
-        EXPECT_EQ(Get(in.dm.priv(), priv::Signature) == kPrivSignature, c.privateSeen);
+        DevmodeIntake in = TakeDevmode(testdm::Bytes(dm), defaults.priv());
+        EXPECT_TRUE(in.taken);
+        EXPECT_EQ(in.privateTaken, c.privateTaken);
+        EXPECT_EQ(Get(in.dm.priv(), priv::Zoom), c.privateTaken ? 50 : 77);
+        EXPECT_EQ(Get(in.dm.bytes(), pub::dmPaperSize), c.publicSeen ? 1 : 0);
+        EXPECT_EQ(static_cast<std::uint16_t>(Get(in.dm.bytes(), pub::dmSize)), kPublicSize);
+        EXPECT_EQ(static_cast<std::uint16_t>(Get(in.dm.bytes(), pub::dmDriverExtra)), kPrivateSize);
         testpdev::Record rec;
         DEVDATA& dd = rec.dd();
         FillDevData(rec.get(), testdm::Bytes(dm));
         ExpectSound(dd);
-        EXPECT_EQ(dd.devmodeKept, c.kept);
+        EXPECT_TRUE(dd.devmodeKept);
+    }
+}
+
+// Older public parts end before the fields they lack: each field the record
+// holds is taken with its dmFields bit, the others are zero without theirs,
+// and the private part follows wherever the public part ends.
+TEST(DevmodeIntake, OlderFormsFieldByField) {
+    const PrinterDevmode full = testdm::Make(11, 200, 2);
+    struct Case {
+        std::uint16_t specVersion, size;
+        bool formName, mediaType;
+    } cases[] = {{0x320, 148, false, false}, {0x400, 156, false, false}, {0x400, 200, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<std::uint8_t> whole = testdm::Bytes(full);
+        Bytes b(whole);
+        Set(b, pub::dmSpecVersion, static_cast<std::int16_t>(c.specVersion));
+        Set(b, pub::dmSize, static_cast<std::int16_t>(c.size));
+        Set(b, pub::dmFields, static_cast<std::uint32_t>(DM_ORIENTATION | DM_PAPERSIZE | DM_FORMNAME | DM_MEDIATYPE));
+        Set(b, pub::dmFormName, u"A5");
+        Set(b, pub::dmMediaType, 259u);
+        Set(b.subspan(kPublicSize), priv::MultipleUp, 4);
+        // The record as the older form holds it: its public bytes, then ours.
+        std::vector<std::uint8_t> older(std::size_t{c.size} + kPrivateSize, 0);
+        std::copy_n(whole.begin(), c.size, older.begin());
+        std::copy_n(whole.begin() + kPublicSize, kPrivateSize, older.begin() + c.size);
+        const DevmodeIntake in = TakeDevmode(older, {});
+        ConstBytes pb = in.dm.bytes();
+        EXPECT_EQ(Get(pb, pub::dmPaperSize), 11);
+        EXPECT_EQ(Get(pb, pub::dmOrientation), 2);
+        EXPECT_EQ(Get(pb, pub::dmFormName), c.formName ? u"A5" : u"");
+        EXPECT_EQ(Get(pb, pub::dmMediaType), c.mediaType ? 259u : 0u);
+        EXPECT_EQ(Get(pb, pub::dmFields),
+                  DWORD{DM_ORIENTATION | DM_PAPERSIZE} | (c.formName ? DWORD{DM_FORMNAME} : 0) |
+                      (c.mediaType ? DWORD{DM_MEDIATYPE} : 0));
+        EXPECT_EQ(static_cast<std::uint16_t>(Get(pb, pub::dmSpecVersion)), kSpecVersion);
+        EXPECT_TRUE(in.privateTaken);
+        EXPECT_EQ(Get(in.dm.priv(), priv::MultipleUp), 4);
     }
 }
 

@@ -34,3 +34,6 @@ BOOL StartFaxJob(PDEV*) {
 void CancelFaxJob(PDEV* pdev) { faxrecorder::TheLog().cancelledJobs.push_back(pdev->jobId); }
 
 void DiscardFaxJob(PDEV* pdev) { faxrecorder::TheLog().discardedJobs.push_back(pdev->jobId); }
+
+// The recorded back end keeps no document buffer of its own.
+void ReleaseDocBuffer(PDEV* pdev) { pdev->pDocBuffer = nullptr; }

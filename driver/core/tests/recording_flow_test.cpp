@@ -2,11 +2,14 @@
 // which order, and the bands of a poster page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "devmode_fixture.h"
+#include "core/temp_files.h"
 #include "gdi_standin.h"
+#include "nup/nup.h"
 #include "platform_testing/temp_machine.h"
 #include "recording_backend.h"
 
@@ -150,14 +153,22 @@ TEST(RecordingFlow, PlainPageIsOneBand) {
     EXPECT_EQ(recording::TheLog().sheets.size(), 1u);
 }
 
-TEST(RecordingFlow, NupRecordHasItsOwnWhiteSheet) {
+// The sheet is its own, and white where no sub-page lands once the first
+// sheet is composed in it (it is made white then, not before: a record that
+// never composes one never touches it).
+TEST(RecordingFlow, NupRecordHasItsOwnSheetWhiteForItsFirstComposition) {
     PrinterDevmode dm = testdm::Make();
     Set(dm.priv(), priv::MultipleUp, 4);
     Doc doc(dm);
     PDEV* pdev = doc.dc.pdev();
     ASSERT_NE(pdev->pSheet, nullptr);
     EXPECT_NE(pdev->pSheet, pdev->pGDIImage);
-    EXPECT_EQ(pdev->pSheet[0], 255);
+    pdev->dd.nupLayout = 3;
+    ASSERT_TRUE(Nup_Init(pdev));
+    ASSERT_TRUE(ComposeSubPage(pdev));
+    const size_t bytes = static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1];
+    EXPECT_TRUE(std::all_of(pdev->pSheet, pdev->pSheet + bytes, [](BYTE b) { return b == 255; }));
+    EndDocumentFiles(pdev);
 }
 
 TEST(RecordingFlow, ResetBetweenDocumentsCopiesOnlyTheJobId) {

@@ -45,21 +45,27 @@ std::vector<std::uint8_t> Tiled(const std::uint8_t (&matrix)[16][16], std::size_
     return tiled;
 }
 
-std::size_t ThresholdHalftone(const std::uint8_t* image, std::size_t width, std::size_t height,
-                              std::uint8_t* target, std::size_t targetRows) {
+// Rows [0, rows) of the image, `row(y)` giving each, into the target.
+template <class RowOf>
+void ThresholdRows(RowOf row, std::size_t width, std::size_t rows, std::uint8_t* target) {
     const std::vector<std::uint8_t> tiled = Tiled(kThreshold, width);
     std::vector<std::uint8_t> ones(width);
     const std::size_t rowBytes = width / 8;
-    const std::size_t rows = std::min(height, targetRows);
     for (std::size_t y = 0; y < rows; ++y) {
         const std::uint8_t* __restrict t = tiled.data() + (y % 16) * width;
-        const std::uint8_t* __restrict p = image + y * width;
+        const std::uint8_t* __restrict p = row(y);
         std::uint8_t* __restrict o = ones.data();
         for (std::size_t x = 0; x < width; ++x) {
             o[x] = p[x] < t[x] ? 1 : 0;
         }
         PackRow(o, width, target + y * rowBytes);
     }
+}
+
+std::size_t ThresholdHalftone(const std::uint8_t* image, std::size_t width, std::size_t height,
+                              std::uint8_t* target, std::size_t targetRows) {
+    const std::size_t rows = std::min(height, targetRows);
+    ThresholdRows([&](std::size_t y) { return image + y * width; }, width, rows, target);
     return rows;
 }
 
@@ -157,4 +163,14 @@ void FaxHalftone(const std::uint8_t* image, std::size_t width, std::size_t heigh
     std::size_t written = resolutionIndex == 2 ? TwoLineHalftone(image, width, height, target, targetRows)
                                                : ThresholdHalftone(image, width, height, target, targetRows);
     std::memset(target + written * (width / 8), 0, (targetRows - written) * (width / 8));
+}
+
+void FaxHalftonePlaced(const GrayPlacement& page, std::size_t H, std::uint8_t* target) {
+    std::vector<std::uint8_t> line(page.W);
+    ThresholdRows(
+        [&](std::size_t y) {
+            page.Row(y, line.data());
+            return line.data();
+        },
+        page.W, H, target);
 }

@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+GrayPlacement::GrayPlacement(const std::uint8_t* sheet, std::size_t w, std::size_t h, std::size_t W, std::size_t H)
+    : sheet(sheet), w(w), W(W), top(h < H ? (H - h) / 2 : 0), left(w < W ? (W - w) / 2 : 0), rows(std::min(h, H)),
+      cols(std::min(w, W)) {}
+
+void GrayPlacement::Row(std::size_t y, std::uint8_t* line) const {
+    if (y < top || y >= top + rows) {
+        std::memset(line, 255, W);
+        return;
+    }
+    // White margins around the sheet's row.
+    std::memset(line, 255, left);
+    std::memcpy(line + left, sheet + (y - top) * w, cols);
+    std::memset(line + left + cols, 255, W - left - cols);
+}
+
 void GenerateDestGrayImg(const std::uint8_t* sheet, std::size_t w, std::size_t h, std::uint8_t* page,
                          std::size_t W, std::size_t H) {
-    std::size_t top = h < H ? (H - h) / 2 : 0;
-    std::size_t left = w < W ? (W - w) / 2 : 0;
-    std::size_t rows = std::min(h, H);
-    std::size_t cols = std::min(w, W);
-    // Every byte written once: white margins around the sheet's rows.
-    std::memset(page, 255, top * W);
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::uint8_t* line = page + (top + y) * W;
-        std::memset(line, 255, left);
-        std::memcpy(line + left, sheet + y * w, cols);
-        std::memset(line + left + cols, 255, W - left - cols);
+    const GrayPlacement placed(sheet, w, h, W, H);
+    for (std::size_t y = 0; y < H; ++y) {
+        placed.Row(y, page + y * W);
     }
-    std::memset(page + (top + rows) * W, 255, (H - top - rows) * W);
 }
 
 bool Scale200x100(const std::uint8_t* source, std::size_t width, std::size_t height, std::uint8_t* target) {

@@ -27,8 +27,18 @@ inline constexpr SharpenKernel kSharpenSuperfine = {{
     {0, 0, 0, 0, 0},
 }};
 
-// Places the sheet (w x h) centred on a white gray page (W x H). A sheet
+// Where a sheet (w x h) lies centred on a white gray page (W x H). A sheet
 // larger than the page in either direction is placed at 0 and cut to the page.
+struct GrayPlacement {
+    const std::uint8_t* sheet;
+    std::size_t w, W;
+    std::size_t top, left, rows, cols;
+    GrayPlacement(const std::uint8_t* sheet, std::size_t w, std::size_t h, std::size_t W, std::size_t H);
+    // Row y of the gray page into `line` (W bytes), every byte written once.
+    void Row(std::size_t y, std::uint8_t* line) const;
+};
+
+// Places the sheet centred on the gray page, as GrayPlacement lays it.
 void GenerateDestGrayImg(const std::uint8_t* sheet, std::size_t w, std::size_t h, std::uint8_t* page,
                          std::size_t W, std::size_t H);
 
@@ -48,3 +58,7 @@ void sharpenImage(const std::uint8_t* source, std::uint8_t* target, std::size_t 
 // one; rows beyond the target are dropped, target rows left over are white.
 void FaxHalftone(const std::uint8_t* image, std::size_t width, std::size_t height, std::uint8_t* target,
                  std::size_t targetRows, int resolutionIndex);
+// The threshold halftone (fine and photo) of the gray page a placement lays
+// (W a multiple of 8, H rows, as many as the target's), made row by row
+// without the page itself: the bits FaxHalftone gives for that page.
+void FaxHalftonePlaced(const GrayPlacement& page, std::size_t H, std::uint8_t* target);

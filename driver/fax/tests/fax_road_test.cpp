@@ -481,23 +481,42 @@ TEST_F(FaxRoadTest, ResetDcToAnotherFrameInTheMiddleOfADocumentIsRefused) {
     EXPECT_TRUE(inkNearBottom);
 }
 
-// The print command in a process of its own, on a queue the fixture command set up.
+// The print command in a process of its own, on a queue the fixture command
+// set up, whose interface library hands out no device mode: A4 (by name or
+// as the country's paper when none is named) and Letter fax at their sizes.
 TEST_F(FaxRoadTest, PrintCommandFaxesTheTestPage) {
-    const std::string bin = platform_testing::BuildBinDir().string();
     ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"add-fax-queue", "--queue", "ZE-RUV Fax"}), 0);
-    ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"set-fax-job", "ZE-RUV Fax", "--cover", kNumbers[0], kNumbers[1]}), 0);
-    ASSERT_EQ(RunBuiltProgram("zeruv-print", {"-p", "ZE-RUV Fax", "--paper", "Letter", "--yresolution", "100",
-                                              "--test-page"}),
-              0);
-    std::vector<TiffPage> pages = SentPages(1, 0);
-    ASSERT_EQ(pages.size(), 2u);
-    for (const TiffPage& p : pages) {
-        EXPECT_EQ(p.width, 1728u);
-        EXPECT_EQ(p.height, 1100u);
-        EXPECT_FLOAT_EQ(p.yRes, 98.0f);
+    const struct {
+        std::vector<std::string> options;
+        int resolution;
+        int paper;
+    } cases[] = {
+        {{"--paper", "Letter", "--yresolution", "100"}, 0, 1},
+        {{"--paper", "A4"}, 0, 0},
+        {{"--paper", "A4", "--yresolution", "200"}, 1, 0},
+        {{}, 0, 0},
+    };
+    int job = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.paper << " resolution " << c.resolution);
+        ASSERT_EQ(RunBuiltProgram("zeruv-fixture", {"set-fax-job", "ZE-RUV Fax", "--cover", kNumbers[0], kNumbers[1]}),
+                  0);
+        std::vector<std::string> args = {"-p", "ZE-RUV Fax"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("--test-page");
+        ASSERT_EQ(RunBuiltProgram("zeruv-print", args), 0);
+        ++job;
+        std::vector<TiffPage> pages = SentPages(job, c.resolution);
+        ASSERT_EQ(pages.size(), 2u);
+        const auto& size = faxtables::kFaxPageSizes[c.paper][c.resolution];
+        for (const TiffPage& p : pages) {
+            EXPECT_EQ(p.width, static_cast<std::uint32_t>(size.width));
+            EXPECT_EQ(p.height, static_cast<std::uint32_t>(size.height));
+            EXPECT_FLOAT_EQ(p.yRes, c.resolution == 0 ? 98.0f : 196.0f);
+        }
+        EXPECT_TRUE(BlackRow(pages[0], 0));
+        EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(TiffName(job)))));
     }
-    EXPECT_TRUE(BlackRow(pages[0], 0));
-    EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(TiffName(1)))));
 }
 
 TEST_F(FaxRoadTest, FixtureCommandWritesTheJobInformationForAJobId) {

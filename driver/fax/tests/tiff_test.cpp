@@ -1,6 +1,10 @@
 // The frame hand-over to the TIFF library and the TIFF files its stand-in
 // writes, read back with libtiff and checked with tiffinfo.
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "convert/fax_convert.h"
 #include "fax_fixture.h"
@@ -8,6 +12,7 @@
 #include "page_output.h"
 #include "platform/libraries.h"
 #include "tiff/add_frame_param.h"
+#include "tiff/fax_frame_queue.h"
 #include "tiff_reader.h"
 
 using namespace faxtest;
@@ -159,4 +164,52 @@ TEST_F(TiffTest, LibraryRefusesBadHandlesAndFrames) {
     EXPECT_NE(job.pfn_endTiff(&unknown), 0);
     EXPECT_EQ(job.pfn_startTiff(""), nullptr);
     CloseTiff();
+}
+
+namespace {
+
+// The frames a library stand-in took, by their number, and the first byte of
+// each image; it refuses frame 2.
+std::mutex gTakenLock;
+std::vector<std::pair<std::uint32_t, std::uint8_t>> gTaken;
+
+int TakeFrame(void*, const void* bytes) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    std::uint64_t image = 0;
+    std::uint32_t frame = 0;
+    std::memcpy(&image, p, 8);
+    std::memcpy(&frame, p + 8, 4);
+    std::lock_guard<std::mutex> lock(gTakenLock);
+    gTaken.emplace_back(frame, *reinterpret_cast<const std::uint8_t*>(image));
+    return frame == 2 ? -3 : 0;
+}
+
+} // namespace
+
+// Frames handed on go into the file in their order, each with its own image,
+// while the next are made; a refused one fails as a page does, once, and the
+// others still go in; Finish returns once all are in.
+TEST(FaxFrameQueue, FramesGoInInOrderAndARefusedOneFailsAlone) {
+    gTaken.clear();
+    int failures = 0;
+    {
+        FaxFrameQueue frames([&] { ++failures; });
+        for (std::uint8_t f = 0; f < 6; ++f) {
+            FaxBuffer image;
+            ASSERT_TRUE(frames.TakeImage(image, 8 * 4));
+            image.data()[0] = static_cast<std::uint8_t>(100 + f);
+            AddFrameParam param;
+            param.frame = f;
+            param.width = 64;
+            param.height = 4;
+            param.xDpi = param.yDpi = 200;
+            frames.Add(std::move(image), param, TakeFrame, nullptr);
+        }
+        EXPECT_TRUE(frames.Finish());
+        const std::vector<std::pair<std::uint32_t, std::uint8_t>> expected{{0, 100}, {1, 101}, {2, 102},
+                                                                           {3, 103}, {4, 104}, {5, 105}};
+        std::lock_guard<std::mutex> lock(gTakenLock);
+        EXPECT_EQ(gTaken, expected);
+    }
+    EXPECT_EQ(failures, 1);
 }

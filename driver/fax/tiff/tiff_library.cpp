@@ -89,12 +89,7 @@ void ReleaseTiffLib(FAXJOBSTATE& job) {
     job.hTiffLib = nullptr;
 }
 
-BOOL Compress2Tiff(FaxPdev& pdev, const BYTE* faxImage) {
-    FAXJOBSTATE& job = pdev.job;
-    if (job.hTiff == nullptr || faxImage == nullptr || job.fnAddFrame == nullptr) {
-        QV_TRACE(0, "!!! Compress2Tiff fnAddFrame failed! !!!");
-        return FALSE;
-    }
+AddFrameParam FrameParam(const FaxPdev& pdev, const BYTE* faxImage) {
     AddFrameParam param;
     param.image = faxImage;
     param.frame = pdev.outputPageCount;
@@ -102,14 +97,29 @@ BOOL Compress2Tiff(FaxPdev& pdev, const BYTE* faxImage) {
     param.height = pdev.dev.faxHeight;
     param.xDpi = pdev.dev.faxXDpi;
     param.yDpi = pdev.dev.faxYDpi;
+    return param;
+}
+
+BOOL AddTiffFrame(PFN_AddFrame add, void* tiff, const AddFrameParam& param) {
     QV_TRACE(0, "Compress tiff (%d / %d):", static_cast<int>(param.frame + 1), 0);
     QV_TRACE(0, "%lf x %lf dpi", param.xDpi, param.yDpi);
     QV_TRACE(0, "w: %d h: %d", static_cast<int>(param.width), static_cast<int>(param.height));
     std::array<std::uint8_t, kAddFrameParamSize> bytes = EncodeAddFrameParam(param);
-    if (job.fnAddFrame(job.hTiff, bytes.data()) != 0) {
+    if (add(tiff, bytes.data()) != 0) {
         QV_TRACE(0, "!!! Compress2Tiff fnAddFrame failed! !!!");
         return FALSE;
     }
     QV_TRACE(0, "Compress tiff OK!");
     return TRUE;
+}
+
+bool CanAddFrames(const FAXJOBSTATE& job) { return job.hTiff != nullptr && job.fnAddFrame != nullptr; }
+
+BOOL Compress2Tiff(FaxPdev& pdev, const BYTE* faxImage) {
+    FAXJOBSTATE& job = pdev.job;
+    if (!CanAddFrames(job) || faxImage == nullptr) {
+        QV_TRACE(0, "!!! Compress2Tiff fnAddFrame failed! !!!");
+        return FALSE;
+    }
+    return AddTiffFrame(job.fnAddFrame, job.hTiff, FrameParam(pdev, faxImage));
 }

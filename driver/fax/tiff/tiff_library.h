@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fax_job.h"
+#include "tiff/add_frame_param.h"
 
 // The job's TIFF file: the fax work folder and "%04d%02d%02d%d" of the job
 // time's year, minute, second and milliseconds, then "_" and the job id so
@@ -23,3 +24,8 @@ BOOL InitTiffLib(FaxPdev& pdev);
 void ReleaseTiffLib(FAXJOBSTATE& job);
 // Appends one frame (faxWidth x faxHeight bits) to the open TIFF file.
 BOOL Compress2Tiff(FaxPdev& pdev, const BYTE* faxImage);
+// The job's next frame as the library takes it, and the library taking one
+// (from any thread, one at a time); whether the job has a file to take them.
+AddFrameParam FrameParam(const FaxPdev& pdev, const BYTE* faxImage);
+BOOL AddTiffFrame(PFN_AddFrame add, void* tiff, const AddFrameParam& param);
+bool CanAddFrames(const FAXJOBSTATE& job);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,12 +115,13 @@ namespace {
 // The matrix column runs on across line ends, and so do the output bits: pixel
 // k of the whole image (counted line by line) uses column k mod 16 and output
 // bit k. Each line is done as a ragged head, whole 16-pixel periods, a tail.
-void HalftoneLines(const BYTE* source, LONG w, LONG from, LONG to, BYTE* target, bool twoBits)
+template <class RowOf>
+void HalftoneLines(RowOf row, LONG w, LONG from, LONG to, BYTE* target, bool twoBits)
 {
     size_t k = static_cast<size_t>(from) * static_cast<size_t>(w);
     for (LONG y = from; y < to; ++y) {
         const BYTE* t = kHalftoneMatrix[y & 15];
-        const BYTE* line = source + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const BYTE* line = row(y);
         LONG x = 0;
         for (; x < w && (k & 15) != 0; ++x, ++k) PutPixel(target, k, line[x], t[k & 15], twoBits);
         if (twoBits)
@@ -138,20 +140,38 @@ constexpr size_t kParallelPixels = size_t{4} << 20;
 constexpr unsigned kMaxHalftoneThreads = 4;
 constexpr LONG kGroupLines = 16;
 
+template <class RowOf>
+void HalftoneBands(const RowOf& rowOf, LONG w, LONG h, BYTE* target, LONG quality, unsigned threads)
+{
+    const bool twoBits = quality == kQuality1200;
+    const LONG groups = (h + kGroupLines - 1) / kGroupLines;
+    unsigned n = 1;
+    if (static_cast<size_t>(w) * static_cast<size_t>(h) >= kParallelPixels)
+        n = std::clamp<unsigned>(threads, 1, std::min<unsigned>(kMaxHalftoneThreads, static_cast<unsigned>(groups)));
+    RunParts(n, [&](unsigned i) {
+        const LONG from = static_cast<LONG>(static_cast<long long>(groups) * i / n) * kGroupLines;
+        const LONG to = std::min<LONG>(h, static_cast<LONG>(static_cast<long long>(groups) * (i + 1) / n) * kGroupLines);
+        HalftoneLines(rowOf(), w, from, to, target, twoBits);
+    });
+}
+
 } // namespace
 
 void HalftoneImage(const BYTE* source, LONG w, LONG h, BYTE* target, LONG quality)
 {
     if (source == nullptr || target == nullptr || w <= 0 || h <= 0) return;
-    const bool twoBits = quality == kQuality1200;
-    const LONG groups = (h + kGroupLines - 1) / kGroupLines;
-    unsigned n = 1;
-    if (static_cast<size_t>(w) * static_cast<size_t>(h) >= kParallelPixels)
-        n = std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1,
-                                 std::min<unsigned>(kMaxHalftoneThreads, static_cast<unsigned>(groups)));
-    RunParts(n, [&](unsigned i) {
-        const LONG from = static_cast<LONG>(static_cast<long long>(groups) * i / n) * kGroupLines;
-        const LONG to = std::min<LONG>(h, static_cast<LONG>(static_cast<long long>(groups) * (i + 1) / n) * kGroupLines);
-        HalftoneLines(source, w, from, to, target, twoBits);
-    });
+    const auto lines = [&] { return [&](LONG y) { return source + static_cast<size_t>(y) * static_cast<size_t>(w); }; };
+    HalftoneBands(lines, w, h, target, quality, GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+}
+
+void HalftoneRows(const HalftoneRow& row, LONG w, LONG h, BYTE* target, LONG quality, unsigned threads)
+{
+    if (!row || target == nullptr || w <= 0 || h <= 0) return;
+    // Each band's rows are made in a scratch line of its own.
+    const auto lines = [&] {
+        return [&row, scratch = std::vector<BYTE>(static_cast<size_t>(w))](LONG y) mutable {
+            return row(y, scratch.data());
+        };
+    };
+    HalftoneBands(lines, w, h, target, quality, threads);
 }

@@ -1,7 +1,9 @@
 #include "printer/paper_geometry.h"
 
 #include "devdata/paper_table.h"
+#include "cfgfile/settings_store.h"
 #include "devmode/devmode_rules.h"
+#include "model/known_paper.h"
 #include "nup/nup.h"
 
 #include <utility>
@@ -33,6 +35,9 @@ LONG RoundDown(LONG v, LONG step) { return v / step * step; }
 
 BOOL VaildateSetUIData(PrinterDevmode& dm)
 {
+    // The custom papers are the user's, in the plug-in's settings file.
+    static const bool customPapersFound = (printprops::InstallCustomPaperLookup(), true);
+    (void)customPapersFound;
     Bytes pb = dm.bytes();
     Bytes pv = dm.priv();
     Set(pv, priv::Signature, kPrivSignature);
@@ -46,6 +51,11 @@ BOOL VaildateSetUIData(PrinterDevmode& dm)
 
     const int row = GetPaperArrayIndex(Get(pb, pub::dmPaperSize), PaperTable);
     if (row < 0) {
+        // The plug-in's own papers this table lacks, and the stored custom
+        // papers, print at the size the plug-in gives them, whatever size the
+        // device mode carries: the sheet and an application's device mode
+        // print alike.
+        SetKnownPaper(pb, Get(pb, pub::dmPaperSize));
         Clamp16(pb, pub::dmPaperWidth, cpaper::kMinWidthTenths, cpaper::kMaxWidthTenths, 2100);
         Clamp16(pb, pub::dmPaperLength, cpaper::kMinLengthTenths, cpaper::kMaxLengthTenths, 2970);
     } else if (PaperTable[row].manualFeed != 0) {

@@ -109,7 +109,7 @@ TEST(PaperGeometry, Table)
 TEST(PaperGeometry, ValidationRepairsOutOfRangeValues)
 {
     platform_testing::TempMachine machine;
-    std::vector<BYTE> dm = Devmode(276, 100, 9999);
+    std::vector<BYTE> dm = Devmode(256, 100, 9999);
     PutU16LE(dm, kPriv + 6, 3);               // Duplex
     PutU32LE(dm, kPriv + 276, 401);           // ScaleRadio
     PutU16LE(dm, kPriv + 280, 3);             // MultipleUp
@@ -127,6 +127,12 @@ TEST(PaperGeometry, ValidationRepairsOutOfRangeValues)
     EXPECT_EQ(GetU16LE(dm, 82), 2100); // custom width out of 750..2160
     EXPECT_EQ(GetU16LE(dm, 80), 2970); // custom length out of 1480..3560
     EXPECT_EQ(GetU16LE(dm, 88), 7);    // not a paper fed by hand
+
+    // A paper of the plug-in's list this table lacks takes the plug-in's size.
+    dm = Devmode(276, 2100, 2970);
+    ASSERT_TRUE(Validate(dm));
+    EXPECT_EQ(GetU16LE(dm, 82), 1050);
+    EXPECT_EQ(GetU16LE(dm, 80), 2350);
 }
 
 TEST(PaperGeometry, ValidationKeepsValuesInRange)

@@ -2,21 +2,28 @@
 // would find it afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "faxcontacts_resource_ids.h"
 #include "installer_medium.h"
 #include "machine_leftovers.h"
 #include "package_uninstall.h"
 #include "print_command.h"
 #include "platform/devices.h"
 #include "platform/files.h"
+#include "platform/known_folders.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -305,13 +312,61 @@ TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
     }
 }
 
+// The TIFF file a fax job's driver writes into the fax work folder
+// ("<job time>_<job id>"); empty when there is none.
+std::string FaxTiffIn(const std::filesystem::path& faxFolder) {
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(faxFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find('_') != std::string::npos && name.find_first_not_of("0123456789_") == std::string::npos)
+            return name;
+    }
+    return {};
+}
+
+// A fax of six pages to the queue, whose address book's user sends it to
+// one number; the print is killed with SIGKILL once its driver has begun the
+// job's TIFF file, which it leaves behind.
+void KillAFaxPrintMidJob(const std::string& faxQueue, const std::filesystem::path& faxFolder) {
+    const std::filesystem::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "dialog\ntype " << IDC_FAX_NUMBER_BOX << " 5551234\nclick " << IDC_SEND << "\n";
+    platform_testing::ExplorerProcess shell;
+    std::vector<std::string> args{"-p", faxQueue};
+    for (int page = 1; page <= 6; ++page) {
+        const std::filesystem::path image = platform::MachineRoot() / ("fax-page-" + std::to_string(page) + ".pgm");
+        std::ofstream(image, std::ios::binary) << "P5\n400 600\n255\n"
+                                               << std::string(400 * 600, static_cast<char>(page * 30));
+        args.push_back(image.string());
+    }
+    const pid_t print = platform_testing::StartBuiltProgram("zeruv-print", args);
+    ASSERT_GT(print, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (FaxTiffIn(faxFolder).empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(print, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(print, &status, 0), print);
+    std::filesystem::remove(script);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the fax print ended before it was killed";
+    ASSERT_NE(FaxTiffIn(faxFolder), "");
+}
+
 // Delete all from the uninstall entry, as a user does, after the main job
 // installed once and after it installed twice, each step a run of the main
 // command: the machine holds nothing of the product but what is left by
-// design (each with its reason), and nothing left names the product.
+// design (each with its reason), and nothing left names the product. A fax
+// print killed mid-job leaves its files in the fax work folder: they go, and
+// a file the user kept there before the package came stays.
 TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
     platform_testing::TempMachine machine;
     const std::string bin = platform_testing::BuildBinDir().string();
+    char appData[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+    const std::filesystem::path faxFolder =
+        platform::HostPath(platform::ToUtf16(std::string(appData) + "\\DUREVE\\Fax"));
+    std::filesystem::create_directories(faxFolder);
+    std::ofstream(faxFolder / "57INFO.txt") << "the user's own";
     for (int installs = 1; installs <= 2; ++installs) {
         SCOPED_TRACE(installs);
         for (int run = 0; run < installs; ++run) {
@@ -323,10 +378,16 @@ TEST(MainJobRoundTrip, DeleteAllLeavesOnlyWhatIsLeftByDesign) {
                 << install.out;
             EXPECT_EQ(install.out.find(left + "Fax 0000\"") != std::string::npos, run == 1) << install.out;
         }
+        if (installs == 1)
+            ASSERT_NO_FATAL_FAILURE(KillAFaxPrintMidJob("CORVANE HALVEST trivex 7306MF Series Fax 0000", faxFolder));
         const platform_testing::ProgramRun uninstall =
             platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
         ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
         EXPECT_EQ(uninstall.err, "");
+        std::vector<std::string> faxFiles;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(faxFolder))
+            faxFiles.push_back(entry.path().filename().string());
+        EXPECT_EQ(faxFiles, std::vector<std::string>{"57INFO.txt"});
         const std::vector<std::string> left = LeftoverLines(uninstall.out);
         EXPECT_FALSE(left.empty()) << uninstall.out;
         for (const std::string& line : left) {

@@ -51,6 +51,28 @@ struct DecodedBitmap {
 bool DecodeBmpFile(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
 // A packed bitmap as a resource holds it: header, palette, pixels.
 bool DecodePackedDib(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error);
+
+// Where a BMP file's rows lie and how they decode, for reading them one at a
+// time: its header and palette decoded, its pixels not read.
+struct BmpLayout {
+    LONG width = 0;
+    LONG height = 0;         // rows, always positive
+    WORD bitsPerPixel = 0;   // as DecodedBitmap's
+    std::vector<PaletteColor> palette;
+    DWORD stride = 0;        // bytes per stored row, a multiple of 4
+    std::uint64_t pixelsAt = 0; // file offset of the first stored row
+    bool bottomUp = true;    // the bottom row stored first
+    bool bitFields = false;  // 32-bit pixels by masks (red, green, blue)
+    DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    // The stored row that is row y from the top.
+    LONG StoredRow(LONG y) const { return bottomUp ? height - 1 - y : y; }
+};
+// The layout of a BMP file of `fileSize` bytes from its first bytes, which
+// must hold its headers and palette; the rows must lie within the file.
+// Errors as DecodeBmpFile's.
+bool DecodeBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize, BmpLayout& layout, DWORD& error);
+// One stored row (`stride` bytes) as a row of DecodedBitmap.
+void DecodeBmpRow(const BmpLayout& layout, const std::uint8_t* stored, std::uint8_t* row);
 // A 24-bit bottom-up BMP file (96 dpi) of `pixels`: 0xRRGGBB, top row first,
 // width x height of them.
 std::vector<std::uint8_t> EncodeBmp24(int width, int height, std::span<const std::uint32_t> pixels);

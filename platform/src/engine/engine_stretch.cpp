@@ -6,24 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "engine_internal.h"
+#include "engine_scaled.h"
 #include "platform/win_errors.h"
 
 namespace platform::engine {
 namespace {
-
-struct Span {
-    LONG start, end; // source pixels [start, end)
-};
-
-// The source pixels that destination pixel `i` of `dn` covers, over `sn`
-// source pixels from `s0`.
-Span SpanOf(LONG s0, LONG sn, LONG dn, LONG i, bool mirror) {
-    int64_t k = mirror ? dn - 1 - i : i;
-    LONG a = static_cast<LONG>(k * sn / dn), b = static_cast<LONG>((k + 1) * sn / dn);
-    if (b <= a) b = a + 1;
-    return {s0 + a, s0 + b};
-}
 
 // Width and height of a rectangle, refused when they do not fit in a LONG.
 bool Extent(const RECTL& r, LONG& w, LONG& h) {
@@ -32,13 +19,6 @@ bool Extent(const RECTL& r, LONG& w, LONG& h) {
     w = static_cast<LONG>(ww);
     h = static_cast<LONG>(hh);
     return true;
-}
-
-// The source pixel a destination pixel shows when nothing is combined: the
-// one under its centre.
-LONG Centre(LONG s0, LONG sn, LONG dn, LONG i, bool mirror) {
-    int64_t k = mirror ? dn - 1 - i : i;
-    return s0 + static_cast<LONG>((2 * k + 1) * sn / (2 * static_cast<int64_t>(dn)));
 }
 
 bool Inside(const SURFOBJ* s, LONG x, LONG y) {
@@ -51,17 +31,9 @@ ULONG ReadOne(const SURFOBJ* s, LONG x, LONG y) {
     return v;
 }
 
-ULONG Channels(ULONG format) { return format >= BMF_24BPP ? 3 : 1; }
-
 bool ClipDest(SURFOBJ* pso, CLIPOBJ* pco, const RECTL& dst, std::vector<RECTL>& rects) {
     return ClipRects(pco, Intersect(dst, SurfaceRect(pso)), rects);
 }
-
-// A scaled transfer from `src` onto `dst`, sized and clipped.
-struct Scaled {
-    LONG dw, dh, sw, sh;
-    std::vector<RECTL> rects;
-};
 
 // Sizes both rectangles and clips the destination. Gives the call's result
 // when there is nothing to draw: FALSE (error set) for an oversized rectangle
@@ -176,70 +148,13 @@ private:
     std::vector<ULONG> line_, gathered_;
 };
 
-// A reduction between 8-bit surfaces where black wins (or white), line by
-// line: the source lines a destination line covers are combined once,
-// column by column, then each destination pixel combines its run of
-// columns. Same result as combining pixel by pixel, without reading each
-// source pixel through the general pixel path.
-void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, const RECTL& dst, const RECTL& src,
-                 const Scaled& t, bool mirrorX, bool mirrorY, bool blackWins) {
-    BYTE lut[256];
-    bool identity = true;
-    for (ULONG v = 0; v < 256; ++v) {
-        lut[v] = static_cast<BYTE>(conv(v));
-        identity = identity && lut[v] == v;
-    }
-    const BYTE start = blackWins ? 0xFF : 0;
-    const LONG srcW = srcSo->sizlBitmap.cx, srcH = srcSo->sizlBitmap.cy;
-    std::vector<BYTE> combined;
-    for (const RECTL& r : t.rects) {
-        // SpanOf is monotonic: the first and last pixels bound the columns.
-        Span a = SpanOf(src.left, t.sw, t.dw, r.left - dst.left, mirrorX);
-        Span b = SpanOf(src.left, t.sw, t.dw, r.right - 1 - dst.left, mirrorX);
-        const LONG lo = std::max<LONG>(0, std::min(a.start, b.start));
-        const LONG hi = std::min(srcW, std::max(a.end, b.end));
-        if (lo >= hi) continue;
-        combined.resize(static_cast<size_t>(hi - lo));
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            const LONG dy = y - dst.top;
-            const LONG cy = Centre(src.top, t.sh, t.dh, dy, mirrorY);
-            const Span ys = SpanOf(src.top, t.sh, t.dh, dy, mirrorY);
-            const LONG y0 = std::max<LONG>(0, ys.start), y1 = std::min(srcH, ys.end);
-            if (cy < 0 || cy >= srcH || y0 >= y1) continue;
-            std::fill(combined.begin(), combined.end(), start);
-            BYTE* acc = combined.data();
-            const LONG n = hi - lo;
-            for (LONG sy = y0; sy < y1; ++sy) {
-                const BYTE* in = ScanLine(srcSo, sy) + lo;
-                if (identity && blackWins)
-                    for (LONG i = 0; i < n; ++i) acc[i] &= in[i];
-                else if (identity)
-                    for (LONG i = 0; i < n; ++i) acc[i] |= in[i];
-                else if (blackWins)
-                    for (LONG i = 0; i < n; ++i) acc[i] &= lut[in[i]];
-                else
-                    for (LONG i = 0; i < n; ++i) acc[i] |= lut[in[i]];
-            }
-            BYTE* out = ScanLine(dstSo, y);
-            for (LONG x = r.left; x < r.right; ++x) {
-                const LONG dx = x - dst.left;
-                const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
-                const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
-                const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
-                if (cx < 0 || cx >= srcW || x0 >= x1) continue;
-                BYTE v = start;
-                for (LONG sx = x0; sx < x1; ++sx)
-                    v = blackWins ? static_cast<BYTE>(v & acc[sx - lo]) : static_cast<BYTE>(v | acc[sx - lo]);
-                out[x] = v;
-            }
-        }
-    }
-}
-
 } // namespace
 } // namespace platform::engine
 
 using namespace platform::engine;
+using platform::Centre;
+using platform::Span;
+using platform::SpanOf;
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                    COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
@@ -265,6 +180,10 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
     if (!psoMask && !combine && !Overlaps(psoSrc, psoDest)) {
         RowStretch rows(psoDest, psoSrc, conv, dst, src, t, mirrorX, mirrorY);
         for (const RECTL& r : t.rects) rows.Rect(r);
+        return TRUE;
+    }
+    if (!psoMask && combine && iMode == HALFTONE && !Overlaps(psoSrc, psoDest) && AveragesInWords(t)) {
+        ShrinkAverage(psoDest, psoSrc, conv, dst, src, t, mirrorX, mirrorY);
         return TRUE;
     }
     if (!psoMask && combine && (iMode == BLACKONWHITE || iMode == WHITEONBLACK) &&

@@ -16,6 +16,12 @@ LONG Clamp(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MI
 
 // Source-to-destination transfer shared by BitBlt, StretchBlt and StretchDIBits.
 bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, RECTL source, DWORD rop) {
+    // Between two mirrored DCs the two reflections cancel: the rectangles,
+    // each running right to left, are copied as the same pixels left to right.
+    if (target.right < target.left && source.right < source.left) {
+        target = {target.right + 1, target.top, target.left + 1, target.bottom};
+        source = {source.right + 1, source.top, source.left + 1, source.bottom};
+    }
     ULONG rop3 = (rop >> 16) & 0xFF;
     CallObjects objs;
     XLATEOBJ* x = objs.Xlate(src->iBitmapFormat, srcPal, dst);

@@ -108,8 +108,12 @@ CLIPOBJ* CallObjects::Clip(const DeviceContext& dc, const RECTL& bounds, const R
 using namespace platform::gdi;
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !LookupDC(hdc)) return nullptr;
+    std::shared_ptr<DeviceContext> source = hdc ? LookupDC(hdc) : nullptr;
+    if (hdc && !source) return nullptr;
     auto dc = std::make_shared<DeviceContext>();
+    // A memory DC made for a mirrored DC is mirrored too: what is drawn into
+    // it, text included, keeps its reading order when it is copied back.
+    if (source) dc->state.layout = source->state.layout & LAYOUT_RTL;
     // A new memory DC holds the stock 1 x 1 one-bit bitmap until the caller
     // selects its own; every memory DC shares it, as on Windows.
     static const std::shared_ptr<BitmapObject> stockBitmap = [] {

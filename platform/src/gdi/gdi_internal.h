@@ -59,8 +59,12 @@ struct BrushObject : GdiObject {
 struct FontObject : GdiObject {
     LOGFONTW lf{};
     FONTOBJ* realized = nullptr; // made on first use
+    FONTOBJ* mirrored = nullptr; // the same for mirrored DCs, made on first use
     ~FontObject() override;
     FONTOBJ* Realize();
+    // In a mirrored DC text turns the other way, as its place is mirrored,
+    // while its letters still read as they do: the escapement is negated.
+    FONTOBJ* RealizeMirrored();
 };
 
 struct DcState {

@@ -95,11 +95,25 @@ BitmapObject::~BitmapObject() {
     if (palette) EngDeletePalette(palette);
 }
 
-FontObject::~FontObject() { engine::DeleteFontObj(realized); }
+FontObject::~FontObject() {
+    engine::DeleteFontObj(realized);
+    engine::DeleteFontObj(mirrored);
+}
 
 FONTOBJ* FontObject::Realize() {
     if (!realized) realized = engine::CreateFontObj(lf);
     return realized;
+}
+
+FONTOBJ* FontObject::RealizeMirrored() {
+    if (lf.lfEscapement % 3600 == 0) return Realize();
+    if (!mirrored) {
+        LOGFONTW turned = lf;
+        turned.lfEscapement = -(lf.lfEscapement % 3600);
+        turned.lfOrientation = -(lf.lfOrientation % 3600);
+        mirrored = engine::CreateFontObj(turned);
+    }
+    return mirrored;
 }
 
 namespace {
@@ -240,7 +254,9 @@ HGDIOBJ GetStockObject(int index) {
             f->stock = true;
             f->lf.lfHeight = i == SYSTEM_FONT ? 16 : -11;
             f->lf.lfWeight = i == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
-            std::u16string face = u"Arial";
+            // Windows' GUI font is its dialog face at 8 points: here the face
+            // that stands for it (platform/README.md, "The dialog face").
+            std::u16string face = i == SYSTEM_FONT ? u"Arial" : u"DejaVu Sans Condensed";
             face.copy(f->lf.lfFaceName, face.size());
             m[i] = InsertObject(f);
         }

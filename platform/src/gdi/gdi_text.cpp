@@ -1,5 +1,6 @@
 // Text on a device context: placement by alignment and escapement, extents,
 // metrics and font families.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ namespace {
 FONTOBJ* CurrentFont(DeviceContext& dc) {
     if (!dc.state.font) dc.state.font = Lookup<FontObject>(GetStockObject(SYSTEM_FONT));
     return dc.state.font ? dc.state.font->Realize() : nullptr;
+}
+
+// The font as drawn: turned the other way in a mirrored DC.
+FONTOBJ* DrawingFont(DeviceContext& dc) {
+    if (!(dc.state.layout & LAYOUT_RTL)) return CurrentFont(dc);
+    return CurrentFont(dc) ? dc.state.font->RealizeMirrored() : nullptr;
 }
 
 } // namespace
@@ -36,7 +43,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    FONTOBJ* font = CurrentFont(*dc);
+    FONTOBJ* font = DrawingFont(*dc);
     FontMetrics m{};
     if (!font || !GetFontMetrics(font, m)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -65,6 +72,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCWSTR te
     double along = (align & TA_CENTER) == TA_CENTER ? -ext.cx / 2.0 : (align & TA_RIGHT) ? -ext.cx : 0;
     double down = (align & TA_BASELINE) == TA_BASELINE ? 0 : (align & TA_BOTTOM) ? -m.descent : m.ascent;
     double a = (s.font ? s.font->lf.lfEscapement % 3600 : 0) / 10.0 * M_PI / 180.0;
+    if (s.layout & LAYOUT_RTL) a = -a;
     POINTL origin{static_cast<LONG>(std::lround(p.x + along * std::cos(a) + down * std::sin(a))),
                   static_cast<LONG>(std::lround(p.y - along * std::sin(a) + down * std::cos(a)))};
     if (align & TA_UPDATECP) s.current.x += (align & TA_RIGHT) ? -ext.cx : ext.cx;
@@ -153,6 +161,12 @@ int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam
         if (!ResolveFontFamily(want).empty()) names.push_back(want);
     } else {
         names = InstalledFontFamilies();
+        // Every Windows has its three core faces; the machine has them as the
+        // families its configuration binds to their names (metric aliases).
+        for (std::u16string core : {u"Arial", u"Courier New", u"Times New Roman"})
+            if (std::find(names.begin(), names.end(), core) == names.end() && !ResolveFontFamily(core).empty())
+                names.push_back(core);
+        std::sort(names.begin(), names.end());
     }
     int result = 1;
     for (const auto& name : names) {

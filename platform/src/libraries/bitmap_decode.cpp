@@ -22,21 +22,23 @@ BYTE channel(DWORD pixel, DWORD mask) {
 
 bool contiguous(DWORD mask) { return mask == 0 || std::popcount((mask >> std::countr_zero(mask)) + 1) == 1; }
 
-// `bitsOffset`: where the pixels start (from the file header), or none: right after the palette.
-bool decode(std::span<const std::uint8_t> bytes, std::size_t headerAt, std::optional<std::size_t> bitsOffset,
-            DecodedBitmap& out, DWORD& error) {
+// `bitsOffset`: where the pixels start (from the file header), or none: right
+// after the palette. `head` holds the header and palette; the file is
+// `fileSize` bytes, and its rows must lie within them.
+bool layout(std::span<const std::uint8_t> head, std::uint64_t fileSize, std::size_t headerAt,
+            std::optional<std::size_t> bitsOffset, BmpLayout& out, DWORD& error) {
     error = ERROR_INVALID_DATA;
-    ByteReader r(bytes);
+    ByteReader r(head);
     if (!r.seek(headerAt))
         return false;
     DWORD headerSize = r.u32le();
-    if (!r.ok() || headerSize < 12 || headerSize > bytes.size() - headerAt)
+    if (!r.ok() || headerSize < 12 || headerSize > head.size() - headerAt)
         return false;
     bool core = headerSize == 12; // OS/2 1.x
     std::int64_t width, height;
     WORD planes, bpp;
     DWORD compression = kRgb, colorsUsed = 0;
-    DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    BmpLayout bmp;
     if (core) {
         width = r.u16le();
         height = r.u16le();
@@ -68,10 +70,11 @@ bool decode(std::span<const std::uint8_t> bytes, std::size_t headerAt, std::opti
             afterHeader += 12;
         if (!r.seek(maskAt))
             return false;
-        for (auto& m : masks)
+        for (auto& m : bmp.masks)
             m = r.u32le();
-        if (!r.ok() || !contiguous(masks[0]) || !contiguous(masks[1]) || !contiguous(masks[2]))
+        if (!r.ok() || !contiguous(bmp.masks[0]) || !contiguous(bmp.masks[1]) || !contiguous(bmp.masks[2]))
             return false;
+        bmp.bitFields = true;
     } else if (compression != kRgb) {
         error = ERROR_NOT_SUPPORTED;
         return false;
@@ -80,11 +83,10 @@ bool decode(std::span<const std::uint8_t> bytes, std::size_t headerAt, std::opti
     if (bpp <= 8 && paletteCount > (1u << bpp))
         return false;
     std::size_t entrySize = core ? 3 : 4;
-    if (paletteCount > (bytes.size() - std::min(bytes.size(), afterHeader)) / entrySize)
+    if (paletteCount > (head.size() - std::min(head.size(), afterHeader)) / entrySize)
         return false;
     if (!r.seek(afterHeader))
         return false;
-    DecodedBitmap bmp;
     for (std::size_t i = 0; i < paletteCount; ++i) {
         PaletteColor c;
         c.blue = r.u8();
@@ -95,37 +97,41 @@ bool decode(std::span<const std::uint8_t> bytes, std::size_t headerAt, std::opti
         if (bpp <= 8)
             bmp.palette.push_back(c);
     }
-    std::size_t pixelsAt = bitsOffset ? *bitsOffset : r.pos();
+    std::uint64_t pixelsAt = bitsOffset ? *bitsOffset : r.pos();
     std::int64_t rowsCount = height < 0 ? -height : height;
     std::uint64_t stride = (std::uint64_t(width) * bpp + 31) / 32 * 4;
-    if (!r.ok() || pixelsAt > bytes.size() || rowsCount > (1 << 30) ||
-        stride * std::uint64_t(rowsCount) > bytes.size() - pixelsAt)
+    if (!r.ok() || pixelsAt > fileSize || rowsCount > (1 << 30) ||
+        stride * std::uint64_t(rowsCount) > fileSize - pixelsAt)
         return false;
     bmp.width = static_cast<LONG>(width);
     bmp.height = static_cast<LONG>(rowsCount);
     bmp.bitsPerPixel = bpp;
     bmp.stride = static_cast<DWORD>(stride);
-    bmp.rows.resize(static_cast<std::size_t>(stride * rowsCount));
-    for (std::int64_t y = 0; y < rowsCount; ++y) {
-        // Files store the bottom row first unless the height is negative.
-        std::int64_t target = height < 0 ? y : rowsCount - 1 - y;
-        const std::uint8_t* src = bytes.data() + pixelsAt + y * stride;
-        std::uint8_t* dst = bmp.rows.data() + target * stride;
-        if (compression == kBitFields) {
-            for (std::int64_t x = 0; x < width; ++x) {
-                DWORD p = GetU32LE({src, static_cast<std::size_t>(stride)}, static_cast<std::size_t>(x * 4));
-                dst[x * 4] = channel(p, masks[2]);
-                dst[x * 4 + 1] = channel(p, masks[1]);
-                dst[x * 4 + 2] = channel(p, masks[0]);
-                dst[x * 4 + 3] = 0;
-            }
-        } else {
-            std::copy(src, src + stride, dst);
-        }
-    }
+    bmp.pixelsAt = pixelsAt;
+    // Files store the bottom row first unless the height is negative.
+    bmp.bottomUp = height > 0;
     // A short palette is filled up with black, so that every pixel index has a colour.
     if (bpp <= 8)
         bmp.palette.resize(std::size_t(1) << bpp);
+    out = std::move(bmp);
+    return true;
+}
+
+bool decode(std::span<const std::uint8_t> bytes, std::size_t headerAt, std::optional<std::size_t> bitsOffset,
+            DecodedBitmap& out, DWORD& error) {
+    BmpLayout l;
+    if (!layout(bytes, bytes.size(), headerAt, bitsOffset, l, error))
+        return false;
+    DecodedBitmap bmp;
+    bmp.width = l.width;
+    bmp.height = l.height;
+    bmp.bitsPerPixel = l.bitsPerPixel;
+    bmp.stride = l.stride;
+    bmp.palette = l.palette;
+    bmp.rows.resize(std::size_t{l.stride} * static_cast<std::size_t>(l.height));
+    for (LONG y = 0; y < l.height; ++y)
+        DecodeBmpRow(l, bytes.data() + l.pixelsAt + static_cast<std::size_t>(l.StoredRow(y)) * l.stride,
+                     bmp.rows.data() + std::size_t(y) * l.stride);
     out = std::move(bmp);
     return true;
 }
@@ -142,6 +148,27 @@ bool DecodeBmpFile(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, D
 
 bool DecodePackedDib(std::span<const std::uint8_t> bytes, DecodedBitmap& bitmap, DWORD& error) {
     return decode(bytes, 0, std::nullopt, bitmap, error);
+}
+
+bool DecodeBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize, BmpLayout& layoutOut, DWORD& error) {
+    error = ERROR_INVALID_DATA;
+    if (head.size() < 14 || head[0] != 'B' || head[1] != 'M')
+        return false;
+    return layout(head, fileSize, 14, GetU32LE(head, 10), layoutOut, error);
+}
+
+void DecodeBmpRow(const BmpLayout& l, const std::uint8_t* stored, std::uint8_t* row) {
+    if (!l.bitFields) {
+        std::copy(stored, stored + l.stride, row);
+        return;
+    }
+    for (LONG x = 0; x < l.width; ++x) {
+        DWORD p = GetU32LE({stored, static_cast<std::size_t>(l.stride)}, static_cast<std::size_t>(x) * 4);
+        row[x * 4] = channel(p, l.masks[2]);
+        row[x * 4 + 1] = channel(p, l.masks[1]);
+        row[x * 4 + 2] = channel(p, l.masks[0]);
+        row[x * 4 + 3] = 0;
+    }
 }
 
 } // namespace platform

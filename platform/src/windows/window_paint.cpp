@@ -306,6 +306,15 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND window) {
+    if (!window) {
+        // The screen's DC. Nothing here shows the screen, so it is a DC of
+        // the screen's capabilities, for fonts and measures; ReleaseDC
+        // lets it go.
+        HDC screen = CreateCompatibleDC(nullptr);
+        std::lock_guard g(P().lock);
+        P().windowOf[screen] = nullptr;
+        return screen;
+    }
     auto w = Find(window);
     return w ? PictureDC(*w) : nullptr;
 }

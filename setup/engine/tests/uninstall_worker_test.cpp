@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/services.h"
 #include "platform/snapshot.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_engine/install_worker.h"
@@ -554,6 +556,44 @@ TEST_F(UninstallStepsTest, ProfileDataOfEveryUserGoes) {
     EXPECT_FALSE(Exists(u"C:\\Users\\Other\\AppData\\Roaming\\Vendor"));
     EXPECT_TRUE(Exists(kept));
     EXPECT_TRUE(Exists(u"C:\\Users\\Other\\AppData\\Roaming"));
+}
+
+// The address book's data file lies in the fax work folder; the files of
+// fax jobs that never ended go with it, by the names the fax programs give
+// them, and nothing else there: the folders go only once nothing is left.
+// A data file straight in the application-data folder takes nothing beside it.
+TEST_F(UninstallStepsTest, FaxUserDataTakesTheFilesOfUnendedJobsAndNothingElse) {
+    const std::u16string appData = u"C:\\Users\\User\\AppData\\Roaming\\";
+    const std::u16string folder = appData + u"DUREVE\\Fax\\";
+    const std::vector<std::u16string> jobFiles = {
+        u"phonebook.dat", u"57INFO", u"57Cover", u"4294967295INFO", u"3info", u"202647589_57", u"20264758999_4294967295"};
+    const std::vector<std::u16string> usersFiles = {
+        u"notes.txt", u"INFO", u"Cover", u"57INFO.txt", u"x57Cover", u"57 INFO", u"42949672950INFO", u"20264758_57",
+        u"202647589999_57", u"202647589_", u"_57", u"202647589_57.tif", u"202647589_5a", u"58INFO\\kept.txt"};
+    for (const std::vector<std::u16string>* files : {&jobFiles, &usersFiles})
+        for (const std::u16string& file : *files)
+            PutFile(folder + file);
+    ASSERT_TRUE(SetFileAttributesW((folder + u"57Cover").c_str(), FILE_ATTRIBUTE_READONLY));
+    LoadText("<SERTUP_INFO><CreateFolder><faxdat>\\DUREVE\\Fax\\phonebook.dat</faxdat></CreateFolder></SERTUP_INFO>");
+    DeleteFaxUserData();
+    for (const std::u16string& file : jobFiles)
+        EXPECT_FALSE(Exists(folder + file)) << platform::ToUtf8(file);
+    for (const std::u16string& file : usersFiles)
+        EXPECT_TRUE(Exists(folder + file)) << platform::ToUtf8(file);
+
+    // Without the user's files the folders end empty, and go.
+    std::filesystem::remove_all(platform::HostPath(folder));
+    PutFile(folder + u"61INFO");
+    DeleteFaxUserData();
+    EXPECT_FALSE(Exists(appData + u"DUREVE"));
+    EXPECT_TRUE(Exists(appData));
+
+    PutFile(appData + u"phonebook.dat");
+    PutFile(appData + u"62INFO");
+    LoadText("<SERTUP_INFO><CreateFolder><faxdat>phonebook.dat</faxdat></CreateFolder></SERTUP_INFO>");
+    DeleteFaxUserData();
+    EXPECT_FALSE(Exists(appData + u"phonebook.dat"));
+    EXPECT_TRUE(Exists(appData + u"62INFO"));
 }
 
 TEST_F(UninstallStepsTest, AKeyGoesWithItsWholeTree) {

@@ -46,7 +46,7 @@ faxtables::FaxIndexes JobIndexes(HANDLE printer, DWORD jobId) {
     const DEVMODEW* devmode = reinterpret_cast<const JOB_INFO_2W*>(block.data())->pDevMode;
     if (devmode == nullptr)
         return indexes;
-    const DevmodeIntake job = TakeDevmode(CallerFaxDevmode(devmode));
+    const DevmodeIntake job = TakeDevmode(CallerFaxDevmode(devmode), {});
     devmode::ConstBytes pb = job.dm.bytes();
     return faxtables::FaxIndexesOf(devmode::Get(pb, devmode::pub::dmYResolution),
                                    devmode::Get(pb, devmode::pub::dmPaperSize));

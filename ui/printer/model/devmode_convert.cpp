@@ -70,32 +70,18 @@ DWORD ConvertDevmode(Bytes target, ConstBytes source) {
     return static_cast<DWORD>(publicBytes + privateBytes);
 }
 
-BOOL CopyDevmodeOut(ConstBytes working, const ConstBytes* templ, Bytes out) {
-    if (out.empty() || !Holds(working)) {
+BOOL CopyDevmodeOut(ConstBytes working, Bytes out) {
+    if (!Holds(working)) {
         return FALSE;
     }
-    if (templ == nullptr) {
-        std::size_t whole = std::size_t{U16(working, pub::dmSize)} + U16(working, pub::dmDriverExtra);
-        whole = std::min(whole, kDevmodeSize);
-        if (out.size() < whole) {
-            return FALSE;
-        }
-        std::copy_n(working.begin(), whole, out.begin());
-        return TRUE;
-    }
-    if (templ->size() < pub::kHeaderSize || out.size() < pub::kHeaderSize) {
+    const std::size_t whole = std::min<std::size_t>(std::size_t{U16(working, pub::dmSize)} +
+                                                        U16(working, pub::dmDriverExtra),
+                                                    kDevmodeSize);
+    if (out.size() < whole) {
         return FALSE;
     }
-    ConstBytes t = *templ;
-    const bool smallerPublic = U16(t, pub::dmSize) < U16(working, pub::dmSize);
-    ConstBytes publicFrom = smallerPublic ? t : working;
-    SetU16(out, pub::dmSpecVersion, U16(publicFrom, pub::dmSpecVersion));
-    SetU16(out, pub::dmSize, U16(publicFrom, pub::dmSize));
-    const bool smallerPrivate = U16(t, pub::dmDriverExtra) < U16(working, pub::dmDriverExtra);
-    ConstBytes privateFrom = smallerPrivate ? t : working;
-    SetU16(out, pub::dmDriverVersion, U16(privateFrom, pub::dmDriverVersion));
-    SetU16(out, pub::dmDriverExtra, U16(privateFrom, pub::dmDriverExtra));
-    return ConvertDevmode(out, working) > 0 ? TRUE : FALSE;
+    std::copy_n(working.begin(), whole, out.begin());
+    return TRUE;
 }
 
 void StampOwnFormat(Bytes dm) {

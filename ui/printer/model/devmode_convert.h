@@ -15,9 +15,11 @@ WORD GetDevmodeVersion(devmode::ConstBytes dm);
 // its versions and sizes. Returns the bytes copied, 0 on failure.
 DWORD ConvertDevmode(devmode::Bytes target, devmode::ConstBytes source);
 
-// The working device mode into `out`: whole when there is no template, else
-// in the template's sizes where they are the smaller. FALSE without output.
-BOOL CopyDevmodeOut(devmode::ConstBytes working, const devmode::ConstBytes* templ, devmode::Bytes out);
+// The working device mode into `out`, whole and in the current form
+// whatever form the caller's own device mode had, as a driver's conversion
+// hands it back: an application that gave an older or smaller record gets
+// every setting the user made. FALSE when `out` cannot hold it.
+BOOL CopyDevmodeOut(devmode::ConstBytes working, devmode::Bytes out);
 
 // Our working device mode is always of our own format: 220 public bytes, a
 // 4,844-byte private part and our versions, whatever came in.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "devmode/devmode_intake.h"
 #include "devmode/devmode_layout.h"
+#include "devmode/devmode_rules.h"
 #include "devmode/printer_devmode.h"
 #include "model/devmode_convert.h"
+#include "model/known_paper.h"
 #include "model/locale_helpers.h"
-#include "model/paper_table.h"
 #include "model/validate_devmode.h"
 
 using namespace devmode;
@@ -17,34 +19,12 @@ constexpr DWORD kPaperBits = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// The incoming private part, when the caller's record really holds one of
-// `needed` bytes behind its 220 public bytes.
-bool CarriesPrivateBytes(ConstBytes in, std::size_t needed) {
-    return static_cast<std::uint16_t>(Get(in, pub::dmDriverExtra)) >= needed && in.size() >= kPublicSize + needed;
-}
-
 void MergePaper(Bytes own, ConstBytes in) {
+    // A paper the plug-in knows is printed at its own size (a stored custom
+    // paper at its record's, which may have changed since the device mode
+    // was made), whatever size came in.
     const int id = Get(in, pub::dmPaperSize);
-    if (IsTablePaper(id)) {
-        ConstBytes privForCustom = CarriesPrivateBytes(in, kPrivateSize) &&
-                                           static_cast<std::uint16_t>(Get(in, pub::dmDriverExtra)) == kPrivateSize
-                                       ? in.subspan(kPublicSize, kPrivateSize)
-                                       : ConstBytes(own).subspan(kPublicSize);
-        PaperRecord paper{};
-        GetPaperDimensions(privForCustom, id, paper);
-        Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
-        Set(own, pub::dmPaperWidth, PixelsToTenthsMm(paper.width));
-        Set(own, pub::dmPaperLength, PixelsToTenthsMm(paper.height));
-        return;
-    }
-    // A stored custom paper's size is the record's, whatever size came in:
-    // the paper may have been resized since the device mode was made.
-    SHORT storedWidth = 0;
-    SHORT storedLength = 0;
-    if (StoredCustomPaperTenths(id, storedWidth, storedLength)) {
-        Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
-        Set(own, pub::dmPaperWidth, storedWidth);
-        Set(own, pub::dmPaperLength, storedLength);
+    if (SetKnownPaper(own, id)) {
         return;
     }
     const int width = Get(in, pub::dmPaperWidth);
@@ -55,32 +35,26 @@ void MergePaper(Bytes own, ConstBytes in) {
         Set(own, pub::dmPaperLength, static_cast<std::int16_t>(length));
         return;
     }
-    const bool metric = IsMetricLocale() != FALSE;
-    Set(own, pub::dmPaperSize, static_cast<std::int16_t>(metric ? DMPAPER_A4 : DMPAPER_LETTER));
-    Set(own, pub::dmPaperWidth, static_cast<std::int16_t>(metric ? 2100 : 2159));
-    Set(own, pub::dmPaperLength, static_cast<std::int16_t>(metric ? 2970 : 2794));
+    SetKnownPaper(own, IsMetricLocale() != FALSE ? DMPAPER_A4 : DMPAPER_LETTER);
 }
 
-void MergeDuplex(Bytes own, ConstBytes in) {
+// `inPriv` is whatever private part the caller's record carries.
+void MergeDuplex(Bytes own, ConstBytes in, ConstBytes inPriv) {
     const int duplex = Get(in, pub::dmDuplex);
     if (InRange(duplex, 1, 3)) {
         Set(own, pub::dmDuplex, static_cast<std::int16_t>(duplex));
     } else if (duplex == 5) {
         Set(own, pub::dmDuplex, 5);
         // Only a private part that really reaches the Duplex field is read.
-        if (CarriesPrivateBytes(in, priv::Duplex.offset + priv::Duplex.size)) {
-            ConstBytes inPriv = in.subspan(kPublicSize);
+        if (inPriv.size() >= priv::Duplex.offset + priv::Duplex.size) {
             Set(own.subspan(kPublicSize), priv::Duplex, Get(inPriv, priv::Duplex));
         }
     }
 }
 
-} // namespace
-
-BOOL MergePublicFields(Bytes own, ConstBytes in) {
-    if (Get(in, I16Field{pub::dmDeviceName.offset}) == 0) {
-        return FALSE;
-    }
+// The public fields whose dmFields bit both records carry, each within its
+// valid values; `inPriv` as for MergeDuplex.
+void MergeFields(Bytes own, ConstBytes in, ConstBytes inPriv) {
     const DWORD both = Get(own, pub::dmFields) & Get(in, pub::dmFields);
     if (both & DM_ORIENTATION) {
         const int v = Get(in, pub::dmOrientation);
@@ -104,7 +78,7 @@ BOOL MergePublicFields(Bytes own, ConstBytes in) {
         }
     }
     if (both & DM_DUPLEX) {
-        MergeDuplex(own, in);
+        MergeDuplex(own, in, inPriv);
     }
     if (Get(in, pub::dmMediaType) != 0) {
         Set(own, pub::dmMediaType, Get(in, pub::dmMediaType));
@@ -130,29 +104,40 @@ BOOL MergePublicFields(Bytes own, ConstBytes in) {
     if (both & DM_COLOR) {
         Set(own, pub::dmColor, 1);
     }
-    return TRUE;
 }
+
+} // namespace
 
 BOOL MergePrinterDevmode(Bytes own, ConstBytes in) {
     if (in.empty()) {
         return TRUE;
     }
-    if (own.size() < kDevmodeSize || in.size() < kPublicSize) {
+    if (own.size() < kDevmodeSize) {
         return FALSE;
     }
     own = own.first(kDevmodeSize);
-    if (Get(in, I16Field{pub::dmDeviceName.offset}) == 0 ||
-        static_cast<std::uint16_t>(Get(in, pub::dmSize)) != kPublicSize || GetDevmodeVersion(in) == 0 ||
-        GetDevmodeVersion(own) == 0 || Get(in, pub::dmFields) == 0) {
+    Bytes ownPriv = own.subspan(kPublicSize);
+    // Older and smaller records (another public size, another driver's or
+    // no private part) are taken field by field in the current form; the
+    // private settings they cannot carry stay ours.
+    const DevmodeIntake taken = TakeDevmode(in, ownPriv);
+    ConstBytes current = taken.dm.bytes();
+    const std::size_t inPublic = static_cast<std::uint16_t>(Get(in, pub::dmSize));
+    if (!taken.taken || in.size() < inPublic || Get(current, I16Field{pub::dmDeviceName.offset}) == 0 ||
+        GetDevmodeVersion(in) == 0 || GetDevmodeVersion(own) == 0 || Get(current, pub::dmFields) == 0) {
         return FALSE;
     }
-    MergePublicFields(own, in);
-    const bool ownHasPrivate = static_cast<std::uint16_t>(Get(own, pub::dmDriverExtra)) == kPrivateSize;
-    if (ownHasPrivate && in.size() >= kDevmodeSize && PrinterDevmode::FromBytes(in).IsFullFormat()) {
-        Bytes ownPriv = own.subspan(kPublicSize);
-        std::copy_n(in.begin() + kPublicSize, kPrivateSize, ownPriv.begin());
+    const std::size_t inPrivate =
+        std::min<std::size_t>(static_cast<std::uint16_t>(Get(in, pub::dmDriverExtra)), in.size() - inPublic);
+    MergeFields(own, current, in.subspan(inPublic, inPrivate));
+    if (taken.privateTaken && taken.dm.IsFullFormat() &&
+        static_cast<std::uint16_t>(Get(own, pub::dmDriverExtra)) == kPrivateSize) {
+        std::copy_n(taken.dm.priv().begin(), kPrivateSize, ownPriv.begin());
         ValidatePrivateDevmode(ownPriv);
     }
+    // The merged record prints as it reads: no two-sided printing on a
+    // paper or medium printed on one side only.
+    KeepOneSided(own.first(kPublicSize), ownPriv);
     // The sizes and versions we keep drive later copies: they are ours,
     // never what came in.
     StampOwnFormat(own);

@@ -5,11 +5,12 @@
 #include "devmode/record_fields.h"
 #include "platform/win_types.h"
 
-// The public fields whose dmFields bit both records carry, each within its
-// valid values. FALSE when the incoming dmDeviceName is empty.
-BOOL MergePublicFields(devmode::Bytes own, devmode::ConstBytes incoming);
-
 // `own` is a whole 5,064-byte working device mode; `incoming` the caller's
-// record (empty: none, which changes nothing). A refused merge leaves `own`
-// byte for byte as it was; an accepted one leaves it in our own format.
+// record (empty: none, which changes nothing), of any public and private
+// size: it is taken in the current form (TakeDevmode), and the public fields
+// whose dmFields bit both records carry are merged, each within its valid
+// values; its private part replaces ours only when it is ours. Refused
+// (FALSE) without a device name or fields. A refused merge leaves `own` byte
+// for byte as it was; an accepted one leaves it in our own format, sized as
+// the plug-in sizes its papers and one-sided on a one-sided paper or medium.
 BOOL MergePrinterDevmode(devmode::Bytes own, devmode::ConstBytes incoming);

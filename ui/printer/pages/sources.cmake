@@ -65,6 +65,8 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/paper_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_size_limits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/one_sided_paper_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/every_paper_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/application_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device/tests/device_page_test.cpp

@@ -3,7 +3,6 @@
 
 #include "devmode/devmode_layout.h"
 #include "model/devmode_convert.h"
-#include "plugin/caller_devmode.h"
 #include "plugin/ui_context.h"
 
 namespace {
@@ -27,8 +26,7 @@ LONG QueryDevmode(DOCUMENTPROPERTYHEADER* header) {
     if (header->fMode & (DM_UPDATE | DM_COPY)) {
         // The caller's output holds the size this query answered.
         devmode::Bytes out(reinterpret_cast<std::uint8_t*>(header->pdmOut), devmode::kDevmodeSize);
-        devmode::ConstBytes templ = CallerDevmode(header->pdmIn);
-        if (!CopyDevmodeOut(context->devmode, header->pdmIn != nullptr ? &templ : nullptr, out)) {
+        if (!CopyDevmodeOut(context->devmode, out)) {
             return -1;
         }
     }

@@ -4,7 +4,6 @@
 
 #include "cfgfile/settings_store.h"
 #include "model/language.h"
-#include "model/paper_table.h"
 #include "model/system_calls.h"
 
 namespace {
@@ -33,4 +32,4 @@ void FreeGlobalLanguageLibrary() {
     }
 }
 
-void InstallPluginSeams() { SetCustomPaperLookup(printprops::FindCustomPaper); }
+void InstallPluginSeams() { printprops::InstallCustomPaperLookup(); }

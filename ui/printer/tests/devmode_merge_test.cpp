@@ -2,6 +2,7 @@
 // callers of other sizes and the copy out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "devmode/devmode_layout.h"
@@ -149,6 +150,80 @@ TEST_F(DevmodeMerge, PrivatePart) {
     EXPECT_EQ(Get(Bytes(own).subspan(220), priv::Thickness), 1);
 }
 
+// Older public parts (0x320 of 148 bytes, 0x400 of 156) and private parts
+// of other sizes: every public field the record has is taken, its private
+// bytes are not, and ours stay.
+TEST_F(DevmodeMerge, OlderAndSmallerFormsAreTakenFieldByField) {
+    struct Form {
+        std::uint16_t specVersion, size, extra;
+    } forms[] = {{0x320, 148, 0}, {0x400, 156, 1024}, {0x401, 220, 1024}, {0x401, 220, 0}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE(testing::Message() << f.size << "+" << f.extra);
+        SetUp();
+        Set(Bytes(own).subspan(220), priv::MultipleUp, 4);
+        Image in(std::size_t{f.size} + f.extra, 0x5A);
+        std::copy_n(full.begin(), f.size, in.begin());
+        Set(in, pub::dmSpecVersion, static_cast<std::int16_t>(f.specVersion));
+        Set(in, pub::dmSize, static_cast<std::int16_t>(f.size));
+        Set(in, pub::dmDriverExtra, static_cast<std::int16_t>(f.extra));
+        // The media bit is set, but a record of 156 bytes or less has no
+        // media field.
+        Set(in, pub::dmFields, Get(in, pub::dmFields) | DWORD{DM_MEDIATYPE});
+        Set(in, pub::dmCopies, 3);
+        Set(in, pub::dmOrientation, 2);
+        Set(in, pub::dmPaperSize, 11);
+        ASSERT_TRUE(MergePrinterDevmode(own, in));
+        EXPECT_EQ(Own(pub::dmCopies), 3);
+        EXPECT_EQ(Own(pub::dmOrientation), 2);
+        EXPECT_EQ(Own(pub::dmPaperSize), 11);
+        EXPECT_EQ(Own(pub::dmPaperWidth), 1480);
+        EXPECT_EQ(Own(pub::dmPaperLength), 2100);
+        EXPECT_EQ(Get(own, pub::dmMediaType), 1u);
+        EXPECT_EQ(Get(Bytes(own).subspan(220), priv::MultipleUp), 4) << "our private part stays";
+        EXPECT_EQ(Own(pub::dmSize), 220);
+        EXPECT_EQ(Own(pub::dmDriverExtra), 4844);
+    }
+    // Our own private part behind an older public part is ours all the same.
+    Image older(148 + 4844, 0);
+    std::copy_n(full.begin(), 148, older.begin());
+    std::copy_n(full.begin() + 220, 4844, older.begin() + 148);
+    Set(older, pub::dmSize, 148);
+    Set(older, pub::dmSpecVersion, 0x320);
+    Set(Bytes(older).subspan(148), priv::MultipleUp, 9);
+    ASSERT_TRUE(MergePrinterDevmode(own, older));
+    EXPECT_EQ(Get(Bytes(own).subspan(220), priv::MultipleUp), 9);
+}
+
+// Two-sided printing asked for on a paper or medium printed on one side
+// only is turned off by the merge, the manual two-sided box included.
+TEST_F(DevmodeMerge, OneSidedPapersAndMediaTurnTwoSidedPrintingOff) {
+    struct Case {
+        std::int16_t paper;
+        std::uint32_t media;
+        std::int16_t duplex, privateDuplex;
+        std::int16_t outDuplex, outPrivate;
+    } cases[] = {
+        {9, 1, 2, 1, 2, 1},     {9, 1, 5, 5, 5, 5},     // plain A4: kept
+        {20, 1, 2, 1, 1, 1},    {34, 1, 3, 1, 1, 1},    {271, 1, 2, 1, 1, 1},
+        {276, 1, 5, 5, 1, 1},   {288, 1, 2, 1, 1, 1},   {9, 261, 2, 1, 1, 1},
+        {9, 2, 3, 1, 1, 1},     {9, 259, 5, 5, 1, 1},   {9, 263, 2, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.paper << " media " << c.media << " duplex " << c.duplex);
+        SetUp();
+        Image in = full;
+        Set(in, pub::dmPaperSize, c.paper);
+        Set(in, pub::dmPaperWidth, 1000);
+        Set(in, pub::dmPaperLength, 2000);
+        Set(in, pub::dmMediaType, c.media);
+        Set(in, pub::dmDuplex, c.duplex);
+        Set(Bytes(in).subspan(220), priv::Duplex, c.privateDuplex);
+        ASSERT_TRUE(MergePrinterDevmode(own, in));
+        EXPECT_EQ(Own(pub::dmDuplex), c.outDuplex);
+        EXPECT_EQ(Get(Bytes(own).subspan(220), priv::Duplex), c.outPrivate);
+    }
+}
+
 TEST_F(DevmodeMerge, RefusedLeavesOwnUnchanged) {
     auto with = [&](auto change) {
         Image in = full;
@@ -157,7 +232,7 @@ TEST_F(DevmodeMerge, RefusedLeavesOwnUnchanged) {
     };
     const Image refused[] = {
         with([](Image& in) { Set(in, pub::dmDeviceName, u""); }),
-        with([](Image& in) { Set(in, pub::dmSize, 216); }),
+        with([](Image& in) { Set(in, pub::dmSize, 60); }), // no field behind the header
         with([](Image& in) { Set(in, pub::dmSpecVersion, 0); }),
         with([](Image& in) { Set(in, pub::dmFields, 0u); }),
         Image(full.begin(), full.begin() + 100), // cut off inside the public part
@@ -239,26 +314,20 @@ TEST(DevmodeConvert, ConvertAndCopyOut) {
     EXPECT_EQ(ConvertDevmode(liar, working), 0u);
     EXPECT_EQ(liar, liarBefore);
 
-    // Copy out: whole, never more than 5,064 bytes.
+    // Copy out: whole, never more than 5,064 bytes, into an output that
+    // holds it.
     Set(working, pub::dmDriverExtra, 0x7FFF);
     Image bigWorking = working;
     bigWorking.resize(220 + 0x7FFF, 0);
     Image out(6000, 0xEE);
-    EXPECT_TRUE(CopyDevmodeOut(bigWorking, nullptr, out));
+    EXPECT_TRUE(CopyDevmodeOut(bigWorking, out));
     EXPECT_EQ(out[5064], 0xEE);
-    EXPECT_FALSE(CopyDevmodeOut(bigWorking, nullptr, {}));
+    EXPECT_FALSE(CopyDevmodeOut(bigWorking, {}));
     Set(working, pub::dmDriverExtra, 4844);
-
-    // With a template of only public bytes the output gets its sizes.
-    Image templ(220, 0);
-    Set(templ, pub::dmSize, 220);
-    Set(templ, pub::dmDriverExtra, 0);
-    Set(templ, pub::dmSpecVersion, 0x401);
-    Set(templ, pub::dmDriverVersion, 0x111);
-    ConstBytes t = templ;
-    Image pubOut(220, 0);
-    EXPECT_TRUE(CopyDevmodeOut(working, &t, pubOut));
-    EXPECT_EQ(Get(pubOut, pub::dmDriverExtra), 0);
-    EXPECT_EQ(Get(pubOut, pub::dmDriverVersion), 0x111);
-    EXPECT_EQ(Get(pubOut, pub::dmPaperSize), Get(working, pub::dmPaperSize));
+    Image shortOut(5063, 0xEE);
+    EXPECT_FALSE(CopyDevmodeOut(working, shortOut));
+    EXPECT_EQ(shortOut, Image(5063, 0xEE));
+    Image whole(5064, 0);
+    EXPECT_TRUE(CopyDevmodeOut(working, whole));
+    EXPECT_EQ(whole, working);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 constexpr LONG kQuality1200 = 1200;
 
@@ -20,3 +21,9 @@ size_t HalftoneTargetBytes(LONG w, LONG h, LONG quality);
 // Halftones w x h source bytes into the zeroed target; does nothing when a
 // buffer is missing or a side is not positive.
 void HalftoneImage(const BYTE* source, LONG w, LONG h, BYTE* target, LONG quality);
+
+// Row y of an image that is not one block of bytes: its `w` bytes, made in
+// `scratch` (w bytes, the calling thread's own) or found elsewhere.
+using HalftoneRow = std::function<const BYTE*(LONG y, BYTE* scratch)>;
+// HalftoneImage of the image those rows form; `threads` as many as it may use.
+void HalftoneRows(const HalftoneRow& row, LONG w, LONG h, BYTE* target, LONG quality, unsigned threads);

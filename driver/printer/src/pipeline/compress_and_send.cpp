@@ -9,6 +9,7 @@
 
 #include "core/page_buffers.h"
 #include "core/page_output.h"
+#include "platform/system_info.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,25 +62,41 @@ DWORD PaperCode(const DEVDATA& dd)
     return static_cast<DWORD>(static_cast<WORD>(id));
 }
 
-// The w x h sheet on a white rw x rh canvas. A sheet larger than the raster
-// is clipped: nothing is written outside the canvas.
-void PlaceOnCanvas(const PDEV* pdev, const BYTE* sheet, LONG w, LONG h, BYTE* canvas, LONG rw, LONG rh)
-{
-    const DEVDATA& dd = pdev->dd;
-    const bool turned = dd.devicePaperCode == kDeviceCodeA5Turned;
-    LONG x0 = 0, y0 = 0;
-    if (turned && dd.orientation == DMORIENT_PORTRAIT) x0 = rw - w;
-    else if (!turned && dd.orientation != DMORIENT_PORTRAIT) y0 = rh - h;
-    const LONG from = std::max<LONG>(0, -x0);
-    const LONG to = std::min<LONG>(w, rw - x0);
-    if (from >= to) return;
-    for (LONG i = 0; i < h; ++i) {
-        const LONG y = y0 + i;
-        if (y < 0 || y >= rh) continue;
-        std::memcpy(canvas + static_cast<size_t>(y) * rw + x0 + from, sheet + static_cast<size_t>(i) * w + from,
-                    static_cast<size_t>(to - from));
+// The w x h sheet where it lies on the white rw x rh raster, row by row:
+// a sheet larger than the raster is clipped, nothing is taken from outside
+// it. A row the sheet fills is the sheet's own; no raster is ever made.
+struct SheetOnRaster {
+    const BYTE* sheet;
+    LONG w, h, rw, rh;
+    LONG x0 = 0, y0 = 0;   // where the sheet's corner lands
+    LONG from = 0, to = 0; // the sheet's columns on the raster
+
+    SheetOnRaster(const PDEV* pdev, const BYTE* sheet, LONG w, LONG h, LONG rw, LONG rh)
+        : sheet(sheet), w(w), h(h), rw(rw), rh(rh)
+    {
+        const DEVDATA& dd = pdev->dd;
+        const bool turned = dd.devicePaperCode == kDeviceCodeA5Turned;
+        if (turned && dd.orientation == DMORIENT_PORTRAIT) x0 = rw - w;
+        else if (!turned && dd.orientation != DMORIENT_PORTRAIT) y0 = rh - h;
+        from = std::max<LONG>(0, -x0);
+        to = std::min<LONG>(w, rw - x0);
     }
-}
+
+    const BYTE* Row(LONG y, BYTE* scratch) const
+    {
+        const LONG i = y - y0;
+        if (i < 0 || i >= h || from >= to) {
+            std::memset(scratch, 255, static_cast<size_t>(rw));
+            return scratch;
+        }
+        const BYTE* line = sheet + static_cast<size_t>(i) * w;
+        if (x0 + from == 0 && to - from == rw) return line + from;
+        std::memset(scratch, 255, static_cast<size_t>(x0 + from));
+        std::memcpy(scratch + x0 + from, line + from, static_cast<size_t>(to - from));
+        std::memset(scratch + x0 + to, 255, static_cast<size_t>(rw - x0 - to));
+        return scratch;
+    }
+};
 
 } // namespace
 
@@ -128,24 +145,30 @@ BOOL CompressAndSend(PDEV* pdev, BOOL blank)
     page.darkness = dd.darkness;
 
     // The sheet's bits leave with it; the page buffers are the next page's.
-    PageQueue* queue = RecordPageQueue(pdev);
-    if (!queue) return FALSE;
     const LONG quality = dd.printQuality == kQuality1200 ? kQuality1200 : 600;
     ReadySheet ready;
     ready.record = page;
     ready.bitsBytes = HalftoneTargetBytes(rw, rh, quality);
+    PageQueue* queue = RecordPageQueue(pdev, ready.bitsBytes);
+    if (!queue) return FALSE;
     ready.bits = queue->TakeBits(ready.bitsBytes);
     if (!ready.bits) return StopAfterSentPages(pdev);
     if (!blank) {
-        const BYTE* source = sheet;
-        if (reduced) {
-            BYTE* canvas = queue->Canvas(static_cast<size_t>(rw) * rh);
-            if (!canvas) return StopAfterSentPages(pdev);
-            std::memset(canvas, 255, static_cast<size_t>(rw) * rh);
-            PlaceOnCanvas(pdev, sheet, w, h, canvas, rw, rh);
-            source = canvas;
+        const SheetOnRaster placed(pdev, sheet, w, h, rw, rh);
+        const auto halftone = [placed, rw, rh, quality](BYTE* bits, unsigned threads) {
+            HalftoneRows([&placed](LONG y, BYTE* scratch) { return placed.Row(y, scratch); }, rw, rh, bits, quality,
+                         threads);
+        };
+        if (sheet == pdev->pGDIImage) {
+            // The page surface is the next page's once this returns.
+            halftone(ready.bits.get(), GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+        } else {
+            // An N-up sheet of its own: halftoned and made white again by the
+            // encoder's thread, while the next pages are drawn and stored.
+            ready.halftone = [halftone](BYTE* bits) { halftone(bits, 1); };
+            ready.sheetToWhiten = sheet;
+            ready.sheetBytes = static_cast<size_t>(w) * static_cast<size_t>(h);
         }
-        HalftoneImage(source, rw, rh, ready.bits.get(), quality);
     }
     ready.image = {ready.bits.get(), static_cast<DWORD>(rw) * page.bitsPerPixel, static_cast<DWORD>(rh)};
     ready.spoolPage = pdev->spool.pageCount;

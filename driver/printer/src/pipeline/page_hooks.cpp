@@ -4,6 +4,7 @@
 // padding, the replay and the end of the stream.
 #include "printer/page_pipeline.h"
 #include "printer/watermark.h"
+#include "page_queue.h"
 #include "spool_sink.h"
 
 #include "core/page_buffers.h"
@@ -13,7 +14,6 @@
 #include "platform/win_errors.h"
 #include "spool/spool.h"
 
-#include <cstring>
 
 namespace {
 
@@ -53,17 +53,17 @@ BOOL QvSendPage(PDEV* pdev)
 BOOL SendEntiePage(PDEV* pdev, DWORD moment)
 {
     BOOL composeFailed = FALSE;
+    // The sheet before may still be halftoned from the sheet buffer.
+    if (IsNupRecord(pdev) && pdev->pageOutput) static_cast<PageQueue*>(pdev->pageOutput)->WaitForSheetBuffer();
     const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment, &composeFailed) != FALSE
                                          : moment == AT_END_PAGE;
     // A sheet that could not be composed is lost: the page fails, not "not ready".
     if (composeFailed) return FALSE;
     if (!ready) return TRUE;
-    if (!CompressAndSend(pdev, FALSE)) return FALSE;
-    // A sheet of its own starts the next sheet white; a sheet that is the
-    // page surface is whitened with it at the end of the page.
-    if (pdev->pSheet && pdev->pSheet != pdev->pGDIImage)
-        std::memset(pdev->pSheet, 255, static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
-    return TRUE;
+    // A sheet of its own starts the next sheet white, made so once its bits
+    // are made (CompressAndSend); a sheet that is the page surface is
+    // whitened with it at the end of the page.
+    return CompressAndSend(pdev, FALSE);
 }
 
 BOOL QvEndDoc(PDEV* pdev)

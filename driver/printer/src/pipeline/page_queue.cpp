@@ -15,12 +15,19 @@
 namespace {
 
 constexpr unsigned kMaxSheetsInFlight = 8;
+constexpr size_t kPipelineBytes = size_t{56} << 20;
 
 } // namespace
 
-unsigned SheetsInFlight()
+unsigned SheetsInFlight(size_t bitsBytes, size_t pageBuffers)
 {
-    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1, kMaxSheetsInFlight);
+    // The sheet being made holds bits too; two in flight at the least, so
+    // that they are made and encoded beside the drawing where there are
+    // processors for it.
+    const size_t left = kPipelineBytes - std::min(pageBuffers, kPipelineBytes);
+    const size_t fit = left / std::max<size_t>(bitsBytes, 1);
+    return std::clamp<unsigned>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), 1,
+                                static_cast<unsigned>(std::clamp<size_t>(fit, 3, kMaxSheetsInFlight + 1) - 1));
 }
 
 struct PageQueue::Entry {
@@ -31,6 +38,28 @@ struct PageQueue::Entry {
 
     void Encode() { EncodeJbig(sheet.image.bits, sheet.image.width, sheet.image.height, encoded); }
 };
+
+// The sheet buffer made white and let go of, once its sheet no longer needs it.
+void PageQueue::ReleaseSheetBuffer(ReadySheet& sheet)
+{
+    if (!sheet.sheetToWhiten) return;
+    std::memset(sheet.sheetToWhiten, 255, sheet.sheetBytes);
+    sheet.sheetToWhiten = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sheetBufferHeld_ = false;
+    }
+    encoded_.notify_all();
+}
+
+// The sheet's bits, when they are still to be made, and its encode.
+void PageQueue::MakeBits(Entry& entry)
+{
+    ReadySheet& sheet = entry.sheet;
+    if (sheet.halftone) sheet.halftone(sheet.image.bits);
+    ReleaseSheetBuffer(sheet);
+    entry.Encode();
+}
 
 PageQueue::PageQueue(PDEV* pdev, unsigned inFlight) : pdev_(pdev), inFlight_(std::max(1u, inFlight)) {}
 
@@ -67,7 +96,7 @@ void PageQueue::EncodeWaitingSheets()
         waiting_.pop_front();
         entry->state = Entry::State::Encoding;
         lock.unlock();
-        entry->Encode();
+        MakeBits(*entry);
         lock.lock();
         entry->state = Entry::State::Encoded;
         --unencoded_;
@@ -117,9 +146,10 @@ BOOL PageQueue::WaitForRoom()
 
 void PageQueue::KeepBits(ReadySheet& sheet)
 {
-    // As many as can be unwritten at once, and the one being drawn.
+    // As many as can be in use at once: those being encoded and the one being
+    // made (an encoded sheet gives its bits back, TakeBits).
     try {
-        if (sheet.bits && spareBits_.size() < MostUnwritten() + 1) {
+        if (sheet.bits && spareBits_.size() < inFlight_ + 1) {
             spareBits_.push_back({sheet.bitsBytes, std::move(sheet.bits)});
             sheet.image.bits = nullptr;
         }
@@ -132,7 +162,7 @@ void PageQueue::KeepSpares(Entry& written)
 {
     KeepBits(written.sheet);
     try {
-        if (written.encoded.capacity() && spareEncoded_.size() < MostUnwritten() + 1) {
+        if (written.encoded.capacity() && spareEncoded_.size() < inFlight_ + 1) {
             written.encoded.clear();
             spareEncoded_.push_back(std::move(written.encoded));
         }
@@ -161,13 +191,10 @@ SheetBits PageQueue::TakeBits(size_t bytes)
     return SheetBits(AllocZeroedWithRetry(bytes));
 }
 
-BYTE* PageQueue::Canvas(size_t bytes)
+void PageQueue::WaitForSheetBuffer()
 {
-    if (canvasBytes_ != bytes) {
-        canvas_.reset(static_cast<BYTE*>(std::malloc(bytes)));
-        canvasBytes_ = canvas_ ? bytes : 0;
-    }
-    return canvas_.get();
+    std::unique_lock<std::mutex> lock(mutex_);
+    encoded_.wait(lock, [this] { return !sheetBufferHeld_; });
 }
 
 void PageQueue::DropSheets()
@@ -180,6 +207,8 @@ void PageQueue::DropSheets()
                             [](const auto& e) { return e->state == Entry::State::Encoding; });
     });
     lock.unlock();
+    // One never taken up still lets go of the sheet buffer.
+    for (auto& entry : entries_) ReleaseSheetBuffer(entry->sheet);
     entries_.clear();
 }
 
@@ -195,7 +224,7 @@ BOOL PageQueue::Add(ReadySheet sheet)
     }
     StartWorkers();
     if (workers_.empty()) {
-        entry->Encode();
+        MakeBits(*entry);
         if (!Write(*entry)) failed_ = true;
         KeepSpares(*entry);
         return !failed_;
@@ -207,6 +236,7 @@ BOOL PageQueue::Add(ReadySheet sheet)
         std::lock_guard<std::mutex> lock(mutex_);
         waiting_.push_back(e);
         ++unencoded_;
+        if (e->sheet.sheetToWhiten) sheetBufferHeld_ = true;
     } catch (const std::bad_alloc&) {
         if (!entries_.empty() && entries_.back().get() == e) entries_.pop_back();
         return FALSE;
@@ -224,8 +254,12 @@ BOOL PageQueue::Finish()
     return !failed_;
 }
 
-PageQueue* RecordPageQueue(PDEV* pdev)
+PageQueue* RecordPageQueue(PDEV* pdev, size_t bitsBytes)
 {
-    if (!pdev->pageOutput) pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight());
+    const size_t sheet = pdev->pSheet != pdev->pGDIImage
+                             ? static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]
+                             : 0;
+    if (!pdev->pageOutput)
+        pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight(bitsBytes, pdev->imageBytes + sheet));
     return static_cast<PageQueue*>(pdev->pageOutput);
 }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,16 +30,26 @@ struct ReadySheet {
     size_t bitsBytes = 0;
     JbigImage image;
     DWORD spoolPage = 0; // the replay page its chunks are kept as
+    // Set when the bits are still to be made, by the encoder's thread, from
+    // the record's sheet buffer, which is then made white again: the drawing
+    // thread goes on meanwhile and waits for the buffer only to compose the
+    // next sheet in it.
+    std::function<void(BYTE* bits)> halftone;
+    BYTE* sheetToWhiten = nullptr;
+    size_t sheetBytes = 0;
 };
 
-// Sheets encoded at once, beside the drawing thread: one per processor, at
-// most a few, so that memory stays bounded (a sheet holds its bits and its
-// encoder). One means no threads at all. The workers are as many, started
-// with the document's first sheet and kept until its end: a thread per
-// sheet costs a fresh stack and heap in page faults each time. As many
-// encoded sheets again may wait for an older one to be written, so that a
-// worker whose sheet is done need not idle behind a slower one.
-unsigned SheetsInFlight();
+// Sheets of `bitsBytes` encoded at once, beside the drawing thread: one per
+// processor, as many as the bits of those and of the sheet being made fit
+// beside the record's page buffers (`pageBuffers`) in 56 MB but two at the
+// least, so that memory stays bounded (a sheet holds its bits and its
+// encoder). One (a single processor) means no threads at all. The
+// workers are as many, started with the document's first sheet and kept
+// until its end: a thread per sheet costs a fresh stack and heap in page
+// faults each time. As many encoded sheets again may wait for an older one
+// to be written, so that a worker whose sheet is done need not idle behind a
+// slower one; those keep only their encoded bytes.
+unsigned SheetsInFlight(size_t bitsBytes, size_t pageBuffers);
 
 class PageQueue : public PageOutput {
 public:
@@ -58,9 +69,8 @@ public:
     // written sheets are kept for the next sheets of the job: fresh memory
     // for each sheet costs the kernel's zeroing of each of its pages.
     SheetBits TakeBits(size_t bytes);
-    // A canvas of `bytes` for the drawing thread, kept from sheet to sheet;
-    // its content is the last sheet's. Null when memory runs out.
-    BYTE* Canvas(size_t bytes);
+    // Returns once no sheet handed on still needs the sheet buffer.
+    void WaitForSheetBuffer();
 
 private:
     struct Entry;
@@ -73,6 +83,8 @@ private:
     void DropSheets();
     void KeepBits(ReadySheet& sheet);
     void KeepSpares(Entry& written);
+    void MakeBits(Entry& entry);
+    void ReleaseSheetBuffer(ReadySheet& sheet);
 
     PDEV* pdev_;
     unsigned inFlight_;
@@ -86,17 +98,17 @@ private:
     };
     std::vector<SpareBits> spareBits_;
     std::vector<std::vector<BYTE>> spareEncoded_;
-    SheetBits canvas_;
-    size_t canvasBytes_ = 0;
 
     std::mutex mutex_;
     std::condition_variable work_;    // a sheet waits, or the workers stop
-    std::condition_variable encoded_; // a worker finished a sheet
+    std::condition_variable encoded_; // a worker finished a sheet, or let go of the sheet buffer
     std::deque<Entry*> waiting_;      // sheets no worker took yet, oldest first
     unsigned unencoded_ = 0;          // sheets waiting or being encoded
+    bool sheetBufferHeld_ = false;    // a sheet's bits are still to be made from the sheet buffer
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
 
-// The record's queue, made with its first sheet; null when memory runs out.
-PageQueue* RecordPageQueue(PDEV* pdev);
+// The record's queue, made with its first sheet (of `bitsBytes`); null when
+// memory runs out.
+PageQueue* RecordPageQueue(PDEV* pdev, size_t bitsBytes);

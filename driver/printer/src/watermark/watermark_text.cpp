@@ -1,9 +1,10 @@
-// The text watermark: drawn with GDI in gray on a white canvas the size of
-// the page, the font measured on the queue's own printer device context.
-// Both are kept by the device record for the document's next pages (a fresh
-// printer context and a fresh page-sized canvas cost far more than the
-// drawing) and let go with the record's document buffer when the document
-// ends, however it ends, or the record goes.
+// The text watermark: drawn with GDI in gray on a white canvas, the font
+// measured on the queue's own printer device context. What the text inks is
+// kept by the device record, row by row, for the document's next pages (a
+// fresh printer context and drawing every page cost far more than the
+// blend), with the measurement, and let go with the record's document buffer
+// when the document ends, however it ends, or the record goes. The canvas is
+// only as large as the box the text can touch, and only while it is drawn.
 #include "printer/watermark.h"
 
 #include "platform/gdi.h"
@@ -47,35 +48,13 @@ struct WholeDevmode {
     BYTE priv[devmode::kPrivateSize];
 };
 
-// A white page-sized canvas on a memory context, kept between pages; only
-// the box drawn into is whitened again.
-struct Canvas {
-    HDC memory = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ oldBitmap = nullptr;
-    BYTE* bits = nullptr;
-    LONG width = 0;
-    LONG height = 0;
-    ~Canvas() { Release(); }
-    void Release()
-    {
-        if (memory && oldBitmap) SelectObject(memory, oldBitmap);
-        if (bitmap) DeleteObject(bitmap);
-        if (memory) DeleteDC(memory);
-        memory = nullptr;
-        bitmap = nullptr;
-        oldBitmap = nullptr;
-        bits = nullptr;
-        width = height = 0;
-    }
-};
-
 // What the font is made from, as measured on the printer context.
 struct FontBasis {
     BYTE charSet = DEFAULT_CHARSET;
     int horzSize = 0;
     int vertSize = 0;
     int vertRes = 0;
+    bool operator==(const FontBasis&) const = default;
 };
 
 // The last measurement and what it was measured for: the queue, the device
@@ -88,10 +67,36 @@ struct MeasuredFont {
     bool valid = false;
 };
 
+// What the text is drawn from: the same again draws the same pixels.
+struct InkKey {
+    LONG W = 0, H = 0; // the canvas
+    double zoom = 0;
+    FontBasis basis;
+    std::u16string text, face;
+    SHORT fontSize = 0, style = 0, angle = 0;
+    DWORD notCentred = 0, xPercent = 0, yPercent = 0;
+    bool operator==(const InkKey&) const = default;
+};
+
+// The pixels the text inked on the canvas: runs along its rows, each with
+// the pixels' values, within the box the text can touch.
+struct TextInk {
+    struct Run {
+        LONG row, left, length;
+        DWORD at; // of its values
+    };
+    InkKey key;
+    bool valid = false;
+    RECT box{};
+    BOOL drawn = FALSE; // what the engine reported for the text
+    std::vector<Run> runs;
+    std::vector<BYTE> values;
+};
+
 // What the record keeps between pages, in its document buffer.
 struct TextWatermarkState {
-    Canvas canvas;
     MeasuredFont measured;
+    TextInk ink;
 };
 
 TextWatermarkState* StateOf(PDEV* pdev)
@@ -206,36 +211,6 @@ bool WatermarkFontBasis(PDEV* pdev, FontBasis& basis)
     return true;
 }
 
-// The page-sized white canvas, made when the size changed.
-bool CanvasOfSize(Canvas& c, LONG W, LONG H)
-{
-    if (c.memory && c.width == W && c.height == H) return true;
-    c.Release();
-    c.memory = CreateCompatibleDC(nullptr);
-    if (!c.memory) return false;
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info{};
-    info.header = {sizeof(BITMAPINFOHEADER), W, -H, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-    for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-    void* bits = nullptr;
-    c.bitmap = CreateDIBSection(c.memory, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!c.bitmap || !bits) {
-        c.Release();
-        return false;
-    }
-    c.oldBitmap = SelectObject(c.memory, c.bitmap);
-    c.bits = static_cast<BYTE*>(bits);
-    c.width = W;
-    c.height = H;
-    if (!BitBlt(c.memory, 0, 0, W, H, nullptr, 0, 0, WHITENESS)) {
-        c.Release();
-        return false;
-    }
-    return true;
-}
-
 // A box sure to hold every pixel the text can touch: the text cell turned
 // about (x, y), run length and height with slack for rounding, grown by the
 // ink margin the engine clips glyphs to; within the canvas.
@@ -276,14 +251,82 @@ void ReleaseWatermarkCanvas(PDEV* pdev)
 
 namespace {
 
-// The text drawn on the kept W x H canvas; `box` holds every pixel it can
-// touch. False when nothing was drawn and the canvas is untouched; `drawn`
-// is what the engine reported for the text itself.
-bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
+// A white top-down 8-bit canvas of w x h on a memory context, for one drawing.
+struct Canvas {
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    BYTE* bits = nullptr;
+    ~Canvas()
+    {
+        if (memory && oldBitmap) SelectObject(memory, oldBitmap);
+        if (bitmap) DeleteObject(bitmap);
+        if (memory) DeleteDC(memory);
+    }
+    bool Make(LONG w, LONG h)
+    {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header = {sizeof(BITMAPINFOHEADER), w, -h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+        for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        void* pixels = nullptr;
+        bitmap = CreateDIBSection(memory, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
+        if (!bitmap || !pixels) return false;
+        oldBitmap = SelectObject(memory, bitmap);
+        bits = static_cast<BYTE*>(pixels);
+        return BitBlt(memory, 0, 0, w, h, nullptr, 0, 0, WHITENESS) != FALSE;
+    }
+};
+
+size_t CanvasStride(LONG W) { return (static_cast<size_t>(W) + 3) / 4 * 4; }
+
+// Whether the 32 bytes at p are all white: most of the box is.
+bool White32(const BYTE* p)
+{
+    std::uint64_t v[4];
+    std::memcpy(v, p, sizeof v);
+    return (v[0] & v[1] & v[2] & v[3]) == ~std::uint64_t{0};
+}
+
+// The runs of pixels other than white in the w x h canvas laid at the box.
+void CollectInk(const BYTE* bits, LONG w, LONG h, const RECT& box, TextInk& ink)
+{
+    const size_t stride = CanvasStride(w);
+    for (LONG row = 0; row < h; ++row) {
+        const BYTE* line = bits + static_cast<size_t>(row) * stride;
+        for (LONG i = 0; i < w;) {
+            if (i + 32 <= w && White32(line + i)) {
+                i += 32;
+                continue;
+            }
+            if (line[i] == 255) {
+                ++i;
+                continue;
+            }
+            const LONG start = i;
+            while (i < w && line[i] != 255) ++i;
+            ink.runs.push_back({box.top + row, box.left + start, i - start, static_cast<DWORD>(ink.values.size())});
+            ink.values.insert(ink.values.end(), line + start, line + i);
+        }
+    }
+}
+
+// The text as it inks a W x H canvas, drawn when something it is drawn from
+// changed since the last page; null when it cannot be drawn.
+const TextInk* InkOf(PDEV* pdev, LONG W, LONG H)
 {
     const WATERMARKINFO& wm = pdev->dd.watermark;
+    TextWatermarkState* state = StateOf(pdev);
     FontBasis basis;
-    if (!WatermarkFontBasis(pdev, basis)) return false;
+    if (!state || !WatermarkFontBasis(pdev, basis)) return nullptr;
+    const InkKey key{W,        H,        pdev->dd.zoom, basis,         std::u16string(wm.text, TextLength(wm.text, 64)),
+                     std::u16string(wm.fontFace, TextLength(wm.fontFace, 31)), wm.fontSize, wm.style, wm.angle,
+                     wm.notCentred, wm.xPercent, wm.yPercent};
+    TextInk& ink = state->ink;
+    if (ink.valid && ink.key == key) return &ink;
+    ink = TextInk{};
 
     const double zoom = pdev->dd.zoom;
     const SHORT points = std::clamp(wm.fontSize, kMinPoints, kMaxPoints);
@@ -297,18 +340,18 @@ bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
     } else if (zoom >= 25 && zoom < 100) {
         a = static_cast<LONG>(a * zoom / 100);
     }
+    Canvas c;
+    c.memory = CreateCompatibleDC(nullptr);
+    if (!c.memory) return nullptr;
     SelectedFont f;
     f.font = FontFromBasis(basis, wm.fontFace, a, e, wm.style);
-    if (!f.font) return false;
-    TextWatermarkState* state = StateOf(pdev);
-    if (!state || !CanvasOfSize(state->canvas, W, H)) return false;
-    const Canvas& c = state->canvas;
+    if (!f.font) return nullptr;
     f.dc = c.memory;
     f.old = SelectObject(c.memory, f.font);
 
     const size_t length = TextLength(wm.text, 64);
     SIZE extent{};
-    if (!GetTextExtentPoint32W(c.memory, wm.text, static_cast<int>(length), &extent)) return false;
+    if (!GetTextExtentPoint32W(c.memory, wm.text, static_cast<int>(length), &extent)) return nullptr;
     const double t = e * kPi / 1800;
     long long X, Y;
     if (!wm.notCentred) {
@@ -320,85 +363,54 @@ bool DrawTextOnCanvas(PDEV* pdev, LONG W, LONG H, RECT& box, BOOL& drawn)
     }
     const int x = static_cast<int>(X - (extent.cx * std::cos(t) + extent.cy * std::sin(t)) / 2);
     const int y = static_cast<int>(Y + (extent.cx * std::sin(t) - extent.cy * std::cos(t)) / 2);
+    // The canvas is the box, the W x H canvas's part the text can touch: the
+    // text and the clip are laid as much further up and left.
+    const RECT box = TextBox(x, y, extent, length, t, W, H);
+    const LONG bw = std::max<LONG>(box.right - box.left, 1), bh = std::max<LONG>(box.bottom - box.top, 1);
+    if (!c.Make(bw, bh)) return nullptr;
     SetTextColor(c.memory, kTextColour);
     SetBkMode(c.memory, TRANSPARENT);
     SetTextAlign(c.memory, TA_LEFT);
-    const RECT clip{0, 0, W, H};
-    box = TextBox(x, y, extent, length, t, W, H);
-    drawn = ExtTextOutW(c.memory, x, y, ETO_CLIPPED, &clip, wm.text, static_cast<UINT>(length), nullptr);
-    return true;
-}
-
-size_t CanvasStride(LONG W) { return (static_cast<size_t>(W) + 3) / 4 * 4; }
-
-// Whether the 32 bytes at p are all white: most of the box is.
-bool White32(const BYTE* p)
-{
-    std::uint64_t v[4];
-    std::memcpy(v, p, sizeof v);
-    return (v[0] & v[1] & v[2] & v[3]) == ~std::uint64_t{0};
+    const RECT clip{-box.left, -box.top, W - box.left, H - box.top};
+    ink.drawn = ExtTextOutW(c.memory, x - box.left, y - box.top, ETO_CLIPPED, &clip, wm.text,
+                            static_cast<UINT>(length), nullptr);
+    ink.box = box;
+    CollectInk(c.bits, box.right - box.left, box.bottom - box.top, box, ink);
+    ink.key = key;
+    ink.valid = true;
+    return &ink;
 }
 
 } // namespace
 
 BOOL RenderTextWatermark(PDEV* pdev, WatermarkMask& mask)
 {
-    const LONG W = mask.width;
-    const LONG H = mask.height;
-    RECT box{};
-    BOOL drawn = FALSE;
-    if (!DrawTextOnCanvas(pdev, W, H, box, drawn)) return FALSE;
-    const Canvas& c = static_cast<TextWatermarkState*>(pdev->pDocBuffer)->canvas;
-
-    // The mask is the box; the canvas is made white again under it.
-    const size_t stride = CanvasStride(W);
-    mask.left = box.left;
-    mask.top = box.top;
-    mask.width = box.right - box.left;
-    mask.height = box.bottom - box.top;
-    mask.bytes.resize(static_cast<size_t>(mask.width) * mask.height);
-    for (LONG row = 0; row < mask.height; ++row) {
-        BYTE* line = c.bits + (box.top + row) * stride + box.left;
-        std::memcpy(mask.bytes.data() + static_cast<size_t>(row) * mask.width, line, static_cast<size_t>(mask.width));
-        std::memset(line, 255, static_cast<size_t>(mask.width));
-    }
-    return drawn;
+    const TextInk* ink = InkOf(pdev, mask.width, mask.height);
+    if (!ink) return FALSE;
+    // The mask is the box.
+    mask.left = ink->box.left;
+    mask.top = ink->box.top;
+    mask.width = ink->box.right - ink->box.left;
+    mask.height = ink->box.bottom - ink->box.top;
+    mask.bytes.assign(static_cast<size_t>(mask.width) * mask.height, 255);
+    for (const TextInk::Run& r : ink->runs)
+        std::memcpy(mask.bytes.data() + static_cast<size_t>(r.row - mask.top) * mask.width + (r.left - mask.left),
+                    ink->values.data() + r.at, static_cast<size_t>(r.length));
+    return ink->drawn;
 }
 
 BOOL BlendTextWatermark(PDEV* pdev, LONG canvasW, LONG canvasH, BYTE* page, LONG pageW, LONG pageH)
 {
-    RECT box{};
-    BOOL drawn = FALSE;
-    if (!DrawTextOnCanvas(pdev, canvasW, canvasH, box, drawn)) return FALSE;
-    const Canvas& c = static_cast<TextWatermarkState*>(pdev->pDocBuffer)->canvas;
-    const size_t stride = CanvasStride(canvasW);
-    const LONG boxW = box.right - box.left;
-    // The part of the box on the page is blended; the text takes one gray.
-    const LONG rows = drawn ? std::max<LONG>(0, std::min<LONG>(box.bottom, pageH) - box.top) : 0;
-    const LONG cols = drawn ? std::max<LONG>(0, std::min<LONG>(boxW, pageW - box.left)) : 0;
+    const TextInk* ink = InkOf(pdev, canvasW, canvasH);
+    if (!ink) return FALSE;
+    if (!ink->drawn) return FALSE;
+    // The part on the page is blended; the text takes one gray.
     const BYTE gray = TextWatermarkGray(pdev->dd.watermark.darkness);
-    // One pass over the box: ink is blended into the page and whitened on
-    // the canvas as it is found, so the canvas is white again for the next page.
-    for (LONG row = 0; row < box.bottom - box.top; ++row) {
-        BYTE* line = c.bits + (box.top + row) * stride + box.left;
-        if (row >= rows) {
-            std::memset(line, 255, static_cast<size_t>(boxW));
-            continue;
-        }
-        BYTE* target = page + static_cast<size_t>(box.top + row) * pageW + box.left;
-        LONG i = 0;
-        while (i < cols) {
-            if (i + 32 <= cols && White32(line + i)) {
-                i += 32;
-                continue;
-            }
-            if (line[i] != 255) {
-                target[i] = BlendPixel(target[i], gray, kTextWeight, true);
-                line[i] = 255;
-            }
-            ++i;
-        }
-        if (cols < boxW) std::memset(line + cols, 255, static_cast<size_t>(boxW - cols));
+    for (const TextInk::Run& r : ink->runs) {
+        if (r.row >= pageH || r.left >= pageW) continue;
+        BYTE* target = page + static_cast<size_t>(r.row) * pageW + r.left;
+        const LONG n = std::min(r.length, pageW - r.left);
+        for (LONG i = 0; i < n; ++i) target[i] = BlendPixel(target[i], gray, kTextWeight, true);
     }
-    return drawn;
+    return TRUE;
 }

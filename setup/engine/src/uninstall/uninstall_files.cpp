@@ -4,9 +4,11 @@
 #include <string>
 
 #include "system/file_checks.h"
+#include "uninstall/deletion_guard.h"
 #include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/known_folders.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -43,18 +45,80 @@ std::u16string KnownFolder(int csidl) {
 
 std::u16string FileNameOf(std::u16string_view text) { return std::u16string(text.substr(text.find_last_of(u'\\') + 1)); }
 
-void DeleteUserDataFile(std::u16string_view configPath) {
+// How many decimal digits `text` begins with.
+std::size_t LeadingDigits(std::u16string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        ++digits;
+    return digits;
+}
+
+// A job id as the fax programs write it: a DWORD in decimal.
+constexpr std::size_t kJobIdDigits = 10;
+// The TIFF file's time part: a four-digit year, two-digit minute and second,
+// then the milliseconds in one to three digits.
+constexpr std::size_t kTiffTimeDigits[] = {9, 11};
+
+// The names the fax programs give one job's files in the fax work folder:
+// "<job id>INFO" and "<job id>Cover" of the address book, and the driver's
+// TIFF file "<year><minute><second><milliseconds>_<job id>".
+bool IsFaxJobFileName(std::u16string_view name) {
+    const std::size_t digits = LeadingDigits(name);
+    const std::u16string_view rest = name.substr(digits);
+    if (digits >= 1 && digits <= kJobIdDigits &&
+        (platform::EqualsNoCase(rest, u"INFO") || platform::EqualsNoCase(rest, u"Cover")))
+        return true;
+    if (digits < kTiffTimeDigits[0] || digits > kTiffTimeDigits[1] || rest.size() < 2 || rest[0] != u'_')
+        return false;
+    const std::u16string_view jobId = rest.substr(1);
+    return jobId.size() <= kJobIdDigits && LeadingDigits(jobId) == jobId.size();
+}
+
+// The files a fax job that never reached its end left in the fax work
+// folder: a killed print keeps its TIFF file, and the address book's files
+// of a job killed before its first page. Delete all starts only when no
+// queue of the product holds a job and has removed the queues by now, so
+// none of them is a live job's. Other files there are the user's and stay.
+void DeleteFaxJobFiles(const std::u16string& folder) {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsFaxJobFileName(entry.cFileName))
+            names.emplace_back(entry.cFileName);
+    while (FindNextFileW(find, &entry));
+    FindClose(find);
+    for (const std::u16string& name : names) {
+        const std::u16string path = folder + u"\\" + name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+}
+
+// The current user's data file that the configuration names at
+// `configPath`, below the application-data folder. When the file lies in a
+// folder of the program's own there, `cleanFolder` (if any) takes what else
+// of the package's the folder holds, and the folders go once empty.
+void DeleteUserDataFile(std::u16string_view configPath, void (*cleanFolder)(const std::u16string&) = nullptr) {
     const std::u16string name = ConfigText(configPath);
     WCHAR appData[MAX_PATH] = {};
     if (name.empty() || !SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE))
         return;
     const std::u16string path = JoinPath(appData, name);
-    if (!PathExists(path))
+    if (PathExists(path)) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+    std::u16string folder, base;
+    // Only a folder of the program's own below the application-data folder.
+    if (!PlainFolderPath(path.substr(0, path.find_last_of(u'\\')), folder) || !PlainFolderPath(appData, base) ||
+        !IsInside(folder, base))
         return;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-    // The folders the program made for the file go with it once empty.
-    RemoveEmptyParentDirs(path.substr(0, path.find_last_of(u'\\')), appData);
+    if (cleanFolder)
+        cleanFolder(folder);
+    RemoveEmptyParentDirs(folder, base);
 }
 
 std::u16string ModelKeyOf(std::u16string_view modelName) {
@@ -144,7 +208,8 @@ void RemoveEmptyProductFolders(std::u16string_view programsFolder) {
 
 void DeletePrinterUserData() { DeleteUserDataFile(u"/SERTUP_INFO/CreateFolder/uidat"); }
 
-void DeleteFaxUserData() { DeleteUserDataFile(u"/SERTUP_INFO/CreateFolder/faxdat"); }
+// The address book keeps its cover defaults in the fax work folder.
+void DeleteFaxUserData() { DeleteUserDataFile(u"/SERTUP_INFO/CreateFolder/faxdat", DeleteFaxJobFiles); }
 
 void DeleteProgramFiles() {
     const std::u16string programFiles = KnownFolder(CSIDL_PROGRAM_FILES);

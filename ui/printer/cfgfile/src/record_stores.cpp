@@ -1,5 +1,6 @@
 // Custom papers and watermarks: plain records kept under their names.
 #include "cfgfile/settings_store.h"
+#include "model/paper_table.h"
 #include "store_frame.h"
 
 #include <algorithm>
@@ -68,5 +69,7 @@ BOOL FindCustomPaper(LONG paperId, BYTE* record) {
     }
     return FALSE;
 }
+
+void InstallCustomPaperLookup() { SetCustomPaperLookup(FindCustomPaper); }
 
 } // namespace printprops

@@ -442,6 +442,11 @@ void BasicPage::ApplyFavorite() {
     }
     CFavoriteStore store;
     if (!ApplyFavoriteSettings(store, *settings, name, IsMetricLocale())) {
+        // A favourite that cannot be taken (gone, or a damaged record) is
+        // not offered again; the box names the settings still in force.
+        SendMessageW(favorites_.Window(), CB_DELETESTRING, static_cast<WPARAM>(selected), 0);
+        favorites_.FitDroppedWidth();
+        ShowComboText(FavoriteName());
         ShowPlainBox(IDS_FAVORITE_NOT_LOADED, IDS_FAVORITE_CAPTION);
         return;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "devmode/devmode_layout.h"
+#include "devmode/devmode_rules.h"
 #include "model/public_values.h"
 #include "model/res_string.h"
 #include "platform/records.h"
@@ -68,13 +69,13 @@ int CollatePicture(int collate, int opposite) {
 
 bool IsDuplexAvailable(const SettingsAccess& settings) {
     return MediaType(settings) == 1 && !IsReversed(settings) && PrivateShort(settings, "MultipleUp") != kPoster &&
-           !IsOneSidedOnlyPaper(Get(ConstBytes(settings.publicPart), pub::dmPaperSize));
+           !devmode::IsOneSidedPaper(Get(ConstBytes(settings.publicPart), pub::dmPaperSize));
 }
 
 // "<paper> cannot be printed on both sides." for a paper printed on one
 // side only, named as the paper list names it; empty for any other paper.
 std::u16string OneSidedPaperTip(HINSTANCE library, int paper) {
-    if (!IsOneSidedOnlyPaper(paper))
+    if (!devmode::IsOneSidedPaper(paper))
         return {};
     std::u16string name;
     for (const PaperEntry& entry : PaperTable()) {

@@ -65,13 +65,15 @@ std::vector<BYTE> WholeDevmode(const SettingsAccess& settings) {
 // A favourite's stored settings taken as any device mode from outside is:
 // merged into the working settings and repaired. Its stored header (name,
 // versions, sizes, fields) may be damaged, so the plug-in's own stands in
-// for it.
+// for it; a record whose private part does not come first (its parts
+// swapped, or not a favourite at all) is refused before anything is taken.
 bool LoadFavoriteAsIncoming(CSettingStore& store, SettingsAccess& settings, std::u16string_view name) {
     std::vector<BYTE> own = WholeDevmode(settings);
     std::vector<BYTE> stored = own;
     SettingsAccess storedParts{Bytes(stored).first(kPublicSize), Bytes(stored).subspan(kPublicSize), settings.table};
     const std::u16string text(name);
-    if (!store.Load(text.c_str(), &storedParts, kFavoriteRecordSize))
+    if (!store.Load(text.c_str(), &storedParts, kFavoriteRecordSize) ||
+        Get(ConstBytes(storedParts.privatePart), priv::Signature) != kPrivSignature)
         return false;
     constexpr std::size_t kHeaderBytes = pub::dmFields.offset + 4;
     std::copy_n(own.begin(), kHeaderBytes, stored.begin());

@@ -7,7 +7,6 @@
 #include "platform/debug_log.h"
 #include "platform/win_errors.h"
 #include "platform/property_sheets.h"
-#include "plugin/caller_devmode.h"
 #include "plugin/ui_context.h"
 
 using namespace devmode;
@@ -43,8 +42,7 @@ bool CopyOut(UI_CONTEXT& context) {
         return true;
     }
     Bytes out(reinterpret_cast<std::uint8_t*>(header->pdmOut), header->cbOut);
-    ConstBytes templ = CallerDevmode(header->pdmIn);
-    return CopyDevmodeOut(context.devmode, header->pdmIn != nullptr ? &templ : nullptr, out) != FALSE;
+    return CopyDevmodeOut(context.devmode, out) != FALSE;
 }
 
 } // namespace

@@ -87,17 +87,20 @@ CustomPaper LargestCustomPaper(std::u16string name, int id, PaperUnit unit) {
     return MakeCustomPaper(ToPixels({kDpi, u, width, 2}), ToPixels({kDpi, u, length, 2}), std::move(name), id, unit);
 }
 
+// The inch minimums are those of the smallest paper (75 x 148 mm, 2.953 x
+// 5.827 inches) rounded inwards to the two decimals shown: the smallest size
+// the dialog shows is a size it prints.
 NumberRange WidthRange(PaperUnit unit) {
     NumberRange range;
     range.maximum = Normal(unit) == PaperUnit::Millimetres ? 216.0001f : 8.5001f;
-    range.minimum = Normal(unit) == PaperUnit::Millimetres ? 74.9999f : 2.9499f;
+    range.minimum = Normal(unit) == PaperUnit::Millimetres ? 74.9999f : 2.9599f;
     return range;
 }
 
 NumberRange LengthRange(PaperUnit unit) {
     NumberRange range;
     range.maximum = Normal(unit) == PaperUnit::Millimetres ? 356.0001f : 14.0001f;
-    range.minimum = Normal(unit) == PaperUnit::Millimetres ? 147.9999f : 5.8199f;
+    range.minimum = Normal(unit) == PaperUnit::Millimetres ? 147.9999f : 5.8299f;
     return range;
 }
 

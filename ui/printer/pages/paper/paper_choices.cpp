@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "devmode/devmode_rules.h"
+#include "model/known_paper.h"
 #include "model/public_values.h"
 #include "pages/basic/basic_rules.h"
-#include "pages/paper/custom_paper_store.h"
 #include "pages/framework/paper_index_map.h"
 #include "pages/paper/paper_rules.h"
 #include "pages/framework/setting_values.h"
@@ -22,6 +23,15 @@ short Public(SettingsAccess* settings, DWORD bit, short fallback) {
         return fallback;
     }
     return value;
+}
+
+// dmPaperSize with the width and length of a paper the plug-in knows: the
+// device mode carries the size the list names. A custom paper the store no
+// longer holds keeps its id without a size.
+void SetPaper(UI_CONTEXT* context, int paperId) {
+    if (!SetKnownPaper(context->settings.publicPart, paperId)) {
+        SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(paperId));
+    }
 }
 
 // SourceTray and the dmDefaultSource that goes with it.
@@ -61,7 +71,7 @@ PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view) {
 
 PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric) {
     if (!listed) {
-        SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(LocaleDefaultPaper(metric)));
+        SetPaper(context, LocaleDefaultPaper(metric));
     }
     PaperView view;
     const short paper = Public(&context->settings, DM_PAPERSIZE, 0);
@@ -86,15 +96,8 @@ bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled,
         SetTray(context, printprops::PrivateShortOr(context->settings, "SourceTray", kTrayAuto));
         view.source = SourceEffect::Enabled;
     }
-    SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(paperId));
-    if (paperId >= devmode::cpaper::kFirstPaperId) {
-        // A custom paper the store no longer holds keeps its id without a size.
-        if (std::optional<CustomPaper> paper = FindStoredCustomPaper(paperId)) {
-            SetPublicValue(&context->settings, DM_PAPERWIDTH, PaperWidthTenths(*paper));
-            SetPublicValue(&context->settings, DM_PAPERLENGTH, PaperLengthTenths(*paper));
-        }
-    }
-    if (IsOneSidedOnlyPaper(paperId) && printprops::ShownDuplex(context->settings) > kDuplexSimplex) {
+    SetPaper(context, paperId);
+    if (devmode::IsOneSidedPaper(paperId) && printprops::ShownDuplex(context->settings) > kDuplexSimplex) {
         printprops::TurnDuplexOff(context->settings);
         view.duplexTurnedOff = true;
     }
@@ -126,7 +129,7 @@ MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view un
         ForceManualFeed(context);
         view.source = SourceEffect::Forced;
     } else {
-        view.duplexAvailable = !IsOneSidedOnlyPaper(paper);
+        view.duplexAvailable = !devmode::IsOneSidedPaper(paper);
         view.source = IsManualOnlyPaper(paper) ? SourceEffect::Unchanged : SourceEffect::Enabled;
     }
     SetPublicValue(&context->settings, DM_MEDIATYPE, static_cast<SHORT>(mediaType));
@@ -156,7 +159,7 @@ bool RestorePaperDefaults(UI_CONTEXT* context, bool metric, PaperView& view) {
         return false;
     }
     SetPublicValue(&context->settings, DM_MEDIATYPE, kMediaPlain);
-    SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(paper));
+    SetPaper(context, paper);
     // The automatic source is 7 here as on every other path.
     SetTray(context, kTrayAuto);
     view = ApplyFeedRule(context, PaperView{SourceEffect::Enabled});

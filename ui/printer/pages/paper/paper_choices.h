@@ -50,9 +50,9 @@ PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view);
 // paper (`listed` tells), manual feed where paper or medium need it.
 PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric);
 
-// A paper chosen in the list; a custom paper also sets its width and length
-// in tenths of a millimetre, and a paper printed on one side only turns
-// two-sided printing off. False when the choice was dropped.
+// A paper chosen in the list, with its width and length in tenths of a
+// millimetre (a custom paper's as stored); a paper printed on one side only
+// turns two-sided printing off. False when the choice was dropped.
 bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view);
 MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view untitled);
 // False when nothing changed (the same tray, or the choice was dropped).

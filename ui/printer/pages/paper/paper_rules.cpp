@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "devmode/devmode_rules.h"
 #include "model/paper_table.h"
 #include "platform/format.h"
 #include "resources/printprops_ids.h"
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr std::array kManualOnlyPapers = {37, 27, 28, 20, 43, 31, 270};
-// Envelopes: printed on one side only, as are the manual-only papers and the
-// first 21 custom sizes.
-constexpr std::array kEnvelopePapers = {28, 37, 20, 27, 278, 279, 276, 280};
-constexpr int kFirstOneSidedCustom = 288;
-constexpr int kLastOneSidedCustom = 308;
 constexpr std::array kDuplexRefusingMedia = {261, 286, 259, 289, 2};
 // Papers whose source tip says they go through the manual feed.
 constexpr std::array kManualTipPapers = {20, 27, 28, 31, 37, 43, 270, 276, 277, 278, 279, 280};
@@ -42,17 +38,12 @@ std::u16string Scaled(int whole, int scale, bool decimalComma) {
 
 bool IsManualOnlyPaper(int paperId) { return Contains(kManualOnlyPapers, paperId); }
 
-bool IsOneSidedOnlyPaper(int paperId) {
-    return IsManualOnlyPaper(paperId) || Contains(kEnvelopePapers, paperId) ||
-           (paperId >= kFirstOneSidedCustom && paperId <= kLastOneSidedCustom);
-}
-
 bool ForcesManualFeed(int paperId, int mediaType) { return IsManualOnlyPaper(paperId) || mediaType != kMediaPlain; }
 
 bool RefusesDuplex(int mediaType) { return Contains(kDuplexRefusingMedia, mediaType); }
 
 bool DuplexAvailable(int paperId, int mediaType) {
-    return mediaType == kMediaPlain && !IsOneSidedOnlyPaper(paperId);
+    return mediaType == kMediaPlain && !devmode::IsOneSidedPaper(paperId);
 }
 
 bool FeedDirectionSelectable(int paperId) { return paperId == kPaperA5; }

@@ -21,8 +21,6 @@ inline constexpr int kDuplexSimplex = 1;
 
 // Envelopes and postcards: fed by hand only.
 bool IsManualOnlyPaper(int paperId);
-// Manual-only papers and custom sizes: one-sided only.
-bool IsOneSidedOnlyPaper(int paperId);
 // Manual feed is forced by a manual-only paper or any medium but plain paper.
 bool ForcesManualFeed(int paperId, int mediaType);
 // Media that a two-sided job refuses (the warning, the old medium kept).

@@ -37,7 +37,7 @@ TEST(DocumentProperties, TheDefaultDevmodeIsTheGoldenOne) {
     }
 }
 
-TEST(DocumentProperties, AnInputDevmodeIsMergedAndCopiedInItsSizes) {
+TEST(DocumentProperties, AnInputDevmodeIsMergedAndCopiedOutWhole) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
     HANDLE printer = m.Open();
@@ -54,16 +54,17 @@ TEST(DocumentProperties, AnInputDevmodeIsMergedAndCopiedInItsSizes) {
     EXPECT_EQ(Get(out, pub::dmDuplex), 2);
     EXPECT_EQ(Get(ConstBytes(out).subspan(kPublicSize), priv::Signature), kPrivSignature);
 
-    // A public-only template gets a public-only copy: nothing beyond 220 bytes.
+    // A public-only input gets the whole current form back, as the size
+    // query promised: the settings it cannot carry are the queue's.
     std::vector<BYTE> publicOnly(in.begin(), in.begin() + kPublicSize);
     Set(publicOnly, pub::dmDriverExtra, static_cast<std::int16_t>(0));
-    std::vector<BYTE> small(kDevmodeSize, 0xCC);
-    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), AsDevmode(small), AsDevmode(publicOnly),
+    std::vector<BYTE> whole(kDevmodeSize, 0xCC);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), AsDevmode(whole), AsDevmode(publicOnly),
                                   DM_IN_BUFFER | DM_OUT_BUFFER),
               IDOK);
-    EXPECT_EQ(Get(small, pub::dmDriverExtra), 0);
-    EXPECT_EQ(Get(small, pub::dmCopies), 3);
-    EXPECT_EQ(small[kPublicSize], 0xCC);
+    EXPECT_EQ(static_cast<std::uint16_t>(Get(whole, pub::dmDriverExtra)), kPrivateSize);
+    EXPECT_EQ(Get(whole, pub::dmCopies), 3);
+    EXPECT_EQ(Get(ConstBytes(whole).subspan(kPublicSize), priv::Signature), kPrivSignature);
 }
 
 TEST(DocumentProperties, AQueryWithoutHeaderOrSheetAnswersNothing) {

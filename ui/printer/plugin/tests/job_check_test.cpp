@@ -62,12 +62,18 @@ TEST_F(JobCheck, NoFieldsIsRefusedWithString207CutToTheBuffer) {
     }
 }
 
-TEST_F(JobCheck, APublicSizeOtherThan220IsRefused) {
+TEST_F(JobCheck, AnOlderPublicSizePrintsAndOneWithoutFieldsIsRefused) {
+    // 0x400's public part of 216 bytes is taken field by field.
     std::vector<BYTE> dm = ApplicationDevmode(printer);
     ASSERT_EQ(dm.size(), kDevmodeSize);
-    Set(dm, pub::dmSize, static_cast<std::int16_t>(216)); // not our public size
+    Set(dm, pub::dmSize, static_cast<std::int16_t>(216));
+    Set(dm, pub::dmSpecVersion, static_cast<std::int16_t>(0x400));
     WCHAR text[256] = {};
     DEVQUERYPRINT_INFO info = Info(AsDevmode(dm), text, 256);
+    EXPECT_TRUE(m.exports().devQueryPrintEx(&info));
+    // A public part that ends before its first field says nothing it could print.
+    Set(dm, pub::dmSize, static_cast<std::int16_t>(74));
+    info = Info(AsDevmode(dm), text, 256);
     EXPECT_FALSE(m.exports().devQueryPrintEx(&info));
     EXPECT_EQ(std::u16string(text), kRefused);
 }

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MergePrinterDevmode(working, incoming);
     Record target = defaults;
     ConvertDevmode(target, incoming);
-    // Out in the caller's sizes, into a buffer as large as the caller's record.
+    // Out in the current form, into a buffer as large as the caller's record.
     Record out(size);
-    CopyDevmodeOut(working, &incoming, out);
+    CopyDevmodeOut(working, out);
 
     Record priv(incoming.size() > devmode::kPublicSize ? incoming.begin() + devmode::kPublicSize : incoming.end(),
                 incoming.end());

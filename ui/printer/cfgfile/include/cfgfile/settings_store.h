@@ -105,5 +105,9 @@ BOOL PrepareSettingsFile();
 // Loads the custom paper of that paper id into `record` (72 bytes). On a
 // miss the record holds the last entry loaded.
 BOOL FindCustomPaper(LONG paperId, BYTE* record);
+// Makes the settings model find custom papers in this store (its custom
+// paper lookup): the plug-in at process attach, PrintRender before it sizes
+// a job's paper.
+void InstallCustomPaperLookup();
 
 } // namespace printprops

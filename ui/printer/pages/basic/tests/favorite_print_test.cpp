@@ -120,22 +120,63 @@ TEST_F(FavoritePrintTest, AFavoriteWithADamagedHeaderIsRepairedAndPrints) {
     EXPECT_EQ(job.PageItem(0, kItemPaperCode), 9u) << "A4, the machine's own paper";
 }
 
-TEST_F(FavoritePrintTest, SettingsThatCannotBeCopiedOutAreNeverOk) {
-    // An application's device mode whose header is too short to copy into.
+TEST_F(FavoritePrintTest, ADevmodeTooShortToReadLeavesTheQueuesSettings) {
+    // An application's device mode whose header is cut short: nothing of it
+    // is taken, and the caller gets the queue's settings in the current form.
     std::vector<BYTE> in = ApplicationDevmode(m.Open());
+    Set(Bytes(in), pub::dmCopies, 7);
     Set(Bytes(in), pub::dmSize, static_cast<std::int16_t>(40));
     Set(Bytes(in), pub::dmDriverExtra, static_cast<std::int16_t>(0));
     std::vector<BYTE> out(kDevmodeSize, 0);
     EXPECT_EQ(RunDocumentSheet(
                   m.Open(), [](HWND sheet, TestUser& user) { user.PressSheetButton(sheet, IDOK); },
                   AsDevmode(out), 0, nullptr, AsDevmode(in)),
-              IDCANCEL);
-    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](BYTE b) { return b == 0; }));
-    // Without the sheet the failure is an error.
+              IDOK);
+    EXPECT_EQ(Public(out, pub::dmCopies), 1);
+    EXPECT_EQ(static_cast<std::uint16_t>(Public(out, pub::dmSize)), kPublicSize);
+    EXPECT_EQ(static_cast<std::uint16_t>(Public(out, pub::dmDriverExtra)), kPrivateSize);
     std::u16string device = kDriverName;
-    EXPECT_LT(DocumentPropertiesW(nullptr, m.Open(), device.data(), AsDevmode(out), AsDevmode(in),
+    std::vector<BYTE> plain(kDevmodeSize, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, m.Open(), device.data(), AsDevmode(plain), AsDevmode(in),
                                   DM_IN_BUFFER | DM_OUT_BUFFER),
-              0);
+              IDOK);
+    EXPECT_EQ(Public(plain, pub::dmCopies), 1);
+}
+
+TEST_F(FavoritePrintTest, AFavoriteWithItsPartsSwappedIsNotTaken) {
+    // A record of the public part first and then the private part, the
+    // other way round from a favourite: its bytes read as 116 copies.
+    printprops_test::WorkingSettings swapped;
+    swapped.setPub(pub::dmCopies, 116);
+    std::vector<BYTE> record(swapped.dm.begin(), swapped.dm.end());
+    SettingsAccess parts{Bytes(record).subspan(kPrivateSize, kPublicSize), Bytes(record).first(kPrivateSize),
+                         swapped.access.table};
+    printprops::CFavoriteStore store;
+    ASSERT_TRUE(store.Init());
+    ASSERT_TRUE(store.Save(u"Swapped", &parts, printprops::kFavoriteRecordSize));
+
+    std::vector<std::u16string> boxes;
+    std::vector<std::u16string> listed;
+    std::u16string copies;
+    const std::vector<BYTE> out = Run([&](HWND sheet, TestUser& user) {
+        HWND favorites = SheetItem(sheet, IDC_BASIC_FAVORITES);
+        ASSERT_TRUE(user.Choose(favorites, u"Swapped"));
+        for (const auto& box : user.MessageBoxes()) {
+            boxes.push_back(box.text);
+        }
+        listed = TestUser::Items(favorites);
+        copies = TestUser::Text(SheetItem(sheet, IDC_BASIC_COPIES));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"The favorite could not be loaded, or no name was given.");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), u"Swapped"), 0) << "the damaged favourite leaves the box";
+    EXPECT_EQ(copies, u"1");
+    EXPECT_EQ(Public(out, pub::dmCopies), 1);
+
+    const SheetJob job = PrintWithDevmode(out, 1);
+    ASSERT_TRUE(job.printed);
+    ASSERT_TRUE(job.stream) << job.error;
+    EXPECT_EQ(job.PageItem(0, kItemCopies), 1u);
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(CustomPaperDialogTest, UnitsAndDefaults) {
         ASSERT_TRUE(user.Click(Item(dialog, IDC_CPAPER_INCH)));
         EXPECT_EQ(TestUser::Text(width), u"8.50");
         EXPECT_EQ(TestUser::Text(length), u"14.00") << "not 14.02";
-        EXPECT_EQ(TestUser::Text(Item(dialog, IDC_CPAPER_LENGTH_RANGE)), u"5.82 - 14.00");
+        EXPECT_EQ(TestUser::Text(Item(dialog, IDC_CPAPER_LENGTH_RANGE)), u"5.83 - 14.00");
 
         ASSERT_TRUE(user.Click(Item(dialog, IDC_CPAPER_MM)));
         ASSERT_TRUE(user.Replace(width, u"80"));

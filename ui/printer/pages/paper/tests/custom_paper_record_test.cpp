@@ -111,8 +111,8 @@ TEST(CustomPaperRecord, LimitsPerUnit) {
     };
     const Case cases[] = {
         {PaperUnit::Millimetres, 216.0001f, 74.9999f, 356.0001f, 147.9999f, 1},
-        {PaperUnit::Inches, 8.5001f, 2.9499f, 14.0001f, 5.8199f, 2},
-        {PaperUnit::Pixels, 8.5001f, 2.9499f, 14.0001f, 5.8199f, 2}, // any unit but millimetres is inches
+        {PaperUnit::Inches, 8.5001f, 2.9599f, 14.0001f, 5.8299f, 2},
+        {PaperUnit::Pixels, 8.5001f, 2.9599f, 14.0001f, 5.8299f, 2}, // any unit but millimetres is inches
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WidthRange(c.unit).maximum, c.widthMax);

@@ -39,9 +39,11 @@ TEST(CustomSizeLimits, EveryLimitInBothUnitsPrintsAsTheCustomPaperShown) {
         {u"MmBelow", IDC_CPAPER_MM, u"50", u"100", 750, 1480},
         {u"MmLargest", IDC_CPAPER_MM, u"216.0", u"356.0", 2160, 3560},
         {u"MmAbove", IDC_CPAPER_MM, u"300", u"400", 2160, 3560},
-        // 2.95 x 5.82 inches are 74.93 x 147.83 mm: rounded into 75 x 148.
-        {u"InSmallest", IDC_CPAPER_INCH, u"2.95", u"5.82", 750, 1480},
-        {u"InCard", IDC_CPAPER_INCH, u"3", u"5", 762, 1480},
+        // The smallest inch size shown, 2.96 x 5.83, is 75.2 x 148.1 mm;
+        // 2.95 x 5.82 (74.9 x 147.8 mm, smaller than any paper) is raised to it.
+        {u"InSmallest", IDC_CPAPER_INCH, u"2.96", u"5.83", 752, 1481},
+        {u"InBelow", IDC_CPAPER_INCH, u"2.95", u"5.82", 752, 1481},
+        {u"InCard", IDC_CPAPER_INCH, u"3", u"5", 762, 1481},
         {u"InLargest", IDC_CPAPER_INCH, u"8.50", u"14.00", 2159, 3556},
         {u"InAbove", IDC_CPAPER_INCH, u"9", u"15", 2159, 3556},
     };

@@ -127,6 +127,7 @@ TEST(PaperChoices, AChoiceWithoutAnUntitledNameIsDropped) {
 
 TEST(PaperChoices, CustomPaperSetsItsSizeInTenths) {
     platform_testing::TempMachine machine;
+    printprops::InstallCustomPaperLookup(); // as the plug-in does when it is loaded
     ASSERT_TRUE(printprops::PrepareSettingsFile());
     const CustomPaperRecord record = EncodeCustomPaper(LargestCustomPaper(u"Long", 290, PaperUnit::Millimetres));
     ASSERT_TRUE(printprops::CCustomPaperStore().Save(u"Long", record.data(), 72));

@@ -3,44 +3,19 @@
 // GDI with PrintRender, the job walked by jobwalk; the capabilities name it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <regex>
-
 #include "devmode/devmode_layout.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/paths.h"
 #include "platform/spooler.h"
 #include "paper_sheet.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
+#include "sheet_job.h"
 
 namespace {
 
 using namespace devmode;
 using platform::TestUser;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The page items of the walked job: id -> value, from jobwalk's listing.
-std::map<unsigned, unsigned> PageItems(const std::string& listing) {
-    std::map<unsigned, unsigned> items;
-    const std::regex item(R"(item 0x([0-9A-F]+) = (\d+))");
-    const auto page = listing.find("START_PAGE");
-    const std::string rest = page == std::string::npos ? std::string() : listing.substr(page);
-    for (std::sregex_iterator it(rest.begin(), rest.end(), item), end; it != end; ++it) {
-        items.emplace(std::stoul((*it)[1], nullptr, 16), std::stoul((*it)[2]));
-    }
-    return items;
-}
 
 TEST(PaperPrint, ACustomPaperMadeInTheDialogReachesTheJobAndTheCapabilities) {
     PrintPropsMachine m(49, PrintPropsMachine::Renderer::PrintRender);
@@ -74,31 +49,56 @@ TEST(PaperPrint, ACustomPaperMadeInTheDialogReachesTheJobAndTheCapabilities) {
     EXPECT_EQ(std::u16string(names.data() + 28 * 64), u"Card (100 x 150mm)");
 
     // One page printed on it: the page announces a custom paper of that size.
-    HDC dc = CreateDCW(u"WINSPOOL", kDriverName, nullptr, AsDevmode(chosen));
-    ASSERT_NE(dc, nullptr);
-    DOCINFOW doc{sizeof(DOCINFOW), u"Card", nullptr, nullptr, 0};
-    const int job = StartDocW(dc, &doc);
-    ASSERT_GT(job, 0);
-    ASSERT_GT(StartPage(dc), 0);
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 100, 100, 600, 600);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-
-    const auto folder = m.machine().root() / "walked";
-    std::filesystem::create_directories(folder);
-    const auto spool = platform::HostPath(platform::SpoolFilePathOf(static_cast<DWORD>(job)));
-    const std::string run = "'" + (platform_testing::BuildBinDir() / "jobwalk").string() + "' '" + spool.string() +
-                            "' '" + (folder / "page").string() + "' > '" + (folder / "listing.txt").string() + "'";
-    ASSERT_EQ(std::system(run.c_str()), 0) << run;
-    const std::string listing = ReadText(folder / "listing.txt");
-    const std::map<unsigned, unsigned> items = PageItems(listing);
-    ASSERT_TRUE(items.count(24) && items.count(25) && items.count(3)) << listing;
-    EXPECT_EQ(items.at(3), 0u) << "paper code of a custom size";
+    const SheetJob job = PrintWithDevmode(chosen, 1);
+    ASSERT_TRUE(job.printed);
+    ASSERT_TRUE(job.stream) << job.error;
+    EXPECT_EQ(job.PageItem(0, kItemPaperCode), 0u) << "paper code of a custom size";
     // 100 x 150 mm at 600 dpi.
-    EXPECT_NEAR(items.at(24), 2362, 2) << listing;
-    EXPECT_NEAR(items.at(25), 3543, 2) << listing;
+    EXPECT_NEAR(job.PageItem(0, kItemPaperWidth), 2362, 2);
+    EXPECT_NEAR(job.PageItem(0, kItemPaperHeight), 3543, 2);
+}
+
+// An application's device mode naming a stored custom paper, straight to
+// CreateDCW: the page is the stored paper, whatever size (or none) the
+// device mode carries.
+TEST(PaperPrint, ACustomPaperNamedByAnApplicationPrintsAtItsStoredSize) {
+    PrintPropsMachine m(49, PrintPropsMachine::Renderer::PrintRender);
+    ASSERT_TRUE(m.ok()) << m.installError();
+    // 100 x 150 mm and 200 x 300 mm.
+    m.AddCustomPapers({{u"Card", 2362, 3543, 288}, {u"Poster", 4724, 7087, 289}});
+    const std::vector<BYTE> queue = ApplicationDevmode(m.Open());
+    ASSERT_EQ(queue.size(), kDevmodeSize);
+    const struct {
+        const char* what;
+        short paper;
+        short width;
+        short length;
+        bool full;
+        DWORD printedWidth;
+        DWORD printedHeight;
+    } cases[] = {
+        {"288 without a size", 288, 0, 0, false, 2362, 3543},
+        {"288 with A4's size", 288, 2100, 2970, true, 2362, 3543},
+        {"289 with a size of its own", 289, 1000, 1500, false, 4724, 7086},
+        {"289 in the full form", 289, 0, 0, true, 4724, 7086},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> dm = queue;
+        if (!c.full) {
+            dm.resize(kPublicSize);
+            Set(dm, pub::dmDriverExtra, 0);
+        }
+        Set(dm, pub::dmPaperSize, c.paper);
+        Set(dm, pub::dmPaperWidth, c.width);
+        Set(dm, pub::dmPaperLength, c.length);
+        const SheetJob job = PrintWithDevmode(dm, 1);
+        ASSERT_TRUE(job.printed);
+        ASSERT_TRUE(job.stream) << job.error;
+        EXPECT_EQ(job.PageItem(0, kItemPaperCode), 0u) << "paper code of a custom size";
+        EXPECT_EQ(job.PageItem(0, kItemPaperWidth), c.printedWidth);
+        EXPECT_EQ(job.PageItem(0, kItemPaperHeight), c.printedHeight);
+    }
 }
 
 } // namespace

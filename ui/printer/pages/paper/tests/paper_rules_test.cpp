@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "devmode/devmode_rules.h"
 #include "pages/paper/paper_rules.h"
 
 namespace {
@@ -24,6 +25,8 @@ TEST(PaperRules, PapersAndMediaDecideFeedAndDuplex) {
         {27, 1, true, true, true, false, false},     // DL envelope
         {43, 1, true, true, true, false, false},     // postcard
         {270, 1, true, true, true, false, false},
+        {34, 1, false, true, false, false, false},   // B5 envelope: every envelope is one-sided
+        {271, 1, false, true, false, false, false},
         {276, 1, false, true, false, false, false},  // an envelope of the driver's own sizes
         {277, 1, false, false, false, true, false},  // a driver paper that is not an envelope
         {9, 259, false, false, true, false, false},  // any medium but plain forces manual feed
@@ -39,7 +42,7 @@ TEST(PaperRules, PapersAndMediaDecideFeedAndDuplex) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "paper " << c.paper << " media " << c.media);
         EXPECT_EQ(IsManualOnlyPaper(c.paper), c.manualOnly);
-        EXPECT_EQ(IsOneSidedOnlyPaper(c.paper), c.oneSidedOnly);
+        EXPECT_EQ(devmode::IsOneSidedPaper(c.paper), c.oneSidedOnly);
         EXPECT_EQ(ForcesManualFeed(c.paper, c.media), c.forcesManual);
         EXPECT_EQ(DuplexAvailable(c.paper, c.media), c.duplexAvailable);
         EXPECT_EQ(FeedDirectionSelectable(c.paper), c.feedSelectable);

@@ -3,6 +3,7 @@
 // the choice in the committed device mode and the pictures of the preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,33 @@ TEST_F(WatermarkPageTest, NewTextWatermarkNamesFollowTheText) {
         EXPECT_EQ(Get(Committed(), wm::Kind), wm::kKindText);
     }
     EXPECT_EQ(StoredIds(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// The font box of the text dialog shows the record's font, Windows' own
+// "Times New Roman", in every language, among the machine's families.
+TEST_F(WatermarkPageTest, TheFontBoxShowsTheWatermarksFont) {
+    for (const char16_t* language : {u"English", u"German", u"Hebrew"}) {
+        SCOPED_TRACE(platform::ToUtf8(language));
+        ResetProcessStateForTests();
+        StoreLanguage(language);
+        std::u16string shown;
+        Names families;
+        Run([&](HWND sheet, TestUser& user) {
+            user.WhenDialogWaits([&](HWND dialog) {
+                HWND fonts = GetDlgItem(dialog, IDC_WMD_FONT);
+                shown = TestUser::Text(fonts);
+                families = TestUser::Items(fonts);
+                user.Click(GetDlgItem(dialog, IDCANCEL));
+            });
+            user.Click(Item(sheet, IDC_WM_NEW_TEXT));
+            user.PressSheetButton(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(shown, u"Times New Roman");
+        EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+        for (const char16_t* face : {u"Arial", u"Courier New", u"DejaVu Sans"}) {
+            EXPECT_NE(std::find(families.begin(), families.end(), face), families.end()) << platform::ToUtf8(face);
+        }
+    }
 }
 
 TEST_F(WatermarkPageTest, AngleFieldAndPositionInTheTextDialog) {
