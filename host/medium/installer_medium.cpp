@@ -305,6 +305,18 @@ std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
 
 bool PrepareInstall(const fs::path& bin, const std::u16string& language, InstalledQueues& queues,
                     std::string& error) {
+    // The medium's word is checked first: a word it lacks makes no machine
+    // (a later run's word then chooses its Windows).
+    if (!LayMedium(bin, error))
+        return false;
+    if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
+        error = "the installer configuration does not load";
+        return false;
+    }
+    if (ConfigValue(u"/SERTUP_INFO/DLL_SETUP/source_dll", language).empty()) {
+        error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
+        return false;
+    }
     if (!IsBaselineLaid()) {
         if (!UseWindowsOfInstallLanguage(language)) {
             error = "cannot set the machine's language (machine.conf cannot be written)";
@@ -316,20 +328,10 @@ bool PrepareInstall(const fs::path& bin, const std::u16string& language, Install
         }
     }
     platform_testing::InstallSpoolerLibrary(bin);
-    if (!LayMedium(bin, error))
-        return false;
     // The machine as it was before the package first came: what an
     // uninstall must bring it back to.
     if (!KeepFreshMachine(error))
         return false;
-    if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
-        error = "the installer configuration does not load";
-        return false;
-    }
-    if (ConfigValue(u"/SERTUP_INFO/DLL_SETUP/source_dll", language).empty()) {
-        error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
-        return false;
-    }
     const std::u16string model = MediumModel();
     queues.earlier = QueuesOfDrivers({ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model),
                                       ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model)});

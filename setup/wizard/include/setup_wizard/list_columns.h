@@ -1,11 +1,14 @@
-// The name column of the wizard's lists (the printers found, the queues to
+// The columns of the wizard's lists (the printers found, the queues to
 // uninstall).
 #pragma once
 
+#include <span>
+
 #include "platform/win_types.h"
 
-// The list's first column takes what its other columns and a vertical
-// scroll bar leave of the list, never less than `least`, and more when a
-// name of its rows needs it: every name shows whole, and the list then
-// scrolls sideways to the other columns.
-void FitNameColumn(HWND list, int least);
+// Widths for the list's columns, once its rows are in: each column after
+// the first as wide as its widest cell, never less than its `least` width;
+// the first (the names) takes what they and a vertical scroll bar leave of
+// the list, never less than its own least width, and more when a name of
+// its rows needs it. Every cell shows whole; the list then scrolls sideways.
+void FitColumns(HWND list, std::span<const int> least);

@@ -1,5 +1,6 @@
 #include "setup_wizard/pages/uninstall_list_page.h"
 
+#include <array>
 #include <iterator>
 
 #include "platform/controls.h"
@@ -91,7 +92,7 @@ BOOL CDlg_Unistall::OnInitDialog() {
     for (std::size_t n = 0; n < m_printers.size(); ++n)
         InsertRow(list, static_cast<int>(n), m_printers[n]);
     // The printer's and the fax queue's names differ only at their end.
-    FitNameColumn(list, kQueueColumnWidth);
+    FitColumns(list, std::array{kQueueColumnWidth, kPortColumnWidth});
     return FALSE; // the focus is on the list
 }
 

@@ -5,14 +5,26 @@
 #include "platform/controls.h"
 #include "platform/window.h"
 
-void FitNameColumn(HWND list, int least) {
+namespace {
+
+// As wide as the widest cell of `column`, never less than `least`.
+LONG FitColumn(HWND list, std::size_t column, LONG least, LONG room = 0) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    const auto widest = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    const LONG width = std::max({least, room, widest});
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0));
+    return width;
+}
+
+} // namespace
+
+void FitColumns(HWND list, std::span<const int> least) {
+    if (least.empty())
+        return;
+    LONG others = 0;
+    for (std::size_t column = 1; column < least.size(); ++column)
+        others += FitColumn(list, column, least[column]);
     RECT client{};
     GetClientRect(list, &client);
-    LONG others = 0;
-    for (WPARAM column = 1; const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0); ++column)
-        others += static_cast<LONG>(width);
-    const LONG room = client.right - others - GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
-    const auto widest = static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(std::max({static_cast<LONG>(least), room, widest}), 0));
+    FitColumn(list, 0, least[0], client.right - others - GetSystemMetrics(SM_CXVSCROLL));
 }
