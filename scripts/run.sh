@@ -10,7 +10,8 @@
 #   ./scripts/run.sh --uninstall
 #
 # installs in the language WORD (one of the installer's language words, such
-# as German or Simplified_Chinese; English when not given). With --uninstall
+# as German or Simplified_Chinese; English when not given), a new machine
+# being a Windows of that language. With --uninstall
 # it uninstalls the package from the same machine as a user does and prints
 # what the machine still holds of it.
 set -euo pipefail
@@ -23,7 +24,8 @@ if [ $# -ge 1 ] && [[ " $* " == *" --help "* ]]; then
     echo "$usage"
     echo "Builds the package in ./build, installs it on the machine in the folder"
     echo "ZERUV_MACHINE names (./machine when unset) and walks through it as its user"
-    echo "does, in the installer's language WORD (English when not given); with"
+    echo "does, in the installer's language WORD (English when not given) on a new"
+    echo "machine that is a Windows of that language; with"
     echo "--uninstall takes it off the same machine instead. The last line names the"
     echo "report page. See README.md."
     exit 0

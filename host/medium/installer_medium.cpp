@@ -9,12 +9,14 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/shipped_languages.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/windows_baseline.h"
 #include "setup_engine/printer_ports.h"
@@ -209,6 +211,16 @@ bool LayOutsideStandIns(std::string& error) {
     return true;
 }
 
+// A new machine is a Windows of the install's language, as its user in the
+// language's country has it (English for a word the package does not ship).
+bool UseWindowsOfInstallLanguage(const std::u16string& language) {
+    platform::MachineSettings settings = platform::GetMachineSettings();
+    for (const platform_testing::ShippedLanguage& shipped : platform_testing::kShippedLanguages)
+        if (shipped.word == language)
+            platform::UseWindowsOfLanguage(settings, shipped.windowsLanguage);
+    return platform::SetMachineSettings(settings);
+}
+
 // A machine the baseline has not been laid into yet has no uninstall list.
 bool IsBaselineLaid() {
     HKEY key = nullptr;
@@ -293,18 +305,9 @@ std::vector<std::u16string> StartMenuLinks(const std::u16string& model) {
 
 bool PrepareInstall(const fs::path& bin, const std::u16string& language, InstalledQueues& queues,
                     std::string& error) {
-    if (!IsBaselineLaid()) {
-        if (DWORD rc = platform_testing::LayBaselineWindows()) {
-            error = "cannot lay Windows into the machine (error " + std::to_string(rc) + ")";
-            return false;
-        }
-    }
-    platform_testing::InstallSpoolerLibrary(bin);
+    // The medium's word is checked first: a word it lacks makes no machine
+    // (a later run's word then chooses its Windows).
     if (!LayMedium(bin, error))
-        return false;
-    // The machine as it was before the package first came: what an
-    // uninstall must bring it back to.
-    if (!KeepFreshMachine(error))
         return false;
     if (!LoadSetupConfigFrom(std::u16string(kMedium) + u"\\SetupCFG.xml")) {
         error = "the installer configuration does not load";
@@ -314,6 +317,21 @@ bool PrepareInstall(const fs::path& bin, const std::u16string& language, Install
         error = "the installer has no language " + platform::ToUtf8(language) + " (words as in SetupCFG.xml's DLL_SETUP)";
         return false;
     }
+    if (!IsBaselineLaid()) {
+        if (!UseWindowsOfInstallLanguage(language)) {
+            error = "cannot set the machine's language (machine.conf cannot be written)";
+            return false;
+        }
+        if (DWORD rc = platform_testing::LayBaselineWindows()) {
+            error = "cannot lay Windows into the machine (error " + std::to_string(rc) + ")";
+            return false;
+        }
+    }
+    platform_testing::InstallSpoolerLibrary(bin);
+    // The machine as it was before the package first came: what an
+    // uninstall must bring it back to.
+    if (!KeepFreshMachine(error))
+        return false;
     const std::u16string model = MediumModel();
     queues.earlier = QueuesOfDrivers({ConfigValue(u"/SERTUP_INFO/PriName/PriModel", model),
                                       ConfigValue(u"/SERTUP_INFO/FaxName/FaxModel", model)});

@@ -37,9 +37,10 @@ std::uintmax_t MediumBytes(const std::filesystem::path& bin);
 // What the main job says when the disk filled during the install.
 inline constexpr char kDiskFullInstall[] = "the disk is full: the installation stopped and took back what it had copied";
 
-// Lays Windows into a new machine, the spooler's library and the medium;
-// keeps the fresh machine before the first install; loads the medium's
-// configuration and checks it knows `language`; names the package's queues
+// Lays the medium, loads its configuration and checks it knows `language`;
+// lays Windows of `language` (its user-interface and system language, code
+// pages and country) into a new machine, and the spooler's library; keeps
+// the fresh machine before the first install; names the package's queues
 // the machine holds (an earlier run's) and the queues the install will
 // make. False with one line in `error` when a step failed.
 bool PrepareInstall(const std::filesystem::path& bin, const std::u16string& language, InstalledQueues& queues,

@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"Iso8859_7", 1252, 28597, u"\u0391\u03b8\u03ae\u03bd\u03b1",
                                 "\xc1\xe8\xde\xed\xe1"},
                       RoundTrip{"Oem437", 1252, CP_OEMCP, u"\u00e9\u2500", "\x82\xc4"},
+                      // The OEM pages of the other languages' Windows; 720 is held as a table.
+                      RoundTrip{"Oem850", 1252, 850, u"Gr\u00f6\u00dfe", "Gr\x94\xe1" "e"},
+                      RoundTrip{"Oem857", 1254, 857, u"\u00c7a\u011f", "\x80" "a\xa7"},
+                      RoundTrip{"Oem862", 1255, 862, u"\u05e9\u05dc", "\x99\x8c"},
+                      RoundTrip{"Oem866", 1251, 866, u"\u0418\u0432", "\x88\xa2"},
+                      RoundTrip{"Oem720", 1256, 720, u"\u0627\u0644 1", "\x9f\xe9 1"},
                       RoundTrip{"Utf8", 1252, CP_UTF8, u"\u00e9\u4e2d\U0001F600",
                                 "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
@@ -111,6 +117,11 @@ TEST(CodePageFaults, UnmappableCharactersTakeTheDefault) {
     ASSERT_EQ(WideCharToMultiByte(1252, 0, text.data(), 3, out, sizeof out, "*", &usedDefault), 3);
     EXPECT_EQ(std::string(out, 3), "a*b");
     EXPECT_EQ(platform::WideToAnsi(text), "a?b");
+    // So in a page held as a table, a surrogate pair counting as one character.
+    const std::u16string emoji = u"a\U0001F600\u4e2db";
+    ASSERT_EQ(WideCharToMultiByte(720, 0, emoji.data(), 5, out, sizeof out, nullptr, &usedDefault), 4);
+    EXPECT_EQ(std::string(out, 4), "a??b");
+    EXPECT_EQ(usedDefault, TRUE);
 }
 
 TEST(CodePageFaults, InvalidInputAndArguments) {

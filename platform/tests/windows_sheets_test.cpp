@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/sheet_ids.h"
+#include "sheet_fixture.h"
 #include "platform/activation_context.h"
 #include "platform/common_dialogs.h"
 #include "platform/html_help.h"
@@ -20,28 +21,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class Sheets : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        platform_testing::InstallProgram("sheet_pages.dll", u"C:\\Fixtures\\sheet_pages.dll");
-        module_ = LoadLibraryExW(u"C:\\Fixtures\\sheet_pages.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(module_, nullptr);
-    }
-    void TearDown() override { FreeLibrary(module_); }
-
-    INT_PTR Run(std::vector<PROPSHEETPAGEW> pages, DWORD flags = 0) {
-        PROPSHEETHEADERW header{};
-        header.dwSize = sizeof header;
-        header.dwFlags = PSH_PROPSHEETPAGE | PSH_PROPTITLE | flags;
-        header.pszCaption = u"Office";
-        header.nPages = static_cast<UINT>(pages.size());
-        header.ppsp = pages.data();
-        return PropertySheetW(&header);
-    }
-
-    platform_testing::TempMachine machine_;
-    HMODULE module_ = nullptr;
-};
+using Sheets = SheetFixture;
 
 HWND Apply(HWND sheet) { return GetDlgItem(sheet, IDC_APPLY_BUTTON); }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,9 +162,9 @@ TEST(MainJob, ReportsHostPathsAndLeavesPicturesOfEveryPage) {
     }
 }
 
-// In another language the install writes that word for the programs and
-// places every language library; the printer's sheets and the fax page
-// open. A word the installer does not know ends the run with one line.
+// In another language the machine is a Windows of it, and the install
+// writes that word for the programs and places every language library; the
+// printer's sheets and the fax page open. A word the installer does not know ends the run with one line.
 TEST(MainJob, InstallsInTheChosenLanguage) {
     platform_testing::TempMachine machine;
     const std::string bin = platform_testing::BuildBinDir().string();
@@ -185,6 +186,14 @@ TEST(MainJob, InstallsInTheChosenLanguage) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(std::u16string(word), u"German");
+    // The new machine is a German Windows as sold in Germany.
+    std::ifstream conf(machine.root() / "machine.conf");
+    std::set<std::string> settings;
+    for (std::string line; std::getline(conf, line);)
+        settings.insert(line);
+    for (const char* line :
+         {"userLanguage=0x407", "systemLanguage=0x407", "ansiCodePage=1252", "oemCodePage=850", "country=49"})
+        EXPECT_TRUE(settings.contains(line)) << line;
     const fs::path driverFiles = platform::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
     for (const char* library : {"7306de.dll", "7306enus.dll", "7306ResBmp.dll", "7306faxde.dll", "FaxContactsde.dll"})
         EXPECT_TRUE(fs::exists(driverFiles / library)) << library;

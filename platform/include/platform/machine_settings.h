@@ -37,6 +37,12 @@ struct MachineSettings {
     std::u16string userName = u"User";
 };
 
+// `settings` as a Windows installed in `language` (a LANGID such as 0x0407)
+// has them for a user in its country: user-interface and system language,
+// ANSI and OEM code pages, country. False, with nothing changed, for a
+// language this machine has no Windows of.
+bool UseWindowsOfLanguage(MachineSettings& settings, LANGID language);
+
 MachineSettings GetMachineSettings();
 // Writes the settings of the current machine; false when the file cannot be written.
 bool SetMachineSettings(const MachineSettings& settings);

@@ -31,5 +31,7 @@ struct MessageBoxRecord;
 // Message boxes show no window (the test user answers them): their picture
 // is the box a person would have seen, from its record.
 bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out);
+// That box as a window, laid out and not yet shown; the caller destroys it.
+HWND CreateMessageBoxWindow(const MessageBoxRecord& box);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/codepages.h"
 
+#include "base/single_byte_pages.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -41,6 +43,10 @@ const char* IconvName(UINT codePage) {
     case 949: return "CP949";
     case 950: return "CP950";
     case 437: return "CP437";
+    case 850: return "CP850";
+    case 857: return "CP857";
+    case 862: return "CP862";
+    case 866: return "CP866";
     case 20127: return "ASCII";
     case 20866: return "KOI8-R";
     case 21866: return "KOI8-U";
@@ -119,7 +125,44 @@ bool IsAscii(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
+// A page of one byte a character from its table: every byte stands for a character.
+void DecodeByTable(const UpperHalf& table, std::string_view text, std::u16string& result) {
+    result.clear();
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result += byte < 0x80 ? char16_t(byte) : table[byte - 0x80];
+    }
+}
+
+Outcome EncodeByTable(const UpperHalf& table, std::u16string_view text, std::string& result,
+                      std::string_view defaultChar, bool& usedDefault, bool strict) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80) {
+            result += static_cast<char>(unit);
+            continue;
+        }
+        const auto found = std::find(table.begin(), table.end(), unit);
+        if (found != table.end()) {
+            result += static_cast<char>(0x80 + (found - table.begin()));
+            continue;
+        }
+        if (strict)
+            return Outcome::Invalid;
+        result += defaultChar;
+        usedDefault = true;
+        // A surrogate pair is one character.
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            ++i;
+    }
+    return Outcome::Ok;
+}
+
 Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, bool strict) {
+    if (const UpperHalf* table = SingleByteTable(codePage)) {
+        DecodeByTable(*table, text, result);
+        return Outcome::Ok;
+    }
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;
@@ -156,6 +199,8 @@ Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, boo
 
 Outcome Encode(UINT codePage, std::u16string_view text, std::string& result, std::string_view defaultChar,
                bool& usedDefault, bool strict) {
+    if (const UpperHalf* table = SingleByteTable(codePage))
+        return EncodeByTable(*table, text, result, defaultChar, usedDefault, strict);
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;

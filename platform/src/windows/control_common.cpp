@@ -55,6 +55,15 @@ LONG ControlFontHeight(HWND control) {
     return tm.tmHeight;
 }
 
+LONG ControlTextWidth(HWND control, std::u16string_view text) {
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, ControlFont(control));
+    SIZE size{};
+    GetTextExtentPoint32W(hdc, text.data(), static_cast<int>(text.size()), &size);
+    DeleteDC(hdc);
+    return size.cx;
+}
+
 void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format) {
     SelectObject(hdc, ControlFont(window));
     SetBkMode(hdc, TRANSPARENT);

@@ -282,13 +282,15 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOLUMNWIDTH:
         return item >= 0 && item < static_cast<int>(d->columns.size()) ? d->columns[static_cast<std::size_t>(item)].width
                                                                         : 0;
-    case LVM_SETCOLUMNWIDTH:
+    case LVM_SETCOLUMNWIDTH: {
         if (item < 0 || item >= static_cast<int>(d->columns.size()))
             return FALSE;
-        d->columns[static_cast<std::size_t>(item)].width = static_cast<SHORT>(LOWORD(lParam));
+        const auto width = static_cast<SHORT>(LOWORD(lParam));
+        d->columns[static_cast<std::size_t>(item)].width = width == LVSCW_AUTOSIZE ? WidestCellWidth(view, *d, item) : width;
         ScrollTo(view, *d, d->top, d->left);
         InvalidateRect(view, nullptr, TRUE);
         return TRUE;
+    }
     case LVM_INSERTITEMW: {
         auto* in = reinterpret_cast<const LVITEMW*>(lParam);
         return in ? Insert(view, *d, *in) : -1;
@@ -398,6 +400,14 @@ LRESULT ListViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
         LONG top = l.rows.top + (item - d->top) * l.rowHeight, left = l.rows.left - d->left;
         LONG width = d->columns.empty() ? l.rows.right - l.rows.left : ColumnsWidth(*d);
         *rect = RECT{left, top, left + width, top + l.rowHeight};
+        return TRUE;
+    }
+    case LVM_GETSUBITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || !Valid(*d, item) || rect->left != LVIR_LABEL || rect->top < 0 ||
+            rect->top >= static_cast<LONG>(d->columns.size()))
+            return FALSE;
+        *rect = LabelOf(*d, LayoutOf(view, *d), item, static_cast<int>(rect->top));
         return TRUE;
     }
     case LVM_GETTOPINDEX:

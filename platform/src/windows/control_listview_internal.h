@@ -47,5 +47,10 @@ void ScrollTo(HWND view, ListViewData& d, int top, LONG left);
 // Scrolls as little as brings `item` into view.
 void EnsureVisible(HWND view, ListViewData& d, int item);
 void Paint(HWND view, HDC hdc, const ListViewData& d);
+// Where the text of row `item`'s cell in `column` goes: the cell less the
+// check box the first column shows (LVIR_LABEL).
+RECT LabelOf(const ListViewData& d, const Layout& l, int item, int column);
+// The width that shows every row's text of `column` whole (LVSCW_AUTOSIZE).
+int WidestCellWidth(HWND view, const ListViewData& d, int column);
 
 } // namespace platform::windows::listview

@@ -7,10 +7,18 @@
 namespace platform::windows::listview {
 namespace {
 
+// Air between a cell's text and its edges.
+constexpr LONG kCellMargin = 3;
+
+// The check box that leads the first cell of a row takes a square of the row's height.
+LONG CheckBoxRoom(const ListViewData& d, std::size_t column, LONG rowHeight) {
+    return column == 0 && (d.extended & LVS_EX_CHECKBOXES) ? rowHeight : 0;
+}
+
 // Draws a cell's text, clipped to the part of the view the cell shows.
 void DrawCellText(HWND view, HDC hdc, const std::u16string& text, RECT cell, const RECT& area, UINT align) {
     RECT shown;
-    InflateRect(&cell, -3, 0);
+    InflateRect(&cell, -kCellMargin, 0);
     if (!IntersectRect(&shown, &cell, &area))
         return;
     // Cut on the cell's own width, so that a cell half scrolled off keeps its text in place.
@@ -81,6 +89,24 @@ void ScrollTo(HWND view, ListViewData& d, int top, LONG left) {
     }
 }
 
+RECT LabelOf(const ListViewData& d, const Layout& l, int item, int column) {
+    LONG left = l.rows.left - d.left;
+    for (int c = 0; c < column; ++c)
+        left += d.columns[static_cast<std::size_t>(c)].width;
+    const LONG top = l.rows.top + (item - d.top) * l.rowHeight;
+    RECT label{left, top, left + d.columns[static_cast<std::size_t>(column)].width, top + l.rowHeight};
+    label.left += CheckBoxRoom(d, static_cast<std::size_t>(column), l.rowHeight);
+    return label;
+}
+
+int WidestCellWidth(HWND view, const ListViewData& d, int column) {
+    LONG widest = 0;
+    for (const Row& row : d.rows)
+        if (static_cast<std::size_t>(column) < row.texts.size())
+            widest = std::max(widest, ControlTextWidth(view, row.texts[static_cast<std::size_t>(column)]));
+    return static_cast<int>(widest + 2 * kCellMargin + CheckBoxRoom(d, static_cast<std::size_t>(column), RowHeight(view)));
+}
+
 void EnsureVisible(HWND view, ListViewData& d, int item) {
     ScrollTo(view, d, LayoutOf(view, d).window.TopShowing(item), d.left);
 }
@@ -124,7 +150,7 @@ void Paint(HWND view, HDC hdc, const ListViewData& d) {
             int width = c < d.columns.size() ? d.columns[c].width : l.rows.right - l.rows.left;
             RECT cell{x, y, x + width, y + height};
             x += width;
-            if (c == 0 && (d.extended & LVS_EX_CHECKBOXES)) {
+            if (CheckBoxRoom(d, c, height) > 0) {
                 RECT box{cell.left + 2, cell.top + 2, cell.left + height - 2, cell.bottom - 2}, seen;
                 if (IntersectRect(&seen, &box, &l.rows) && EqualRect(&seen, &box)) {
                     Draw3dFrame(hdc, box, true);
@@ -134,7 +160,7 @@ void Paint(HWND view, HDC hdc, const ListViewData& d) {
                         FillRect(hdc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
                     }
                 }
-                cell.left += height;
+                cell.left += CheckBoxRoom(d, c, height);
             }
             if (c == 0 || (d.extended & LVS_EX_FULLROWSELECT))
                 UnionRect(&focusRect, &focusRect, &cell);

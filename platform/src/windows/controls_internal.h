@@ -88,6 +88,8 @@ void DrawScrollBar(HDC hdc, RECT bar, bool vertical, int position, int page, int
 
 // The height of a line of the control's font.
 LONG ControlFontHeight(HWND control);
+// How wide the text is on one line in the control's font.
+LONG ControlTextWidth(HWND control, std::u16string_view text);
 // Draws the text of a control in its rectangle with the control's font.
 void DrawControlText(HWND window, HDC hdc, std::u16string_view text, RECT rect, UINT format);
 // Sends WM_DRAWITEM for an owner-drawn control (or one item of it).

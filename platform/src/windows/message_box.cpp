@@ -6,7 +6,9 @@
 #include "platform/icons.h"
 #include "platform/test_user.h"
 #include "platform/window_picture.h"
+#include "windows/controls_internal.h"
 #include "windows/dialog_internal.h"
+#include "windows/system_texts.h"
 
 namespace platform::windows {
 
@@ -32,15 +34,15 @@ std::vector<int> MessageBoxButtons(UINT type) {
 
 const char16_t* ButtonText(int id) {
     switch (id) {
-    case IDCANCEL: return u"Cancel";
-    case IDABORT: return u"Abort";
-    case IDRETRY: return u"Retry";
-    case IDIGNORE: return u"Ignore";
-    case IDYES: return u"Yes";
-    case IDNO: return u"No";
-    case IDTRYAGAIN: return u"Try Again";
-    case IDCONTINUE: return u"Continue";
-    default: return u"OK";
+    case IDCANCEL: return SystemTextOf(SystemText::cancel);
+    case IDABORT: return SystemTextOf(SystemText::abort);
+    case IDRETRY: return SystemTextOf(SystemText::retry);
+    case IDIGNORE: return SystemTextOf(SystemText::ignore);
+    case IDYES: return SystemTextOf(SystemText::yes);
+    case IDNO: return SystemTextOf(SystemText::no);
+    case IDTRYAGAIN: return SystemTextOf(SystemText::tryAgain);
+    case IDCONTINUE: return SystemTextOf(SystemText::continueOn);
+    default: return SystemTextOf(SystemText::ok);
     }
 }
 
@@ -65,10 +67,12 @@ namespace platform {
 
 // The box is laid out as a plain dialog of the classic look: its text in
 // the upper part, the buttons in a row at the bottom right (left when it
-// reads right to left, which mirrors the whole box).
-bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
+// reads right to left, which mirrors the whole box), each as wide as the
+// widest of their words needs, the box as wide as the row.
+HWND CreateMessageBoxWindow(const MessageBoxRecord& box) {
     using windows::MessageBoxButtons;
-    constexpr LONG kWidth = 380, kMargin = 12, kLine = 16, kButtonWidth = 80, kButtonHeight = 24;
+    constexpr LONG kLeastWidth = 380, kMargin = 12, kLine = 16, kLeastButtonWidth = 80, kButtonHeight = 24,
+                   kButtonGap = 6, kButtonPadding = 8;
     const bool rtl = (box.type & MB_RTLREADING) != 0;
     LONG lines = 1;
     LONG column = 0;
@@ -82,11 +86,23 @@ bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
     const LONG textHeight = lines * kLine;
     const LONG clientHeight = kMargin * 3 + textHeight + kButtonHeight;
     HWND window = CreateWindowExW(rtl ? WS_EX_LAYOUTRTL : 0, u"#32770", box.caption.c_str(), WS_POPUP | WS_CAPTION,
-                                  0, 0, kWidth, clientHeight + 24, nullptr, nullptr, nullptr, nullptr);
+                                  0, 0, kLeastWidth, clientHeight + 24, nullptr, nullptr, nullptr, nullptr);
     if (!window)
-        return false;
+        return nullptr;
+    const std::vector<int> buttons = MessageBoxButtons(box.type);
+    LONG buttonWidth = kLeastButtonWidth;
+    for (int id : buttons)
+        buttonWidth = std::max(buttonWidth, windows::ControlTextWidth(window, windows::ButtonText(id)) + 2 * kButtonPadding);
+    const LONG row = static_cast<LONG>(buttons.size()) * (buttonWidth + kButtonGap) - kButtonGap;
     RECT client{};
     GetClientRect(window, &client);
+    if (row + 2 * kMargin > client.right) {
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + row + 2 * kMargin - client.right,
+                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(window, &client);
+    }
     // The box's icon leads its text.
     LONG textLeft = kMargin;
     if (HICON icon = windows::BoxIcon(box.type)) {
@@ -101,14 +117,20 @@ bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
     CreateWindowExW(0, u"Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | (alignRight ? SS_RIGHT : SS_LEFT),
                     textLeft, kMargin, client.right - kMargin - textLeft, textHeight, window, nullptr, nullptr,
                     nullptr);
-    const std::vector<int> buttons = MessageBoxButtons(box.type);
-    LONG x = client.right - kMargin - static_cast<LONG>(buttons.size()) * (kButtonWidth + 6) + 6;
+    LONG x = client.right - kMargin - row;
     for (int id : buttons) {
         CreateWindowExW(0, u"Button", windows::ButtonText(id), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x,
-                        client.bottom - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, window,
+                        client.bottom - kMargin - kButtonHeight, buttonWidth, kButtonHeight, window,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-        x += kButtonWidth + 6;
+        x += buttonWidth + kButtonGap;
     }
+    return window;
+}
+
+bool PictureOfMessageBox(const MessageBoxRecord& box, Picture& out) {
+    HWND window = CreateMessageBoxWindow(box);
+    if (!window)
+        return false;
     ShowWindow(window, SW_SHOWNA);
     const bool ok = PictureOfWindow(window, out);
     DestroyWindow(window);
@@ -128,7 +150,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     auto buttons = MessageBoxButtons(type);
     std::size_t def = ((type & MB_DEFMASK) >> 8);
     int answer = buttons[def < buttons.size() ? def : 0];
-    MessageBoxRecord record{owner, WideFrom(text), caption ? std::u16string(caption) : u"Error", type, answer, false};
+    MessageBoxRecord record{owner, WideFrom(text), caption ? std::u16string(caption) : SystemTextOf(SystemText::error), type, answer, false};
     // The owner is disabled while the box is up, as for any modal window.
     HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     bool disabled = root && IsWindowEnabled(root);

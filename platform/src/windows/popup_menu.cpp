@@ -5,6 +5,7 @@
 
 #include "platform/test_user.h"
 #include "windows/dialog_internal.h"
+#include "windows/system_texts.h"
 
 namespace platform::windows {
 namespace {
@@ -98,9 +99,9 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     HMENU& menu = M().systemMenus[window];
     if (!menu) {
         menu = CreatePopupMenu();
-        AppendMenuW(menu, MF_STRING, SC_MOVE, u"Move");
+        AppendMenuW(menu, MF_STRING, SC_MOVE, SystemTextOf(SystemText::move));
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, SC_CLOSE, u"Close");
+        AppendMenuW(menu, MF_STRING, SC_CLOSE, SystemTextOf(SystemText::close));
     }
     return menu;
 }

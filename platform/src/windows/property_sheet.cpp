@@ -8,6 +8,7 @@
 #include "platform/activation_context.h"
 #include "platform/text.h"
 #include "windows/property_sheet_internal.h"
+#include "windows/system_texts.h"
 
 namespace platform::windows {
 namespace {
@@ -41,7 +42,7 @@ Sheet* SheetOf(HWND frame) { return static_cast<Sheet*>(GetPropW(frame, kSheetPr
 // The caption a sheet shows: with PSH_PROPTITLE the text names what the
 // properties are of.
 std::u16string Caption(DWORD flags, const std::u16string& text) {
-    return (flags & PSH_PROPTITLE) ? text + u" Properties" : text;
+    return (flags & PSH_PROPTITLE) ? PropertiesTitle(text) : text;
 }
 
 LRESULT NotifyPage(Sheet& sheet, int index, UINT code, LPARAM lParam) {
@@ -302,7 +303,7 @@ std::optional<LRESULT> SheetMessage(Sheet& sheet, UINT message, WPARAM wParam, L
         return Apply(sheet, false) ? TRUE : FALSE;
     case PSM_CANCELTOCLOSE:
         EnableWindow(GetDlgItem(sheet.frame, IDCANCEL), FALSE);
-        SetDlgItemTextW(sheet.frame, IDOK, u"Close");
+        SetDlgItemTextW(sheet.frame, IDOK, SystemTextOf(SystemText::close));
         return TRUE;
     case PSM_RESTARTWINDOWS:
         sheet.restart |= ID_PSRESTARTWINDOWS;
@@ -401,26 +402,33 @@ DialogItemTemplate Item(const char16_t* className, WORD classNumber, std::u16str
     return item;
 }
 
-// The frame's template: its controls; the layout comes with the pages' sizes.
+// The frame's template: its controls, with the machine's words on its
+// buttons; the layout comes with the pages' sizes. Mirrored pages (a
+// right-to-left library's) get a mirrored frame: tabs from the right, the
+// buttons at the left.
 DialogTemplate FrameTemplate(const Sheet& sheet) {
+    const DialogTemplate& first = sheet.pages.front().pageTemplate;
     DialogTemplate t;
     t.style = DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU |
               ((sheet.flags & PSH_NOCONTEXTHELP) ? 0 : DS_CONTEXTHELP);
-    t.exStyle = WS_EX_CONTROLPARENT | ((sheet.flags & PSH_RTLREADING) ? WS_EX_RTLREADING : 0);
+    t.exStyle = WS_EX_CONTROLPARENT | ((sheet.flags & PSH_RTLREADING) ? WS_EX_RTLREADING : 0) |
+                (first.exStyle & WS_EX_LAYOUTRTL);
     t.cx = 212;
     t.cy = 188;
-    const DialogTemplate& first = sheet.pages.front().pageTemplate;
     t.hasFont = true;
     t.pointSize = first.hasFont ? first.pointSize : 8;
     t.weight = first.hasFont ? first.weight : 400;
     t.typeface = first.hasFont ? first.typeface : u"MS Shell Dlg";
     constexpr WORD kButton = 0x80;
     t.items.push_back(Item(WC_TABCONTROLW, 0, u"", IDC_TABCONTROL, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS));
-    t.items.push_back(Item(nullptr, kButton, u"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON));
-    t.items.push_back(Item(nullptr, kButton, u"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON));
     t.items.push_back(
-        Item(nullptr, kButton, u"&Apply", IDC_APPLY_BUTTON, WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON));
-    t.items.push_back(Item(nullptr, kButton, u"Help", IDHELP, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON));
+        Item(nullptr, kButton, SystemTextOf(SystemText::ok), IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON));
+    t.items.push_back(
+        Item(nullptr, kButton, SystemTextOf(SystemText::cancel), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON));
+    t.items.push_back(Item(nullptr, kButton, SystemTextOf(SystemText::apply), IDC_APPLY_BUTTON,
+                           WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON));
+    t.items.push_back(
+        Item(nullptr, kButton, SystemTextOf(SystemText::help), IDHELP, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON));
     return t;
 }
 

@@ -22,6 +22,7 @@ constexpr LONG kCheckRoom = 13 + 4;
 constexpr LONG kGroupMargin = 8;
 constexpr LONG kComboMargin = 3; // the sunken border and a pixel of air
 constexpr LONG kEditMarginX = 3, kEditMarginY = 2; // a framed edit's border and air
+constexpr LONG kCellMargin = 3; // a list view cell's air each side of its text
 
 std::u16string ClassOf(HWND window) {
     WCHAR name[64] = {};
@@ -105,6 +106,30 @@ std::string ComboFault(HWND combo, DWORD style, RECT r, Measure& m) {
     return {};
 }
 
+// A list view shows each cell's text in its label, cut at its end: every
+// cell of every row must fit there (the list scrolls to a row or a column,
+// never within a cell).
+std::string ListFault(HWND list, Measure& m) {
+    m.Font(list);
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) > 0; ++column)
+        for (int row = 0; row < rows; ++row) {
+            WCHAR text[512] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 512;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            RECT label{LVIR_LABEL, column, 0, 0};
+            SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+            const LONG width = m.Width(text), room = label.right - label.left - 2 * kCellMargin;
+            if (width > room)
+                return "row " + std::to_string(row) + " column " + std::to_string(column) + " \"" +
+                       platform::ToUtf8(text) + "\" " + Pixels(width, room);
+        }
+    return {};
+}
+
 // What is wrong with one control's text; empty when it fits.
 std::string TextFault(HWND control, Measure& m) {
     std::u16string cls = ClassOf(control);
@@ -113,6 +138,8 @@ std::string TextFault(HWND control, Measure& m) {
     GetClientRect(control, &r);
     if (cls == platform::FoldCase(u"ComboBox"))
         return ComboFault(control, style, r, m);
+    if (cls == platform::FoldCase(u"SysListView32"))
+        return ListFault(control, m);
     int length = GetWindowTextLengthW(control);
     if (length <= 0)
         return {};

@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "platform/xcv.h"
+#include "platform_testing/dialog_layout.h"
 #include "setup_discovery/network_search.h"
 #include "setup_engine/lang_string.h"
 #include "setup_engine/printer_ports.h"
@@ -153,6 +154,19 @@ TEST_F(NetPagesTest, HostNameBoxFollowsTheFirstRecord) {
             EXPECT_EQ(TestUser::IsEnabled(page.GetDlgItem(IDC_NET_NEXT)), !c.records.empty()) << c.name;
         });
     }
+}
+
+// One model's queue names differ only at their end: the name column shows
+// each whole (the layout check reads every cell of the list).
+TEST_F(NetPagesTest, QueueNamesThatDifferAtTheirEndShowWhole) {
+    WithList({MakeNetPrinterRecord(u"CORVANE HALVEST trivex 7306MF Series 0000", u"192.168.100.201", u"PRN-A"),
+              MakeNetPrinterRecord(u"CORVANE HALVEST trivex 7306MF Series 0001", u"192.168.100.202", u"PRN-B")},
+             [&](CDlg_MainManage&, CDlg_NetPrintInfo& page) {
+                 std::string faults;
+                 for (const auto& fault : platform_testing::CheckDialogLayout(page.GetSafeHwnd()))
+                     faults += platform_testing::Describe(fault) + "\n";
+                 EXPECT_EQ(faults, "");
+             });
 }
 
 TEST_F(NetPagesTest, AddressesAreLinksUnlessIPv6) {

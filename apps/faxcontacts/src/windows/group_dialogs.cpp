@@ -149,6 +149,7 @@ BOOL CGroupNameSetDlg::OnInitDialog() {
     m_list.SetStyle(true);
     for (const Tag_PhoneInfo& entry : g_arrPhoneInfo)
         m_list.AppendRow({u"", Decimal(entry.number), PhoneText(entry.name), PhoneText(entry.fax)});
+    m_list.FitColumns();
     if (m_bRenameMode) {
         SetWindowTextW(m_hWnd, LoadFaxString(IDS_CAPTION_MODIFY).c_str());
         m_strOldName = m_strGroupName;

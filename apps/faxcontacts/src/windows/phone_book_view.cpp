@@ -44,6 +44,7 @@ void CFaxContactsDlg::FillPhoneBookList() {
         m_phoneList.AppendRow({Decimal(entry.number), PhoneText(entry.name), PhoneText(entry.fax),
                                GroupsText(GroupNamesOf(entry.number))});
     }
+    m_phoneList.FitColumns();
     m_phoneList.EnsureVisible(0);
     UpdateControlState(kStatePhoneBookDelete);
     UpdateControlState(kStatePhoneBookModify);
@@ -60,6 +61,7 @@ void CFaxContactsDlg::FillListByGroup(const std::u16string& comboText) {
     } else {
         AppendGroupRows(comboText);
     }
+    m_phoneList.FitColumns();
     UpdateControlState(kStatePhoneBookDelete);
     UpdateControlState(kStatePhoneBookModify);
 }

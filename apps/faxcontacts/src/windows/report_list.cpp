@@ -1,5 +1,7 @@
 #include "windows/report_list.h"
 
+#include <algorithm>
+
 #include "platform/controls.h"
 
 void ReportList::AddColumn(std::u16string_view title, int width) {
@@ -10,6 +12,17 @@ void ReportList::AddColumn(std::u16string_view title, int width) {
     column.cx = width;
     column.pszText = text.data();
     SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(ColumnCount()), reinterpret_cast<LPARAM>(&column));
+    m_leastWidths.push_back(width);
+}
+
+void ReportList::FitColumns() {
+    for (std::size_t column = 0; column < m_leastWidths.size(); ++column) {
+        if (m_leastWidths[column] == 0)
+            continue;
+        SendMessageW(m_hWnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        const auto widest = static_cast<int>(SendMessageW(m_hWnd, LVM_GETCOLUMNWIDTH, column, 0));
+        SendMessageW(m_hWnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(std::max(widest, m_leastWidths[column]), 0));
+    }
 }
 
 void ReportList::SetStyle(bool checkBoxes) {

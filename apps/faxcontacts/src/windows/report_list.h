@@ -12,7 +12,11 @@ public:
     HWND m_hWnd = nullptr;
 
     void Attach(HWND list) { m_hWnd = list; }
+    // A column `width` wide at least; 0 hides it.
     void AddColumn(std::u16string_view title, int width);
+    // Once the rows are in: each shown column as wide as its widest cell
+    // needs, never less than its own width, so that every text shows whole.
+    void FitColumns();
     // Full-row selection and grid lines, check boxes when asked.
     void SetStyle(bool checkBoxes);
 
@@ -35,4 +39,7 @@ public:
 
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
+
+private:
+    std::vector<int> m_leastWidths; // by column, as added
 };

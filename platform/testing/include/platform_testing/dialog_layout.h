@@ -3,7 +3,8 @@
 // text (measured with the dialog's font, less the control's own margins,
 // broken into lines as the control breaks it) is wider than the control, or
 // needs more lines than it has room for, no drop-down list with an item
-// wider than the list shows, and no control outside its dialog.
+// wider than the list shows, no list view cell whose text its column cuts,
+// and no control outside its dialog.
 #pragma once
 
 #include <string>

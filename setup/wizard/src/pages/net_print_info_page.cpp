@@ -11,6 +11,7 @@
 #include "setup_engine/system_checks.h"
 #include "setup_ids.h"
 #include "setup_wizard/control_texts.h"
+#include "setup_wizard/list_columns.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/pages/fresh_dialog.h"
@@ -23,6 +24,9 @@ constexpr UINT IDS_REFRESH = 191;
 constexpr UINT IDS_COLUMN_NAME = 194;
 constexpr UINT IDS_COLUMN_ADDRESS = 195;
 constexpr UINT IDS_COLUMN_HOST = 245;
+// The columns' headings and least widths: queue name, address, host name.
+constexpr UINT kColumnHeadings[] = {IDS_COLUMN_NAME, IDS_COLUMN_ADDRESS, IDS_COLUMN_HOST};
+constexpr int kColumnWidths[] = {170, 90, 95};
 constexpr UINT IDS_BY_HOST_NAME = 246;
 constexpr UINT IDS_FIREWALL_HINT = 247;
 constexpr UINT IDS_NEXT = 158;
@@ -90,13 +94,12 @@ BOOL CDlg_NetPrintInfo::OnInitDialog() {
     };
     SetControlTexts(texts, std::size(texts));
     HWND list = GetDlgItem(IDC_NET_LIST);
-    const std::pair<UINT, int> columns[] = {{IDS_COLUMN_NAME, 170}, {IDS_COLUMN_ADDRESS, 90}, {IDS_COLUMN_HOST, 95}};
     for (int i = 0; i < 3; ++i) {
         WCHAR heading[256] = {};
-        LoadLangString(columns[i].first, heading);
+        LoadLangString(kColumnHeadings[i], heading);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.cx = columns[i].second;
+        column.cx = kColumnWidths[i];
         column.pszText = heading;
         column.iSubItem = i;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
@@ -131,6 +134,7 @@ void CDlg_NetPrintInfo::FillPrinterList() {
         m_list.SetLinkItemText(row, 1, address.c_str(), link.c_str());
         m_list.SetLinkItemText(row, 2, record.printerName, u"");
     }
+    FitColumns(list, kColumnWidths);
     HWND hostBox = GetDlgItem(IDC_BY_HOST_NAME);
     if (records.empty()) {
         SendMessageW(hostBox, BM_SETCHECK, BST_UNCHECKED, 0);

@@ -1,6 +1,6 @@
 #include "setup_wizard/pages/uninstall_list_page.h"
 
-#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "platform/controls.h"
@@ -9,6 +9,7 @@
 #include "setup_engine/setup_config.h"
 #include "setup_ids.h"
 #include "setup_wizard/control_texts.h"
+#include "setup_wizard/list_columns.h"
 #include "setup_wizard/main_manage.h"
 #include "setup_wizard/page_key_filter.h"
 #include "setup_wizard/unistall_main_manage.h"
@@ -83,19 +84,15 @@ BOOL CDlg_Unistall::OnInitDialog() {
     SetControlTexts(texts, std::size(texts));
 
     HWND list = GetDlgItem(IDC_UNINSTALL_LIST);
-    // The queue names take what the port (and a scroll bar, should the rows
-    // need one) leave of the list: the printer's and the fax queue's names
-    // differ only at their end.
-    RECT client{};
-    GetClientRect(list, &client);
-    const int queueWidth = client.right - kPortColumnWidth - GetSystemMetrics(SM_CXVSCROLL);
-    InsertColumn(list, 0, kQueueColumnText, std::max(kQueueColumnWidth, queueWidth));
+    InsertColumn(list, 0, kQueueColumnText, kQueueColumnWidth);
     InsertColumn(list, 1, kPortColumnText, kPortColumnWidth);
     SetFocus(list);
     m_printers = CollectPrinters(m_pUnistallManage->m_models);
     EnableWindow(GetDlgItem(IDC_DELETE_ONE), FALSE);
     for (std::size_t n = 0; n < m_printers.size(); ++n)
         InsertRow(list, static_cast<int>(n), m_printers[n]);
+    // The printer's and the fax queue's names differ only at their end.
+    FitColumns(list, std::array{kQueueColumnWidth, kPortColumnWidth});
     return FALSE; // the focus is on the list
 }
 
