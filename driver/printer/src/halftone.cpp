@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -115,13 +116,21 @@ namespace {
 // The matrix column runs on across line ends, and so do the output bits: pixel
 // k of the whole image (counted line by line) uses column k mod 16 and output
 // bit k. Each line is done as a ragged head, whole 16-pixel periods, a tail.
+// White gives no ink at any threshold, so a white line leaves its bits as the
+// zeroed target has them: most lines of a page are white, and comparing them
+// costs a fraction of halftoning them.
 template <class RowOf>
 void HalftoneLines(RowOf row, LONG w, LONG from, LONG to, BYTE* target, bool twoBits)
 {
+    const std::vector<BYTE> white(static_cast<size_t>(w), 255);
     size_t k = static_cast<size_t>(from) * static_cast<size_t>(w);
     for (LONG y = from; y < to; ++y) {
         const BYTE* t = kHalftoneMatrix[y & 15];
         const BYTE* line = row(y);
+        if (std::memcmp(line, white.data(), white.size()) == 0) {
+            k += white.size();
+            continue;
+        }
         LONG x = 0;
         for (; x < w && (k & 15) != 0; ++x, ++k) PutPixel(target, k, line[x], t[k & 15], twoBits);
         if (twoBits)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -72,7 +73,8 @@ TEST(Halftone, LevelTable)
 
 // The matrix column and the output bits run on across line ends, so a width
 // that is not a multiple of 16 shifts the pattern from line to line. Checked
-// pixel by pixel against the rule on widths that exercise every path, and on
+// pixel by pixel against the rule on widths that exercise every path, with
+// white lines among random ones, and on
 // a ragged page large enough to be halftoned in bands by several threads.
 TEST(Halftone, RunsOnAcrossLineEnds)
 {
@@ -82,6 +84,8 @@ TEST(Halftone, RunsOnAcrossLineEnds)
         for (auto [w, h] : {std::pair<LONG, LONG>{1, 19}, {5, 19}, {16, 19}, {37, 19}, {48, 19}, {2053, 2050}}) {
             std::vector<BYTE> source(static_cast<size_t>(w * h));
             for (BYTE& b : source) b = static_cast<BYTE>(random());
+            // White lines among them, which leave their bits as zeroed.
+            for (LONG y = 1; y < h; y += 3) std::fill_n(source.begin() + y * w, w, BYTE{255});
             std::vector<BYTE> target(HalftoneTargetBytes(w, h, quality), 0);
             HalftoneImage(source.data(), w, h, target.data(), quality);
             for (LONG k = 0; k < w * h; ++k) {
