@@ -266,12 +266,13 @@ public:
         platform::DecodeBmpRow(layout_, stored_.data(), decoded_.data());
         const BYTE* in = decoded_.data();
         const WORD bits = layout_.bitsPerPixel;
+        // Decoded 24-bit rows are the blue, green, red the page takes.
+        if (bits == 24) return in;
+        if (bits == 32) {
+            for (LONG x = 0; x < width; ++x) std::memcpy(row + 3 * x, in + 4 * static_cast<std::size_t>(x), 3);
+            return row;
+        }
         for (LONG x = 0; x < width; ++x) {
-            if (bits >= 24) {
-                const BYTE* p = in + static_cast<std::size_t>(x) * (bits / 8);
-                std::memcpy(row + 3 * x, p, 3);
-                continue;
-            }
             const unsigned shift = 8 - bits - (x * bits) % 8;
             const platform::PaletteColor& c = layout_.palette[(in[x * bits / 8] >> shift) & ((1u << bits) - 1)];
             if (gray) {

@@ -38,13 +38,14 @@ platform::Span PageRows::RowsOf(LONG j) const {
 }
 
 bool PageRows::Next(BYTE* row, std::string& reason) {
-    const platform::Span rows = RowsOf(next_++);
     // One to one: the image's own rows.
     if (dw_ == sw_ && dh_ == sh_) {
+        ++next_;
         const BYTE* source = image_.Next(reason);
         if (source) std::memcpy(row, source, RowBytes());
         return source != nullptr;
     }
+    const platform::Span rows = RowsOf(next_++);
     if (rows.start == last_.start && rows.end == last_.end) {
         std::memcpy(row, lastRow_.data(), lastRow_.size());
         return true;
@@ -66,8 +67,11 @@ bool PageRows::Next(BYTE* row, std::string& reason) {
         }
         columns_.Average(sums, static_cast<uint32_t>(rows.end - rows.start), row);
     }
-    last_ = rows;
-    std::memcpy(lastRow_.data(), row, lastRow_.size());
+    // Only an enlarged image gives two page rows the same image rows.
+    if (sh_ < dh_) {
+        last_ = rows;
+        std::memcpy(lastRow_.data(), row, lastRow_.size());
+    }
     return true;
 }
 

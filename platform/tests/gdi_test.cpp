@@ -129,6 +129,17 @@ TEST(GdiBlit, AMirroredLayoutMirrorsAPictureInPlace) {
     ASSERT_TRUE(BitBlt(c.dc, 1, 0, 3, 1, picture.dc, 0, 0, SRCCOPY));
     auto so = c.View();
     EXPECT_TRUE(MatchesPicture(&so, {"...g#."}, {{'g', 128}}));
+
+    // Between two mirrored DCs the reflections cancel: the same device
+    // columns, and only they, are copied.
+    GrayCanvas from(6, 1), to(6, 1);
+    const BYTE device[6] = {0, 0, 0, 128, 64, 0};
+    std::copy(std::begin(device), std::end(device), from.bits);
+    SetLayout(from.dc, LAYOUT_RTL);
+    SetLayout(to.dc, LAYOUT_RTL);
+    ASSERT_TRUE(BitBlt(to.dc, 1, 0, 3, 1, from.dc, 1, 0, SRCCOPY));
+    auto copied = to.View();
+    EXPECT_TRUE(MatchesPicture(&copied, {"..#gd."}, {{'g', 128}, {'d', 64}}));
 }
 
 TEST(GdiBrushes, HatchedAndPatternBrushes) {

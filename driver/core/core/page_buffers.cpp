@@ -319,6 +319,10 @@ bool IsNupRecord(const PDEV* pdev) {
     return n == 2 || n == 4 || n == 9;
 }
 
+std::size_t SheetBytes(const PDEV* pdev) {
+    return static_cast<std::size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1];
+}
+
 void FreePageBuffers(PDEV* pdev) {
     // Pages still being made may read the sheet.
     DropPageOutput(pdev);

@@ -30,3 +30,5 @@ BYTE* AllocFilledWithRetry(std::size_t bytes, BYTE value);
 void FreePageBuffers(PDEV* pdev);
 // Whether the record composes N-up sheets (2, 4 or 9 pages per sheet).
 bool IsNupRecord(const PDEV* pdev);
+// Bytes of a sheet as it is sent (sendPageFormat, a byte a pixel).
+std::size_t SheetBytes(const PDEV* pdev);

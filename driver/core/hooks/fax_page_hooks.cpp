@@ -39,8 +39,7 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
     if (CompressPage(pdev)) {
         // A sheet that is the page surface is whitened with it at the end of the page.
         if (pdev->pSheet != pdev->pGDIImage)
-            std::memset(pdev->pSheet, 255,
-                        static_cast<std::size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]);
+            std::memset(pdev->pSheet, 255, SheetBytes(pdev));
     } else {
         QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
         // The job cannot be faxed any more; GDI still goes on with the document.

@@ -14,6 +14,9 @@ double Nup_GetScale(PDEV* pdev);
 
 // Clears the stored sub-pages and creates the "pn" file.
 BOOL Nup_Init(PDEV* pdev);
+// Whether Nup_GetEntiePage at `moment` composes a sheet into pSheet: the
+// sheet's last sub-page ended, or the document ended with sub-pages stored.
+bool Nup_SheetDue(const PDEV* pdev, DWORD moment);
 // TRUE when a sheet was composed into pSheet and is ready to leave. FALSE
 // both when no sheet is ready and when composing failed; `failed` (when
 // given) tells the two apart, so the caller can fail the page.

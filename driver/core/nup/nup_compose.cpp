@@ -178,13 +178,25 @@ BOOL ComposeSubPage(PDEV* pdev) {
     return TRUE;
 }
 
+namespace {
+
+bool SheetFullAtPageEnd(const PDEV* pdev, DWORD moment) {
+    const DWORD perSheet = static_cast<DWORD>(pdev->dd.pagesPerSheet);
+    return (moment & AT_END_PAGE) && pdev->subPageIndex == perSheet && (perSheet == 2 || perSheet == 4 || perSheet == 9);
+}
+
+} // namespace
+
+bool Nup_SheetDue(const PDEV* pdev, DWORD moment) {
+    return SheetFullAtPageEnd(pdev, moment) || ((moment & AT_END_DOC) && pdev->subPageIndex != 0);
+}
+
 BOOL Nup_GetEntiePage(PDEV* pdev, DWORD moment, BOOL* failed) {
     BOOL ignored = FALSE;
     BOOL& composeFailed = failed ? *failed : ignored;
     composeFailed = FALSE;
     BOOL composed = FALSE;
-    const DWORD perSheet = static_cast<DWORD>(pdev->dd.pagesPerSheet);
-    if ((moment & AT_END_PAGE) && pdev->subPageIndex == perSheet && (perSheet == 2 || perSheet == 4 || perSheet == 9)) {
+    if (SheetFullAtPageEnd(pdev, moment)) {
         if (!ComposeSubPage(pdev)) {
             QV_TRACE(0, "! Nup_GetEntiePage: ComposeSubPage(AT_END_PAGE) return false. ");
             composeFailed = TRUE;

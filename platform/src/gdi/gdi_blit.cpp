@@ -19,8 +19,8 @@ bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, R
     // Between two mirrored DCs the two reflections cancel: the rectangles,
     // each running right to left, are copied as the same pixels left to right.
     if (target.right < target.left && source.right < source.left) {
-        target = {target.right + 1, target.top, target.left + 1, target.bottom};
-        source = {source.right + 1, source.top, source.left + 1, source.bottom};
+        std::swap(target.left, target.right);
+        std::swap(source.left, source.right);
     }
     ULONG rop3 = (rop >> 16) & 0xFF;
     CallObjects objs;

@@ -13,7 +13,6 @@
 #include "setup_discovery/local_network.h"
 #include "setup_discovery/model_match.h"
 #include "setup_discovery/network_search.h"
-#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/search_settings.h"
 #include "setup_discovery/slp_replies.h"
 #include "setup_discovery/snmp_replies.h"
@@ -83,14 +82,7 @@ struct Search {
     void Snmp() {
         Broadcast(BuildSnmpGetRequest(SnmpQuery::Identity), kSnmpPort);
         std::vector<SnmpInterface> interfaces(receiver.Count());
-        ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, receiver.Limits().endTick);
-        ReceiveWhile(
-            receiver, [&](DWORD now) { return phase.NextTimeout(now); },
-            [&](const Arrival& a) {
-                if (OnSnmpDatagram(interfaces[a.socket], a))
-                    phase.NewResponder(GetTickCount());
-            });
-        Sleep(1);
+        ReceiveUntilSilent(receiver, [&](const Arrival& a) { return OnSnmpDatagram(interfaces[a.socket], a); });
     }
 
     void Ask(SnmpInterface& at, std::size_t socket, ULONG device, SnmpQuery query) {
@@ -144,14 +136,7 @@ struct Search {
                 return;
             Broadcast(BuildSlpAttrRequest(), kSlpPort);
         }
-        ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, receiver.Limits().endTick);
-        ReceiveWhile(
-            receiver, [&](DWORD now) { return phase.NextTimeout(now); },
-            [&](const Arrival& a) {
-                if (onDatagram(a))
-                    phase.NewResponder(GetTickCount());
-            });
-        Sleep(1);
+        ReceiveUntilSilent(receiver, onDatagram);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "setup_discovery/local_network.h"
 #include "setup_discovery/model_match.h"
 #include "setup_discovery/network_search.h"
-#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/search_settings.h"
 #include "setup_discovery/slp_replies.h"
 
@@ -38,21 +37,16 @@ void SearchOverIPv6(NetPrinterList& list, std::u16string_view model, const std::
     receiver.Socket(0).SendTo(BuildSlpAttrRequest(), group->ai_addr, static_cast<int>(group->ai_addrlen));
     std::set<std::string> heard;    // senders of a device's answer
     std::set<std::string> recorded; // a device already listed is dropped as it comes
-    ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, limits.endTick);
     // The device's IPv4 address comes from its answer, not from the sender.
-    ReceiveWhile(
-        receiver, [&](DWORD now) { return phase.NextTimeout(now); },
-        [&](const Arrival& a) {
-            const std::optional<SlpDevice> device = ReadSlpDevice(a.datagram.bytes(), kSlpMinimumReplyIPv6, true);
-            if (!device)
-                return;
-            if (SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
-                list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
-                                                    platform::AnsiToWide(device->printerName)));
-            if (heard.insert(SenderKey(a.from)).second)
-                phase.NewResponder(GetTickCount());
-        });
-    Sleep(1);
+    ReceiveUntilSilent(receiver, [&](const Arrival& a) {
+        const std::optional<SlpDevice> device = ReadSlpDevice(a.datagram.bytes(), kSlpMinimumReplyIPv6, true);
+        if (!device)
+            return false;
+        if (SlpModelMatches(device->model, modelText) && recorded.insert(device->address).second)
+            list.push_back(MakeNetPrinterRecord(model, platform::AnsiToWide(device->address),
+                                                platform::AnsiToWide(device->printerName)));
+        return heard.insert(SenderKey(a.from)).second;
+    });
 }
 
 } // namespace

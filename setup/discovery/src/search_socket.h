@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/winsock.h"
+#include "setup_discovery/receive_phase.h"
 #include "setup_discovery/received_datagram.h"
 #include "setup_discovery/search_limits.h"
 
@@ -97,6 +98,21 @@ bool ReceiveWhile(SearchReceiver& receiver, NextTimeout nextTimeout, OnDatagram 
         case SearchReceiver::Outcome::Ended: return false;
         }
     }
+}
+
+// Receives until no new responder came for kSilenceMs (or the phase's cap or
+// the ceiling passed), then waits 1 ms. `onDatagram(arrival)` sees every
+// datagram and says whether its sender is new to the phase.
+template <class OnDatagram>
+void ReceiveUntilSilent(SearchReceiver& receiver, OnDatagram onDatagram) {
+    ReceivePhase phase(GetTickCount(), kSilenceMs, kPhaseCapMs, receiver.Limits().endTick);
+    ReceiveWhile(
+        receiver, [&](DWORD now) { return phase.NextTimeout(now); },
+        [&](const Arrival& a) {
+            if (onDatagram(a))
+                phase.NewResponder(GetTickCount());
+        });
+    Sleep(1);
 }
 
 // Waits `ms`, no longer than the ceiling; false when the search was stopped

@@ -53,8 +53,10 @@ BOOL QvSendPage(PDEV* pdev)
 BOOL SendEntiePage(PDEV* pdev, DWORD moment)
 {
     BOOL composeFailed = FALSE;
-    // The sheet before may still be halftoned from the sheet buffer.
-    if (IsNupRecord(pdev) && pdev->pageOutput) static_cast<PageQueue*>(pdev->pageOutput)->WaitForSheetBuffer();
+    // The sheet before may still be halftoned from the sheet buffer: only
+    // composing the next sheet waits for it.
+    if (IsNupRecord(pdev) && pdev->pageOutput && Nup_SheetDue(pdev, moment))
+        static_cast<PageQueue*>(pdev->pageOutput)->WaitForSheetBuffer();
     const bool ready = IsNupRecord(pdev) ? Nup_GetEntiePage(pdev, moment, &composeFailed) != FALSE
                                          : moment == AT_END_PAGE;
     // A sheet that could not be composed is lost: the page fails, not "not ready".

@@ -256,9 +256,7 @@ BOOL PageQueue::Finish()
 
 PageQueue* RecordPageQueue(PDEV* pdev, size_t bitsBytes)
 {
-    const size_t sheet = pdev->pSheet != pdev->pGDIImage
-                             ? static_cast<size_t>(pdev->dd.sendPageFormat[0]) * pdev->dd.sendPageFormat[1]
-                             : 0;
+    const size_t sheet = pdev->pSheet != pdev->pGDIImage ? SheetBytes(pdev) : 0;
     if (!pdev->pageOutput)
         pdev->pageOutput = new (std::nothrow) PageQueue(pdev, SheetsInFlight(bitsBytes, pdev->imageBytes + sheet));
     return static_cast<PageQueue*>(pdev->pageOutput);

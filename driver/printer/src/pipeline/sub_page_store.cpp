@@ -57,11 +57,12 @@ bool TwoUpBand(PDEV* pdev, LONG w, LONG h, Band& band)
     case 2: // turned, centred across the sheet
         band = {W, w, true, W >= h, 0, (W - h) / 2};
         break;
-    case 3: // as it is, centred across the turned sheet
+    case 3: { // as it is, centred across the turned sheet
         ExchangeSheetFormat(dd);
-        band = {static_cast<LONG>(dd.sendPageFormat[0]), h, false, static_cast<LONG>(dd.sendPageFormat[0]) >= w, 0,
-                (static_cast<LONG>(dd.sendPageFormat[0]) - w) / 2};
+        const LONG across = static_cast<LONG>(dd.sendPageFormat[0]);
+        band = {across, h, false, across >= w, 0, (across - w) / 2};
         break;
+    }
     case 4: { // as it is, centred into half the turned sheet's lines
         ExchangeSheetFormat(dd);
         const LONG half = static_cast<LONG>(dd.sendPageFormat[1]) / 2;

@@ -24,7 +24,8 @@ public:
     void PreinstallDriverPackages();
     void InstallDriverPackages();
     void InstallPrinterQueues();
-    void InstallPrinterDriverFromStore(const std::u16string& driverName);
+    // True once one package gave the printer driver.
+    bool InstallPrinterDriverFromStore(const std::u16string& driverName);
 
     // Why the steps made no working printer queue, ERROR_SUCCESS when they
     // did: ERROR_UNKNOWN_PRINTER_DRIVER when the printer driver could not be

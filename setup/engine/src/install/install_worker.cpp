@@ -72,10 +72,12 @@ DWORD InstallWorker::RunPrinterSteps() {
     } else {
         InstallEwsPackage();
         printer.InstallPrinterQueues();
-        if (printer.Fault() == ERROR_SUCCESS && usb)
-            InstallUsbFaxLegacy();
-        else if (printer.Fault() == ERROR_SUCCESS)
-            InstallNetworkFax();
+        if (printer.Fault() == ERROR_SUCCESS) {
+            if (usb)
+                InstallUsbFaxLegacy();
+            else
+                InstallNetworkFax();
+        }
     }
     return printer.Fault();
 }
@@ -131,15 +133,18 @@ int InstallWorker::doInstall() {
         InstallScannerLegacy();
     RegisterPushScanMonitor();
     const DWORD printerFault = RunPrinterSteps();
-    if (const DWORD fault = CopyFault() != ERROR_SUCCESS ? CopyFault() : printerFault; fault != ERROR_SUCCESS) {
+    DWORD stop = CopyFault();
+    if (stop == ERROR_SUCCESS)
+        stop = printerFault;
+    if (stop != ERROR_SUCCESS) {
         // The disk is full, or the printer got no driver or no queue: no
         // printer of this install works, and what it made goes. A driver
         // installed before keeps its own files, which were never replaced by
         // a part of a new one.
-        DebugOut(u"the install stops: " + InstallStopText(fault));
+        DebugOut(u"the install stops: " + InstallStopText(stop));
         batch.End();
         TakeBackInstall();
-        Post(kInstallFailed, static_cast<LPARAM>(fault));
+        Post(kInstallFailed, static_cast<LPARAM>(stop));
         return 0;
     }
     EndCopyRecord();

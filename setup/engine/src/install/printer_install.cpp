@@ -126,25 +126,15 @@ void PrinterInstallSteps::InstallDriverPackages() {
     }
 }
 
-void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& driverName) {
+bool PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& driverName) {
     const std::u16string folder = InstallFolderOf(context_.programFilesFolder);
-    // The driver counts as installed once one package gave it; every other
-    // ending is a driver the install could not put in place.
-    bool installed = false;
-    struct Outcome {
-        PrinterInstallSteps& steps;
-        const bool& installed;
-        ~Outcome() {
-            if (!installed)
-                steps.NoteFault(ERROR_UNKNOWN_PRINTER_DRIVER);
-        }
-    } outcome{*this, installed};
     DriverPackageLibrary library(folder);
     if (!library.IsLoaded() || !library.getPath)
-        return;
+        return false;
     HMODULE spooler = LoadSystemLibrary(u"winspool.drv");
     if (!spooler)
-        return;
+        return false;
+    bool installed = false;
     auto installFromPackage = reinterpret_cast<InstallFromPackageProc>(
         reinterpret_cast<void (*)()>(GetProcAddress(spooler, "InstallPrinterDriverFromPackageW")));
     for (const std::u16string& inf : DriverPackageInfs()) {
@@ -170,6 +160,7 @@ void PrinterInstallSteps::InstallPrinterDriverFromStore(const std::u16string& dr
         installed |= result == S_OK;
     }
     FreeLibrary(spooler);
+    return installed;
 }
 
 void PrinterInstallSteps::InstallPrinterQueues() {
@@ -201,9 +192,7 @@ void PrinterInstallSteps::InstallPrinterQueues() {
         CopyPrintProcessorFile();
         if (!processorFile.empty() && !processorName.empty())
             AddPrintProcessorW(nullptr, environment.c_str(), processorFile.c_str(), processorName.c_str());
-        if (UsesDriverPackagePath())
-            InstallPrinterDriverFromStore(driverName);
-        else if (!AddDriverRecord(driver))
+        if (!(UsesDriverPackagePath() ? InstallPrinterDriverFromStore(driverName) : AddDriverRecord(driver)))
             NoteFault(ERROR_UNKNOWN_PRINTER_DRIVER);
         if (fault_ != ERROR_SUCCESS)
             return; // no queue works without the driver
