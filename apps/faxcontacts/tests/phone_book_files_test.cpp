@@ -96,18 +96,22 @@ TEST_F(PhoneBookFilesTest, ExportsOfNamesInEveryScriptReadBack) {
         {936, u"王小明", "", "王小明"},                {932, u"山田 太郎", "山田", "太郎"},
         {950, u"陳大文", "", "陳大文"},                {1254, u"Ayşe Yılmaz", "Yılmaz", "Ayşe"},
     };
-    auto file = std::filesystem::path(machine_.root()) / "export.vcf";
+    // The exports go to the outside reader together: one start of it reads them all.
+    std::string exports, expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codePage);
         UseCodePage(c.codePage);
         const std::vector<Tag_PhoneInfo> book = {Entry(1, c.name, u"+1-555-0100"), Entry(2, u"Plain Ann", u"42")};
         const std::string vcard = VCardOfEntries(book);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << vcard;
-        EXPECT_EQ(ReadBackWithVobject(file), "2.1|" + platform::ToUtf8(c.name) + "|" + c.family + "|" + c.given +
-                                                 "|+1-555-0100|WORK,FAX\n2.1|Plain Ann|Ann|Plain|42|WORK,FAX\n");
+        exports += vcard;
+        expected += "2.1|" + platform::ToUtf8(c.name) + "|" + c.family + "|" + c.given +
+                    "|+1-555-0100|WORK,FAX\n2.1|Plain Ann|Ann|Plain|42|WORK,FAX\n";
         EXPECT_EQ(EntriesFromVCard(vcard).entries,
                   (std::vector<ImportedEntry>{{std::u16string(c.name), u"+1-555-0100"}, {u"Plain Ann", u"42"}}));
     }
+    auto file = std::filesystem::path(machine_.root()) / "export.vcf";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << exports;
+    EXPECT_EQ(ReadBackWithVobject(file), expected);
 }
 
 } // namespace

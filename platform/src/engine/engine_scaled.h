@@ -21,6 +21,10 @@ struct Scaled {
 };
 
 // A reduction between 8-bit surfaces where black wins (or white).
+// An 8-bit value's conversion, for all 256 of them; true when every value
+// stays as it is.
+bool ByteTable(const PixelConverter& conv, BYTE (&table)[256]);
+
 void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, const RECTL& dst, const RECTL& src,
                  const Scaled& t, bool mirrorX, bool mirrorY, bool blackWins);
 

@@ -26,7 +26,31 @@ Span CoveredLines(LONG y, const RECTL& dst, const RECTL& src, const Scaled& t, b
     return {std::max<LONG>(0, ys.start), std::min(srcH, ys.end)};
 }
 
+// Each destination column's run of the source columns [lo, hi), from lo;
+// none (the pixel left as it is) when the pixel under its centre lies outside.
+void ColumnRuns(const RECTL& r, LONG lo, LONG hi, const RECTL& dst, const RECTL& src, const Scaled& t, bool mirrorX,
+                LONG srcW, std::vector<Span>& runs) {
+    const LONG w = r.right - r.left;
+    runs.assign(static_cast<size_t>(w), Span{0, 0});
+    for (LONG i = 0; i < w; ++i) {
+        const LONG dx = r.left + i - dst.left;
+        const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
+        const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
+        const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
+        if (cx >= 0 && cx < srcW && x0 < x1) runs[static_cast<size_t>(i)] = {x0 - lo, x1 - lo};
+    }
+}
+
 } // namespace
+
+bool ByteTable(const PixelConverter& conv, BYTE (&table)[256]) {
+    bool identity = true;
+    for (ULONG v = 0; v < 256; ++v) {
+        table[v] = static_cast<BYTE>(conv(v));
+        identity = identity && table[v] == v;
+    }
+    return identity;
+}
 
 // A reduction between 8-bit surfaces where black wins (or white), line by
 // line: the source lines a destination line covers are combined once,
@@ -36,17 +60,15 @@ Span CoveredLines(LONG y, const RECTL& dst, const RECTL& src, const Scaled& t, b
 void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, const RECTL& dst, const RECTL& src,
                  const Scaled& t, bool mirrorX, bool mirrorY, bool blackWins) {
     BYTE lut[256];
-    bool identity = true;
-    for (ULONG v = 0; v < 256; ++v) {
-        lut[v] = static_cast<BYTE>(conv(v));
-        identity = identity && lut[v] == v;
-    }
+    const bool identity = ByteTable(conv, lut);
     const BYTE start = blackWins ? 0xFF : 0;
     const LONG srcW = srcSo->sizlBitmap.cx, srcH = srcSo->sizlBitmap.cy;
     std::vector<BYTE> combined;
+    std::vector<Span> runs;
     for (const RECTL& r : t.rects) {
         const auto [lo, hi] = CoveredColumns(r, dst, src, t, mirrorX, srcW);
         if (lo >= hi) continue;
+        ColumnRuns(r, lo, hi, dst, src, t, mirrorX, srcW, runs);
         combined.resize(static_cast<size_t>(hi - lo));
         for (LONG y = r.top; y < r.bottom; ++y) {
             const auto [y0, y1] = CoveredLines(y, dst, src, t, mirrorY, srcH);
@@ -65,17 +87,14 @@ void ShrinkBytes(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, con
                 else
                     for (LONG i = 0; i < n; ++i) acc[i] |= lut[in[i]];
             }
-            BYTE* out = ScanLine(dstSo, y);
-            for (LONG x = r.left; x < r.right; ++x) {
-                const LONG dx = x - dst.left;
-                const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
-                const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
-                const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
-                if (cx < 0 || cx >= srcW || x0 >= x1) continue;
+            BYTE* out = ScanLine(dstSo, y) + r.left;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const Span s = runs[i];
+                if (s.start == s.end) continue;
                 BYTE v = start;
-                for (LONG sx = x0; sx < x1; ++sx)
-                    v = blackWins ? static_cast<BYTE>(v & acc[sx - lo]) : static_cast<BYTE>(v | acc[sx - lo]);
-                out[x] = v;
+                for (LONG k = s.start; k < s.end; ++k)
+                    v = blackWins ? static_cast<BYTE>(v & acc[k]) : static_cast<BYTE>(v | acc[k]);
+                out[i] = v;
             }
         }
     }
@@ -91,11 +110,7 @@ public:
     SourceLines(const SURFOBJ* src, const PixelConverter& conv, ULONG channels, LONG lo, LONG hi)
         : src_(src), conv_(conv), channels_(channels), lo_(lo), n_(hi - lo) {
         if (channels == 1 && src->iBitmapFormat == BMF_8BPP) {
-            identity_ = true;
-            for (ULONG v = 0; v < 256; ++v) {
-                lut_[v] = static_cast<BYTE>(conv(v));
-                identity_ = identity_ && lut_[v] == v;
-            }
+            identity_ = ByteTable(conv, lut_);
             bytes_ = true;
         }
         rgbToGray_ = channels == 1 && src->iBitmapFormat == BMF_24BPP && conv.IsRgbToGray();
@@ -176,16 +191,7 @@ void ShrinkAverage(SURFOBJ* dstSo, SURFOBJ* srcSo, const PixelConverter& conv, c
         const auto [lo, hi] = CoveredColumns(r, dst, src, t, mirrorX, srcW);
         if (lo >= hi) continue;
         const LONG w = r.right - r.left;
-        // Each destination column's run from the first column summed; none
-        // (the pixel left as it is) when the pixel under its centre lies outside.
-        runs.assign(static_cast<size_t>(w), Span{0, 0});
-        for (LONG i = 0; i < w; ++i) {
-            const LONG dx = r.left + i - dst.left;
-            const LONG cx = Centre(src.left, t.sw, t.dw, dx, mirrorX);
-            const Span xs = SpanOf(src.left, t.sw, t.dw, dx, mirrorX);
-            const LONG x0 = std::max(lo, xs.start), x1 = std::min(hi, xs.end);
-            if (cx >= 0 && cx < srcW && x0 < x1) runs[static_cast<size_t>(i)] = {x0 - lo, x1 - lo};
-        }
+        ColumnRuns(r, lo, hi, dst, src, t, mirrorX, srcW, runs);
         RunAverager averager(runs, channels);
         SourceLines lines(srcSo, conv, channels, lo, hi);
         averages.resize(static_cast<size_t>(w) * channels);

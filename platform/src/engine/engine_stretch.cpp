@@ -68,12 +68,8 @@ public:
           mirrorY_(mirrorY) {
         bytes_ = dstSo->iBitmapFormat == BMF_8BPP;
         if (bytes_ && srcSo->iBitmapFormat == BMF_8BPP) {
-            lut_.resize(256);
-            identity_ = true;
-            for (ULONG v = 0; v < 256; ++v) {
-                lut_[v] = static_cast<BYTE>(conv(v));
-                identity_ = identity_ && lut_[v] == v;
-            }
+            lutFromSource_ = true;
+            identity_ = ByteTable(conv, lut_);
         }
     }
 
@@ -102,7 +98,7 @@ public:
                 BYTE* out = ScanLine(dst_, y) + first;
                 if (cy == lastCy) {
                     std::memcpy(out, lastLine, static_cast<size_t>(n));
-                } else if (!lut_.empty()) {
+                } else if (lutFromSource_) {
                     const BYTE* in = ScanLine(src_, cy);
                     if (straight && identity_) {
                         std::memcpy(out, in + cols_.front(), static_cast<size_t>(n));
@@ -143,7 +139,8 @@ private:
     bool mirrorX_, mirrorY_;
     bool bytes_ = false;
     bool identity_ = false;
-    std::vector<BYTE> lut_; // 8-bit source onto the 8-bit page
+    bool lutFromSource_ = false; // an 8-bit source onto the 8-bit page
+    BYTE lut_[256] = {};
     std::vector<LONG> cols_;
     std::vector<ULONG> line_, gathered_;
 };

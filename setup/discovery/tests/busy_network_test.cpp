@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peer_devices.h"
@@ -20,11 +21,8 @@ namespace {
 
 using namespace discovery_testing;
 
-// The addresses of the records, sorted, and any listed twice.
-std::string SortedAddresses(const NetPrinterList& list) {
-    std::vector<std::string> addresses;
-    for (const NetPrinterRecord& r : list)
-        addresses.push_back(Utf8(r.address));
+// The addresses, sorted and joined: one listed twice shows twice.
+std::string Sorted(std::vector<std::string> addresses) {
     std::sort(addresses.begin(), addresses.end());
     std::string out;
     for (const std::string& a : addresses)
@@ -32,12 +30,12 @@ std::string SortedAddresses(const NetPrinterList& list) {
     return out;
 }
 
-std::string Sorted(std::vector<std::string> addresses) {
-    std::sort(addresses.begin(), addresses.end());
-    std::string out;
-    for (const std::string& a : addresses)
-        out += a + ";";
-    return out;
+// The addresses of the records, as Sorted gives them.
+std::string SortedAddresses(const NetPrinterList& list) {
+    std::vector<std::string> addresses;
+    for (const NetPrinterRecord& r : list)
+        addresses.push_back(Utf8(r.address));
+    return Sorted(std::move(addresses));
 }
 
 using BusyNetworkTest = SearchTest;
