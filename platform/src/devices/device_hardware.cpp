@@ -29,14 +29,8 @@ void PutTexts(ByteWriter& out, const std::vector<std::u16string>& texts) {
         PutText(out, text);
 }
 
-std::u16string TakeText(ByteReader& in) {
-    const std::uint32_t units = in.u32le();
-    if (units > in.remaining() / 2) {
-        in.skip(in.remaining() + 1); // fails the reader
-        return {};
-    }
-    return in.u16string(units);
-}
+// A text longer than the bytes left fails the reader.
+std::u16string TakeText(ByteReader& in) { return in.u16string(in.u32le()); }
 
 // Counts are checked against the bytes left: each item takes at least four.
 std::uint32_t TakeCount(ByteReader& in) {

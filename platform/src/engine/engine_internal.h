@@ -99,10 +99,10 @@ struct Xlate {
 const Xlate* FindXlate(const XLATEOBJ* pxlo);
 bool IsIndexedFormat(ULONG format);
 
-// RGB (0x00RRGGBB) to gray level, as the page's gray palette sees it.
-inline ULONG Luminance(ULONG rgb) {
-    return (77 * ((rgb >> 16) & 0xFF) + 151 * ((rgb >> 8) & 0xFF) + 28 * (rgb & 0xFF)) >> 8;
-}
+// Red, green and blue to gray level, as the page's gray palette sees it.
+inline BYTE Luminance(ULONG r, ULONG g, ULONG b) { return static_cast<BYTE>((77 * r + 151 * g + 28 * b) >> 8); }
+// RGB (0x00RRGGBB) to gray level.
+inline ULONG Luminance(ULONG rgb) { return Luminance((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 // A colour (0x00RRGGBB) as a pixel of the destination format/palette.
 ULONG RgbToPixel(ULONG rgb, ULONG dstFormat, const Palette* dstPal);
 // A pixel's colour (0x00RRGGBB) under the surface's palette.

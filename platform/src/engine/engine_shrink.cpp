@@ -144,7 +144,7 @@ private:
             for (LONG i = 0; i < n_; ++i) out[i] = lut_[row[lo_ + i]];
         } else if (rgbToGray_) {
             const BYTE* p = row + static_cast<std::ptrdiff_t>(lo_) * 3;
-            for (LONG i = 0; i < n_; ++i, p += 3) out[i] = static_cast<BYTE>((77u * p[2] + 151u * p[1] + 28u * p[0]) >> 8);
+            for (LONG i = 0; i < n_; ++i, p += 3) out[i] = Luminance(p[2], p[1], p[0]);
         } else {
             pixels_.resize(static_cast<size_t>(n_));
             ReadPixels(src_, lo_, y, n_, pixels_.data());

@@ -138,6 +138,17 @@ void PrintPropsMachine::AddCustomPapers(const std::vector<CustomPaper>& papers) 
     }
 }
 
+std::vector<BYTE> QueueDefaultDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 8, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    if (needed == 0 || !GetPrinterW(printer, 8, block.data(), needed, &needed))
+        return {};
+    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_8W*>(block.data())->pDevMode;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
+    return dm ? std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra) : std::vector<BYTE>();
+}
+
 std::vector<BYTE> ApplicationDevmode(HANDLE printer) {
     std::u16string name = kDriverName;
     LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);

@@ -84,6 +84,8 @@ CustomPaperRecord MakeCustomPaper(const std::u16string& name, short width, short
 // The queue's device mode as an application gets it from DocumentPropertiesW
 // (fMode DM_OUT_BUFFER); empty on failure.
 std::vector<BYTE> ApplicationDevmode(HANDLE printer);
+// The queue's default device mode (GetPrinterW level 8); empty on failure.
+std::vector<BYTE> QueueDefaultDevmode(HANDLE printer);
 inline DEVMODEW* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
 
 // The recorder that stands in for the manual duplex guide, as "Flipsheet.exe"

@@ -31,17 +31,6 @@ void PutPrinterData(HANDLE printer, const std::u16string& name, const std::vecto
               ERROR_SUCCESS);
 }
 
-std::vector<BYTE> DefaultDevmodeOf(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 8, nullptr, 0, &needed);
-    std::vector<BYTE> block(needed);
-    if (!GetPrinterW(printer, 8, block.data(), needed, &needed)) {
-        return {};
-    }
-    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_8W*>(block.data())->pDevMode;
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
-    return dm ? std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra) : std::vector<BYTE>();
-}
 
 } // namespace
 
@@ -54,7 +43,7 @@ TEST(PrinterEvents, InitialiseStoresTheUsersDevmodeAndThePrintersDefault) {
     ASSERT_EQ(stored.size(), kDevmodeSize);
     EXPECT_EQ(PrinterData(printer, u"PrivateDevmodeDataSizeUser"), (std::vector<BYTE>{0xC8, 0x13, 0, 0}));
     EXPECT_EQ(Get(stored, pub::dmDeviceName), kDriverName);
-    EXPECT_EQ(DefaultDevmodeOf(printer), stored);
+    EXPECT_EQ(QueueDefaultDevmode(printer), stored);
 
     std::u16string name = kDriverName;
     EXPECT_TRUE(m.exports().printerEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));

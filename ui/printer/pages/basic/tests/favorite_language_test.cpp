@@ -43,17 +43,6 @@ std::u16string FavoriteNameOf(const std::vector<BYTE>& dm) {
     return dm.size() < kDevmodeSize ? std::u16string() : Get(ConstBytes(dm).subspan(kPublicSize), priv::FavoriteName);
 }
 
-// The queue's default device mode.
-std::vector<BYTE> QueueDefault(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 8, nullptr, 0, &needed);
-    std::vector<BYTE> block(needed);
-    if (needed == 0 || !GetPrinterW(printer, 8, block.data(), needed, &needed))
-        return {};
-    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_8W*>(block.data())->pDevMode;
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
-    return dm ? std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra) : std::vector<BYTE>();
-}
 
 // What the favourites box shows and lists once the document sheet is open,
 // with the application's device mode `in` when one is given; OK closes it.
@@ -97,7 +86,7 @@ TEST_P(InstalledInALanguage, TheDefaultFavoriteIsNamedInIt) {
     const std::u16string name = DefaultNameIn(GetParam());
     ASSERT_FALSE(name.empty());
     HANDLE printer = m.Open();
-    EXPECT_EQ(FavoriteNameOf(QueueDefault(printer)), name);
+    EXPECT_EQ(FavoriteNameOf(QueueDefaultDevmode(printer)), name);
 
     const FavoritesBox sheet = OpenFavorites(printer);
     EXPECT_EQ(sheet.text, name);
