@@ -75,6 +75,8 @@ TEST_F(ProgramTest, SendWithNothingChosenExitsZeroWithNoNumbers) {
 // the connect. The user closes the wait and cancels: the program ends at
 // once, not after the connect's 20-second time-out. On real time, since the
 // time-out is the point; the device's fixed port needs a namespace of its own.
+// The bound leaves a loaded machine room to start the end (a run under load
+// took 6.5 s) while staying well short of the time-out it proves unused.
 TEST_F(ProgramTest, CancelEndsAtOnceWhileTheDeviceNeverAnswers) {
     using Clock = std::chrono::steady_clock;
     auto waitFor = [](auto found, Clock::duration limit) {
@@ -117,7 +119,7 @@ TEST_F(ProgramTest, CancelEndsAtOnceWhileTheDeviceNeverAnswers) {
         GetExitCodeProcess(pi.hProcess, &code);
         if (failure.empty() && code != 2)
             failure = "exit code " + std::to_string(code);
-        if (failure.empty() && took > std::chrono::seconds(5))
+        if (failure.empty() && took > std::chrono::seconds(12))
             failure = "ending took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
                       " ms";
         if (!failure.empty())
