@@ -171,6 +171,76 @@ TEST(CodePageFaults, InvalidInputAndArguments) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// The 7-bit pages write every character with ASCII bytes: their text always
+// goes through the converter, plain ASCII included. Their converters take
+// no flags, as Windows' do; HZ (52936) does and is read only.
+TEST(SevenBitCodePages, ReadWhatTheirBytesStandFor) {
+    platform_testing::TempMachine machine;
+    const struct {
+        UINT codePage;
+        std::string bytes;
+        std::u16string wide;
+    } cases[] = {
+        {50220, "\x1b$B9b667r\x1b(B", u"\u9ad8\u6a4b\u5065"},
+        {50220, "Ann \x1b$B9b\x1b(B", u"Ann \u9ad8"},
+        {50220, "plain", u"plain"},
+        {50225, "\x1b$)C\x0e" "1h9N<v\x0f", u"\uae40\ubbfc\uc218"},
+        {CP_UTF7, "Zo+AOs +ANg-deg+AOU-rd", u"Zo\u00eb \u00d8deg\u00e5rd"},
+        {CP_UTF7, "1+-1", u"1+1"},
+        {52936, "~{MuP!Cw~} ~~ ~\nA", u"\u738b\u5c0f\u660e ~ A"},
+        {52936, "~{Mu\r\nB", u"\u738b\r\nB"}, // a line ends the GB2312 stretch
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const int bytes = static_cast<int>(c.bytes.size());
+        const int chars = MultiByteToWideChar(c.codePage, 0, c.bytes.data(), bytes, nullptr, 0);
+        std::u16string wide(static_cast<std::size_t>(std::max(chars, 0)), u'#');
+        ASSERT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.data(), bytes, wide.data(), chars), chars);
+        EXPECT_EQ(wide, c.wide);
+    }
+    // Written back: escapes and shifts around what ASCII lacks.
+    const std::u16string japanese = u"\u9ad8\u6a4b\u5065";
+    char out[32];
+    ASSERT_EQ(WideCharToMultiByte(50220, 0, japanese.data(), 3, out, sizeof out, nullptr, nullptr), 12);
+    EXPECT_EQ(std::string(out, 12), "\x1b$B9b667r\x1b(B");
+    ASSERT_EQ(WideCharToMultiByte(CP_UTF7, 0, u"1+1", 3, out, sizeof out, nullptr, nullptr), 4);
+    EXPECT_EQ(std::string(out, 4), "1+-1");
+
+    WCHAR wide[16];
+    const struct {
+        UINT codePage;
+        DWORD flags;
+        std::string bytes;
+        DWORD error;
+    } refused[] = {
+        {50220, MB_ERR_INVALID_CHARS, "abc", ERROR_INVALID_FLAGS},
+        {50225, MB_PRECOMPOSED, "abc", ERROR_INVALID_FLAGS},
+        {CP_UTF7, MB_ERR_INVALID_CHARS, "abc", ERROR_INVALID_FLAGS},
+        {52936, MB_ERR_INVALID_CHARS, "~{Mu~x", ERROR_NO_UNICODE_TRANSLATION},
+        {52936, MB_ERR_INVALID_CHARS, "~{M", ERROR_NO_UNICODE_TRANSLATION},
+        {52936, MB_ERR_INVALID_CHARS, "\xc4\xe3", ERROR_NO_UNICODE_TRANSLATION},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.bytes);
+        SetLastError(0xdeadbeef);
+        const int bytes = static_cast<int>(c.bytes.size());
+        EXPECT_EQ(MultiByteToWideChar(c.codePage, c.flags, c.bytes.data(), bytes, wide, 16), 0);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    // Without the flag, what a page does not allow reads as U+FFFD.
+    ASSERT_EQ(MultiByteToWideChar(50220, 0, "a\x1b$B9", 5, wide, 16), 2);
+    EXPECT_EQ(wide[1], u'\xfffd');
+    ASSERT_EQ(MultiByteToWideChar(52936, 0, "a~xb", 4, wide, 16), 3); // "~x" is one fault
+    EXPECT_EQ(std::u16string(wide, 3), u"a\xfffd" "b");
+    BOOL used = FALSE;
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF7, 0, u"a", 1, out, sizeof out, nullptr, &used), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0xdeadbeef);
+    EXPECT_EQ(WideCharToMultiByte(50220, WC_NO_BEST_FIT_CHARS, u"a", 1, out, sizeof out, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+}
+
 // The internal UTF-8 text of names and paths: ASCII runs and what follows
 // them, both ways, with the bytes pinned.
 TEST(Utf8Text, AsciiRunsAndWhatFollowsThem) {

@@ -35,6 +35,14 @@ protected:
         user_.AnswerFileDialog(path, fileType);
         user_.Click(Item(IDC_EXPORT));
     }
+    // Imports `path` into a book of one entry, "Old"; the messages it showed.
+    std::vector<std::u16string> ImportBesideOld(const std::u16string& path) {
+        ReadBook({Entry(1, u"Old", u"1")});
+        tips_.clear();
+        AnswerTips(1);
+        Import(path);
+        return tips_;
+    }
     const std::vector<Tag_PhoneInfo> kBook = {Entry(7, u"Bob", u"123"), Entry(2, u"Ann", u"+4930"),
                                               Entry(9, u"Smith, John", u"555-1#")};
 };
@@ -61,19 +69,41 @@ TEST_F(EnglishImportExportTest, ExportsWriteTheGoldenFilesAndImportsReadThemBack
 
     for (auto file : {u"book.vcf", u"book.csv"}) {
         SCOPED_TRACE(platform::ToUtf8(file));
-        ReadBook({Entry(1, u"Old", u"1")});
-        tips_.clear();
-        AnswerTips(1);
-        Import(kFolder + file);
-        EXPECT_EQ(tips_, std::vector<std::u16string>{std::u16string(file) == u"book.vcf"
-                                                          ? u"3 entries imported, 0 cards skipped."
-                                                          : u"3 entries imported, 0 lines skipped."});
+        EXPECT_EQ(ImportBesideOld(kFolder + file),
+                  std::vector<std::u16string>{std::u16string(file) == u"book.vcf"
+                                                  ? u"3 entries imported, 0 cards skipped."
+                                                  : u"3 entries imported, 0 lines skipped."});
         EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|Bob|123|Not grouped",
                                                              u"3|Ann|+4930|Not grouped",
                                                              u"4|Smith, John|555-1#|Not grouped"}));
         EXPECT_EQ(window_.m_bModified, 1);
         EXPECT_TRUE(Enabled(IDC_WRITE_PHONEBOOK));
     }
+}
+
+// On a Windows whose ANSI code page is 936 and whose interface is English,
+// the names of a Chinese phone's cards go out in a CSV export and come back
+// whole: the export says it is UTF-8, though the GBK bytes of 谢伟 and 郑英
+// would read as UTF-8 too.
+TEST_F(EnglishImportExportTest, ChineseNamesComeBackFromTheCsvExport) {
+    UseCodePage(936);
+    ReadBook({});
+    PutHostFile(kFolder + u"phone.vcf",
+                Bytes("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=GBK:\xd0\xbb;\xce\xb0;;;\r\n"
+                      "FN;CHARSET=GBK:\xd0\xbb\xce\xb0\r\nTEL;WORK;FAX:010-5555-0101\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=D6=A3;=D3=A2;;;\r\n"
+                      "FN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=D6=A3=D3=A2\r\nTEL;WORK;FAX:010-5555-0202\r\n"
+                      "END:VCARD\r\n"));
+    AnswerTips(2);
+    Import(kFolder + u"phone.vcf");
+    Export(kFolder + u"book.csv");
+    EXPECT_EQ(tips_, (std::vector<std::u16string>{u"2 entries imported, 0 cards skipped.",
+                                                  LoadFaxString(IDS_EXPORT_DONE)}));
+
+    EXPECT_EQ(ImportBesideOld(kFolder + u"book.csv"),
+              std::vector<std::u16string>{u"2 entries imported, 0 lines skipped."});
+    EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|谢伟|010-5555-0101|Not grouped",
+                                                         u"3|郑英|010-5555-0202|Not grouped"}));
 }
 
 TEST_F(ImportExportTest, TenIntoOneHundredNinetyFiveKeepsFiveAndSaysSo) {
@@ -133,12 +163,9 @@ TEST_F(EnglishImportExportTest, OfferedNameGetsTheTypesExtensionAndImportsCount)
     EXPECT_EQ(ReadHostFile(kFolder + u"FaxPhoneBook.csv"), FixtureBytes("phonebook.csv"));
     EXPECT_FALSE(HostFileExists(kFolder + u"FaxPhoneBook"));
 
-    ReadBook({Entry(1, u"Old", u"1")});
     PutHostFile(kFolder + u"contacts.csv", FixtureBytes("import/desktop_mail_export.csv"));
-    tips_.clear();
-    AnswerTips(1);
-    Import(kFolder + u"contacts.csv");
-    EXPECT_EQ(tips_, std::vector<std::u16string>{u"2 entries imported, 1 line skipped."});
+    EXPECT_EQ(ImportBesideOld(kFolder + u"contacts.csv"),
+              std::vector<std::u16string>{u"2 entries imported, 1 line skipped."});
     EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|John Smith|+1555010-1000|Not grouped",
                                                          u"3|Li Wei|020555-0188|Not grouped"}));
     EXPECT_EQ(window_.m_bModified, 1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "csv_headers.h"
 #include "faxcontacts_fixture.h"
 #include "python3_runner.h"
 #include "phone_book/csv_import.h"
@@ -38,7 +39,7 @@ class PhoneBookFilesTest : public ContactsTest {};
 
 TEST_F(PhoneBookFilesTest, ExportsMatchTheGoldenFilesAndReadBack) {
     std::string vcard = VCardOfEntries(kBook);
-    std::string csv = CsvOfEntries(kBook, "Name,Fax Number\r\n");
+    std::string csv = CsvOfEntries(kBook, u"Name,Fax Number\r\n");
     EXPECT_EQ(vcard, FixtureBytes("phonebook.vcf"));
     EXPECT_EQ(csv, FixtureBytes("phonebook.csv"));
     EXPECT_EQ(EntriesFromVCard(vcard).entries, kImported);
@@ -48,8 +49,8 @@ TEST_F(PhoneBookFilesTest, ExportsMatchTheGoldenFilesAndReadBack) {
 TEST_F(PhoneBookFilesTest, CsvQuotesOnlyWhatNeedsIt) {
     // Texts from the device may hold quotes; plain fields stay as they are.
     std::vector<Tag_PhoneInfo> book = {Entry(1, u"Joe \"JJ\"", u"1"), Entry(2, u"Al", u"2,3")};
-    std::string csv = CsvOfEntries(book, "H\r\n");
-    EXPECT_EQ(csv, "H\r\n\"Joe \"\"JJ\"\"\",1\r\nAl,\"2,3\"\r\n");
+    std::string csv = CsvOfEntries(book, u"H\r\n");
+    EXPECT_EQ(csv, "\xEF\xBB\xBFH\r\n\"Joe \"\"JJ\"\"\",1\r\nAl,\"2,3\"\r\n");
     std::vector<ImportedEntry> back = {{u"Joe \"JJ\"", u"1"}, {u"Al", u"23"}};
     ImportedEntries read = EntriesFromCsv(TextOfImportFile(csv));
     EXPECT_EQ(read.entries, back);
@@ -112,6 +113,50 @@ TEST_F(PhoneBookFilesTest, ExportsOfNamesInEveryScriptReadBack) {
     auto file = std::filesystem::path(machine_.root()) / "export.vcf";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << exports;
     EXPECT_EQ(ReadBackWithVobject(file), expected);
+}
+
+// Both exports of a book import back to the same book on a Windows of each
+// ANSI code page the package ships, under the CSV header of every interface
+// language (a Chinese code page need not come with a Chinese interface). The
+// GBK bytes of 谢伟 and 郑英 are also valid UTF-8: the export must say what
+// it is.
+TEST_F(PhoneBookFilesTest, ExportsImportBackInEveryShippedCodePage) {
+    const struct {
+        UINT codePage;
+        std::vector<std::u16string_view> names;
+    } cases[] = {
+        {936, {u"谢伟", u"郑英", u"王小明"}},
+        {950, {u"陳大文", u"林美玲"}},
+        {932, {u"山田 太郎", u"高橋健", u"ﾀﾅｶ"}},
+        {1251, {u"Фёдор Сёмин", u"Иван Петров"}},
+        {1256, {u"محمد علي"}},
+        {1255, {u"שרה כהן"}},
+        {1254, {u"Ayşe Yılmaz", u"Çağrı Öz"}},
+        {1252, {u"José Müller", u"Smith, John", u"Zoë \"ZZ\" Ødegård"}},
+    };
+    const std::vector<std::u16string> headers = CsvHeadersOfEveryLanguage();
+    ASSERT_EQ(headers.size(), 14u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        UseCodePage(c.codePage);
+        std::vector<Tag_PhoneInfo> book;
+        std::vector<ImportedEntry> expected;
+        for (std::u16string_view name : c.names) {
+            const std::u16string fax = u"+86-10*" + platform::ToUtf16(std::to_string(book.size())) + u"#";
+            book.push_back(Entry(static_cast<int>(book.size()) + 1, name, fax));
+            expected.push_back({std::u16string(name), fax});
+        }
+        const ImportedEntries fromCards = EntriesFromVCard(VCardOfEntries(book));
+        EXPECT_EQ(fromCards.entries, expected);
+        EXPECT_EQ(fromCards.skipped, 0);
+        for (const std::u16string& header : headers) {
+            SCOPED_TRACE(platform::ToUtf8(header));
+            const ImportedEntries fromList =
+                EntriesFromCsv(TextOfImportFile(CsvOfEntries(book, header + u"\r\n")));
+            EXPECT_EQ(fromList.entries, expected);
+            EXPECT_EQ(fromList.skipped, 0);
+        }
+    }
 }
 
 } // namespace

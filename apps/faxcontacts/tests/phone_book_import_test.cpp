@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "csv_headers.h"
 #include "faxcontacts_fixture.h"
 #include "phone_book/csv_import.h"
 #include "phone_book/fax_number_field.h"
@@ -58,8 +59,11 @@ TEST_F(PhoneBookImportTest, MailProgramsCsvExports) {
         {"desktop_mail_export.csv", {{{u"John Smith", u"+1555010-1000"}, {u"Li Wei", u"020555-0188"}}, 1}},
         // Numbers typed in pairs, the fax found by its type; UTF-8 names.
         {"webmail_export.csv", {{{u"José Müller", u"+4989998877"}, {u"Tom Baker", u"+442079460018"}}, 1}},
-        // Semicolons, German column names, ANSI umlauts.
-        {"desktop_mail_german.csv", {{{u"Jürgen Groß", u"+49030555-12"}}, 1}},
+        // Semicolons, German column names, ANSI umlauts, "+49 (0)30": the trunk prefix not dialled.
+        {"desktop_mail_german.csv", {{{u"Jürgen Groß", u"+4930555-12"}}, 1}},
+        // A classic Mac spreadsheet's export: lines end with CR alone.
+        {"mac_spreadsheet_export.csv",
+         {{{u"Mary Jones", u"+1-212-555-0147"}, {u"Ben Carter", u"5550188"}}, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -113,7 +117,7 @@ TEST_F(PhoneBookImportTest, ExportsOfAddressBooksInEveryLanguage) {
         {{"French", 1252},
          u"\"Titre\",\"Prénom\",\"Deuxième prénom\",\"Nom\",\"Suffixe\",\"Société\",\"Télécopie bureau\","
          u"\"Téléphone bureau\",\"Téléphone domicile\",\"Tél. mobile\",\"Adresse de messagerie\"\r\n"
-         u"\"\",\"Amélie\",\"\",\"Dupont\",\"\",\"Dupont & Fils, SARL\",\"+33 1 55 55 01 01\",\"+33 1 55 55 01 02\","
+         u"\"\",\"Amélie\",\"\",\"Dupont\",\"\",\"Dupont & Fils, SARL\",\"+33 (0)1 55 55 01 01\",\"+33 1 55 55 01 02\","
          u"\"\",\"+33 6 55 55 01 03\",\"amelie@example.fr\"\r\n"
          u"\"\",\"Léa\",\"\",\"Martin\",\"\",\"\",\"\",\"+33 1 55 55 02 02\",\"\",\"\",\"lea@example.fr\"\r\n",
          {u"Amélie Dupont", u"+33155550101"}},
@@ -146,7 +150,7 @@ TEST_F(PhoneBookImportTest, ExportsOfAddressBooksInEveryLanguage) {
         {{"German", 1252},
          u"Vorname,Nachname,Anzeigename,Spitzname,Primäre E-Mail-Adresse,Sekundäre E-Mail-Adresse,Tel. dienstlich,"
          u"Tel. privat,Fax-Nummer,Pager-Nummer,Mobil-Tel.-Nr.\r\n"
-         u"Jürgen,Groß,Jürgen Groß,,j.gross@example.de,,+49 30 555-0,,+49 30 555-12,,+49 171 2222\r\n"
+         u"Jürgen,Groß,Jürgen Groß,,j.gross@example.de,,+49 30 555-0,,+49 (0)30 555-12,,+49 171 2222\r\n"
          u"Eva,Lang,Eva Lang,,eva@example.de,,,,,,+49 171 3333\r\n",
          {u"Jürgen Groß", u"+4930555-12"}},
         {{"Traditional_Chinese", 950},
@@ -175,26 +179,13 @@ TEST_F(PhoneBookImportTest, ExportsOfAddressBooksInEveryLanguage) {
 
 // Our own export reads back under the header of every language's library.
 TEST_F(PhoneBookImportTest, OurOwnExportInEveryLanguage) {
-    std::ifstream table(std::filesystem::path(FAXCONTACTS_FIXTURES) / ".." / ".." / "resources" /
-                        "faxcontacts_texts.tsv");
-    std::string line;
-    int languages = 0;
-    while (std::getline(table, line)) {
-        if (!line.starts_with("IDS_CSV_HEADER\t"))
-            continue;
-        std::size_t at = line.find('\t');
-        while (at != std::string::npos) {
-            std::size_t next = line.find('\t', at + 1);
-            std::string header = line.substr(at + 1, next == std::string::npos ? next : next - at - 1);
-            header = header.substr(0, header.find("\\r\\n"));
-            SCOPED_TRACE(header);
-            ExpectImport(EntriesFromCsv(platform::ToUtf16(header) + u"\r\nBob,123\r\nAnn,+4930\r\n"),
-                         {{{u"Bob", u"123"}, {u"Ann", u"+4930"}}, 0});
-            ++languages;
-            at = next;
-        }
+    const std::vector<std::u16string> headers = CsvHeadersOfEveryLanguage();
+    for (const std::u16string& header : headers) {
+        SCOPED_TRACE(platform::ToUtf8(header));
+        ExpectImport(EntriesFromCsv(header + u"\r\nBob,123\r\nAnn,+4930\r\n"),
+                     {{{u"Bob", u"123"}, {u"Ann", u"+4930"}}, 0});
     }
-    EXPECT_EQ(languages, 14);
+    EXPECT_EQ(headers.size(), 14u);
 }
 
 TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
@@ -214,6 +205,10 @@ TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
          {{}, 1}},
         {"unknown columns beside a known fax column", u"Naam,Nummer,Fax\r\nBob,12,34\r\n", {{{u"Bob", u"34"}}, 0}},
         {"last line without a line end, LF alone", u"Bob,1\nAnn,2", {{{u"Bob", u"1"}, {u"Ann", u"2"}}, 0}},
+        {"CR alone, a quoted field keeping its CR", u"Name,Fax\r\"Al\rBo\",1\r\rCy,2\r",
+         {{{u"Al Bo", u"1"}, {u"Cy", u"2"}}, 0}},
+        {"a number spelt with letters refused and counted, an extension left out",
+         u"Name,Fax\r\nAcme,1-800-FAX-ME-NOW\r\nBob,555 0100 ext. 12\r\n", {{{u"Bob", u"5550100"}}, 1}},
         {"quotes, commas and a line break in a field",
          u"\"Smith, \"\"JJ\"\"\r\nJohn\",\"55\"\r\nC,6\r\n", {{{u"Smith, \"JJ\"  John", u"55"}, {u"C", u"6"}}, 0}},
         {"semicolons", u"Bob;123\r\nAnn;+49\r\n", {{{u"Bob", u"123"}, {u"Ann", u"+49"}}, 0}},
@@ -249,7 +244,23 @@ TEST(FaxNumberOfField, TakesTheFirstWholeNumber) {
         {u"+1 555 0100, +1 555 0200", u"+15550100"},
         {u"030/5551234", u"0305551234"},     // a slash inside a number groups it
         {u"9,5550100", u"95550100"},         // the pause after an outside line's 9
-        {u"+49 (0)30 555-12", u"+49030555-12"},
+        // A trunk prefix after the country code is not dialled; without one it is.
+        {u"+49 (0)30 1234567", u"+49301234567"},
+        {u"+44 (0)20 7946 0511", u"+442079460511"},
+        {u"+33 (0)4 78 55 01 02", u"+33478550102"},
+        {u"+41(0)44 555 01 01", u"+41445550101"},
+        {u"(0)30 1234567", u"0301234567"},
+        {u"+4930 (0)1234567", u"+493001234567"}, // four digits are no country code
+        // Letters: an extension or a label after the number ends it; a number spelt with them is refused.
+        {u"555-0100x12", u"555-0100"},
+        {u"+1 555 0700 EXT: 12", u"+15550700"},
+        {u"+1 555 0700 (office)", u"+15550700"},
+        {u"010-12345678转123", u"010-12345678"},
+        {u"1-800-FAX-ME-NOW", u""},
+        {u"1 800 FLOWERS", u""},
+        {u"(800) GOT-JUNK", u""},
+        {u"1-800-555-FAXX", u""},
+        {u"0800 ABC", u""},
         {u"  (020) 555.0188\t", u"0205550188"},
         {u"tel:+1-555-0100;ext=5", u"+1-555-0100"},
         {u"*31#0123456", u"*31#0123456"},
@@ -354,14 +365,15 @@ TEST_F(PhoneBookImportTest, VCardsMadeByAnOutsideWriter) {
                "         card('Home Only', None, [(['HOME', 'FAX'], '030 1')]),\n"
                "         card(None, ('Keller', 'Anna'), [(['FAX'], '5')]),\n"
                "         card('No Fax', None, [(['WORK', 'VOICE'], '7')]),\n"
-               "         card('Two Faxes', None, [(['HOME', 'FAX'], '1'), (['WORK', 'FAX'], '2')])]\n"
+               "         card('Two Faxes', None, [(['HOME', 'FAX'], '1'), (['WORK', 'FAX'], '2')]),\n"
+               "         card('Preferred Home', None, [(['WORK', 'FAX'], '3'), (['HOME', 'FAX', 'PREF'], '4')])]\n"
                "open(sys.argv[1], 'w', encoding='utf-8', newline='').write(''.join(cards))\n",
                file.string());
     std::ifstream in(file, std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
     ASSERT_NE(bytes.find("FN:José Müller\\, Jr."), std::string::npos) << bytes; // the writer escapes as expected
     Expected expected = {{{u"José Müller, Jr.", u"+498999"}, {u"Home Only", u"0301"}, {u"Anna Keller", u"5"},
-                          {u"Two Faxes", u"2"}},
+                          {u"Two Faxes", u"2"}, {u"Preferred Home", u"4"}},
                          1};
     ExpectImport(EntriesFromVCard(bytes), expected);
     std::string lfOnly;
@@ -395,6 +407,15 @@ TEST_F(PhoneBookImportTest, VCardsAsPhonesAndProgramsWriteThem) {
         {"4.0 quoted type list and a tel: address with its extension",
          "BEGIN:VCARD\rVERSION:4.0\rFN:Ann\rTEL;VALUE=uri;TYPE=\"work,fax\":tel:+1-555-0100;ext=5\rEND:VCARD\r",
          {{{u"Ann", u"+1-555-0100"}}, 0}},
+        {"4.0 two faxes: the lowest PREF wins, over the work fax",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Anna Keller\r\nTEL;VALUE=uri;TYPE=\"work,fax\":tel:+49-30-1111\r\n"
+         "TEL;VALUE=uri;PREF=2;TYPE=\"home,fax\":tel:+49-30-2222\r\n"
+         "TEL;VALUE=uri;TYPE=\"home,fax\";PREF=1:tel:+49-30-3333\r\n"
+         "TEL;VALUE=uri;TYPE=\"cell,voice\";PREF=1:tel:+49-170-4444\r\nEND:VCARD\r\n",
+         {{{u"Anna Keller", u"+49-30-3333"}}, 0}},
+        {"2.1 bare PREF: the preferred home fax before the work fax",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bo\r\nTEL;WORK;FAX:1\r\nTEL;HOME;FAX;PREF:2\r\nEND:VCARD\r\n",
+         {{{u"Bo", u"2"}}, 0}},
         {"N only, escaped semicolon kept in a part",
          "BEGIN:VCARD\nVERSION:3.0\nN:Lee\\;Ng;Ann;;;\nTEL;TYPE=fax:9\nEND:VCARD\n", {{{u"Ann Lee;Ng", u"9"}}, 0}},
         {"a fax field with two numbers and an extension",
@@ -445,6 +466,50 @@ TEST_F(PhoneBookImportTest, VCardNamesInTheirDeclaredCharset) {
         ExpectImport(EntriesFromVCard(card), {{{std::u16string(c.name), u"+15550100"}}, 0});
         UseCodePage(1252);
         ExpectImport(EntriesFromVCard(card), {{}, 1});
+    }
+}
+
+// vCard 2.1 names in the 7-bit charsets that mail programs and older phones
+// declare, the bytes made by Python's codecs: each value goes through its
+// charset's converter, never taken for the ASCII its bytes look like. A
+// machine whose code page holds the name keeps it from FN and from N; one
+// that cannot hold it refuses both cards.
+TEST_F(PhoneBookImportTest, VCardNamesInSevenBitCharsets) {
+    const struct {
+        const char* charset; // as the card declares it
+        const char* codec;   // Python's
+        std::u16string_view family, given, name;
+        UINT holdingCodePage, refusingCodePage;
+    } cases[] = {
+        {"ISO-2022-JP", "iso2022_jp", u"高橋", u"健", u"高橋健", 932, 1252},
+        {"ISO-2022-KR", "iso2022_kr", u"김", u"민수", u"김민수", 949, 1252},
+        {"UTF-7", "utf_7", u"Ødegård", u"Zoë", u"Zoë Ødegård", 1252, 1251},
+        {"HZ-GB-2312", "hz", u"王", u"小明", u"王小明", 936, 1252},
+    };
+    const auto folder = std::filesystem::path(machine_.root());
+    std::string program = "import sys\ncases = []\n";
+    for (const auto& c : cases)
+        program += std::string("cases.append(('") + c.charset + "', '" + c.codec + "', '" + platform::ToUtf8(c.name) +
+                   "', '" + platform::ToUtf8(c.family) + "', '" + platform::ToUtf8(c.given) + "'))\n";
+    program += "for charset, codec, fn, family, given in cases:\n"
+               "    head = b'BEGIN:VCARD\\r\\nVERSION:2.1\\r\\n'\n"
+               "    tail = b'\\r\\nTEL;WORK;FAX:+81 3 5555 0101\\r\\nEND:VCARD\\r\\n'\n"
+               "    declared = b';CHARSET=' + charset.encode() + b':'\n"
+               "    cards = head + b'FN' + declared + fn.encode(codec) + tail\n"
+               "    cards += head + b'N' + declared + (family + ';' + given + ';;;').encode(codec) + tail\n"
+               "    open(sys.argv[1] + '/' + charset + '.vcf', 'wb').write(cards)\n";
+    RunPython3(program, folder.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        std::ifstream in(folder / (std::string(c.charset) + ".vcf"), std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (c.holdingCodePage == 932) // the writer wrote what the escapes stand for
+            ASSERT_NE(bytes.find("FN;CHARSET=ISO-2022-JP:\x1b$B9b667r\x1b(B\r\n"), std::string::npos) << bytes;
+        UseCodePage(c.holdingCodePage);
+        const ImportedEntry entry = {std::u16string(c.name), u"+81355550101"};
+        ExpectImport(EntriesFromVCard(bytes), {{entry, entry}, 0});
+        UseCodePage(c.refusingCodePage);
+        ExpectImport(EntriesFromVCard(bytes), {{}, 2});
     }
 }
 

@@ -1,6 +1,8 @@
 // 8-bit text in the Windows code pages (the ANSI pages 1250 to 1258, 932,
-// 936, 949 and 950, OEM 437, UTF-8, and the ISO, KOI8, EUC-JP, ISO-2022-JP,
-// GB18030 and ASCII pages that files declare), converted through iconv.
+// 936, 949 and 950, OEM 437, UTF-8, and the ISO, KOI8, EUC-JP, GB18030 and
+// ASCII pages that files declare), converted through iconv; and the 7-bit
+// pages that mail declares: ISO-2022-JP (50220), ISO-2022-KR (50225), UTF-7
+// and HZ-GB-2312 (52936, read only).
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_THREAD_ACP 3
+#define CP_UTF7 65000
 #define CP_UTF8 65001
 
 #define MB_PRECOMPOSED 0x00000001u

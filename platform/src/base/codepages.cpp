@@ -1,5 +1,6 @@
 #include "platform/codepages.h"
 
+#include "base/hz_page.h"
 #include "base/single_byte_pages.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kWideName = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr UINT kHzPage = 52936;
 
 UINT ResolveCodePage(UINT codePage) {
     if (codePage == CP_ACP || codePage == CP_THREAD_ACP)
@@ -59,8 +61,10 @@ const char* IconvName(UINT codePage) {
     case 28599: return "ISO-8859-9";
     case 28605: return "ISO-8859-15";
     case 50220: return "ISO-2022-JP";
+    case 50225: return "ISO-2022-KR";
     case 51932: return "EUC-JP";
     case 54936: return "GB18030";
+    case 65000: return "UTF-7";
     case CP_UTF8: return "UTF-8";
     default: return nullptr;
     }
@@ -101,7 +105,8 @@ public:
     }
 
     // What a stateful converter still holds: glibc's 1255 and 1258 keep the
-    // last character back, waiting for a combining mark.
+    // last character back, waiting for a combining mark; the ISO-2022 pages
+    // and UTF-7 end their shifted stretch.
     void Flush(std::string& out) {
         char buffer[64];
         char* outPtr = buffer;
@@ -116,8 +121,14 @@ private:
 
 enum class Outcome { Ok, Invalid, Unsupported };
 
-// Every code page here keeps the ASCII range as it is: plain ASCII text needs
-// no converter.
+// Pages that write every character with ASCII bytes (escape sequences,
+// shifts, base64): their ASCII bytes are not ASCII text.
+bool IsSevenBitPage(UINT codePage) {
+    return codePage == 50220 || codePage == 50225 || codePage == kHzPage || codePage == CP_UTF7;
+}
+
+// Every other code page keeps the ASCII range as it is: plain ASCII text
+// needs no converter.
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -159,6 +170,8 @@ Outcome EncodeByTable(const UpperHalf& table, std::u16string_view text, std::str
 }
 
 Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, bool strict) {
+    if (codePage == kHzPage)
+        return Decode(936, EightBitOfHz(text), result, strict);
     if (const UpperHalf* table = SingleByteTable(codePage)) {
         DecodeByTable(*table, text, result);
         return Outcome::Ok;
@@ -166,7 +179,7 @@ Outcome Decode(UINT codePage, std::string_view text, std::u16string& result, boo
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;
-    if (IsAscii(text)) {
+    if (!IsSevenBitPage(codePage) && IsAscii(text)) {
         result.assign(text.begin(), text.end());
         return Outcome::Ok;
     }
@@ -204,7 +217,7 @@ Outcome Encode(UINT codePage, std::u16string_view text, std::string& result, std
     const char* name = IconvName(codePage);
     if (!name)
         return Outcome::Unsupported;
-    if (IsAscii(text)) {
+    if (!IsSevenBitPage(codePage) && IsAscii(text)) {
         result.append(text.begin(), text.end());
         return Outcome::Ok;
     }
@@ -215,8 +228,10 @@ Outcome Encode(UINT codePage, std::u16string_view text, std::string& result, std
     size_t left = text.size() * 2;
     while (true) {
         int err = conv.Run(in, left, result);
-        if (err == 0)
+        if (err == 0) {
+            conv.Flush(result); // a shifting page returns to ASCII at the end
             break;
+        }
         if (strict)
             return Outcome::Invalid;
         char16_t unit;
@@ -285,6 +300,10 @@ int FailConversion(DWORD error) {
     return 0;
 }
 
+// The converters of the ISO-2022 pages and UTF-7 take no flags: Windows
+// refuses any, MB_ERR_INVALID_CHARS included.
+bool TakesNoFlags(UINT codePage) { return codePage == 50220 || codePage == 50225 || codePage == CP_UTF7; }
+
 } // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR out, int outChars) {
@@ -292,7 +311,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWS
     if (!text || bytes == 0 || bytes < -1 || outChars < 0 || (outChars > 0 && !out))
         return FailConversion(ERROR_INVALID_PARAMETER);
     UINT cp = ResolveCodePage(codePage);
-    if (cp == CP_UTF8 && (flags & ~MB_ERR_INVALID_CHARS) != 0)
+    if ((cp == CP_UTF8 && (flags & ~MB_ERR_INVALID_CHARS) != 0) || (TakesNoFlags(cp) && flags != 0))
         return FailConversion(ERROR_INVALID_FLAGS);
     // -1: the text runs to its terminator, which is converted and counted too.
     size_t length = bytes == -1 ? std::strlen(text) + 1 : static_cast<size_t>(bytes);
@@ -311,6 +330,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPS
     if (!text || chars == 0 || chars < -1 || outBytes < 0 || (outBytes > 0 && !out))
         return FailConversion(ERROR_INVALID_PARAMETER);
     UINT cp = ResolveCodePage(codePage);
+    if (TakesNoFlags(cp) && flags != 0)
+        return FailConversion(ERROR_INVALID_FLAGS);
+    if (cp == CP_UTF7 && (defaultChar || usedDefault))
+        return FailConversion(ERROR_INVALID_PARAMETER);
     if (cp == CP_UTF8) {
         // UTF-8 maps every character, so Windows refuses a default character for it.
         if (defaultChar || usedDefault)

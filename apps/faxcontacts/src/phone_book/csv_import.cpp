@@ -142,8 +142,10 @@ Record NextRecord(std::u16string_view text, std::size_t& pos, char16_t separator
             fields.emplace_back();
         } else if (c == u'\n') {
             break;
-        } else if (c == u'\r' && pos < text.size() && text[pos] == u'\n') {
-            ++pos;
+        } else if (c == u'\r') {
+            // CR LF, or CR alone as classic Mac programs end lines.
+            if (pos < text.size() && text[pos] == u'\n')
+                ++pos;
             break;
         } else {
             fields.back() += c;

@@ -2,7 +2,7 @@
 //
 // The separator is the comma, semicolon or tab that the first line holds
 // most often. Fields follow RFC 4180 (quoted fields may hold separators,
-// doubled quotes and line breaks); lines end with CR LF or LF.
+// doubled quotes and line breaks); lines end with CR LF, LF or CR alone.
 //
 // A first line naming known columns (csv_columns.h) is the header: the name
 // is then the full name column, else first, middle and last name joined in

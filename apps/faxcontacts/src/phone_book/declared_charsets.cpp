@@ -28,7 +28,12 @@ constexpr Charset kCharsets[] = {
     {"windows-31j", 932},       {"cp932", 932},             {"euc-jp", 51932},          {"iso-2022-jp", 50220},
     {"gb2312", 936},            {"gbk", 936},               {"cp936", 936},             {"gb18030", 54936},
     {"big5", 950},              {"cp950", 950},             {"euc-kr", 949},            {"ks_c_5601-1987", 949},
+    {"iso-2022-kr", 50225},     {"utf-7", CP_UTF7},         {"hz-gb-2312", 52936},
 };
+
+// The converters of the ISO-2022 pages and UTF-7 take no flags: what they
+// cannot read comes back as U+FFFD instead of an error.
+bool TakesNoFlags(UINT codePage) { return codePage == 50220 || codePage == 50225 || codePage == CP_UTF7; }
 
 } // namespace
 
@@ -47,10 +52,13 @@ std::optional<std::u16string> DecodedInCodePage(std::string_view bytes, UINT cod
     if (bytes.empty())
         return std::u16string();
     const int length = static_cast<int>(bytes.size());
-    int chars = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    const DWORD flags = TakesNoFlags(codePage) ? 0 : MB_ERR_INVALID_CHARS;
+    int chars = MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
     if (chars <= 0)
         return std::nullopt;
     std::u16string text(static_cast<std::size_t>(chars), u'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), chars);
+    MultiByteToWideChar(codePage, flags, bytes.data(), length, text.data(), chars);
+    if (flags == 0 && text.find(u'\uFFFD') != std::u16string::npos)
+        return std::nullopt;
     return text;
 }

@@ -2,18 +2,25 @@
 // stores it: digits and the dialling characters + - * #.
 //
 // The field must begin with its number (after blanks and a "tel:" scheme);
-// blanks, dots and brackets between the digits are dropped. The number ends
-// where anything else begins: a letter (an extension such as "ext. 12",
-// "x12" or ";ext=12" is not dialled), a second "+", a line break, or a list
-// mark such as ":::". A slash, comma or semicolon after a number of its own (seven digits
-// or more) starts the next number of a list; after fewer it is part of the
-// number ("030/5551234", "9,5550100"). Only the first number is taken.
+// blanks, dots and brackets between the digits are dropped, and so is a
+// trunk prefix "(0)" after "+" and a country code ("+49 (0)30 1234567" is
+// "+49301234567"; without the country code the 0 is dialled). The number
+// ends where anything else begins: an extension ("ext. 12", "x12",
+// ";ext=12", not dialled), a word after a whole number (seven digits or
+// more) and a blank ("555 0100 office"), a letter of another script, a
+// second "+", a line break, or a list mark such as ":::". A slash, comma or
+// semicolon after a whole number starts the next number of a list; after
+// fewer digits it is part of the number ("030/5551234", "9,5550100"). Only
+// the first number is taken.
+//
+// Latin letters among the digits spell a number on the keypad
+// ("1-800-FAX-ME-NOW"): such a field holds no number the device can dial.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The number, or none when the field holds no number or one longer than a
-// device record holds (never cut).
+// The number, or none when the field holds no number, one spelt with
+// letters, or one longer than a device record holds (never cut).
 std::optional<std::u16string> FaxNumberOfField(std::u16string_view field);

@@ -1,17 +1,12 @@
 #include "phone_book/phone_book_files.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "phone_book/person_names.h"
 #include "platform/codepages.h"
 #include "platform/text.h"
 
 namespace {
-
-std::string_view FieldBytes(const char (&field)[kPhoneTextBytes + 1]) {
-    return std::string_view(field, strnlen(field, kPhoneTextBytes));
-}
 
 std::string CsvField(std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos)
@@ -64,20 +59,21 @@ std::string CardValue(std::u16string_view value) {
 std::string VCardOfEntries(const std::vector<Tag_PhoneInfo>& entries) {
     std::string out;
     for (const Tag_PhoneInfo& entry : entries) {
-        std::u16string name = platform::AnsiToWide(FieldBytes(entry.name));
+        std::u16string name = PhoneText(entry.name);
         NameParts parts = SplitName(name);
         out += "BEGIN:VCARD\r\nVERSION:2.1\r\nN" +
                CardValue(EscapedValue(parts.family) + u";" + EscapedValue(parts.given) + u";;;");
         out += "\r\nFN" + CardValue(EscapedValue(name));
-        out += "\r\nTEL;WORK;FAX" + CardValue(EscapedValue(platform::AnsiToWide(FieldBytes(entry.fax))));
+        out += "\r\nTEL;WORK;FAX" + CardValue(EscapedValue(PhoneText(entry.fax)));
         out += "\r\nEND:VCARD\r\n\r\n";
     }
     return out;
 }
 
-std::string CsvOfEntries(const std::vector<Tag_PhoneInfo>& entries, std::string_view headerLine) {
-    std::string out(headerLine);
+std::string CsvOfEntries(const std::vector<Tag_PhoneInfo>& entries, std::u16string_view headerLine) {
+    std::string out = "\xEF\xBB\xBF" + platform::ToUtf8(headerLine);
     for (const Tag_PhoneInfo& entry : entries)
-        out += CsvField(FieldBytes(entry.name)) + "," + CsvField(FieldBytes(entry.fax)) + "\r\n";
+        out += CsvField(platform::ToUtf8(PhoneText(entry.name))) + "," +
+               CsvField(platform::ToUtf8(PhoneText(entry.fax))) + "\r\n";
     return out;
 }

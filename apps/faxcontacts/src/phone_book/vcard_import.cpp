@@ -1,6 +1,7 @@
 #include "phone_book/vcard_import.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Property {
     std::vector<std::string> types; // lower case
     bool quotedPrintable = false;
     std::string charset; // lower case; empty when none is declared
+    int pref = 0;        // vCard 4.0's PREF=1 (most preferred) to 100; 0 when not given
     std::string value;   // bytes as written
 };
 
@@ -74,6 +76,11 @@ bool ParseProperty(std::string_view line, Property& out) {
             out.quotedPrintable = value == "quoted-printable";
         } else if (key == "charset") {
             out.charset = value;
+        } else if (key == "pref") {
+            int pref = 0;
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pref);
+            if (error == std::errc() && end == value.data() + value.size() && pref >= 1 && pref <= 100)
+                out.pref = pref;
         }
     }
     return true;
@@ -147,6 +154,15 @@ bool HasType(const Property& p, std::string_view type) {
     return std::find(p.types.begin(), p.types.end(), type) != p.types.end();
 }
 
+// How a number ranks among a card's faxes, the lower the better: the
+// preferred one (4.0's lowest PREF, or 2.1's and 3.0's PREF type, which
+// counts as PREF=1), then a work fax before the others.
+std::pair<int, int> FaxRank(const Property& p) {
+    constexpr int kNotPreferred = 101;
+    const int preference = p.pref > 0 ? p.pref : HasType(p, "pref") ? 1 : kNotPreferred;
+    return {preference, HasType(p, "work") ? 0 : 1};
+}
+
 // Content lines of the bytes, folded lines joined and soft line breaks of
 // quoted-printable values followed, before any byte is decoded.
 std::vector<std::string> ContentLines(std::string_view bytes) {
@@ -177,7 +193,6 @@ void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const Fil
     std::optional<std::u16string> name;
     std::optional<std::u16string> structuredName;
     const Property* fax = nullptr;
-    int faxRank = 0;
     for (const Property& p : card) {
         if (p.name == "fn" && !name) {
             name = DecodedValue(p, file).value_or(u"");
@@ -191,11 +206,8 @@ void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const Fil
             parts.resize(3);
             structuredName = JoinedName(parts[1], parts[2], parts[0]);
         } else if (p.name == "tel" && HasType(p, "fax")) {
-            int rank = 1 + (HasType(p, "work") ? 2 : 0) + (HasType(p, "pref") ? 1 : 0);
-            if (rank > faxRank) {
+            if (!fax || FaxRank(p) < FaxRank(*fax)) // the first of equal ones
                 fax = &p;
-                faxRank = rank;
-            }
         }
     }
     std::u16string number = fax ? DecodedValue(*fax, file).value_or(u"") : u"";

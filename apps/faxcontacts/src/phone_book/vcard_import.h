@@ -11,7 +11,8 @@
 // it, gives nothing, so its card is refused rather than stored mangled.
 //
 // The name is FN, else N's parts in the order of their script; the number is
-// a work fax, else any fax. Every card giving no entry is counted as skipped,
+// the preferred fax (the lowest PREF of 4.0, a PREF type of 2.1 and 3.0),
+// then a work fax, else the card's first fax. Every card giving no entry is counted as skipped,
 // a last card cut off before its END too.
 #pragma once
 

@@ -9,7 +9,6 @@
 #include "phone_book/csv_import.h"
 #include "phone_book/phone_book_files.h"
 #include "phone_book/vcard_import.h"
-#include "platform/codepages.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -133,8 +132,7 @@ void CFaxContactsDlg::OnExport() {
     if (extension == u"vcf") {
         bytes = VCardOfEntries(g_arrPhoneInfo);
     } else {
-        std::string header = platform::WideToAnsi(LoadFaxString(IDS_CSV_HEADER));
-        bytes = CsvOfEntries(g_arrPhoneInfo, std::string_view(header).substr(0, 255));
+        bytes = CsvOfEntries(g_arrPhoneInfo, LoadFaxString(IDS_CSV_HEADER));
     }
     // A file that could not be written whole is removed and reported, never shown as exported.
     if (!WriteWholeFile(chosen.path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) {
