@@ -1,5 +1,8 @@
 #include "error_words.h"
 
+#include <cstdio>
+
+#include "platform/devices.h"
 #include "platform/machine_database.h"
 #include "platform/win_errors.h"
 
@@ -33,12 +36,25 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_UNKNOWN_PRINTER_DRIVER, "the printer driver is unknown"},
     {ERROR_INVALID_PRINTER_NAME, "the printer name is not valid"},
     {ERROR_INVALID_DATATYPE, "the queue does not take this kind of data"},
+    {ERROR_PRINTER_ALREADY_EXISTS, "a printer of that name exists already"},
+    {ERROR_WRONG_INF_STYLE, "the driver package's INF file cannot be read"},
+    {ERROR_NO_SUCH_DEVINST, "no such device is plugged in"},
 };
+
+// The setup calls' own errors (the customer bit set) read in hexadecimal,
+// as Windows shows them: "error 0xE0000100".
+std::string ErrorNumber(DWORD code) {
+    if ((code & 0x20000000u) == 0)
+        return "error " + std::to_string(code);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+    return std::string("error ") + hex;
+}
 
 } // namespace
 
 std::string ErrorWords(DWORD code) {
-    const std::string number = "error " + std::to_string(code);
+    const std::string number = ErrorNumber(code);
     for (const ErrorText& text : kErrorTexts)
         if (text.code == code)
             return std::string(text.words) + " (" + number + ")";

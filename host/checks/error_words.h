@@ -8,7 +8,8 @@
 
 namespace zeruv_host {
 
-// "the disk is full (error 112)"; "error N" for a code without words.
+// "the disk is full (error 112)"; "error N" for a code without words (a
+// setup error in hexadecimal, "error 0xE0000100").
 std::string ErrorWords(DWORD code);
 
 } // namespace zeruv_host

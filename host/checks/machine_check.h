@@ -15,6 +15,13 @@ bool MachineIsSetUp(std::string& error);
 
 // True when the machine's database can be used; false with one line naming
 // the file when it is damaged or read-only (a read-only one is not written).
+// An empty database file beside a machine's other files is damaged; alone
+// in its folder it is a machine not made yet, which this call makes.
 bool MachineDatabaseIsUsable(std::string& error);
+
+// For the commands that make a machine where there is none (the main
+// command, the fixture command): true when the folder has no database
+// yet, else as MachineDatabaseIsUsable. Makes nothing.
+bool MachineDatabaseIsUsableOrAbsent(std::string& error);
 
 } // namespace zeruv_host

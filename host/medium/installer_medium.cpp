@@ -1,14 +1,17 @@
 #include "installer_medium.h"
 
 #include "machine_leftovers.h"
+#include "program_output_log.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/machine.h"
 #include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -237,12 +240,16 @@ std::u16string ConfigValue(std::u16string_view path, std::u16string_view selecto
     return text;
 }
 
+// The log of what the command-line install writes, in the machine folder.
+constexpr char kInstallerOutput[] = "install-output.txt";
+
 int RunInstaller(const std::u16string& language, const std::u16string& queue, const std::u16string& address) {
     std::u16string line = u"\"" + std::u16string(kMedium) + u"\\Install.exe\" --language \"" + language + u"\" " +
                           (address.empty() ? std::u16string(u"--usb") : u"--net \"" + queue + u"\" " + address);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
+    const ProgramOutputLog log(kInstallerOutput);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -1;
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -253,22 +260,24 @@ int RunInstaller(const std::u16string& language, const std::u16string& queue, co
     return static_cast<int>(code);
 }
 
-// The local queues whose driver is one of `drivers`, sorted.
-std::vector<std::u16string> QueuesOfDrivers(const std::vector<std::u16string>& drivers) {
-    std::vector<std::u16string> names;
-    DWORD needed = 0, count = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-    std::vector<std::uint64_t> buffer(needed / 8 + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
-                       &count))
-        return names;
-    for (DWORD i = 0; i < count; ++i) {
-        const PRINTER_INFO_2W& queue = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i];
-        if (queue.pDriverName && std::find(drivers.begin(), drivers.end(), queue.pDriverName) != drivers.end())
-            names.emplace_back(queue.pPrinterName);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// The command-line install's last line of its own words ("zeruv-install:
+// why"), without the program's name; empty when it wrote none.
+std::string InstallerSaid() {
+    constexpr std::string_view kOwn = "zeruv-install: ";
+    std::ifstream in(platform::MachineRoot() / kInstallerOutput);
+    std::string said;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(kOwn))
+            said = line.substr(kOwn.size());
+    return said;
+}
+
+bool QueueExists(const std::u16string& name) {
+    HANDLE queue = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &queue, nullptr))
+        return false;
+    ClosePrinter(queue);
+    return true;
 }
 
 // The links in the package's Start-menu group: the machine's common
@@ -344,6 +353,23 @@ bool PrepareInstall(const fs::path& bin, const std::u16string& language, Install
     return true;
 }
 
+std::vector<std::u16string> QueuesOfDrivers(const std::vector<std::u16string>& drivers) {
+    std::vector<std::u16string> names;
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed,
+                       &count))
+        return names;
+    for (DWORD i = 0; i < count; ++i) {
+        const PRINTER_INFO_2W& queue = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())[i];
+        if (queue.pDriverName && std::find(drivers.begin(), drivers.end(), queue.pDriverName) != drivers.end())
+            names.emplace_back(queue.pPrinterName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::u16string MediumModel() {
     WCHAR model[kConfigTextChars] = {};
     XmlGetText(u"/SERTUP_INFO/MODEL/Model_Info", model);
@@ -362,11 +388,22 @@ bool InstallPackage(const fs::path& bin, const std::u16string& language, const s
         return false;
     }
     if (code != 0) {
-        error = "the installation ended with exit code " + std::to_string(code);
+        const std::string said = InstallerSaid();
+        error = "the installation ended with exit code " + std::to_string(code) + (said.empty() ? "" : ": " + said);
         return false;
     }
     NoteStartMenuLinks(queues);
     return true;
+}
+
+bool FaxFunctionInstalled(const InstalledQueues& queues, std::string& error) {
+    if (QueueExists(queues.fax))
+        return true;
+    error = "the fax function was not installed: the install made no fax queue \"" + platform::ToUtf8(queues.fax) +
+            "\"" +
+            (QueueExists(queues.printer) ? "; the printer queue \"" + platform::ToUtf8(queues.printer) + "\" was installed"
+                                         : std::string());
+    return false;
 }
 
 } // namespace zeruv_run

@@ -49,13 +49,24 @@ bool PrepareInstall(const std::filesystem::path& bin, const std::u16string& lang
 // The model the loaded configuration names first.
 std::u16string MediumModel();
 
+// The machine's local queues whose driver is one of `drivers`, sorted.
+std::vector<std::u16string> QueuesOfDrivers(const std::vector<std::u16string>& drivers);
+
 // The links of the package's Start-menu group, once installed.
 void NoteStartMenuLinks(InstalledQueues& queues);
 
+// Whether the install made the fax queue; false with one line in `error`
+// saying that the fax function was not installed (and whether the printer
+// was), as the installer's finish page does not.
+bool FaxFunctionInstalled(const InstalledQueues& queues, std::string& error);
+
 // Lays the medium, installs the package in `language` (a language word,
 // such as "English") for a printer at `address` (an empty address: the USB
-// printer plugged in) with the install worker alone, without its pages, and
-// names the queues; false with one line in `error` when a step failed.
+// printer plugged in) with the install worker alone, without its pages
+// (the medium's command-line install, Install.exe, in a process of its
+// own), and names the queues; false with one line in `error` when a step
+// failed, in the installer's words when it gave some (an install whose fax
+// function failed among them).
 bool InstallPackage(const std::filesystem::path& bin, const std::u16string& language, const std::u16string& address,
                     InstalledQueues& queues, std::string& error);
 

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <string_view>
 #include <system_error>
 
+#include "platform/known_folders.h"
 #include "platform/machine.h"
 #include "platform/machine_database.h"
 #include "platform/paths.h"
@@ -26,6 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFolder(const fs::path& machine) { return machine / "fresh"; }
+
+// What the main job's runs changed against the fresh machine, a subject
+// (DifferenceSubject) a line.
+fs::path PackageChangesFile(const fs::path& machine) { return machine / "package-changes.txt"; }
 
 // Less room than this left on the disk: it is full.
 constexpr std::uintmax_t kFullBytes = 64 * 1024;
@@ -81,6 +89,9 @@ std::string WithUserAsMarker(std::string line) {
     return line;
 }
 
+// A port a monitor keeps below its own key: "Monitors\<monitor>\Ports\<port>".
+constexpr Place kMonitorPort{"port", "\\ports\\"};
+
 // The place whose path `text` holds, compared without case, and where it
 // ends in the text; null when it names none.
 const Place* PlaceIn(const std::u16string& text, std::size_t& end) {
@@ -89,6 +100,14 @@ const Place* PlaceIn(const std::u16string& text, std::size_t& end) {
         const std::u16string path = platform::FoldCase(platform::ToUtf16(place.path));
         if (const std::size_t at = folded.find(path); at != std::u16string::npos) {
             end = at + path.size();
+            if (std::string_view(place.kind) == "monitor") {
+                const std::u16string ports = platform::FoldCase(platform::ToUtf16(kMonitorPort.path));
+                const std::size_t name = folded.find(u'\\', end);
+                if (name != std::u16string::npos && folded.compare(name, ports.size(), ports) == 0) {
+                    end = name + ports.size();
+                    return &kMonitorPort;
+                }
+            }
             return &place;
         }
     }
@@ -105,13 +124,9 @@ std::string KindOf(const std::string& line) {
 // The name a difference touches: the record below its kind's place (the
 // queue's, the driver's...), else the last part of its path.
 std::string NameTouched(const std::string& line) {
-    std::string subject = line;
-    if (const std::size_t value = subject.find(" value \""); value != std::string::npos)
-        subject = subject.substr(subject.find(" in ", value) + 4);
-    else if (const std::size_t space = subject.find(' '); space != std::string::npos)
-        subject = subject.substr(subject.find(' ', space + 1) + 1);
-    if (const std::size_t details = subject.rfind(" ("); details != std::string::npos && subject.ends_with(")"))
-        subject.resize(details);
+    std::string subject = DifferenceSubject(line);
+    subject = subject.starts_with("value \"") ? subject.substr(subject.find("\" in ") + 5)
+                                              : subject.substr(subject.find(' ') + 1);
     const std::u16string path = platform::ToUtf16(subject);
     std::size_t start = 0;
     if (PlaceIn(path, start) && start < path.size())
@@ -201,6 +216,8 @@ bool KeepFreshMachine(std::string& error) {
     if (fs::exists(fresh / "machine.db", ec))
         return true;
     fs::remove_all(fresh, ec);
+    // What earlier runs changed was against another fresh machine.
+    fs::remove(PackageChangesFile(machine), ec);
     fs::create_directories(fresh, ec);
     // The installer medium is the disc in the drive, not the machine's: the
     // copy leaves it out, as the comparison does.
@@ -267,6 +284,84 @@ std::vector<std::string> DifferencesInShort(const std::vector<Leftover>& differe
     return lines;
 }
 
+std::string DifferenceSubject(const std::string& line) {
+    const std::size_t verbEnd = line.find(' ');
+    if (verbEnd == std::string::npos)
+        return line;
+    const std::string verb = line.substr(0, verbEnd);
+    std::string subject = line.substr(verbEnd + 1);
+    const std::string kind = subject.substr(0, subject.find(' '));
+    // The lines that end in details: a key's never do, nor a folder added
+    // or a file or folder removed, whose paths may end in ")" themselves.
+    const bool details = kind == "value" || kind == "service" || kind == "job" ||
+                         (kind == "file" && verb != "removed") || (kind == "folder" && verb == "changed");
+    if (details && subject.ends_with(")")) {
+        // The details may hold parentheses of their own: a file's old name,
+        // a service "changing (state 3)".
+        int depth = 0;
+        for (std::size_t at = subject.size(); at-- > 0;) {
+            if (subject[at] == ')') {
+                ++depth;
+            } else if (subject[at] == '(' && --depth == 0) {
+                subject.resize(at > 0 && subject[at - 1] == ' ' ? at - 1 : at);
+                break;
+            }
+        }
+    }
+    // A path that turned from a file into a folder is the same path.
+    if (kind == "file" || kind == "folder")
+        subject = "path" + subject.substr(kind.size());
+    return subject;
+}
+
+namespace {
+
+// Subjects compared as Windows compares the names in them.
+std::string Folded(const std::string& subject) { return platform::ToUtf8(platform::FoldCase(platform::ToUtf16(subject))); }
+
+// The subjects noted so far, folded; false when nothing was noted.
+bool NotedPackageChanges(const fs::path& machine, std::set<std::string>& folded, std::set<std::string>* asNoted = nullptr) {
+    std::ifstream in(PackageChangesFile(machine));
+    if (!in)
+        return false;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) {
+            folded.insert(Folded(line));
+            if (asNoted)
+                asNoted->insert(line);
+        }
+    return true;
+}
+
+} // namespace
+
+bool NotePackageChanges(const std::vector<Leftover>& differences, std::string& error) {
+    const fs::path machine = platform::MachineRoot();
+    std::set<std::string> folded, noted;
+    NotedPackageChanges(machine, folded, &noted);
+    for (const Leftover& difference : differences) {
+        const std::string subject = DifferenceSubject(difference.difference);
+        if (folded.insert(Folded(subject)).second)
+            noted.insert(subject);
+    }
+    // Whole or not at all: a note cut short would count the rest as others'.
+    const fs::path file = PackageChangesFile(machine), partial = file.string() + ".partial";
+    std::ofstream out(partial, std::ios::trunc);
+    for (const std::string& subject : noted)
+        out << subject << "\n";
+    out.close();
+    const bool written = !out.fail();
+    std::error_code ec;
+    if (written)
+        fs::rename(partial, file, ec);
+    if (!written || ec) {
+        fs::remove(partial, ec);
+        error = "cannot note what the install changed in " + file.string();
+        return false;
+    }
+    return true;
+}
+
 bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {
     const fs::path machine = platform::MachineRoot();
     const fs::path fresh = FreshFolder(machine);
@@ -299,6 +394,40 @@ bool MachineLeftovers(std::vector<Leftover>& leftovers, std::string& error) {
         leftovers.push_back({line.substr(kind, line.find(' ', kind) - kind), line, ReasonFor(line)});
     }
     return true;
+}
+
+namespace {
+
+// The printer driver's temporary files ("pn", "ps" and "hea" files) in the
+// user's templates folder: the package's whenever a print made them.
+bool IsPrinterDriverTemporaryFile(const std::string& subject) {
+    WCHAR templates[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_TEMPLATES, nullptr, 0, templates) != S_OK)
+        return false;
+    const std::u16string folder = u"path " + std::u16string(templates) + u"\\";
+    const std::u16string path = platform::ToUtf16(subject);
+    if (path.size() <= folder.size() || !platform::EqualsNoCase(path.substr(0, folder.size()), folder))
+        return false;
+    const std::u16string name = platform::FoldCase(path.substr(folder.size()));
+    const auto folded = [](const char16_t* text) { return platform::FoldCase(text); };
+    return name.find(u'\\') == std::u16string::npos && name.ends_with(folded(u".tmp")) &&
+           (name.starts_with(folded(u"pn")) || name.starts_with(folded(u"ps")) || name.starts_with(folded(u"hea")));
+}
+
+} // namespace
+
+void MarkOthersChanges(std::vector<Leftover>& after, const std::vector<Leftover>& before) {
+    std::set<std::string> noted;
+    if (!NotedPackageChanges(platform::MachineRoot(), noted))
+        return;
+    std::set<std::string> there;
+    for (const Leftover& left : before)
+        there.insert(left.difference);
+    for (Leftover& left : after) {
+        const std::string subject = DifferenceSubject(left.difference);
+        left.others = there.count(left.difference) && !noted.count(Folded(subject)) &&
+                      !IsPrinterDriverTemporaryFile(subject);
+    }
 }
 
 } // namespace zeruv_run

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
             !zeruv_run::TakeMachineFolder(machine, error) ||
             !zeruv_run::PrepareFolder(report, "report folder", error) ||
-            (fs::exists(machine / "machine.db", ec) && !zeruv_host::MachineDatabaseIsUsable(error))) {
+            !zeruv_host::MachineDatabaseIsUsableOrAbsent(error)) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }

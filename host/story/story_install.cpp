@@ -223,7 +223,9 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
             story.Out() << "   Start-menu link: " << platform::ToUtf8(link) << "\n";
         std::vector<Leftover> differences;
         std::string error;
-        if (!MachineLeftovers(differences, error)) {
+        // What the install changed is noted: the uninstall takes back that, and
+        // what other programs change later is theirs.
+        if (!MachineLeftovers(differences, error) || !NotePackageChanges(differences, error)) {
             step.result = error;
             return false;
         }
@@ -233,6 +235,12 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
         story.Out() << "   The install changed, against the fresh machine:\n";
         for (const std::string& line : step.machineDifferences)
             story.Out() << "     " << line << "\n";
+        // The finish page is the same without the fax: the install's failure
+        // must not read as success.
+        if (!FaxFunctionInstalled(queues, error)) {
+            step.result = error;
+            return false;
+        }
         step.result = "printer queue \"" + platform::ToUtf8(queues.printer) + "\", fax queue \"" +
                       platform::ToUtf8(queues.fax) + "\"";
         return true;
@@ -242,34 +250,55 @@ bool InstallStory(Story& story, const std::filesystem::path& bin, const std::u16
 bool UninstallStory(Story& story) {
     return story.Step("The user uninstalls the package from Windows' list of installed programs", [&](StoryStep& step) {
         std::string error;
-        std::vector<Leftover> leftovers;
+        // What the machine held just before: what other programs changed
+        // since the main job's runs is there already, and stays theirs. A
+        // machine the main job never installed on holds nothing to compare:
+        // the uninstall says why.
+        std::vector<Leftover> before, leftovers;
+        std::string noFreshMachine;
+        MachineLeftovers(before, noFreshMachine);
         if (!UninstallPackage(error) || !MachineLeftovers(leftovers, error)) {
             step.result = error;
             return false;
         }
+        MarkOthersChanges(leftovers, before);
         for (const PageSeen* page :
              {&kUninstallListPage, &kUninstallDoingPage, &kUninstallFinishPage, &kUninstallRestartQuestion})
             story.AddPicture(step, platform::TestUserPicturePath(page->picture), page->picture, page->caption);
-        story.Out() << "   The machine holds, against the fresh machine:" << (leftovers.empty() ? " nothing more" : "")
+        // The uninstall answers only for what the package changed.
+        std::vector<const Leftover*> package, others;
+        for (const Leftover& left : leftovers)
+            (left.others ? others : package).push_back(&left);
+        story.Out() << "   The machine holds, against the fresh machine:" << (package.empty() ? " nothing more" : "")
                     << "\n";
         std::vector<std::string> notByDesign;
-        for (const Leftover& left : leftovers) {
-            const std::string line = left.kind + ": " + left.difference +
-                                     (left.reason.empty() ? " (not by design)" : " (by design: " + left.reason + ")");
+        for (const Leftover* left : package) {
+            const std::string line = left->kind + ": " + left->difference +
+                                     (left->reason.empty() ? " (not by design)" : " (by design: " + left->reason + ")");
             story.Out() << "     " << line << "\n";
             step.machineDifferences.push_back(line);
-            if (left.reason.empty())
-                notByDesign.push_back(left.kind + ": " + left.difference);
+            if (left->reason.empty())
+                notByDesign.push_back(left->kind + ": " + left->difference);
         }
-        const std::string left = std::to_string(leftovers.size()) + " against the fresh machine";
+        if (!others.empty())
+            story.Out() << "   Not the package's: other programs changed these after the main command's runs\n";
+        for (const Leftover* left : others) {
+            const std::string line = left->kind + ": " + left->difference + " (not the package's)";
+            story.Out() << "     " << line << "\n";
+            step.machineDifferences.push_back(line);
+        }
+        const std::string left = std::to_string(package.size()) + " against the fresh machine";
+        const std::string apart = others.empty() ? std::string()
+                                                 : "; apart from them, " + std::to_string(others.size()) +
+                                                       " changes of other programs, not the package's";
         if (notByDesign.empty()) {
-            step.differencesTitle = "Left by design, as expected: " + left;
+            step.differencesTitle = "Left by design, as expected: " + left + apart;
             step.result = "uninstalled; nothing left but what stays by design";
             return true;
         }
         // Something the install made is still there: the uninstall failed.
         step.differencesTitle = "Still on the machine: " + left + ", " + std::to_string(notByDesign.size()) +
-                                " of them not by design";
+                                " of them not by design" + apart;
         step.result = "uninstalled, but the machine still holds what the install made: " + notByDesign.front() +
                       (notByDesign.size() > 1 ? " and " + std::to_string(notByDesign.size() - 1) + " more (listed above)"
                                               : std::string());

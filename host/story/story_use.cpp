@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/window.h"
 #include "platform/window_picture.h"
 #include "job_report.h"
+#include "machine_leftovers.h"
 #include "print_command.h"
 #include "story_jobs.h"
 
@@ -172,7 +174,16 @@ bool UsePackageStory(Story& story, const InstalledQueues& queues) {
     ok = TestPageStory(story, queues.printer) && ok;
     ok = FaxSheetsStory(story, queues.fax) && ok;
     ok = FaxStory(story, queues.fax) && ok;
-    return FaxMonitorStory(story, queues.fax) && ok;
+    ok = FaxMonitorStory(story, queues.fax) && ok;
+    // What the package's programs changed while used (the fax work files,
+    // the user's settings) is the package's too, for the uninstall to take.
+    std::vector<Leftover> changed;
+    std::string error;
+    if (!MachineLeftovers(changed, error) || !NotePackageChanges(changed, error)) {
+        std::cerr << "zeruv-run: " << error << std::endl;
+        return false;
+    }
+    return ok;
 }
 
 } // namespace zeruv_run

@@ -1,9 +1,9 @@
 // The host commands a person runs beside the main command: every one answers
-// --help; zeruv-sheet and the print command refuse a folder that holds no
-// machine (and make none), zeruv-sheet says in words why a sheet did not
-// open, and jobwalk says what it reads and where it writes the pages, on the
-// jobs the main command sent; a print that fails or is killed leaves no
-// temporary file.
+// --help; zeruv-sheet, the print command and the command-line install
+// refuse a folder that holds no machine (and make none), zeruv-sheet says in
+// words why a sheet did not open, and jobwalk says what it reads and where
+// it writes the pages, on the jobs the main command sent; a print that
+// fails or is killed leaves no temporary file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,9 +104,12 @@ fs::path TemporaryFolder(const std::string& name) {
 TEST(HostCommandsWithoutAMachine, SayWhereNoneIsAndMakeNone) {
     const fs::path top = TemporaryFolder("nomachine");
     ASSERT_FALSE(top.empty());
-    const fs::path empty = top / "empty", missing = top / "missing", cwd = top / "cwd";
+    const fs::path empty = top / "empty", missing = top / "missing", cwd = top / "cwd", emptied = top / "emptied";
     fs::create_directories(empty);
     fs::create_directories(cwd);
+    // An empty database file alone in its folder is no machine either.
+    fs::create_directories(emptied);
+    std::ofstream(emptied / "machine.db").close();
     struct Case {
         std::string machine;     // ZERUV_MACHINE, empty for unset
         fs::path folder;         // the folder the message names
@@ -115,10 +118,12 @@ TEST(HostCommandsWithoutAMachine, SayWhereNoneIsAndMakeNone) {
     const std::vector<Case> cases{
         {empty.string(), empty, "no machine in " + empty.string() + " (named by ZERUV_MACHINE)"},
         {missing.string(), missing, "no machine in " + missing.string() + " (named by ZERUV_MACHINE)"},
+        {emptied.string(), emptied, "no machine in " + emptied.string() + " (named by ZERUV_MACHINE)"},
         {"", cwd / "machine", "ZERUV_MACHINE is not set and " + (cwd / "machine").string() + " holds no machine"},
     };
     const std::vector<std::vector<std::string>> commands{
-        {"zeruv-sheet", "Office"}, {"zeruv-sheet", "Office", "--device"}, {"zeruv-print", "-p", "Office", "--test-page"}};
+        {"zeruv-sheet", "Office"}, {"zeruv-sheet", "Office", "--device"}, {"zeruv-print", "-p", "Office", "--test-page"},
+        {"zeruv-install", "--usb"}};
     for (const Case& c : cases)
         for (const std::vector<std::string>& command : commands) {
             const CommandRun run = RunIn(cwd, c.machine, command[0], {command.begin() + 1, command.end()});
@@ -130,6 +135,8 @@ TEST(HostCommandsWithoutAMachine, SayWhereNoneIsAndMakeNone) {
             EXPECT_FALSE(fs::exists(missing));
             EXPECT_FALSE(fs::exists(cwd / "machine"));
             EXPECT_TRUE(fs::is_empty(empty));
+            EXPECT_EQ(std::distance(fs::directory_iterator(emptied), fs::directory_iterator()), 1);
+            EXPECT_EQ(fs::file_size(emptied / "machine.db"), 0u);
         }
     fs::remove_all(top);
 }
@@ -182,9 +189,10 @@ TEST(HostCommandsWithoutAMachine, AnswerHelpAndMakeNothing) {
     fs::remove_all(top);
 }
 
-// A machine whose database is damaged (not a database at all, or with
-// damaged pages) or read-only: every host command names the file and says
-// which, and writes nothing to it.
+// A machine whose database is damaged (not a database at all, with damaged
+// pages, cut short or emptied) or read-only: every host command names the
+// file and says which, and writes nothing to it; none takes an emptied
+// database beside the machine's files for a new machine.
 TEST(HostCommandsOnABadDatabase, NameTheDatabaseAndWriteNothing) {
     platform_testing::TempMachine machine;
     HKEY key = nullptr;
@@ -211,16 +219,22 @@ TEST(HostCommandsOnABadDatabase, NameTheDatabaseAndWriteNothing) {
     std::string pagesDamaged = whole;
     for (std::size_t at = 8192; at < pagesDamaged.size(); ++at)
         pagesDamaged[at] = static_cast<char>(at * 7919 % 251);
+    const fs::perms writable = fs::perms::owner_read | fs::perms::owner_write;
     const std::vector<Case> cases{
-        {"not a database", std::string(8192, 'x'), fs::perms::owner_read | fs::perms::owner_write,
-         " is damaged (the file is not a database (error 1009))"},
-        {"damaged pages", pagesDamaged, fs::perms::owner_read | fs::perms::owner_write,
-         " is damaged (the database is damaged (error 1015))"},
+        {"not a database", std::string(8192, 'x'), writable, " is damaged (the file is not a database (error 1009))"},
+        {"damaged pages", pagesDamaged, writable, " is damaged (the database is damaged (error 1015))"},
+        {"cut short", whole.substr(0, whole.size() / 2), writable, " is damaged (the database is damaged (error 1015))"},
+        {"zero-length", "", writable,
+         " is damaged (the file is empty, but the machine folder holds a machine's files)"},
         {"read-only", whole, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, " is read-only"},
     };
-    const std::vector<std::vector<std::string>> commands{{"zeruv-sheet", "Office"},
-                                                         {"zeruv-print", "--test-page"},
-                                                         {"zeruv-run", platform_testing::BuildBinDir().string()}};
+    const std::vector<std::vector<std::string>> commands{
+        {"zeruv-sheet", "Office"},
+        {"zeruv-print", "--test-page"},
+        {"zeruv-run", platform_testing::BuildBinDir().string()},
+        {"zeruv-install", "--net", "Office", "10.0.0.5"},
+        {"zeruv-fixture", "add-usb-port", "USB009"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(database, std::ios::binary | std::ios::trunc) << c.bytes;

@@ -1,7 +1,7 @@
 // Installs from the main job's medium that do not end: the disk fills up, or
 // the install worker is killed. Either way the machine keeps nothing of the
-// product that the uninstall entry cannot take off. And the fax part of a USB
-// install, whose device may be plugged in or not.
+// product that the uninstall entry cannot take off. And the fax part of an
+// install: a USB fax device plugged in or not, a fax driver package refused.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -155,17 +155,18 @@ bool InstallReaches(const std::function<bool()>& reached) {
     return true;
 }
 
-// The printer package's INF is in its driver-store folder: the package's
-// files are being copied there.
-bool DriverStoreHoldsThePackage() {
+// The package's INF is in its driver-store folder: the package's files are
+// being copied there, or are there.
+bool DriverStoreHolds(const std::string& inf) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(
              platform::HostPath(u"C:\\Windows\\System32\\DriverStore\\FileRepository"), ec))
-        if (entry.path().filename().string().starts_with("7306prn.inf_") &&
-            fs::exists(entry.path() / "7306prn.inf", ec))
+        if (entry.path().filename().string().starts_with(inf + "_") && fs::exists(entry.path() / inf, ec))
             return true;
     return false;
 }
+
+bool DriverStoreHoldsThePackage() { return DriverStoreHolds("7306prn.inf"); }
 
 // Sends `signal` to the running install workers; whether there was one.
 bool SignalInstallWorkers(int signal) {
@@ -338,6 +339,20 @@ std::vector<DeviceState> UsbPrintDevices() {
     return devices;
 }
 
+// The printer's fax function, as Plug and Play names it from its device id:
+// the model "7306MF_FAX" with the checksum 4B2F.
+platform::DeviceDefinition FaxFunctionOfThePrinter() {
+    platform::DeviceDefinition fax;
+    fax.instanceId = u"USBPRINT\\CORVANE7306MF_FAX\\7&2A5C1F8&0&USB002";
+    fax.hardwareIds = {u"USBPRINT\\CORVANE7306MF_FAX4B2F", u"CORVANE7306MF_FAX4B2F"};
+    fax.compatibleIds = {u"USBPRINT\\CORVANE7306MF_FAX", u"GenPrintQueue"};
+    fax.classGuid = GUID_DEVCLASS_PRINTER;
+    fax.className = u"Printer";
+    fax.description = u"CORVANE 7306MF_FAX";
+    fax.manufacturer = u"CORVANE";
+    return fax;
+}
+
 const DeviceState* Find(const std::vector<DeviceState>& devices, const std::u16string& instanceId) {
     for (const DeviceState& device : devices)
         if (platform::EqualsNoCase(device.instanceId, instanceId))
@@ -362,16 +377,7 @@ TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
         ASSERT_EQ(platform_testing::PlugUsbPrinter(
                       {u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
                   static_cast<DWORD>(ERROR_SUCCESS));
-        // The printer's fax function, as Plug and Play names it from its
-        // device id: the model "7306MF_FAX" with the checksum 4B2F.
-        platform::DeviceDefinition fax;
-        fax.instanceId = u"USBPRINT\\CORVANE7306MF_FAX\\7&2A5C1F8&0&USB002";
-        fax.hardwareIds = {u"USBPRINT\\CORVANE7306MF_FAX4B2F", u"CORVANE7306MF_FAX4B2F"};
-        fax.compatibleIds = {u"USBPRINT\\CORVANE7306MF_FAX", u"GenPrintQueue"};
-        fax.classGuid = GUID_DEVCLASS_PRINTER;
-        fax.className = u"Printer";
-        fax.description = u"CORVANE 7306MF_FAX";
-        fax.manufacturer = u"CORVANE";
+        const platform::DeviceDefinition fax = FaxFunctionOfThePrinter();
         ASSERT_EQ(platform::PlugDevice(fax), static_cast<DWORD>(ERROR_SUCCESS));
         if (!plugged)
             ASSERT_EQ(platform::UnplugDevice(fax.instanceId), static_cast<DWORD>(ERROR_SUCCESS));
@@ -401,6 +407,93 @@ TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
             if (left.reason.empty() && !left.difference.starts_with("removed "))
                 ADD_FAILURE() << left.kind << ": " << left.difference;
     }
+}
+
+// The build folder as a user's copy of it could be: the fax driver
+// package's INF cut short (the copy stopped in its first lines), every other
+// file the build's own.
+fs::path BuildWithFaxInfCutShort(const fs::path& folder) {
+    const fs::path bin = platform_testing::BuildBinDir();
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(bin))
+        if (entry.path().filename() != "7306fax.inf")
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    std::ifstream in(bin / "7306fax.inf", std::ios::binary);
+    std::string inf(100, '\0');
+    in.read(inf.data(), static_cast<std::streamsize>(inf.size()));
+    std::ofstream(folder / "7306fax.inf", std::ios::binary) << inf.substr(0, static_cast<std::size_t>(in.gcount()));
+    return folder;
+}
+
+constexpr char16_t kFaxQueue[] = u"CORVANE HALVEST trivex 7306MF Series Fax 0000";
+
+// Whether a queue prints with the fax driver.
+bool AnyFaxQueue() { return !zeruv_run::QueuesOfDrivers({u"CORVANE HALVEST trivex 7306MF Series Fax"}).empty(); }
+
+// The medium's fax driver package refused: the command-line install of a
+// network printer, and of a USB printer plugged in with its fax function,
+// installs the printer, which prints, and says in words that the fax was not
+// installed, with exit code 3; no fax queue is left without its package, no
+// port for one. The uninstall then leaves only what stays by design.
+TEST(RefusedFaxPackage, TheCommandLineInstallSaysSoAndKeepsThePrinter) {
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "USB printer with its fax" : "network printer");
+        platform_testing::TempMachine machine;
+        platform::UseVirtualClock(kStart);
+        const fs::path bin = BuildWithFaxInfCutShort(machine.root() / "user's copy");
+        std::u16string printerQueue = kPrinterQueue;
+        if (usb) {
+            ASSERT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+            ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            ASSERT_EQ(platform::PlugDevice(FaxFunctionOfThePrinter()), static_cast<DWORD>(ERROR_SUCCESS));
+            printerQueue = u"CORVANE HALVEST trivex 7306MF Series"; // Plug and Play names it after its driver
+        }
+        zeruv_run::InstalledQueues queues;
+        std::string error;
+        EXPECT_FALSE(zeruv_run::InstallPackage(bin, u"English", usb ? u"" : u"127.0.0.1", queues, error));
+        EXPECT_EQ(error, "the installation ended with exit code 3: the fax function was not installed: the driver "
+                         "package's INF file cannot be read (error 0xE0000100); the printer was installed");
+        EXPECT_FALSE(AnyFaxQueue());
+        EXPECT_FALSE(DriverStoreHolds("7306fax.inf"));
+        const platform_testing::ProgramRun print = platform_testing::RunBuiltProgramCapturing(
+            "zeruv-print", {"-p", platform::ToUtf8(printerQueue), "--test-page"});
+        EXPECT_EQ(print.exitCode, 0) << print.out << print.err;
+        if (usb)
+            continue; // the plugged devices go with the product, as UsbFaxPart shows
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZE-RUV 7306 Port Monitor\\"
+                                u"Ports\\IPP_127.0.0.1_2",
+                                0, KEY_READ, &key),
+                  ERROR_SUCCESS)
+            << "a port for the fax queue never made";
+        ASSERT_TRUE(zeruv_run::UninstallPackage(error)) << error;
+        ExpectNothingOfTheProduct();
+    }
+}
+
+// The same refused package under the main command, in a process of its own:
+// the install walks to its finish page, but the run says that the fax
+// function was not installed and ends with exit code 1; the printer stays.
+TEST(RefusedFaxPackage, TheMainCommandSaysSo) {
+    platform_testing::TempMachine machine;
+    const fs::path bin = BuildWithFaxInfCutShort(machine.root() / "user's copy");
+    const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin.string()});
+    if (run.err.find("cannot make a network of its own") != std::string::npos)
+        GTEST_SKIP() << "network namespaces not permitted here: " << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("zeruv-run: the fax function was not installed: the install made no fax queue \"" +
+                           platform::ToUtf8(kFaxQueue) + "\"; the printer queue \"" + platform::ToUtf8(kPrinterQueue) +
+                           "\" was installed\n"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_NE(run.out.find("The install ends on the finish page"), std::string::npos) << run.out;
+    EXPECT_FALSE(AnyFaxQueue());
+    EXPECT_FALSE(DriverStoreHolds("7306fax.inf"));
+    const platform_testing::ProgramRun print =
+        platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", platform::ToUtf8(kPrinterQueue), "--test-page"});
+    EXPECT_EQ(print.exitCode, 0) << print.out << print.err;
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST(UsbInstall, PlugAndPlayAddsTheQueueAndThePrinterInstallsAgainAfterItsUninst
     ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_EQ(platform::UnplugDevice(platform_testing::UsbPrintDeviceId(printer)), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_FALSE(zeruv_run::InstallPackage(platform_testing::BuildBinDir(), u"English", u"", queues, error));
-    EXPECT_EQ(error, "the installation ended with exit code 1");
+    EXPECT_EQ(error, "the installation ended with exit code 1: No printer of this model is plugged in.");
     EXPECT_FALSE(OpenPrinterW(driver.data(), &queue, nullptr));
     std::vector<zeruv_run::Leftover> leftovers;
     ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;

@@ -2,7 +2,8 @@
 // of its own on a temporary machine: Autorun's splash and the installer's
 // pages in order, each pictured, the search finding the printer the main
 // job plays on its own loopback, what the install changed in short, and the
-// uninstall's pages and its restart question.
+// uninstall's pages and its restart question; what other programs changed
+// in between is listed apart, as not the package's.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -13,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "installed_queue.h"
 #include "platform/test_user.h"
+#include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
+#include "platform_testing/windows_baseline.h"
 
 namespace fs = std::filesystem;
 
@@ -103,11 +107,25 @@ TEST(InstallStory, TheUserWalksTheInstallerAndTheUninstallerPages) {
                              "     INF copy: 4 (oem0.inf, oem0.pnf, oem1.inf", "     driver-store package: "})
         EXPECT_NE(install.out.find(kind), std::string::npos) << kind << " in:\n" << install.out;
 
+    // Between the install and the uninstall other programs change the
+    // machine: a port made through the spooler's standard TCP/IP monitor, a
+    // printer of another maker plugged in. They are not the package's.
+    ASSERT_EQ(installer_test::AddStandardPort(u"IP_10.0.0.9"), static_cast<DWORD>(ERROR_SUCCESS));
+    const platform_testing::UsbPrinter otherPrinter{u"VID_04B8&PID_0E15", u"OC7", u"OTHERCO", u"Jet 5", 2};
+    ASSERT_EQ(platform_testing::PlugUsbPrinter(otherPrinter), static_cast<DWORD>(ERROR_SUCCESS));
+
     const platform_testing::ProgramRun uninstall =
         platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
     ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
     ExpectInOrder(uninstall.out, {"The user uninstalls the package", "The machine holds, against the fresh machine:",
+                                  "Not the package's: other programs changed these after the main command's runs",
+                                  "port: added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\"
+                                  "Monitors\\Standard TCP/IP Port\\Ports\\IP_10.0.0.9 (not the package's)",
+                                  "device: added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\" +
+                                      platform::ToUtf8(platform_testing::UsbDeviceId(otherPrinter)) +
+                                      " (not the package's)",
                                   "uninstalled; nothing left but what stays by design"});
+    EXPECT_EQ(uninstall.out.find("(not by design)"), std::string::npos) << uninstall.out;
     ExpectPagePictures(report, {"uninstall-1-list.png", "uninstall-2-doing.png", "uninstall-3-finish.png"});
     // The question whether to restart now, as the user saw it before Cancel.
     const PngSize question = ReadPng(report / "uninstall-4-restart.png");

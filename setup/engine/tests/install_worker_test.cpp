@@ -91,15 +91,8 @@ protected:
         platform::CopyTruncated(u"English", context.languageName, 256);
         platform::CopyTruncated(u"enus", context.suffix, 256);
         SetChosenModel(context, U(kModel));
-        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
-        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
-        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
+        LayMediumFiles();
         PutFile(kMedium + u"\\p.ico", "icon");
-        PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
-        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
-                                     u"FaxProps.dll"})
-            PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
-        platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
         platform_testing::InstallProgram("InstallTextsFixture.dll", u"C:\\Setup\\InstallTexts.dll");
         texts = LoadLibraryExW(u"C:\\Setup\\InstallTexts.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
         SetLangResourceModule(texts);
@@ -111,13 +104,48 @@ protected:
         platform::UseRealClock();
     }
 
+    // The medium's INFs, driver files, help, port monitor and driver-package library.
+    static void LayMediumFiles() {
+        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
+        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
+        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
+        PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
+        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
+                                     u"FaxProps.dll"})
+            PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
+        platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
+    }
+    // A case of a table on the fresh machine the caller made: Windows and the
+    // medium laid, the engine's state dropped, nothing posted yet.
+    void StartCase() {
+        ResetSetupEngine();
+        SetLangResourceModule(texts);
+        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
+        LayMediumFiles();
+        context.netInstallList.clear();
+        posts.clear();
+    }
+    // The wizard's choice: the USB printer plugged in, or one network printer.
+    void Connect(bool usb) {
+        if (!usb) {
+            AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
+            return;
+        }
+        const platform_testing::UsbPrinter printer{u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1};
+        EXPECT_EQ(platform_testing::PlugUsbPrinter(printer), static_cast<DWORD>(ERROR_SUCCESS));
+        context.connectionType = CONN_USB;
+        context.modelConnected = 1;
+        SetChosenUsbPort(context, u"USB001");
+    }
     void AddNetPrinter(const char16_t* queue, const char16_t* address) {
         context.connectionType = CONN_NET;
         context.netInstallList.push_back(MakeNetInstallEntry(queue, address, u""));
     }
     int Install() {
         InstallWorker worker(context, [this](WPARAM w, LPARAM l) { posts.emplace_back(w, l); });
-        return worker.doInstall();
+        const int done = worker.doInstall();
+        faxFault = worker.FaxFault();
+        return done;
     }
     static std::string Value(HKEY root, const std::u16string& key, const char16_t* name, DWORD* bytes = nullptr) {
         WCHAR data[1024] = {};
@@ -136,6 +164,7 @@ protected:
     HMODULE texts = nullptr;
     InstallContext context;
     std::vector<std::pair<WPARAM, LPARAM>> posts;
+    DWORD faxFault = ERROR_SUCCESS;
 };
 
 TEST_F(InstallWorkerTest, NetworkInstallOnTheLegacyPathLeavesExactlyThePackagesTraces) {
@@ -252,7 +281,6 @@ TEST_F(InstallWorkerTest, NetworkInstallOnTheLegacyPathLeavesExactlyThePackagesT
 // printer-only model: the worker runs to completion, every model key and the
 // uninstall entry are written, and the queues the path can make are there.
 TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
-    const platform_testing::UsbPrinter usbPrinter{u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1};
     const struct {
         bool package, usb;
         const char* multiFunc;
@@ -272,29 +300,10 @@ TEST_F(InstallWorkerTest, EveryConfigurationRunsToCompletion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.package ? "package" : "legacy") + (c.usb ? " USB " : " network ") + c.multiFunc);
         platform_testing::TempMachine fresh;
-        ResetSetupEngine();
-        SetLangResourceModule(texts);
-        EXPECT_EQ(platform_testing::LayBaselineWindows(), static_cast<DWORD>(ERROR_SUCCESS));
-        PutFile(kMedium + u"\\Driver\\x64\\printer.inf", kPrinterInf);
-        PutFile(kMedium + u"\\Help\\en\\p_enus.chm", "help");
-        for (const char16_t* file : {u"PrintRender.dll", u"PrintRender.dat", u"PrintProps.dll", u"FaxRender.dll",
-                                     u"FaxProps.dll"})
-            PutFile(kMedium + u"\\Driver\\x64\\" + file, "driver file");
-        PutFile(kMedium + u"\\printer.inf", kPrinterInf);
-        platform_testing::InstallProgram("ipp_port_monitor.so", kMedium + u"\\Driver\\x64\\7306tcpmon.dll");
-        platform_testing::InstallProgram("driver_package_library.so", kMedium + u"\\DIFx\\x64\\difxapi.dll");
+        StartCase();
         ASSERT_NO_FATAL_FAILURE(SetMachineVersion(c.package ? 10 : 5, c.package ? 0 : 1));
         LoadText(Config("", c.package, c.multiFunc));
-        context.netInstallList.clear();
-        posts.clear();
-        if (c.usb) {
-            ASSERT_EQ(platform_testing::PlugUsbPrinter(usbPrinter), static_cast<DWORD>(ERROR_SUCCESS));
-            context.connectionType = CONN_USB;
-            context.modelConnected = 1;
-            SetChosenUsbPort(context, u"USB001");
-        } else {
-            AddNetPrinter(u"ZE-RUV Test Printer 0000", u"10.0.0.5");
-        }
+        Connect(c.usb);
         ASSERT_EQ(Install(), 1) << platform::ReadDebugLog();
         EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallDone, 0}));
         EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, u"Software\\ZE-RUV Test Printer", u"Language"), "English");
@@ -374,6 +383,37 @@ TEST_F(InstallWorkerTest, ARefusedPrinterDriverPackageFailsTheInstallAndTakesItB
     for (const std::string& line : platform::DiffMachineSnapshots(before, platform::TakeMachineSnapshot()))
         for (const char* name : {"ZE-RUV", "Vendor", "7306", "oem"})
             EXPECT_EQ(line.find(name), std::string::npos) << line;
+}
+
+// A fax driver package the system refuses (its INF damaged) on the
+// driver-package path: the install completes with the printer, and its
+// result names the fax fault; no fax queue is made, nor a port for one.
+TEST_F(InstallWorkerTest, ARefusedFaxDriverPackageLeavesThePrinterAndNoFaxQueue) {
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "USB" : "network");
+        platform_testing::TempMachine fresh;
+        StartCase();
+        // Cut short inside its first comment, as a copy that stopped.
+        PutFile(kMedium + u"\\Driver\\x64\\fax.inf", "; The fax driver pack");
+        ASSERT_NO_FATAL_FAILURE(SetMachineVersion(10, 0));
+        LoadText(Config("<INF><Infinpackage ID='FAX'>Driver\\x64\\fax.inf</Infinpackage></INF>", true));
+        Connect(usb);
+        ASSERT_EQ(Install(), 1) << platform::ReadDebugLog();
+        EXPECT_EQ(posts.back(), (std::pair<WPARAM, LPARAM>{kInstallDone, 0})) << "the pages stay as they are";
+        EXPECT_EQ(faxFault, static_cast<DWORD>(ERROR_WRONG_INF_STYLE));
+        // Neither the wizard's fax queue nor one Plug and Play names after the driver.
+        EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Fax 0000").port), "<no queue>");
+        EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Fax").port), "<no queue>");
+        if (!usb) {
+            EXPECT_EQ(Utf8(QueueOf(u"ZE-RUV Test Printer 0000").port), "IPP_10.0.0.5_1");
+            EXPECT_EQ(Value(HKEY_LOCAL_MACHINE,
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZE-RUV 7306 Port Monitor\\Ports\\"
+                            u"IPP_10.0.0.5_2",
+                            u"HostName"),
+                      "<no key>")
+                << "no port is left for a fax queue never made";
+        }
+    }
 }
 
 TEST(InstallProgressBar, CreepsOnTheTimerAndNeverMovesBack) {

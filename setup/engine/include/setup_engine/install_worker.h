@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win_errors.h"
 #include "platform/win_types.h"
 #include "setup_engine/install_context.h"
 
@@ -32,6 +33,13 @@ public:
     // copied.
     int doInstall();
 
+    // Why the model's fax function was not installed, once the sequence
+    // went past it: ERROR_SUCCESS when it was, or when the model has none.
+    // The printer works without it, and no fax queue is left without its
+    // driver package; the page shows the same finish page either way, so
+    // whoever drives the worker tells the user.
+    DWORD FaxFault() const { return faxFault_; }
+
     // The steps, in the order doInstall runs them.
     bool CopyInstallFiles();
     void CopyTwainFiles();
@@ -53,6 +61,8 @@ private:
     void Post(WPARAM wParam, LPARAM lParam) const;
     void Progress(int percent) const { Post(kInstallProgress, percent); }
     void CheckPrerequisites() const;
+    // The first fault of the fax steps counts: the later ones follow from it.
+    void NoteFaxFault(DWORD error);
     // The printer, EWS and fax steps; the printer steps' fault (see
     // PrinterInstallSteps::Fault), after which the others do not run.
     DWORD RunPrinterSteps();
@@ -66,6 +76,7 @@ private:
     InstallContext& context_;
     InstallNotify notify_;
     bool installedBefore_ = false;
+    DWORD faxFault_ = ERROR_SUCCESS;
     std::vector<std::u16string> queuesBefore_, portsBefore_;
 };
 

@@ -1,12 +1,15 @@
 // The fax side of the model and the package of the device's web service,
 // around the printer queue step.
 #include <algorithm>
+#include <string>
 
 #include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/format.h"
 #include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/win_errors.h"
 #include "setup_engine/driver_packages.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/printer_install.h"
@@ -20,10 +23,14 @@ std::u16string FaxInf() { return ConfigTextBy(u"/SERTUP_INFO/INF/Infinpackage", 
 std::u16string FaxDriverName(std::u16string_view model) { return ConfigTextBy(u"/SERTUP_INFO/FaxName/FaxModel", model); }
 std::u16string DriverFile(std::u16string_view id) { return ConfigTextBy(u"/SERTUP_INFO/DLL_NORMAL/source_dll", id); }
 
-void CopyInfToStore(const std::u16string& infPath, DWORD style, std::size_t destinationChars) {
+// ERROR_SUCCESS, or why the INF was not copied (an INF the system cannot
+// read among the reasons).
+DWORD CopyInfToStore(const std::u16string& infPath, DWORD style, std::size_t destinationChars) {
     std::u16string destination(destinationChars, u'\0');
-    SetupCopyOEMInfW(infPath.c_str(), nullptr, SPOST_PATH, style, destination.data(),
-                     static_cast<DWORD>(destinationChars), nullptr, nullptr);
+    if (SetupCopyOEMInfW(infPath.c_str(), nullptr, SPOST_PATH, style, destination.data(),
+                         static_cast<DWORD>(destinationChars), nullptr, nullptr))
+        return ERROR_SUCCESS;
+    return GetLastError();
 }
 
 } // namespace
@@ -46,10 +53,15 @@ int InstallWorker::InstallUsbFaxLegacy() {
         std::vector<UsbPrinter> printers;
         EnumUsbPrinters(printers);
         BOOL reboot = FALSE;
-        if (!printers.empty())
-            UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), infPath.c_str(), INSTALLFLAG_FORCE, &reboot);
+        // Without a fax device plugged in there is nothing to update: it
+        // gets its driver from the INF store when it comes.
+        if (!printers.empty() &&
+            !UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), infPath.c_str(), INSTALLFLAG_FORCE,
+                                                &reboot) &&
+            GetLastError() != ERROR_NO_SUCH_DEVINST)
+            NoteFaxFault(GetLastError());
     }
-    CopyInfToStore(infPath, SP_COPY_DELETESOURCE, 256);
+    NoteFaxFault(CopyInfToStore(infPath, SP_COPY_DELETESOURCE, 256));
     DebugOut(u"FAX  over============");
     return 1;
 }
@@ -61,13 +73,20 @@ void InstallWorker::InstallUsbFaxPackage() {
     const std::u16string folder = InstallFolderOf(context_.programFilesFolder);
     const std::u16string infPath = JoinPath(folder, inf);
     DriverPackageLibrary library(folder, 259);
-    if (!library.IsLoaded() || !library.preinstall || !library.install)
+    if (!library.IsLoaded() || !library.preinstall || !library.install) {
+        NoteFaxFault(ERROR_MOD_NOT_FOUND);
         return;
+    }
     library.preinstall(infPath.c_str(), DRIVER_PACKAGE_FORCE);
     Sleep(300);
     BOOL reboot = FALSE;
-    if (library.install(infPath.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot) != ERROR_NO_SUCH_DEVINST)
+    const DWORD installed = library.install(infPath.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot);
+    if (installed != ERROR_NO_SUCH_DEVINST) {
+        // The plugged fax device got its driver and queue, or the package
+        // was refused (an INF the system cannot read) and it got neither.
+        NoteFaxFault(installed);
         return;
+    }
     // No fax device is present: each model's fax device gets its driver when it is.
     ConfigEntryList models;
     XmlGetElementList(u"/SERTUP_INFO/FaxName/FaxModel", "ID", models);
@@ -87,6 +106,13 @@ void InstallWorker::InstallEwsPackage() {
     CopyInfToStore(infPath, SP_COPY_NEWER, 1024);
 }
 
+void InstallWorker::NoteFaxFault(DWORD error) {
+    if (faxFault_ != ERROR_SUCCESS || error == ERROR_SUCCESS)
+        return;
+    faxFault_ = error;
+    DebugOut(u"the fax function is not installed, error " + platform::ToUtf16(std::to_string(error)));
+}
+
 void InstallWorker::InstallNetworkFax() {
     const std::u16string driverFolder = PrinterDriverFolder(InstallEnvironment());
     const std::u16string dependent = ConfigText(u"/SERTUP_INFO/PONEMENT/faxdepfile");
@@ -95,6 +121,18 @@ void InstallWorker::InstallNetworkFax() {
     const std::u16string inf = FaxInf();
     if (dependent.empty() || render.empty() || props.empty() || driverName.empty())
         return;
+    // The driver package goes into the system's INF store first: a package
+    // the system refuses (its INF damaged) leaves the fax without driver,
+    // port or queue, where a queue made first would be left without it.
+    if (!inf.empty() && context_.connectionType == CONN_NET) {
+        Sleep(200);
+        const DWORD copied =
+            CopyInfToStore(JoinPath(InstallFolderOf(context_.programFilesFolder), inf), SP_COPY_DELETESOURCE, 256);
+        if (copied != ERROR_SUCCESS && copied != ERROR_FILE_EXISTS) {
+            NoteFaxFault(copied);
+            return;
+        }
+    }
     const DriverRecordTexts record{driverName, std::u16string(InstallEnvironment()), driverFolder + u"\\" + render,
                                    driverFolder + u"\\" + props, driverFolder + u"\\" + props, dependent, {}};
     for (const NetInstallEntry& entry : context_.netInstallList) {
@@ -114,12 +152,11 @@ void InstallWorker::InstallNetworkFax() {
         const std::u16string_view queue = entry.queueName;
         std::u16string faxQueue = driverName + std::u16string(queue.substr(queue.size() > 5 ? queue.size() - 5 : 0));
         HANDLE printer = AddRawQueue(faxQueue, port, driverName, processor);
-        DebugOut(platform::Format(u"=== AddPrinter error : %d  ===", static_cast<int>(GetLastError())));
+        const DWORD added = GetLastError();
+        DebugOut(platform::Format(u"=== AddPrinter error : %d  ===", static_cast<int>(added)));
         if (printer)
             ClosePrinter(printer);
-    }
-    if (!inf.empty() && context_.connectionType == CONN_NET) {
-        Sleep(200);
-        CopyInfToStore(JoinPath(InstallFolderOf(context_.programFilesFolder), inf), SP_COPY_DELETESOURCE, 256);
+        else if (added != ERROR_PRINTER_ALREADY_EXISTS) // an earlier install's queue stays as it is
+            NoteFaxFault(added);
     }
 }

@@ -5,14 +5,17 @@
 //   zeruv-install [--language NAME] --net QUEUE ADDRESS
 //   zeruv-install [--language NAME] --usb
 //
-// Exit code 0 after the worker reported completion, 1 when the worker
-// stopped the installation, 2 for a wrong command line.
+// Exit code 0 after the worker reported completion, 1 (or the Windows error
+// that stopped it) when it did not, 2 for a wrong command line, 3 when the
+// printer was installed but its fax function was not.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "error_words.h"
+#include "machine_check.h"
 #include "platform/known_folders.h"
 #include "platform/libraries.h"
 #include "platform/text.h"
@@ -25,6 +28,9 @@
 #include "setup_engine/usb_printers.h"
 
 namespace {
+
+// The exit code of an install whose printer works and whose fax does not.
+constexpr int kPrinterWithoutFax = 3;
 
 constexpr char kUsage[] = "usage: zeruv-install [--language NAME] --net QUEUE ADDRESS | --usb\n";
 
@@ -56,7 +62,9 @@ int main(int argc, char** argv) {
         std::fputs("Installs the package from the installer medium this program is started from,\n"
                    "with the wizard's choices: a network printer's queue name and address, or the\n"
                    "USB printer plugged in. Exit code 0 when the install completed, 1 (or the\n"
-                   "Windows error that stopped it) when it did not, 2 for a wrong command line.\n"
+                   "Windows error that stopped it) when it did not, 2 for a wrong command line,\n"
+                   "3 when the printer was installed but its fax function was not (a line on\n"
+                   "the error output says why).\n"
                    "  --help  print this and do nothing else\n",
                    stdout);
         return 0;
@@ -82,6 +90,13 @@ int main(int argc, char** argv) {
     }
     if (usb == net)
         return Usage();
+    // A damaged or read-only machine database would fail the install's
+    // first checks for reasons that are not the user's.
+    std::string error;
+    if (!zeruv_host::MachineIsSetUp(error)) {
+        std::fprintf(stderr, "zeruv-install: %s\n", error.c_str());
+        return 1;
+    }
 
     LoadSetupConfig(); // a missing or damaged configuration ends the program with 1
     // The installation language's library names the Start-menu links; only
@@ -145,6 +160,13 @@ int main(int argc, char** argv) {
         FreeLibrary(texts);
     // A failed install ends with the Windows error that stopped it (such as
     // ERROR_DISK_FULL, 112) for the one who started it to tell the user.
+    // The wizard's finish page is the same with or without the fax: here
+    // the user is told.
+    if (done && worker.FaxFault() != ERROR_SUCCESS) {
+        std::fprintf(stderr, "zeruv-install: the fax function was not installed: %s; the printer was installed\n",
+                     zeruv_host::ErrorWords(worker.FaxFault()).c_str());
+        return kPrinterWithoutFax;
+    }
     if (done)
         return 0;
     std::fprintf(stderr, "zeruv-install: %s\n", platform::ToUtf8(InstallStopText(failure)).c_str());
