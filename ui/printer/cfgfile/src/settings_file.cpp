@@ -1,6 +1,7 @@
 // Where the user's settings file lives and the tree it must hold.
 #include <algorithm>
 
+#include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/settings_store.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -48,6 +49,20 @@ bool GetSettingsFilePath(std::u16string& path) {
 
 BOOL PrepareSettingsFile() {
     return EnsureSettingsTree({kFavoriteSection, kCurrentSection, kCustomPaperSection, kWatermarkSection});
+}
+
+bool IsSettingsFileDamaged() {
+    std::u16string path;
+    // A missing file is not made here: a question changes nothing.
+    if (!GetSettingsFilePath(path) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    auto document = LoadFile(path);
+    return document && document->damaged;
+}
+
+BOOL RepairSettingsFile() {
+    return EnsureSettingsTree({kFavoriteSection, kCurrentSection, kCustomPaperSection, kWatermarkSection},
+                              DamagedFile::Repair);
 }
 
 CNameList::CNameList(int count, int length) : count_(std::max(count, 0)), length_(std::max(length, 1)) {
