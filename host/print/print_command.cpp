@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cfgfile/settings_store.h"
 #include "platform/gdi.h"
 #include "platform/printer_interface.h"
 #include "platform/spooler.h"
@@ -106,6 +107,16 @@ bool DrawImage(HDC hdc, PageStrips& strips, PagePlacement& place, std::string& u
     return unreadable.empty();
 }
 
+// The user's printer settings (custom papers among them): a damaged file is
+// said once, then written anew with what reads whole; the print goes on.
+void TellOfDamagedSettings(std::ostream& err) {
+    std::u16string path;
+    if (!printprops::IsSettingsFileDamaged() || !printprops::GetSettingsFilePath(path)) return;
+    err << "zeruv-print: the printer settings file " << U8(path)
+        << " was damaged: saved settings that could not be read were left out, the others kept\n";
+    printprops::RepairSettingsFile();
+}
+
 } // namespace
 
 int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, DWORD* printedJob) {
@@ -132,6 +143,7 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 1;
     }
     ApplyPrintOptions(o, *reinterpret_cast<DEVMODEW*>(devmode.data()));
+    TellOfDamagedSettings(err);
 
     HDC hdc = CreateDCW(u"WINSPOOL", o.queue.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
     if (!hdc) {

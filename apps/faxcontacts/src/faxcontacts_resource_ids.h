@@ -145,6 +145,8 @@
 #define IDS_COVER_STANDARD 157
 #define IDS_COVER_CONCISE 158
 #define IDS_COVER_BUSINESS 159
+/* The cover defaults file was damaged: what could not be read was left out. */
+#define IDS_COVER_DEFAULTS_DAMAGED 160
 #define IDS_TIP_COVER_TEXT 163
 #define IDS_TIP_COVER_NOTE 164
 #define IDS_CAPTION_SEND_FAX 165

@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "cover/cover_defaults.h"
+#include "faxcontacts_resource_ids.h"
 #include "faxcontacts_fixture.h"
+#include "language.h"
+#include "main_window_fixture.h"
+#include "platform/libraries.h"
+#include "platform_testing/shipped_languages.h"
 #include "hand_over.h"
 #include "platform/machine_settings.h"
 #include "platform/test_user.h"
 
 using namespace contacts_test;
+using platform_testing::ShippedLanguage;
 
 namespace {
 
@@ -42,7 +48,8 @@ protected:
     platform::TestUser user_;
 };
 
-TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
+// Every field set, saved as the program saves it at the end of a run.
+void SaveEveryField() {
     g_nCoverSaveDefault = 1;
     g_nCoverStyle = 17;
     g_nCoverLanguage = 13;
@@ -51,6 +58,10 @@ TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
     g_strCoverSubject = u"Quarterly figures";
     g_strCoverNote = u"first\r\nsecond";
     SaveCoverDefaults();
+}
+
+TEST_F(CoverDefaultsTest, SavedFileHasEveryFieldAtItsOffsetAndLoadsBack) {
+    SaveEveryField();
 
     auto expected = SignedFile();
     PutLe32(expected, 21, 1);
@@ -105,7 +116,9 @@ TEST_F(CoverDefaultsTest, StaleTailsAreZeroed) {
 
 // A crafted or damaged file cannot push the label index out of the table,
 // choose a layout that draws nothing, nor leave a text without its
-// terminator: each field falls back to its default.
+// terminator: each damaged field falls back to its default, and the file
+// reads as damaged. A damaged save flag beside texts was on: an unticked box
+// writes a zero block.
 TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
     const struct {
         std::size_t offset;
@@ -118,14 +131,14 @@ TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
                   {25, 15, 15, g_nCoverStyle},       {25, 17, 17, g_nCoverStyle},
                   {25, 14, 0, g_nCoverStyle},        {25, 18, 0, g_nCoverStyle},
                   {25, 0x41414141, 0, g_nCoverStyle}, {21, 1, 1, g_nCoverSaveDefault},
-                  {21, 2, 0, g_nCoverSaveDefault},   {21, -1, 0, g_nCoverSaveDefault}};
+                  {21, 2, 1, g_nCoverSaveDefault},   {21, -1, 1, g_nCoverSaveDefault}};
     for (const auto& c : fields) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " value " << c.stored);
         auto bytes = SignedFile();
         PutLe32(bytes, c.offset, static_cast<std::uint32_t>(c.stored));
         std::fill(bytes.begin() + 33, bytes.end(), 'A'); // no terminator anywhere
         PutHostFile(kFile, bytes);
-        LoadCoverDefaults();
+        EXPECT_EQ(LoadCoverDefaults(), c.loaded != c.stored);
         EXPECT_EQ(c.setting, c.loaded);
         EXPECT_EQ(g_strCoverTo, std::u16string(257, u'A'));
         EXPECT_EQ(g_strCoverSubject, std::u16string(257, u'A'));
@@ -133,35 +146,134 @@ TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
     }
 }
 
-TEST_F(CoverDefaultsTest, ForeignMissingOrShortFiles) {
+TEST_F(CoverDefaultsTest, ForeignOrMissingFilesChangeNothing) {
     // Missing: nothing changes.
-    LoadCoverDefaults();
+    EXPECT_FALSE(LoadCoverDefaults());
     EXPECT_EQ(g_nCoverStyle, 0);
 
-    // Another signature (the job information file's): nothing is taken.
+    // Another signature (the job information file's), or another program's
+    // short file: nothing is taken, and nothing is said to be damaged.
     auto foreign = SignedFile();
     PutText(foreign, 0, "000000-PHONEBOOK-0011");
     PutLe32(foreign, 25, 17);
-    PutHostFile(kFile, foreign);
-    LoadCoverDefaults();
-    EXPECT_EQ(g_nCoverStyle, 0);
-    PutHostFile(kFile, {'0', '0', '0'});
-    LoadCoverDefaults();
-    EXPECT_EQ(g_nCoverStyle, 0);
+    for (const auto& bytes : {foreign, std::vector<std::uint8_t>{'P', 'K', 3, 4}}) {
+        PutHostFile(kFile, bytes);
+        EXPECT_FALSE(LoadCoverDefaults());
+        EXPECT_EQ(g_nCoverStyle, 0);
+    }
+}
 
-    // A cut file fills only the beginning of the block.
-    auto cut = SignedFile();
-    PutLe32(cut, 21, 1);
-    PutLe32(cut, 25, 16);
-    PutLe32(cut, 29, 9);
-    cut.resize(21 + 8);
-    PutHostFile(kFile, cut);
-    g_strCoverTo = u"untouched";
-    LoadCoverDefaults();
-    EXPECT_EQ(g_nCoverSaveDefault, 1);
-    EXPECT_EQ(g_nCoverStyle, 16);
-    EXPECT_EQ(g_nCoverLanguage, 0);
-    EXPECT_EQ(g_strCoverTo, u"untouched");
+// The file as the program writes it, cut at the boundaries of its fields and
+// inside them: a field that reads whole is kept (a text once its terminator
+// is read), every other falls back to its default. Told of once, the file is
+// written with what was kept, the damaged one beside it.
+TEST_F(CoverDefaultsTest, CutFilesKeepTheFieldsThatReadWhole) {
+    SaveEveryField();
+    const auto whole = ReadHostFile(kFile);
+    ASSERT_EQ(whole.size(), 2309u);
+
+    struct Kept {
+        int save, style, language;
+        std::u16string to, from, subject, note;
+        bool operator==(const Kept&) const = default;
+    };
+    const Kept all{1, 17, 13, u"Alice Smith", u"Bob", u"Quarterly figures", u"first\r\nsecond"};
+    const struct {
+        std::size_t size;
+        bool damaged;
+        Kept kept;
+    } cases[] = {
+        {0, true, {}},                                      // empty: written over, never finished
+        {10, true, {}},                                     // inside the signature
+        {21, true, {}},                                     // the signature alone
+        {23, true, {}},                                     // inside the save flag
+        {25, true, {1, 0, 0}},                              // the save flag whole
+        {27, true, {1, 0, 0}},                              // inside the style
+        {29, true, {1, 17, 0}},                             // the style whole
+        {33, true, {1, 17, 13}},                            // every number whole, no text
+        {33 + 5, true, {1, 17, 13}},                        // inside the To text
+        {33 + 11, true, {1, 17, 13}},                       // the To text without its terminator
+        {33 + 12, true, {1, 17, 13, u"Alice Smith"}},       // its terminator read
+        {291, true, {1, 17, 13, u"Alice Smith"}},           // the To field whole
+        {549 + 3, true, {1, 17, 13, u"Alice Smith", u"Bob"}}, // inside the Subject text
+        {807, true, {1, 17, 13, u"Alice Smith", u"Bob", u"Quarterly figures"}},
+        {807 + 13, true, {1, 17, 13, u"Alice Smith", u"Bob", u"Quarterly figures"}},
+        {807 + 14, false, all}, // only zeros behind the last terminator are missing
+        {2309, false, all},
+    };
+    std::vector<std::u16string> tips;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cut at " + std::to_string(c.size));
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+        PutHostFile(kFile, cut);
+        ResetCoverSettings();
+        EXPECT_EQ(LoadCoverDefaults(), c.damaged);
+        const Kept loaded{g_nCoverSaveDefault, g_nCoverStyle, g_nCoverLanguage, g_strCoverTo,
+                          g_strCoverFrom, g_strCoverSubject, g_strCoverNote};
+        EXPECT_EQ(loaded, c.kept);
+        if (!c.damaged)
+            continue;
+
+        tips.clear();
+        user_.WhenDialogWaits([&](HWND tip) {
+            tips.push_back(platform::TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
+            user_.Click(GetDlgItem(tip, IDC_TIP_OK));
+        });
+        TellOfDamagedCoverDefaults();
+        EXPECT_EQ(tips, std::vector<std::u16string>{LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED)});
+        EXPECT_EQ(ReadHostFile(kFile + u".damaged"), cut);
+        EXPECT_EQ(ReadHostFile(kFile).size(), 2309u);
+        ResetCoverSettings();
+        EXPECT_FALSE(LoadCoverDefaults());
+        EXPECT_EQ((Kept{g_nCoverSaveDefault, g_nCoverStyle, g_nCoverLanguage, g_strCoverTo, g_strCoverFrom,
+                        g_strCoverSubject, g_strCoverNote}),
+                  c.kept);
+        std::filesystem::remove(platform::HostPath(kFile + u".damaged"));
+    }
+}
+
+// The address book started over a cut file: it says so once, over its
+// window, in the language of its library, and the fields that read whole
+// reach the next run.
+TEST_F(CoverDefaultsTest, TheAddressBookSaysSoOnceInEveryShippedLanguage) {
+    VirtualTime clock;
+    g_strJobId = u"31";
+    for (const ShippedLanguage& language : platform_testing::kShippedLanguages) {
+        SCOPED_TRACE(language.code);
+        HMODULE module = UseLanguage(language);
+        ASSERT_NE(module, nullptr);
+
+        ResetCoverSettings();
+        g_nCoverSaveDefault = 1;
+        g_strCoverTo = u"Alice Smith";
+        g_strCoverNote = u"first";
+        SaveCoverDefaults();
+        auto cut = ReadHostFile(kFile);
+        cut.resize(807 + 3); // inside the note
+        PutHostFile(kFile, cut);
+
+        std::vector<std::u16string> tips;
+        for (int run = 0; run < 2; ++run) {
+            const std::size_t unanswered = user_.UnansweredDialogs().size();
+            if (run == 0)
+                user_.WhenDialogWaits([&](HWND tip) {
+                    tips.push_back(platform::TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
+                    user_.Click(GetDlgItem(tip, IDC_TIP_OK));
+                });
+            CFaxContactsDlg window;
+            ASSERT_TRUE(window.CreateModeless(nullptr));
+            EXPECT_EQ(g_strCoverTo, u"Alice Smith");
+            EXPECT_EQ(g_strCoverNote, u"");
+            DestroyWindow(window.m_hWnd);
+            EXPECT_EQ(user_.UnansweredDialogs().size(), unanswered); // no other window waited
+        }
+        EXPECT_EQ(tips, std::vector<std::u16string>{LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED)});
+        EXPECT_NE(LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED), u"") << "the library lacks the text";
+        EXPECT_EQ(ReadHostFile(kFile + u".damaged"), cut);
+        std::filesystem::remove(platform::HostPath(kFile + u".damaged"));
+        SetFaxResourceModule(nullptr);
+        FreeLibrary(module);
+    }
 }
 
 // The run keeps texts as typed; in the file they are cut at whole

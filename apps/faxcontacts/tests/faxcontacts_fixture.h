@@ -11,6 +11,7 @@
 
 #include "app_resources.h"
 #include "faxcontacts_globals.h"
+#include "language.h"
 #include "phone_book/phone_book.h"
 #include "platform/debug_log.h"
 #include "platform/machine_settings.h"
@@ -18,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/win_errors.h"
 #include "platform/text.h"
+#include "platform_testing/shipped_languages.h"
 #include "platform_testing/temp_machine.h"
 
 namespace contacts_test {
@@ -59,6 +61,24 @@ inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / "FaxContactsenus.dll", target,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The program in a shipped language as a machine of it has it: the
+// language's built library in the driver files folder, its word stored, the
+// library loaded as the program loads it and made the resource module (null
+// when it did not load). The caller frees it.
+inline HMODULE UseLanguage(const platform_testing::ShippedLanguage& language) {
+    const std::string name = "FaxContacts" + std::string(language.code) + ".dll";
+    auto target = platform::HostPath(kDriverFiles + platform::ToUtf16(name));
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / name, target,
+                               std::filesystem::copy_options::overwrite_existing);
+    SetLanguageValue(language.word);
+    HMODULE library = nullptr;
+    if (LoadLanguageLibrary(library) != 1)
+        return nullptr;
+    SetFaxResourceModule(library);
+    return library;
 }
 
 inline bool DebugLogHas(const std::string& part) { return platform::ReadDebugLog().find(part) != std::string::npos; }

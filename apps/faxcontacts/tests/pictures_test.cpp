@@ -157,15 +157,8 @@ TEST_F(EveryLanguageTest, TheWindowFitsAndReadsItsWayInEveryLanguage) {
     platform::TestUser user;
     for (const auto& l : platform_testing::kShippedLanguages) {
         SCOPED_TRACE(l.code);
-        const std::u16string name = u"FaxContacts" + platform::ToUtf16(l.code) + u".dll";
-        auto target = platform::HostPath(kDriverFiles + name);
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / platform::ToUtf8(name), target,
-                                   std::filesystem::copy_options::overwrite_existing);
-        SetLanguageValue(l.word);
-        HMODULE library = nullptr;
-        ASSERT_EQ(LoadLanguageLibrary(library), 1);
-        SetFaxResourceModule(library);
+        HMODULE library = UseLanguage(l);
+        ASSERT_NE(library, nullptr);
         g_strJobId = u"31";
         CFaxContactsDlg window;
         ASSERT_TRUE(window.CreateModeless(nullptr));

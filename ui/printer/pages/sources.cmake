@@ -69,6 +69,7 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/tests/application_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/damaged_settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device/tests/device_page_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layout/tests/advanced_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/page_helpers_test.cpp

@@ -269,6 +269,8 @@
 #define IDS_FAVORITE_NOT_LOADED 2062
 #define IDS_FAVORITE_OVERWRITE 2063
 #define IDS_FAVORITE_NONE_CHOSEN 2064
+/* The settings file was damaged: what could not be read was left out. */
+#define IDS_SETTINGS_DAMAGED 2071
 #define IDS_COUNTRY_PAPER 4011
 #define IDS_TIP_MEDIA 5031
 #define IDS_TIP_POSTER 5049

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "ansi_text.h"
 #include "cover/cover_language.h"
@@ -15,6 +16,7 @@
 #include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/text.h"
 
 int g_nCoverSaveDefault = 0;
 int g_nCoverStyle = 0;
@@ -66,12 +68,59 @@ void WriteBlock(platform::ByteWriter& w) {
 std::u16string ReadText(platform::ByteReader& r, std::size_t bytes) {
     std::vector<char> field(bytes);
     r.bytes(field.data(), field.size());
-    // A crafted file may fill a field to its end.
+    // A file may fill a field to its end.
     field.back() = '\0';
     return CoverText(field);
 }
 
 bool IsCoverStyle(int style) { return style == kCoverStandard || style == kCoverConcise || style == kCoverBusiness; }
+
+// The three numbers at the start of the block, in file order, and what each
+// may hold: the language picks a row of the label table and the style the
+// layout, so neither is ever trusted.
+constexpr std::size_t kNumberBytes = 4;
+constexpr std::size_t kNumberCount = 3;
+bool IsSound(std::size_t number, std::int32_t value) {
+    switch (number) {
+    case 0: return value == 0 || value == 1; // save flag
+    case 1: return value == 0 || IsCoverStyle(value);
+    default: return value >= 0 && value <= kCoverLanguageCount;
+    }
+}
+
+std::int32_t Le32(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// "<file>.damaged", then ".damaged.2" ...: the first name no file has, so no
+// earlier copy is overwritten; empty when none is left.
+std::u16string FreeDamagedCopyName(const std::u16string& path) {
+    for (int n = 1; n <= 100; ++n) {
+        std::u16string copy = path + u".damaged" + (n > 1 ? u"." + platform::ToUtf16(std::to_string(n)) : u"");
+        if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return copy;
+    }
+    return {};
+}
+
+std::optional<std::vector<std::uint8_t>> ReadCoverDefaultsFile(const std::u16string& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    // Bytes beyond the file's own size are never looked at.
+    std::vector<std::uint8_t> bytes(kCoverDefaultsFileBytes);
+    std::size_t have = 0;
+    DWORD got = 0;
+    while (have < bytes.size() &&
+           ReadFile(file, bytes.data() + have, static_cast<DWORD>(bytes.size() - have), &got, nullptr) && got > 0)
+        have += got;
+    CloseHandle(file);
+    bytes.resize(have);
+    return bytes;
+}
 
 } // namespace
 
@@ -108,51 +157,104 @@ std::vector<std::uint8_t> EncodeCoverDefaults() {
     return out;
 }
 
-bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kCoverSignatureBytes ||
-        std::memcmp(bytes.data(), kSignature, kCoverSignatureBytes) != 0)
-        return false;
-    // A short file overlays only the beginning of the block as it stands.
-    std::vector<std::uint8_t> block;
-    platform::ByteWriter w(block);
-    WriteBlock(w);
-    std::size_t have = std::min(bytes.size() - kCoverSignatureBytes, kCoverBlockBytes);
-    std::memcpy(block.data(), bytes.data() + kCoverSignatureBytes, have);
+std::optional<std::vector<std::uint8_t>> SoundCoverDefaults(std::span<const std::uint8_t> bytes, bool& damaged) {
+    damaged = false;
+    const std::size_t signatureHave = std::min(bytes.size(), kCoverSignatureBytes);
+    if (signatureHave > 0 && std::memcmp(bytes.data(), kSignature, signatureHave) != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> sound(kCoverDefaultsFileBytes, 0);
+    std::memcpy(sound.data(), kSignature, kCoverSignatureBytes);
+    const std::span<std::uint8_t> out = std::span(sound).subspan(kCoverSignatureBytes);
+    const std::span<const std::uint8_t> block =
+        bytes.subspan(signatureHave).first(std::min(bytes.size() - signatureHave, kCoverBlockBytes));
+    // What a field of the block holds as far as the file reaches.
+    auto present = [&](std::size_t offset, std::size_t size) {
+        return offset < block.size() ? block.subspan(offset, std::min(size, block.size() - offset))
+                                     : std::span<const std::uint8_t>();
+    };
 
-    platform::ByteReader r(block);
+    bool flagDamaged = false;
+    bool anythingSet = false;
+    for (std::size_t i = 0; i < kNumberCount; ++i) {
+        const auto field = present(i * kNumberBytes, kNumberBytes);
+        if (field.size() == kNumberBytes && IsSound(i, Le32(field))) {
+            std::copy(field.begin(), field.end(), out.begin() + static_cast<std::ptrdiff_t>(i * kNumberBytes));
+            anythingSet = anythingSet || (i > 0 && Le32(field) != 0);
+            continue;
+        }
+        damaged = true;
+        flagDamaged = flagDamaged || i == 0;
+    }
+    std::size_t offset = kNumberCount * kNumberBytes;
+    for (const TextField& text : kTextFields) {
+        const auto field = present(offset, text.bytes);
+        // A text is whole when its field is, or when its terminator came
+        // before the cut; a field the cut went through falls back to empty.
+        const bool whole = field.size() == text.bytes || std::find(field.begin(), field.end(), 0) != field.end();
+        if (whole) {
+            std::copy(field.begin(), field.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
+            anythingSet = anythingSet || field[0] != 0;
+        } else {
+            damaged = true;
+        }
+        offset += text.bytes;
+    }
+    // The block is all zero when the flag was off at writing: a damaged flag
+    // beside settings that read whole was on, or they would be lost at the
+    // end of the run.
+    if (flagDamaged && anythingSet)
+        out[0] = 1;
+    return sound;
+}
+
+bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes, bool* damaged) {
+    bool leftOut = false;
+    const auto sound = SoundCoverDefaults(bytes, leftOut);
+    if (!sound)
+        return false;
+    if (damaged)
+        *damaged = leftOut;
+    platform::ByteReader r(std::span<const std::uint8_t>(*sound).subspan(kCoverSignatureBytes));
     g_nCoverSaveDefault = r.i32le();
     g_nCoverStyle = r.i32le();
     g_nCoverLanguage = r.i32le();
-    // The language picks a row of the label table and the style the layout:
-    // never trust either; an unknown value falls back to the default.
-    if (g_nCoverSaveDefault != 0 && g_nCoverSaveDefault != 1)
-        g_nCoverSaveDefault = 0;
-    if (!IsCoverStyle(g_nCoverStyle))
-        g_nCoverStyle = 0;
-    if (g_nCoverLanguage < 1 || g_nCoverLanguage > kCoverLanguageCount)
-        g_nCoverLanguage = 0;
     for (const TextField& field : kTextFields)
         *field.text = ReadText(r, field.bytes);
     return true;
 }
 
-void LoadCoverDefaults() {
-    std::u16string path = FaxFolderPath(kCoverDefaultsFileName);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    // Bytes beyond the file's own size are never looked at.
-    std::vector<std::uint8_t> bytes(kCoverDefaultsFileBytes);
-    std::size_t have = 0;
-    DWORD got = 0;
-    while (have < bytes.size() &&
-           ReadFile(file, bytes.data() + have, static_cast<DWORD>(bytes.size() - have), &got, nullptr) && got > 0)
-        have += got;
-    CloseHandle(file);
-    bytes.resize(have);
-    if (!DecodeCoverDefaults(bytes))
+bool LoadCoverDefaults() {
+    const std::u16string path = FaxFolderPath(kCoverDefaultsFileName);
+    const auto bytes = ReadCoverDefaultsFile(path);
+    if (!bytes)
+        return false;
+    bool damaged = false;
+    if (!DecodeCoverDefaults(*bytes, &damaged)) {
         FaxTrace(u"LoadCoverDefaults: not a cover defaults file: " + path);
+        return false;
+    }
+    if (damaged)
+        FaxTrace(u"LoadCoverDefaults: damaged fields left out: " + path);
+    return damaged;
+}
+
+void TellOfDamagedCoverDefaults() {
+    ShowMessageTip(IDS_COVER_DEFAULTS_DAMAGED, IDS_CAPTION_SEND_FAX, FALSE);
+    const std::u16string path = FaxFolderPath(kCoverDefaultsFileName);
+    const auto bytes = ReadCoverDefaultsFile(path);
+    bool damaged = false;
+    const auto sound = bytes ? SoundCoverDefaults(*bytes, damaged) : std::nullopt;
+    if (!sound || !damaged)
+        return;
+    const std::u16string copy = FreeDamagedCopyName(path);
+    if (copy.empty() || !CopyFileW(path.c_str(), copy.c_str(), TRUE)) {
+        FaxTrace(u"TellOfDamagedCoverDefaults: the damaged file could not be kept, so it stays: " + path);
+        return;
+    }
+    if (!WriteWholeFile(path, *sound))
+        FaxTrace(u"TellOfDamagedCoverDefaults: the file could not be written anew: " + path);
+    else
+        FaxTrace(u"TellOfDamagedCoverDefaults: written anew with its sound fields, the damaged file kept as " + copy);
 }
 
 bool CoverTextsFitTheFile() {

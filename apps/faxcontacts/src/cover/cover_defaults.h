@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,17 +51,31 @@ std::u16string CoverText(std::span<const char> field);
 // The file as the settings stand; texts end at their terminator, the rest
 // of each field is zero, so no older text shows through.
 std::vector<std::uint8_t> EncodeCoverDefaults();
-// Takes the settings from a file's bytes. A file without the signature
-// changes nothing (false). A short file fills only the beginning of the
-// block. Every field is checked as the settings dialog would set it: a save
-// flag other than 0 or 1, a style other than 15 to 17 and a language outside
-// 1 to 14 become 0 (not set), and every text field ends with a terminator,
-// whatever the file holds.
-bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes);
+// The file's bytes as they should be: every field that reads whole as it
+// stands, every other at its default (`damaged` tells whether there was
+// one). A field is damaged when the file ends before it or inside it (a text
+// only when its terminator is not yet read: a full field is taken as it
+// stands), or when it holds a value the settings dialog never sets: a save
+// flag other than 0 or 1, a style other than 15 to 17, a language outside 1
+// to 14 (a style or language of 0 means not set). A damaged save flag beside
+// settings that read whole was on, since an unticked box writes a zero
+// block. None for a file that does not begin with the signature, or with a
+// part of it when it is that short (another program's file).
+std::optional<std::vector<std::uint8_t>> SoundCoverDefaults(std::span<const std::uint8_t> bytes, bool& damaged);
+// Takes the settings from a file's sound bytes; every text ends with a
+// terminator, whatever the file holds. A file without the signature changes
+// nothing (false).
+bool DecodeCoverDefaults(std::span<const std::uint8_t> bytes, bool* damaged = nullptr);
 
 // Reads the file from the fax work folder; a missing, unreadable or
-// unsigned file leaves the settings as they are.
-void LoadCoverDefaults();
+// unsigned file leaves the settings as they are. True when the file was
+// damaged: its damaged fields are left out.
+bool LoadCoverDefaults();
+// After a damaged file was read, when the window is up: the user is told
+// (message 160, caption 165), and only then is the file written with its
+// sound fields, the damaged file kept beside it as "phonebook.dat.damaged"
+// (".damaged.2" ...), so that it is told once.
+void TellOfDamagedCoverDefaults();
 // Whether the file can hold the run's texts as they are: every character
 // has its form in the ANSI code page.
 bool CoverTextsFitTheFile();

@@ -87,7 +87,7 @@ const classlib::MessageMap* CFaxContactsDlg::ClassMessageMap() {
 BOOL CFaxContactsDlg::OnInitDialog() {
     InitFaxFolder(m_hWnd);
     ResetCoverSettings();
-    LoadCoverDefaults();
+    const bool damagedCoverDefaults = LoadCoverDefaults();
     m_link = std::make_unique<DeviceLinkWorker>(m_hWnd);
     g_strHelpFile = GetHelpFileForLanguage();
 
@@ -119,6 +119,8 @@ BOOL CFaxContactsDlg::OnInitDialog() {
     SetForegroundWindow(m_hWnd);
     SetFocus(GetDlgItem(IDC_FAX_NUMBER_BOX));
     SetTimer(m_hWnd, kTopmostTimer, kTopmostPeriodMs, nullptr);
+    if (damagedCoverDefaults)
+        TellOfDamagedCoverDefaults(); // over the window, now up
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the cover defaults file "phonebook.dat": what a
-// file gives is always a setting the dialog could have made, and it writes
-// back and reads again the same.
+// file gives is always a setting the dialog could have made, a damaged file
+// is repaired to one that reads whole, and it writes back and reads again
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The ANSI code page comes from the machine's settings.
     static platform_testing::TempMachine machine;
     ResetCoverSettings();
-    if (!DecodeCoverDefaults(std::span<const std::uint8_t>(data, size)))
+    const std::span<const std::uint8_t> input(data, size);
+    if (!DecodeCoverDefaults(input))
         return 0;
+    // What a damaged file is written back as reads whole, as the same bytes.
+    bool damaged = false;
+    const auto sound = SoundCoverDefaults(input, damaged);
+    bool again = true;
+    if (!sound || sound->size() != kCoverDefaultsFileBytes || SoundCoverDefaults(*sound, again) != sound || again)
+        std::abort();
     if ((g_nCoverSaveDefault != 0 && g_nCoverSaveDefault != 1) ||
         (g_nCoverStyle != 0 && (g_nCoverStyle < 15 || g_nCoverStyle > 17)) || g_nCoverLanguage < 0 ||
         g_nCoverLanguage > 14)

@@ -144,7 +144,8 @@ std::unique_ptr<CfgDocument> LoadExisting(std::u16string_view path) {
         return nullptr;
     auto document = std::make_unique<CfgDocument>();
     document->path = std::u16string(path);
-    document->damaged = ParseCfgText(bytes, document->root) == CfgParseResult::Damaged;
+    const CfgParseResult read = ParseCfgText(bytes, document->root);
+    document->damaged = read == CfgParseResult::Damaged || read == CfgParseResult::Salvaged;
     return document;
 }
 

@@ -1,6 +1,7 @@
 // Where the user's settings file lives and the tree it must hold.
 #include <algorithm>
 
+#include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/settings_store.h"
 #include "platform/files.h"
 #include "platform/known_folders.h"
@@ -11,6 +12,8 @@ namespace printprops {
 namespace {
 
 constexpr std::size_t kMaxPathChars = 260;
+constexpr char16_t kSettingsFolder[] = u"\\Corvane\\ZQT40";
+constexpr char16_t kSettingsFileName[] = u"\\7306settings.dat";
 
 bool MakeFolder(const std::u16string& windowsPath) {
     return CreateDirectoryW(windowsPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -36,10 +39,10 @@ bool GetSettingsFilePath(std::u16string& path) {
     if (appData.empty())
         return false;
     // Every store operation asks for the path; the folders exist after the first.
-    std::u16string folder = appData + u"\\Corvane\\ZQT40";
+    std::u16string folder = appData + kSettingsFolder;
     if (!IsFolder(folder) && (!MakeFolder(appData + u"\\Corvane") || !MakeFolder(folder)))
         return false;
-    std::u16string file = folder + u"\\7306settings.dat";
+    std::u16string file = folder + kSettingsFileName;
     if (file.size() >= kMaxPathChars)
         return false;
     path = std::move(file);
@@ -48,6 +51,22 @@ bool GetSettingsFilePath(std::u16string& path) {
 
 BOOL PrepareSettingsFile() {
     return EnsureSettingsTree({kFavoriteSection, kCurrentSection, kCustomPaperSection, kWatermarkSection});
+}
+
+bool IsSettingsFileDamaged() {
+    const std::u16string appData = GetAppDataFolder();
+    const std::u16string path = appData + kSettingsFolder + kSettingsFileName;
+    // A question makes nothing: neither the folders nor a missing file.
+    if (appData.empty() || path.size() >= kMaxPathChars ||
+        GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    auto document = LoadFile(path);
+    return document && document->damaged;
+}
+
+BOOL RepairSettingsFile() {
+    return EnsureSettingsTree({kFavoriteSection, kCurrentSection, kCustomPaperSection, kWatermarkSection},
+                              DamagedFile::Repair);
 }
 
 CNameList::CNameList(int count, int length) : count_(std::max(count, 0)), length_(std::max(length, 1)) {

@@ -11,6 +11,90 @@
 
 namespace printprops {
 
+namespace {
+
+// Copies of damaged files kept beside the settings file: "<file>.damaged",
+// then "<file>.damaged.2" ... so no earlier copy is overwritten.
+constexpr int kMaxDamagedCopies = 100;
+
+std::u16string DamagedCopyName(const std::u16string& path, int n) {
+    std::u16string name = path + u".damaged";
+    if (n > 1)
+        name += u"." + platform::ToUtf16(std::to_string(n));
+    return name;
+}
+
+// The first copy name no file has yet; empty when none is left.
+std::u16string FreeDamagedCopyName(const std::u16string& path) {
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        std::u16string copy = DamagedCopyName(path, n);
+        if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return copy;
+    }
+    return {};
+}
+
+void Trace(const std::u16string& text) { OutputDebugStringW((u"PrintProps: " + text).c_str()); }
+
+bool IsEmptyFile(const std::u16string& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(path.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
+}
+
+// Moves a file that cannot serve as the settings file out of the way, under
+// a name that says so; an empty file holds nothing to keep and is removed.
+// False when neither can be done: the file is then not rebuilt.
+bool PutDamagedFileAside(const std::u16string& path) {
+    if (IsEmptyFile(path))
+        return DeleteFileW(path.c_str()) != FALSE;
+    const std::u16string copy = FreeDamagedCopyName(path);
+    if (copy.empty()) {
+        Trace(u"the settings file " + path + u" could not be read, and no name was left to keep it under; it was not "
+                                             u"replaced.");
+        return false;
+    }
+    if (!MoveFileExW(path.c_str(), copy.c_str(), 0))
+        return false;
+    Trace(u"the settings file " + path + u" could not be read; it was kept as " + copy + u" and a new one was made.");
+    return true;
+}
+
+// A copy of a damaged file beside it, made before the file is written with
+// what read whole, so that nothing it held is lost. False when no copy could
+// be made: the file is then not written.
+bool KeepDamagedCopy(const std::u16string& path) {
+    const std::u16string copy = FreeDamagedCopyName(path);
+    if (copy.empty() || !CopyFileW(path.c_str(), copy.c_str(), TRUE)) {
+        Trace(u"the settings file " + path + u" is damaged and could not be kept beside it; it was not rewritten.");
+        return false;
+    }
+    Trace(u"the settings file " + path + u" was damaged; it was kept as " + copy +
+          u" and written anew with every setting that could be read.");
+    return true;
+}
+
+// Saves a document; one read from a damaged file first keeps that file.
+bool SaveSettings(CfgDocument& document) {
+    if (document.damaged) {
+        if (!KeepDamagedCopy(document.path))
+            return false;
+        document.damaged = false;
+    }
+    return SaveFile(&document);
+}
+
+bool HasSections(CfgObject* root, std::initializer_list<LPCWSTR> sections) {
+    CCfgFileLib lib;
+    CfgObject* ui = lib.FindChild(root, u"UIParam");
+    return ui && std::all_of(sections.begin(), sections.end(), [&](LPCWSTR s) { return lib.FindChild(ui, s); });
+}
+
+} // namespace
+
 bool IsEntryName(LPCWSTR name) { return name && platform::WideLength(name, kMaxEntryNameChars + 1) <= kMaxEntryNameChars; }
 
 int WithSection(LPCWSTR section, const std::function<int(CfgObject& section, bool& changed)>& step) {
@@ -26,7 +110,7 @@ int WithSection(LPCWSTR section, const std::function<int(CfgObject& section, boo
         return 0;
     bool changed = false;
     int result = step(*found, changed);
-    if (result != 0 && changed && !SaveFile(document.get()))
+    if (result != 0 && changed && !SaveSettings(*document))
         return 0;
     return result;
 }
@@ -97,54 +181,7 @@ int ListEntries(LPCWSTR section, CNameList* names, int capacity) {
     });
 }
 
-namespace {
-
-// Copies of damaged files kept beside the settings file: "<file>.damaged",
-// then "<file>.damaged.2" ... so no earlier copy is overwritten.
-constexpr int kMaxDamagedCopies = 100;
-
-std::u16string DamagedCopyName(const std::u16string& path, int n) {
-    std::u16string name = path + u".damaged";
-    if (n > 1)
-        name += u"." + platform::ToUtf16(std::to_string(n));
-    return name;
-}
-
-bool IsEmptyFile(const std::u16string& path) {
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(path.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    return found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
-}
-
-// Moves a file that cannot serve as the settings file out of the way, under
-// a name that says so; an empty file holds nothing to keep and is removed.
-// False when neither can be done: the file is then not rebuilt.
-bool PutDamagedFileAside(const std::u16string& path) {
-    if (IsEmptyFile(path))
-        return DeleteFileW(path.c_str()) != FALSE;
-    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
-        const std::u16string copy = DamagedCopyName(path, n);
-        if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
-            continue;
-        if (!MoveFileExW(path.c_str(), copy.c_str(), 0))
-            return false;
-        OutputDebugStringW((u"PrintProps: the settings file " + path + u" could not be read; it was kept as " + copy +
-                            u" and a new one was made.")
-                               .c_str());
-        return true;
-    }
-    OutputDebugStringW((u"PrintProps: the settings file " + path +
-                        u" could not be read, and no name was left to keep it under; it was not replaced.")
-                           .c_str());
-    return false;
-}
-
-} // namespace
-
-BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections) {
+BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections, DamagedFile damaged) {
     std::u16string path;
     if (!GetSettingsFilePath(path))
         return FALSE;
@@ -152,9 +189,12 @@ BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections) {
     if (!document)
         return FALSE;
     CCfgFileLib lib;
-    if (!lib.FindChild(document->root.get(), u"version")) {
-        // Another version's file or a damaged one is replaced by a fresh one,
-        // and kept beside it for the user.
+    const bool versioned = lib.FindChild(document->root.get(), u"version") != nullptr;
+    if (document->damaged && damaged == DamagedFile::Leave)
+        return versioned && HasSections(document->root.get(), sections) ? TRUE : FALSE;
+    if (!versioned) {
+        // Another version's file, or a damaged one that kept nothing, is
+        // replaced by a fresh one and kept beside it for the user.
         document.reset();
         if (!PutDamagedFileAside(path))
             return FALSE;
@@ -172,7 +212,7 @@ BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections) {
         if (!lib.FindChild(ui, section) && !lib.AddChild(ui, section, "null", nullptr, 0))
             return FALSE;
     }
-    return SaveFile(document.get()) ? TRUE : FALSE;
+    return SaveSettings(*document) ? TRUE : FALSE;
 }
 
 } // namespace printprops

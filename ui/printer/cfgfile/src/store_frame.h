@@ -35,10 +35,19 @@ BOOL RenameEntry(LPCWSTR section, LPCWSTR name, LPCWSTR newName);
 BOOL LoadEntry(LPCWSTR section, LPCWSTR name, DWORD expected, std::vector<std::uint8_t>* out);
 int ListEntries(LPCWSTR section, CNameList* names, int capacity);
 
+// How a settings file that does not read whole is met.
+enum class DamagedFile {
+    Leave,  // used as far as it reads whole and never written here: the user has not been told yet
+    Repair, // kept beside itself, then written anew with everything that reads whole
+};
+
 // Ensures "version", "UIParam" and the given sections; saves the file in
-// every case. A file without "version" (damaged, or another version's) is
-// kept beside the new one as "<file>.damaged" (".damaged.2" ...) and the
-// debugger output says so; when it cannot be kept it is not replaced.
-BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections);
+// every case. A file without "version" (another version's) is kept beside the
+// new one as "<file>.damaged" (".damaged.2" ...) and the debugger output says
+// so; when it cannot be kept it is not replaced. A damaged file is left as it
+// is (TRUE when what reads whole holds the tree) unless `damaged` says Repair.
+// Every save of a document read from a damaged file first keeps a copy of
+// the file the same way, so no write loses what it held.
+BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections, DamagedFile damaged = DamagedFile::Leave);
 
 } // namespace printprops

@@ -1,11 +1,14 @@
-// Damaged settings files: read leniently while every entry is whole, else
-// refused as damaged and rebuilt, the damaged file kept beside the new one.
+// Damaged settings files: read leniently while every entry is whole; where
+// one is not, every entry that reads whole is kept and the damaged one left
+// out. The stores use what reads whole and leave the file alone until it is
+// repaired, which keeps the damaged file beside the one written anew.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/cfg_text.h"
+#include "cfgfile/watermark_list.h"
 #include "platform/debug_log.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
@@ -16,10 +19,13 @@ namespace {
 
 using namespace printprops_test;
 
-CfgParseResult Parse(const std::string& text) {
+CfgParseResult Parse(const std::string& text, std::string* written = nullptr) {
     std::unique_ptr<CfgObject> root;
     CfgParseResult result = ParseCfgText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, root);
-    EXPECT_EQ(result == CfgParseResult::Ok, root != nullptr);
+    const bool hasRoot = result == CfgParseResult::Ok || result == CfgParseResult::Salvaged;
+    EXPECT_EQ(hasRoot, root != nullptr);
+    if (written && root)
+        AppendCfgText(*root, *written);
     return result;
 }
 
@@ -32,40 +38,94 @@ std::string Nested(int depth) {
     return text;
 }
 
+std::string Header(const std::string& name, std::size_t length, int children = 0) {
+    return "<object:" + name + ",type:" + (length > 0 ? "binary" : "null") + ",len:" + std::to_string(length) +
+           ",childobjs:" + std::to_string(children) + ">" + (length > 0 ? "" : "\n");
+}
+// An entry as the writer makes it, or with the length its header claims.
+std::string Entry(const std::string& name, const std::string& payload, std::size_t claimed = 0) {
+    return Header(name, claimed ? claimed : payload.size()) + payload + "<endobj>\n";
+}
+std::string Container(const std::string& name, int children, const std::string& inside) {
+    return Header(name, 0, children) + inside + "<endobj>\n";
+}
+
 struct DamagedCase {
     const char* what;
     std::string text;
 };
 
-TEST(CfgDamage, MalformedTextsAreDamaged) {
+TEST(CfgDamage, TextsDamagedFromTheirFirstObjectKeepNothing) {
     const std::string leaf = "<object:a,type:null,len:0,childobjs:0>\n<endobj>\n";
     const DamagedCase cases[] = {
         {"negative length", "<object:a,type:binary,len:-5,childobjs:0>\n<endobj>\n"},
         {"length beyond the file", "<object:a,type:binary,len:2147483647,childobjs:0>abc<endobj>\n"},
         {"length beyond 32 bits", "<object:a,type:binary,len:99999999999,childobjs:0>abc<endobj>\n"},
         {"truncated payload", "<object:a,type:binary,len:10,childobjs:0>abc"},
+        {"payload not followed by its footer", "<object:a,type:binary,len:2,childobjs:0>abc<endobj>\n"},
         {"missing type", "<object:a,len:0,childobjs:0>\n<endobj>\n"},
         {"empty type", "<object:a,type:,len:0,childobjs:0>\n<endobj>\n"},
         {"container with payload", "<object:r,type:null,len:1,childobjs:1>x" + leaf + "<endobj>\n"},
-        {"payload swallowing its footer", "<object:r,type:null,len:0,childobjs:1>\n<object:v,type:stng,len:6,childobjs:0>"
-                                          "12<endobj>\n" + leaf + "<endobj>\n"},
         {"negative count", "<object:a,type:null,len:0,childobjs:-1>\n<endobj>\n"},
-        {"cut inside a header", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:bin"},
-        {"cut inside a payload", "<object:r,type:null,len:0,childobjs:1>\n<object:a,type:binary,len:9,childobjs:0>ab"},
+        {"cut inside the first header", "<object:r,type:nu"},
         {"footer first", "<endobj>\n" + leaf},
-        {"two top-level objects", leaf + leaf},
         {"unended tag", "<object:a,type:null,len:0,chi"},
         {"tag too long", "<object:" + std::string(300, 'x') + ",type:null,len:0,childobjs:0>\n<endobj>\n"},
         {"not an object", "<thing:a,type:null,len:0,childobjs:0>\n<endobj>\n"},
         {"length not a number", "<object:a,type:binary,len:abc,childobjs:0>\n<endobj>\n"},
         {"text behind the count", "<object:a,type:null,len:0,childobjs:0,x:1>\n<endobj>\n"},
-        {"nested too deep", Nested(static_cast<int>(kCfgMaxDepth) + 1)},
+        {"zero bytes where the file was", std::string(4096, '\0')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.text), CfgParseResult::Damaged) << c.what;
+    EXPECT_EQ(Parse(""), CfgParseResult::Empty);
+    EXPECT_EQ(Parse("\n \r\n"), CfgParseResult::Empty);
+}
+
+// Whatever reads whole before the damage is kept; reading goes on behind a
+// damaged entry only where its footer plainly ends it, so nothing lands in
+// another object than its own.
+TEST(CfgDamage, DamageFurtherOnKeepsWhatReadWhole) {
+    const std::string e1 = Entry("e1", "first"), e2 = Entry("e2", "second"), e3 = Entry("e3", "third");
+    const struct {
+        const char* what;
+        std::string text;
+        std::string kept; // as written back
+    } cases[] = {
+        {"cut inside a header", Header("r", 0, 2) + e1 + "<object:e2,type:bin", Container("r", 1, e1)},
+        {"cut inside a payload", Header("r", 0, 2) + e1 + Header("e2", 6) + "sec", Container("r", 1, e1)},
+        {"cut between entries", Header("r", 0, 3) + e1 + e2, Container("r", 2, e1 + e2)},
+        {"cut behind a section's header", Header("r", 0, 2) + Container("s", 1, e1) + Header("t", 0, 1),
+         Container("r", 2, Container("s", 1, e1) + Container("t", 0, ""))},
+        {"length one short, entries behind", Container("r", 3, e1 + Entry("e2", "second", 5) + e3),
+         Container("r", 2, e1 + e3)},
+        {"length one long, entries behind", Container("r", 3, e1 + Entry("e2", "second", 7) + e3),
+         Container("r", 2, e1 + e3)},
+        {"length beyond the file, the last entry", Container("r", 2, e1 + Entry("e2", "second", 9999)),
+         Container("r", 1, e1)},
+        {"payload swallowing its footer and a container behind",
+         Container("r", 2, Entry("v", "12", 6) + Container("a", 0, "")), Container("r", 0, "")},
+        // Its own footer gone too, the first footer behind it is its section's:
+        // the next section is left out rather than read into this one.
+        {"a damaged entry without its footer",
+         Container("r", 2, Header("s", 0, 1) + Header("e1", 3) + "abcd" + "<endobj>\n" + Container("t", 1, e2)),
+         Container("r", 1, Container("s", 0, ""))},
+        {"a header that cannot be read behind an entry", Container("r", 2, e1 + "<object:b,len:0,childobjs:0>\n"),
+         Container("r", 1, e1)},
+        {"two top-level objects", e1 + e2, e1},
+        {"nested too deep", Nested(static_cast<int>(kCfgMaxDepth) + 1), Nested(static_cast<int>(kCfgMaxDepth))},
+    };
+    for (const auto& c : cases) {
+        std::string written;
+        EXPECT_EQ(Parse(c.text, &written), CfgParseResult::Salvaged) << c.what;
+        EXPECT_EQ(written, c.kept) << c.what;
+        std::string again;
+        EXPECT_EQ(Parse(written, &again), CfgParseResult::Ok) << c.what;
+    }
     EXPECT_EQ(Parse(Nested(static_cast<int>(kCfgMaxDepth))), CfgParseResult::Ok);
 
     // Whole entries with a damaged frame around them are read as they stand.
+    const std::string leaf = "<object:a,type:null,len:0,childobjs:0>\n<endobj>\n";
     const DamagedCase lenient[] = {
         {"count above children", "<object:r,type:null,len:0,childobjs:2>\n" + leaf + "<endobj>\n"},
         {"count below children", "<object:r,type:null,len:0,childobjs:0>\n" + leaf + "<endobj>\n"},
@@ -75,18 +135,14 @@ TEST(CfgDamage, MalformedTextsAreDamaged) {
         {"a trailing footer", "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endobj>\n<endobj>\n"},
     };
     for (const auto& c : lenient) {
-        std::unique_ptr<CfgObject> root;
-        ASSERT_EQ(ParseCfgText({reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()}, root),
-                  CfgParseResult::Ok)
-            << c.what;
-        ASSERT_EQ(root->children.size(), 1u) << c.what;
-        EXPECT_EQ(root->children[0]->name, "a") << c.what;
         std::string written;
-        AppendCfgText(*root, written);
+        EXPECT_EQ(Parse(c.text, &written), CfgParseResult::Ok) << c.what;
         EXPECT_EQ(written, "<object:r,type:null,len:0,childobjs:1>\n" + leaf + "<endobj>\n") << c.what;
     }
-    EXPECT_EQ(Parse(""), CfgParseResult::Empty);
-    EXPECT_EQ(Parse("\n \r\n"), CfgParseResult::Empty);
+    // An entry whose payload is whole keeps it when the file ends inside its footer.
+    std::string written;
+    EXPECT_EQ(Parse(Header("r", 0, 1) + Header("e", 3) + "abc<endo", &written), CfgParseResult::Ok);
+    EXPECT_EQ(written, Container("r", 1, Entry("e", "abc")));
 }
 
 // A settings file with a favourite, a custom paper and a watermark.
@@ -123,6 +179,7 @@ TEST(CfgDamage, WholeEntriesSurviveADamagedFrame) {
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         WriteSettings(text);
+        EXPECT_FALSE(IsSettingsFileDamaged());
         ASSERT_TRUE(PrepareSettingsFile());
         ExpectEntriesKept();
         EXPECT_EQ(ReadSettings(), good); // written back whole
@@ -130,7 +187,7 @@ TEST(CfgDamage, WholeEntriesSurviveADamagedFrame) {
     }
 }
 
-TEST(CfgDamage, DamagedFileIsKeptAsideThenRebuilt) {
+TEST(CfgDamage, DamagedFileIsUsedAsItReadsAndKeptAsideWhenRepaired) {
     platform_testing::TempMachine machine;
     const std::string good = FileWithEntries();
     // Cut inside the watermark's payload: that entry is no longer whole.
@@ -140,28 +197,159 @@ TEST(CfgDamage, DamagedFileIsKeptAsideThenRebuilt) {
     auto document = LoadFile(SettingsPath());
     ASSERT_TRUE(document);
     EXPECT_TRUE(document->damaged);
-    EXPECT_FALSE(document->root);
+    EXPECT_TRUE(IsSettingsFileDamaged());
+    // The stores read what is whole and change nothing before the user is told.
+    ASSERT_TRUE(PrepareSettingsFile());
+    BYTE paper[kCustomPaperRecordSize] = {};
+    EXPECT_TRUE(CCustomPaperStore().Load(u"paper", paper, sizeof paper));
+    EXPECT_EQ(CWatermarkStore().GetCount(), 0);
+    EXPECT_EQ(ReadSettings(), damaged);
 
+    const std::u16string kept = SettingsPath() + u".damaged";
+    ASSERT_TRUE(RepairSettingsFile());
+    EXPECT_EQ(ReadHost(platform::HostPath(kept)), damaged);
+    std::string expected = good.substr(0, good.find("<object:mark")) + "<endobj>\n<endobj>\n<endobj>\n";
+    expected.replace(expected.find("<object:watermarksetting,type:null,len:0,childobjs:1>"), 53,
+                     "<object:watermarksetting,type:null,len:0,childobjs:0>");
+    EXPECT_EQ(ReadSettings(), expected);
+    EXPECT_FALSE(IsSettingsFileDamaged());
+    EXPECT_NE(platform::ReadDebugLog().find(platform::ToUtf8(kept)), std::string::npos) << platform::ReadDebugLog();
+
+    // A store's write to a damaged file keeps the file first: no write loses
+    // what it held.
+    WriteSettings(damaged);
+    BYTE mark[kWatermarkRecordSize] = {};
+    EXPECT_TRUE(CWatermarkStore().Save(u"w", mark, sizeof mark));
+    EXPECT_EQ(ReadHost(platform::HostPath(kept + u".2")), damaged);
+    EXPECT_TRUE(CCustomPaperStore().Load(u"paper", paper, sizeof paper));
+    EXPECT_FALSE(IsSettingsFileDamaged());
+}
+
+TEST(CfgDamage, FileThatKeepsNothingIsRebuiltOnlyWhenRepaired) {
+    platform_testing::TempMachine machine;
+    FileWithEntries();
+    WriteSettings("<object:x");
     BYTE record[kWatermarkRecordSize] = {};
+    EXPECT_FALSE(PrepareSettingsFile());
     EXPECT_FALSE(CWatermarkStore().Save(u"w", record, sizeof record));
-    EXPECT_EQ(ReadSettings(), damaged); // nothing overwritten by a failed operation
+    EXPECT_EQ(ReadSettings(), "<object:x"); // nothing overwritten by a failed operation
 
-    EXPECT_TRUE(PrepareSettingsFile());
+    ASSERT_TRUE(IsSettingsFileDamaged());
+    EXPECT_TRUE(RepairSettingsFile());
     EXPECT_EQ(ReadSettings(), kPreparedFile);
     const std::u16string kept = SettingsPath() + u".damaged";
-    EXPECT_EQ(ReadHost(platform::HostPath(kept)), damaged);
-    EXPECT_NE(platform::ReadDebugLog().find(platform::ToUtf8(kept)), std::string::npos) << platform::ReadDebugLog();
+    EXPECT_EQ(ReadHost(platform::HostPath(kept)), "<object:x");
     EXPECT_TRUE(CWatermarkStore().Save(u"w", record, sizeof record));
 
     // A second damaged file does not replace the first copy.
-    WriteSettings("<object:x");
+    WriteSettings(std::string(100, '\0'));
+    EXPECT_TRUE(RepairSettingsFile());
+    EXPECT_EQ(ReadHost(platform::HostPath(kept)), "<object:x");
+    EXPECT_EQ(ReadHost(platform::HostPath(SettingsPath() + u".damaged.2")), std::string(100, '\0'));
+    // Another version's file, sound but without "version", is replaced as before.
+    WriteSettings("<object:cfgobj,type:null,len:0,childobjs:0>\n<endobj>\n");
+    EXPECT_FALSE(IsSettingsFileDamaged());
     EXPECT_TRUE(PrepareSettingsFile());
-    EXPECT_EQ(ReadHost(platform::HostPath(kept)), damaged);
-    EXPECT_EQ(ReadHost(platform::HostPath(SettingsPath() + u".damaged.2")), "<object:x");
+    EXPECT_EQ(ReadSettings(), kPreparedFile);
 }
 
-// Every file of the fuzzing corpus goes through the parser; what parses must
-// write back to text that parses to the same text.
+// The names a store lists, and whether each loads as a record of its size.
+std::vector<std::u16string> Listed(CSettingStore& store, DWORD size) {
+    CNameList names;
+    std::vector<std::u16string> listed;
+    const int count = store.List(&names, names.Count());
+    for (int i = 0; i < count; ++i) {
+        std::vector<BYTE> record(size);
+        WorkingDevmode loaded(0);
+        void* out = size == kFavoriteRecordSize ? static_cast<void*>(&loaded.parts) : record.data();
+        listed.push_back(std::u16string(names.Name(i)) + (store.Load(names.Name(i), out, size) ? u"" : u" (unread)"));
+    }
+    return listed;
+}
+
+struct Stored {
+    std::vector<std::u16string> favorites, papers, watermarks;
+    bool operator==(const Stored&) const = default;
+};
+
+Stored WhatTheStoresList() {
+    CFavoriteStore favorites;
+    CCustomPaperStore papers;
+    CWatermarkStore watermarks;
+    return {Listed(favorites, kFavoriteRecordSize), Listed(papers, kCustomPaperRecordSize),
+            Listed(watermarks, kWatermarkRecordSize)};
+}
+
+// A file as the stores write it, cut inside each kind of entry (and once
+// damaged inside): what reads whole is listed and loads, before the repair
+// and after it; the repair keeps the damaged file and is needed only once.
+TEST(CfgDamage, FileAsTheStoresWriteItCutInsideEachKindOfEntry) {
+    platform_testing::TempMachine machine;
+    ResetWatermarkDefaults();
+    ASSERT_TRUE(PrepareSettingsFile());
+    WorkingDevmode office(0x21), draft(0x41);
+    CFavoriteStore favorites;
+    ASSERT_TRUE(favorites.Save(u"Office", &office.parts, kFavoriteRecordSize));
+    ASSERT_TRUE(favorites.Save(u"Draft", &draft.parts, kFavoriteRecordSize));
+    ASSERT_TRUE(favorites.SaveCurrent(u"Draft", &draft.parts));
+    BYTE paper[kCustomPaperRecordSize] = {1};
+    ASSERT_TRUE(CCustomPaperStore().Save(u"Card", paper, sizeof paper));
+    ASSERT_TRUE(CCustomPaperStore().Save(u"Ticket", paper, sizeof paper));
+    ASSERT_EQ(LoadWatermarks().size(), 3u); // the built-in ones
+    WatermarkRecord own = WatermarkDefault(3);
+    devmode::Set(own, devmode::wm::Id, std::int16_t{3});
+    devmode::Set(own, devmode::wm::Name, std::u16string_view(u"Draft copy"));
+    ASSERT_TRUE(AddWatermark(own));
+    const std::string good = ReadSettings();
+    auto at = [&](const std::string& header, std::ptrdiff_t offset) {
+        const std::size_t found = good.find("<object:" + header);
+        EXPECT_NE(found, std::string::npos) << header;
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(found) + offset);
+    };
+    const std::size_t favoriteHeader = std::string("<object:Draft,type:binary,len:5576,childobjs:0>").size();
+    const std::vector<std::u16string> allMarks{u"[No Watermark]", u"Confidential", u"Watermark", u"Draft copy"};
+    const Stored whole{{u"Office", u"Draft"}, {u"Card", u"Ticket"}, allMarks};
+
+    std::string shortLength = good;
+    shortLength.replace(at("Draft,", 0), favoriteHeader, "<object:Draft,type:binary,len:5575,childobjs:0>");
+    const struct {
+        const char* what;
+        std::string text;
+        Stored kept;
+    } cases[] = {
+        {"inside a favourite's header", good.substr(0, at("Draft,", 20)), {{u"Office"}, {}, {}}},
+        {"inside a favourite's record", good.substr(0, at("Draft,", 3000)), {{u"Office"}, {}, {}}},
+        {"inside the footer behind a favourite", good.substr(0, at("Draft,", favoriteHeader + 5576 + 3)),
+         {{u"Office", u"Draft"}, {}, {}}},
+        {"inside the current setting's record", good.substr(0, at("cursetting", 200)), {whole.favorites, {}, {}}},
+        {"inside a custom paper's record", good.substr(0, at("Ticket", 80)), {whole.favorites, {u"Card"}, {}}},
+        {"inside a section's header", good.substr(0, at("watermarksetting", 10)), {whole.favorites, whole.papers, {}}},
+        {"inside a watermark's record", good.substr(0, at("Draft copy", 400)),
+         {whole.favorites, whole.papers, {u"[No Watermark]", u"Confidential", u"Watermark"}}},
+        {"a favourite's length one short", shortLength, {{u"Office"}, whole.papers, allMarks}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.text);
+        ASSERT_TRUE(IsSettingsFileDamaged());
+        EXPECT_EQ(WhatTheStoresList(), c.kept);
+        PrepareSettingsFile();
+        EXPECT_EQ(ReadSettings(), c.text); // untouched until repaired
+
+        ASSERT_TRUE(RepairSettingsFile());
+        EXPECT_FALSE(IsSettingsFileDamaged());
+        EXPECT_EQ(WhatTheStoresList(), c.kept);
+        EXPECT_EQ(ReadHost(platform::HostPath(SettingsPath() + u".damaged")), c.text);
+        std::filesystem::remove(platform::HostPath(SettingsPath() + u".damaged"));
+    }
+    // Cut inside the last footers, the file lacks nothing: it is not damaged.
+    WriteSettings(good.substr(0, good.size() - 12));
+    EXPECT_FALSE(IsSettingsFileDamaged());
+    EXPECT_EQ(WhatTheStoresList(), whole);
+}
+
+// Every file of the fuzzing corpus goes through the parser; what parses,
+// whole or salvaged, must write back to text that parses to the same text.
 TEST(CfgDamage, CorpusReplays) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(CFG_CORPUS_DIR)) {
@@ -169,7 +357,7 @@ TEST(CfgDamage, CorpusReplays) {
         std::unique_ptr<CfgObject> root;
         auto result = ParseCfgText({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, root);
         ++files;
-        if (result != CfgParseResult::Ok)
+        if (result != CfgParseResult::Ok && result != CfgParseResult::Salvaged)
             continue;
         std::string written;
         AppendCfgText(*root, written);

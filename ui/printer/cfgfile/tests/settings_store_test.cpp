@@ -24,16 +24,6 @@ std::array<BYTE, kCustomPaperRecordSize> Paper(LONG id, std::uint16_t width) {
     return record;
 }
 
-struct WorkingDevmode {
-    std::array<BYTE, devmode::kPublicSize> pub{};
-    std::array<BYTE, devmode::kPrivateSize> priv{};
-    SettingsAccess parts{pub, priv, {}};
-    explicit WorkingDevmode(BYTE fill) {
-        pub.fill(fill);
-        priv.fill(static_cast<BYTE>(fill + 1));
-    }
-};
-
 // The entries of one section as the file holds them.
 std::vector<std::string> Entries(const char* section) {
     auto document = LoadFile(SettingsPath());

@@ -2,6 +2,7 @@
 // library must write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,18 @@
 #include "platform/paths.h"
 
 namespace printprops_test {
+
+// A UI context's working device mode as the favourite store takes it: the
+// public part filled with `fill`, the private part with `fill` + 1.
+struct WorkingDevmode {
+    std::array<BYTE, devmode::kPublicSize> pub{};
+    std::array<BYTE, devmode::kPrivateSize> priv{};
+    SettingsAccess parts{pub, priv, {}};
+    explicit WorkingDevmode(BYTE fill) {
+        pub.fill(fill);
+        priv.fill(static_cast<BYTE>(fill + 1));
+    }
+};
 
 inline std::string operator""_bytes(const char* text, std::size_t size) { return std::string(text, size); }
 

@@ -301,6 +301,7 @@ void BasicPage::Attach() {
 }
 
 BOOL BasicPage::OnInitDialog() {
+    TellOfDamagedSettings(Sheet(), Context());
     SetTitle(IDS_BASIC_TITLE);
     for (const ItemText& item : kTexts)
         SetItemText(item.id, item.stringId);

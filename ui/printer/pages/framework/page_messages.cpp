@@ -1,5 +1,6 @@
 #include "pages/framework/page_messages.h"
 
+#include "cfgfile/settings_store.h"
 #include "model/process_state.h"
 #include "model/res_string.h"
 #include "platform/codepages.h"
@@ -101,6 +102,13 @@ void ShowWatermarkConflict(HWND owner, int kind, const UI_CONTEXT* context) {
 
 void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context) {
     Box(owner, context, Text(context, IDS_WATERMARK_CONFLICT_2), IDS_CONFLICT_CAPTION, MB_ICONWARNING);
+}
+
+void TellOfDamagedSettings(HWND sheet, const UI_CONTEXT* context) {
+    if (!printprops::IsSettingsFileDamaged())
+        return;
+    Box(sheet, context, Text(context, IDS_SETTINGS_DAMAGED), IDS_WARNING_CAPTION, MB_ICONWARNING | MB_OK);
+    printprops::RepairSettingsFile();
 }
 
 bool DebugTraceText(const std::u16string& text) {

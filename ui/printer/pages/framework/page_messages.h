@@ -39,6 +39,11 @@ void ShowPosterDuplexConflict(HWND owner, const UI_CONTEXT* context);
 // kind 1: string 2068; kind 2: string 2067.
 void ShowWatermarkConflict(HWND owner, int kind, const UI_CONTEXT* context);
 void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context);
+// When the user's settings file is damaged: a warning box owned by the sheet
+// says that saved settings which could not be read were left out, and only
+// then is the file written anew with what could (so the user is told once).
+// Each page that uses the settings stores runs it as it opens, before them.
+void TellOfDamagedSettings(HWND sheet, const UI_CONTEXT* context);
 
 // The string id of a media type's name; 0 for a type not listed.
 UINT MediaNameId(int mediaType);

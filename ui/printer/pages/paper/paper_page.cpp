@@ -187,6 +187,7 @@ BOOL PaperPage::OnInitDialog() {
     HWND page = Window();
     SetTitle(IDS_PAPER_TITLE);
     SetTexts();
+    TellOfDamagedSettings(Sheet(), Context());
     prepared_ = printprops::CCustomPaperStore().Init() != FALSE;
     if (!prepared_) {
         ShowPaperInitError(page);

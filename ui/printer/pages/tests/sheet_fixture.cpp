@@ -1,8 +1,15 @@
 #include "sheet_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "devmode/devmode_layout.h"
 #include "platform/dialogs.h"
+#include "platform/libraries.h"
 #include "platform/property_sheets.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
 
 LONG RunDocumentSheet(HANDLE printer, const SheetAction& act, DEVMODEW* out, DWORD mode, bool* shown, DEVMODEW* in) {
     platform::TestUser user;
@@ -50,4 +57,31 @@ BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown) {
 std::vector<std::u16string> PageTitles(HWND sheet) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     return platform::TestUser::Items(tab);
+}
+
+std::vector<platform_testing::ShippedLanguage> ShippedLanguagesRightToLeftLast() {
+    std::vector<platform_testing::ShippedLanguage> languages(std::begin(platform_testing::kShippedLanguages),
+                                                             std::end(platform_testing::kShippedLanguages));
+    std::stable_partition(languages.begin(), languages.end(), [](const auto& l) { return !l.rightToLeft; });
+    return languages;
+}
+
+std::u16string LanguageLibraryName(const platform_testing::ShippedLanguage& language) {
+    return u"7306" + platform::ToUtf16(language.code) + u".dll";
+}
+
+void UseLanguage(const platform_testing::ShippedLanguage& language) {
+    platform_testing::InstallProgram("printprops/" + platform::ToUtf8(LanguageLibraryName(language)),
+                                     std::u16string(kPluginFolder) + LanguageLibraryName(language));
+    StoreLanguage(language.word);
+}
+
+std::u16string LanguageLibraryText(const platform_testing::ShippedLanguage& language, UINT id) {
+    const std::u16string path = std::u16string(kPluginFolder) + LanguageLibraryName(language);
+    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    WCHAR text[512] = {};
+    const int chars = library != nullptr ? LoadStringW(library, id, text, 512) : 0;
+    if (library != nullptr)
+        FreeLibrary(library);
+    return std::u16string(text, static_cast<std::size_t>(std::max(chars, 0)));
 }

@@ -35,3 +35,14 @@ BOOL RunDeviceSheet(HANDLE printer, const SheetAction& act, bool* shown = nullpt
 
 // The texts of the sheet's tabs, in order.
 std::vector<std::u16string> PageTitles(HWND sheet);
+
+// The shipped languages, the right-to-left ones last: their flag stays set
+// in a process once chosen.
+std::vector<platform_testing::ShippedLanguage> ShippedLanguagesRightToLeftLast();
+// "7306<code>.dll", the language's library.
+std::u16string LanguageLibraryName(const platform_testing::ShippedLanguage& language);
+// The language's library beside the plug-in and its word stored, as the
+// installer leaves a machine of that language.
+void UseLanguage(const platform_testing::ShippedLanguage& language);
+// A text of the language's library beside the plug-in; empty when missing.
+std::u16string LanguageLibraryText(const platform_testing::ShippedLanguage& language, UINT id);

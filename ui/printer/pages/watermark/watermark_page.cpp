@@ -279,6 +279,7 @@ void WatermarkPage::InitPage() {
 }
 
 BOOL WatermarkPage::OnInitDialog() {
+    TellOfDamagedSettings(Sheet(), Context());
     FixPreviewSizes();
     InitPage();
     if (Context() != nullptr)

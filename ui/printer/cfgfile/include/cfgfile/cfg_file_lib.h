@@ -12,8 +12,8 @@ namespace printprops {
 
 // Reads the file at a Windows path (read access only: a read-only file
 // loads). A missing file is first created with the default tree. Null when
-// the file cannot be created, opened or read. A file that does not parse
-// loads with no root and `damaged` set, so the stores rebuild it.
+// the file cannot be created, opened or read. A file that does not read
+// whole loads with `damaged` set and every object that does read whole.
 std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path);
 
 // Writes the default tree: "cfgobj" holding "version" = "1.001".

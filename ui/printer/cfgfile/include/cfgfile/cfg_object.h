@@ -34,8 +34,9 @@ struct CfgObject {
 
 struct CfgDocument {
     std::u16string path; // Windows path of the file
-    std::unique_ptr<CfgObject> root; // null for an empty or damaged file
-    bool damaged = false; // the file existed but did not parse; root is then null
+    std::unique_ptr<CfgObject> root; // null for an empty file or one damaged from its start
+    // The file did not read whole: root holds what did, damaged objects were left out.
+    bool damaged = false;
 };
 
 } // namespace printprops

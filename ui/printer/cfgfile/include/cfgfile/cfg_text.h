@@ -20,18 +20,25 @@ constexpr std::size_t kCfgMaxTagBytes = 255;
 constexpr std::size_t kCfgMaxDepth = 32;
 
 enum class CfgParseResult {
-    Ok,      // root holds the tree
-    Empty,   // no object in the text; root is null
-    Damaged, // the text is not a well-formed file; root is null
+    Ok,       // root holds the tree
+    Empty,    // no object, nor anything but blanks, in the text; root is null
+    Damaged,  // not even the first object reads whole; root is null
+    Salvaged, // root holds every object that reads whole; what did not was left out
 };
 
 // Reads a whole file's bytes into a tree. Every length is checked against the
-// text: a payload longer than the bytes left, a negative length or count, a second
-// top-level object, a tag cut short (other than a footer at the very end) or
-// a malformed tag make the text damaged. Where every entry is still whole it
-// reads leniently: the children present count whatever a header claims,
-// objects left open at the end close with the file, and bytes or footers
-// behind the root are ignored.
+// text. Where every entry is whole it reads leniently: the children present
+// count whatever a header claims, objects left open at the end close with the
+// file when none of their children is missing, and bytes or footers behind the
+// root are ignored.
+//
+// A file damaged further on (cut short, or a tag or length that cannot be
+// right) keeps every object before the damage: the damaged object is left
+// out. Reading goes on behind it only where its own footer plainly ends it,
+// an entry with a payload whose footer is followed by another such entry or
+// a footer; elsewhere what follows cannot be placed and is left out too. An
+// object the end of the text closes with fewer children than its header
+// claims lost the rest to a cut.
 CfgParseResult ParseCfgText(std::span<const std::uint8_t> text, std::unique_ptr<CfgObject>& root);
 
 // The bytes of the object and its subtree, exactly as they go to the file.

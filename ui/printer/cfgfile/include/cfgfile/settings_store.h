@@ -100,10 +100,22 @@ std::u16string GetAppDataFolder();
 // False when the folder cannot be had or made.
 bool GetSettingsFilePath(std::u16string& path);
 
-// Ensures the whole tree; a file without "version" (another version's or a
-// damaged one) is replaced by a fresh file and kept beside it as
-// "<file>.damaged".
+// Ensures the whole tree; a file without "version" (another version's) is
+// replaced by a fresh file and kept beside it as "<file>.damaged". A damaged
+// file is left as it is until it is repaired: FALSE unless what reads whole
+// of it holds the whole tree.
 BOOL PrepareSettingsFile();
+
+// A settings file that does not read whole (cut short, or damaged inside):
+// the stores use every entry that reads whole and leave the file as it is,
+// so that the user can be told before it changes. True when the user's
+// settings file is so.
+bool IsSettingsFileDamaged();
+// For a caller that has told the user: a damaged settings file is kept
+// beside itself as "<file>.damaged" (".damaged.2" ...) and written anew with
+// every entry that reads whole, so it is told of once. Ensures the whole tree
+// as PrepareSettingsFile does; TRUE when the file is sound now.
+BOOL RepairSettingsFile();
 
 // Loads the custom paper of that paper id into `record` (72 bytes). On a
 // miss the record holds the last entry loaded.

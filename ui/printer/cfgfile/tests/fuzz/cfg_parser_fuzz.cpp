@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes through the settings file parser, and what
-// parses through the writer and the parser again.
+// parses, whole or salvaged from damage, through the writer and the parser
+// again: it must read back whole.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace printprops;
     std::unique_ptr<CfgObject> root;
-    if (ParseCfgText({data, size}, root) != CfgParseResult::Ok)
+    const CfgParseResult read = ParseCfgText({data, size}, root);
+    if (read != CfgParseResult::Ok && read != CfgParseResult::Salvaged)
         return 0;
     std::string written;
     AppendCfgText(*root, written);

@@ -24,19 +24,9 @@ using namespace devmode;
 using platform::TestUser;
 using platform_testing::ShippedLanguage;
 
-std::u16string LibraryName(const ShippedLanguage& language) {
-    return u"7306" + platform::ToUtf16(language.code) + u".dll";
-}
-
 // The default favourite's name as the language's library beside the plug-in holds it.
 std::u16string DefaultNameIn(const ShippedLanguage& language) {
-    const std::u16string path = std::u16string(kPluginFolder) + LibraryName(language);
-    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    WCHAR text[256] = {};
-    const int chars = library != nullptr ? LoadStringW(library, IDS_DEFAULT_FAVORITE, text, 256) : 0;
-    if (library != nullptr)
-        FreeLibrary(library);
-    return std::u16string(text, static_cast<std::size_t>(std::max(chars, 0)));
+    return LanguageLibraryText(language, IDS_DEFAULT_FAVORITE);
 }
 
 std::u16string FavoriteNameOf(const std::vector<BYTE>& dm) {
@@ -64,15 +54,6 @@ FavoritesBox OpenFavorites(HANDLE printer, const SheetAction& act = {}, std::vec
         },
         std::move(in));
     return box;
-}
-
-// The shipped languages, the right-to-left ones last: their flag stays set
-// in a process once chosen.
-std::vector<ShippedLanguage> Languages() {
-    std::vector<ShippedLanguage> languages(std::begin(platform_testing::kShippedLanguages),
-                                           std::end(platform_testing::kShippedLanguages));
-    std::stable_partition(languages.begin(), languages.end(), [](const auto& l) { return !l.rightToLeft; });
-    return languages;
 }
 
 // Installed in a language, the queue's settings, the sheet and an
@@ -103,7 +84,7 @@ TEST_P(InstalledInALanguage, TheDefaultFavoriteIsNamedInIt) {
 // An install each: a few languages, Chinese and Japanese and both
 // right-to-left ones among them; the renaming below goes through all.
 std::vector<ShippedLanguage> InstalledLanguages() {
-    std::vector<ShippedLanguage> languages = Languages();
+    std::vector<ShippedLanguage> languages = ShippedLanguagesRightToLeftLast();
     std::erase_if(languages, [](const ShippedLanguage& language) {
         const std::string_view code = language.code;
         return code != "de" && code != "ja" && code != "zhcn" && code != "ar" && code != "he";
@@ -129,11 +110,9 @@ TEST(DefaultFavoriteName, ALaterLanguageRenamesIt) {
         ASSERT_TRUE(user.Replace(SheetItem(sheet, IDC_BASIC_FAVORITES), u"Office"));
         ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_SAVE)));
     });
-    for (const ShippedLanguage& language : Languages()) {
+    for (const ShippedLanguage& language : ShippedLanguagesRightToLeftLast()) {
         SCOPED_TRACE(language.code);
-        platform_testing::InstallProgram("printprops/" + platform::ToUtf8(LibraryName(language)),
-                                         std::u16string(kPluginFolder) + LibraryName(language));
-        StoreLanguage(language.word);
+        UseLanguage(language);
         const std::u16string name = DefaultNameIn(language);
         const std::vector<std::u16string> listed{name, u"Office"};
 

@@ -1,0 +1,201 @@
+// The user's settings file, written by the sheet, then cut short: the sheet
+// and the print command keep every favourite and watermark that reads whole,
+// and say once, in the user's language, that damaged settings were left out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cfgfile/settings_store.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform_testing/programs.h"
+#include "platform_testing/shipped_languages.h"
+#include "resources/printprops_ids.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+using platform::TestUser;
+using platform_testing::ShippedLanguage;
+using Names = std::vector<std::u16string>;
+
+std::filesystem::path SettingsHostPath() {
+    std::u16string path;
+    EXPECT_TRUE(printprops::GetSettingsFilePath(path));
+    return platform::HostPath(path);
+}
+std::filesystem::path KeptHostPath() { return SettingsHostPath().string() + ".damaged"; }
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What the document sheet showed: the favourites, the watermarks and the
+// message boxes (the sheet's window beside them).
+struct SheetSeen {
+    HWND sheet = nullptr;
+    Names favorites, watermarks;
+    std::vector<platform::MessageBoxRecord> boxes;
+};
+
+SheetSeen OpenSheet(HANDLE printer, const SheetAction& act = {}) {
+    SheetSeen seen;
+    RunDocumentSheet(printer, [&](HWND sheet, TestUser& user) {
+        seen.sheet = sheet;
+        seen.favorites = TestUser::Items(SheetItem(sheet, IDC_BASIC_FAVORITES));
+        EXPECT_TRUE(user.ChoosePage(sheet, kWatermarkTab));
+        seen.watermarks = TestUser::Items(SheetItem(sheet, IDC_WM_LIST));
+        if (act)
+            act(sheet, user);
+        seen.boxes = user.MessageBoxes();
+        user.PressSheetButton(sheet, act ? IDOK : IDCANCEL);
+    });
+    return seen;
+}
+
+// Two favourites and two text watermarks, saved on the sheet as a user does.
+void SaveFavoritesAndWatermarks(HANDLE printer) {
+    OpenSheet(printer, [](HWND sheet, TestUser& user) {
+        for (const char16_t* text : {u"Urgent", u"Copy"}) {
+            user.WhenDialogWaits([&](HWND dialog) {
+                user.Replace(GetDlgItem(dialog, IDC_WMD_TEXT), text);
+                user.Click(GetDlgItem(dialog, IDOK));
+            });
+            user.Click(SheetItem(sheet, IDC_WM_NEW_TEXT));
+        }
+        ASSERT_TRUE(user.ChoosePage(sheet, kBasicTab));
+        for (const char16_t* name : {u"Office", u"Draft"}) {
+            ASSERT_TRUE(user.Replace(SheetItem(sheet, IDC_BASIC_FAVORITES), name));
+            ASSERT_TRUE(user.Click(SheetItem(sheet, IDC_BASIC_SAVE)));
+        }
+    });
+}
+
+// The command's own lines of its error output (a sanitizer's report may follow).
+std::vector<std::string> CommandLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (err.compare(start, 12, "zeruv-print:") == 0)
+            lines.push_back(err.substr(start, end - start));
+    }
+    return lines;
+}
+
+// Where an entry's record begins in the file.
+std::size_t RecordOf(const std::string& file, const std::string& name) {
+    const std::size_t header = file.find("<object:" + name + ",type:binary");
+    EXPECT_NE(header, std::string::npos) << name;
+    return file.find('>', header) + 1;
+}
+
+const Names kBuiltIn{u"[No Watermark]", u"Confidential", u"Watermark"};
+
+TEST(DamagedSettingsFile, TheSheetShowsWhatReadsWholeAndSaysSoOnce) {
+    const ShippedLanguage& english = platform_testing::kShippedLanguages[0];
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    SaveFavoritesAndWatermarks(printer);
+    const std::string written = ReadBytes(SettingsHostPath());
+    const SheetSeen whole = OpenSheet(printer);
+    ASSERT_EQ(whole.favorites, (Names{u"Default Settings", u"Office", u"Draft"}));
+    ASSERT_EQ(whole.watermarks, (Names{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent", u"Copy"}));
+    EXPECT_TRUE(whole.boxes.empty());
+
+    const struct {
+        const char* what;
+        std::size_t cut;
+        Names favorites, watermarks;
+    } cases[] = {
+        // What follows a cut favourite is gone: the watermarks start again from the built-in ones.
+        {"inside a favourite", RecordOf(written, "Draft") + 2000, {u"Default Settings", u"Office"}, kBuiltIn},
+        {"inside a watermark", RecordOf(written, "Copy") + 300, whole.favorites,
+         {u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = written.substr(0, c.cut);
+        WriteBytes(SettingsHostPath(), damaged);
+        const SheetSeen first = OpenSheet(printer);
+        EXPECT_EQ(first.favorites, c.favorites);
+        EXPECT_EQ(first.watermarks, c.watermarks);
+        ASSERT_EQ(first.boxes.size(), 1u);
+        EXPECT_EQ(first.boxes[0].owner, first.sheet);
+        EXPECT_EQ(first.boxes[0].caption, u"Warning");
+        EXPECT_EQ(first.boxes[0].text, LanguageLibraryText(english, IDS_SETTINGS_DAMAGED));
+        EXPECT_EQ(first.boxes[0].type, static_cast<UINT>(MB_ICONWARNING | MB_OK));
+        EXPECT_EQ(ReadBytes(KeptHostPath()), damaged);
+
+        // Told once: the file now holds what read whole.
+        const SheetSeen second = OpenSheet(printer);
+        EXPECT_EQ(second.favorites, c.favorites);
+        EXPECT_EQ(second.watermarks, c.watermarks);
+        EXPECT_TRUE(second.boxes.empty());
+        std::filesystem::remove(KeptHostPath());
+    }
+}
+
+TEST(DamagedSettingsFile, TheSheetSaysItInEveryShippedLanguage) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    OpenSheet(printer);
+    const std::string written = ReadBytes(SettingsHostPath());
+    const std::string damaged = written.substr(0, RecordOf(written, "Confidential") + 100);
+    for (const ShippedLanguage& language : ShippedLanguagesRightToLeftLast()) {
+        SCOPED_TRACE(language.code);
+        UseLanguage(language);
+        const std::u16string text = LanguageLibraryText(language, IDS_SETTINGS_DAMAGED);
+        ASSERT_FALSE(text.empty());
+        WriteBytes(SettingsHostPath(), damaged);
+        const SheetSeen seen = OpenSheet(printer);
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_EQ(seen.boxes[0].text, text);
+        EXPECT_EQ(seen.boxes[0].caption, LanguageLibraryText(language, IDS_WARNING_CAPTION));
+        const UINT rightToLeft = language.rightToLeft ? MB_RTLREADING | MB_RIGHT : 0;
+        EXPECT_EQ(seen.boxes[0].type, static_cast<UINT>(MB_ICONWARNING | MB_OK) | rightToLeft);
+        std::filesystem::remove(KeptHostPath());
+    }
+}
+
+// The print command as a user runs it, on the queue of the printer's own
+// drivers: the print goes on, and the damage is said once on its error output.
+TEST(DamagedSettingsFile, ThePrintCommandSaysSoOnceAndPrints) {
+    PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    SaveFavoritesAndWatermarks(printer);
+    const std::string written = ReadBytes(SettingsHostPath());
+    const std::string damaged = written.substr(0, RecordOf(written, "Copy") + 300);
+    WriteBytes(SettingsHostPath(), damaged);
+
+    const std::string queue = platform::ToUtf8(kDriverName);
+    const auto first = platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", queue, "--test-page"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(first.out.starts_with("job 1: 1 page")) << first.out;
+    std::u16string path;
+    ASSERT_TRUE(printprops::GetSettingsFilePath(path));
+    EXPECT_EQ(CommandLines(first.err),
+              std::vector<std::string>{"zeruv-print: the printer settings file " + platform::ToUtf8(path) +
+                                       " was damaged: saved settings that could not be read were left out, the "
+                                       "others kept"});
+    EXPECT_EQ(ReadBytes(KeptHostPath()), damaged);
+
+    const auto second = platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", queue, "--test-page"});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(CommandLines(second.err), std::vector<std::string>{});
+    const SheetSeen seen = OpenSheet(printer);
+    EXPECT_EQ(seen.favorites, (Names{u"Default Settings", u"Office", u"Draft"}));
+    EXPECT_EQ(seen.watermarks, (Names{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent"}));
+    EXPECT_TRUE(seen.boxes.empty());
+}
+
+} // namespace
