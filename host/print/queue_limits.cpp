@@ -32,8 +32,8 @@ std::string PaperList(const std::u16string& queue, const std::vector<WORD>& pape
 bool CopiesFit(SHORT copies, const std::u16string& queue, std::string& message) {
     const int most = DeviceCapabilitiesW(queue.c_str(), nullptr, DC_COPIES, nullptr, nullptr);
     if (most < 1 || copies <= most) return true;
-    message = "bad value for --copies: " + std::to_string(copies) + " (queue " + Quoted(queue) + " prints 1 to " +
-              std::to_string(most) + " copies)";
+    message = "bad value for --copies: " + std::to_string(copies) + " (queue " + Quoted(queue) + " prints " +
+              (most == 1 ? std::string("one copy only") : "1 to " + std::to_string(most) + " copies") + ")";
     return false;
 }
 
