@@ -248,6 +248,18 @@ TEST_F(InstalledQueue, AnApplicationsOwnSizeComesBackAndPrints) {
     }
 }
 
+// The device mode handed back names its width and length for an own size
+// alone: an application that then changes only dmPaperSize, as many do,
+// prints the paper it names, not the size it was handed.
+TEST_F(InstalledQueue, AHandedBackDeviceModeWithOnlyItsPaperChangedPrintsThatPaper) {
+    std::vector<BYTE> handedBack = Merged(AppDevmode(DM_ORIENTATION | DM_PAPERSIZE));
+    EXPECT_EQ(Of(handedBack).dmFields & kSizeFields, 0u);
+    Of(handedBack).dmPaperSize = DMPAPER_A5;
+    const Job job = Printed(handedBack);
+    ASSERT_TRUE(job.page) << job.error;
+    EXPECT_EQ(job.Item(kItemPaperCode), static_cast<DWORD>(DMPAPER_A5));
+}
+
 // Values no list of the driver holds come back as what DC_PAPERS,
 // DC_ENUMRESOLUTIONS, DC_BINS and the media list offer, the driver's
 // defaults where nothing is near, and print as they read on both roads.
