@@ -13,6 +13,7 @@
 #include "print_images.h"
 #include "print_options.h"
 #include "print_test_page.h"
+#include "queue_limits.h"
 
 namespace zeruv_print {
 namespace {
@@ -141,6 +142,10 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (!QueueDevmode(o.queue, devmode)) {
         err << "zeruv-print: " << CreateFailure(o.queue, ERROR_INVALID_PRINTER_NAME) << "\n";
         return 1;
+    }
+    if (!FitsQueue(o, o.queue, message)) {
+        err << "zeruv-print: " << message << "\n";
+        return 2;
     }
     ApplyPrintOptions(o, *reinterpret_cast<DEVMODEW*>(devmode.data()));
     TellOfDamagedSettings(err);

@@ -18,7 +18,8 @@ const char* const kPrintUsage =
     "  --quality DPI  --yresolution DPI  --scale PERCENT  --color mono|color\n"
     "  --source ID  --media ID\n"
     "  --help                print this and do nothing else\n"
-    "Settings not given come from the queue's default device mode. The machine is\n"
+    "Settings not given come from the queue's default device mode; more copies\n"
+    "than the queue prints, or a paper it does not list, are refused. The machine is\n"
     "the one in the folder ZERUV_MACHINE names (./machine when unset); only the\n"
     "main command (./scripts/run.sh) sets one up.\n";
 
@@ -102,7 +103,12 @@ void ApplyPrintOptions(const PrintOptions& o, DEVMODEW& dm) {
         case DM_COPIES: dm.dmCopies = value; break;
         case DM_COLLATE: dm.dmCollate = value; break;
         case DM_ORIENTATION: dm.dmOrientation = value; break;
-        case DM_PAPERSIZE: dm.dmPaperSize = value; break;
+        case DM_PAPERSIZE:
+            // The paper named says its size: a width and length left named
+            // by the queue's device mode would override it.
+            dm.dmPaperSize = value;
+            dm.dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+            break;
         case DM_DUPLEX: dm.dmDuplex = value; break;
         case DM_PRINTQUALITY: dm.dmPrintQuality = value; break;
         case DM_YRESOLUTION: dm.dmYResolution = value; break;

@@ -4,6 +4,7 @@
 #include "cfgfile/settings_store.h"
 #include "devmode/devmode_rules.h"
 #include "model/known_paper.h"
+#include "model/listed_values.h"
 #include "nup/nup.h"
 
 #include <utility>
@@ -49,16 +50,13 @@ BOOL VaildateSetUIData(PrinterDevmode& dm)
     RepairPrintedLayout(pv);
     Clamp16(pv, priv::Thickness, 0, 4, 2);
 
+    // Every public request is brought to what the plug-in lists and hands
+    // back, so a device mode prints alike straight from an application and
+    // through the plug-in. The driver's own table then gives the device code.
+    PublicValuesToList(pb);
+    TakeAskedPaper(pb, pb);
     const int row = GetPaperArrayIndex(Get(pb, pub::dmPaperSize), PaperTable);
-    if (row < 0) {
-        // The plug-in's own papers this table lacks, and the stored custom
-        // papers, print at the size the plug-in gives them, whatever size the
-        // device mode carries: the sheet and an application's device mode
-        // print alike.
-        SetKnownPaper(pb, Get(pb, pub::dmPaperSize));
-        Clamp16(pb, pub::dmPaperWidth, cpaper::kMinWidthTenths, cpaper::kMaxWidthTenths, 2100);
-        Clamp16(pb, pub::dmPaperLength, cpaper::kMinLengthTenths, cpaper::kMaxLengthTenths, 2970);
-    } else if (PaperTable[row].manualFeed != 0) {
+    if (row >= 0 && PaperTable[row].manualFeed != 0) {
         Set(pb, pub::dmDefaultSource, kSourceManualFeed);
     }
     return TRUE;

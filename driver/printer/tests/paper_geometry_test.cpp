@@ -1,5 +1,7 @@
 #include "printer/paper_geometry.h"
 
+#include "model/locale_helpers.h"
+
 #include <platform/bytes.h>
 #include <platform_testing/temp_machine.h>
 
@@ -124,8 +126,9 @@ TEST(PaperGeometry, ValidationRepairsOutOfRangeValues)
     EXPECT_EQ(GetU16LE(dm, kPriv + 280), 1);
     EXPECT_EQ(GetU16LE(dm, kPriv + 1952), 2);
     EXPECT_EQ(GetU16LE(dm, kPriv + 1956), 100);
-    EXPECT_EQ(GetU16LE(dm, 82), 2100); // custom width out of 750..2160
-    EXPECT_EQ(GetU16LE(dm, 80), 2970); // custom length out of 1480..3560
+    EXPECT_EQ(GetU16LE(dm, 78), 256);
+    EXPECT_EQ(GetU16LE(dm, 82), 750);  // an own width below 750: the narrowest
+    EXPECT_EQ(GetU16LE(dm, 80), 3560); // an own length above 3560: the longest
     EXPECT_EQ(GetU16LE(dm, 88), 7);    // not a paper fed by hand
 
     // A paper of the plug-in's list this table lacks takes the plug-in's size.
@@ -172,11 +175,55 @@ TEST(PaperGeometry, PaperFedByHandGetsManualFeed)
     ASSERT_TRUE(Validate(envelope));
     EXPECT_EQ(GetU16LE(envelope, 88), 4);
 
-    std::vector<BYTE> a4 = Devmode(9, 100, 100); // table papers keep their custom fields
+    // A size not named by dmFields: the paper's number says it.
+    std::vector<BYTE> a4 = Devmode(9, 100, 100);
     PutU16LE(a4, 88, 1);
     ASSERT_TRUE(Validate(a4));
     EXPECT_EQ(GetU16LE(a4, 88), 1);
-    EXPECT_EQ(GetU16LE(a4, 82), 100);
+    EXPECT_EQ(GetU16LE(a4, 82), 2100);
+}
+
+// A job's device mode straight from an application is brought to what the
+// plug-in lists, as its merge brings it: copies 1 to 999, the listed
+// resolutions, sources and media, a listed paper or an own size.
+TEST(PaperGeometry, ValidationBringsRequestsToWhatIsListed)
+{
+    platform_testing::TempMachine machine;
+    struct Case {
+        const char* what;
+        size_t offset;
+        DWORD in;
+        DWORD expected;
+    } cases[] = {
+        {"copies -5", 86, 0xFFFB, 1},        {"copies 10000", 86, 10000, 999},   {"copies 999", 86, 999, 999},
+        {"quality -9", 90, 0xFFF7, 600},     {"quality 32000", 90, 32000, 1200}, {"quality high", 90, 0xFFFC, 1200},
+        {"source 999", 88, 999, 7},          {"source manual", 88, 4, 4},        {"media 0xFFFF", 196, 0xFFFF, 1},
+        {"media labels", 196, 261, 261},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> dm = Devmode(9);
+        if (c.offset == 196) {
+            PutU32LE(dm, c.offset, c.in);
+        } else {
+            PutU16LE(dm, c.offset, static_cast<WORD>(c.in));
+        }
+        ASSERT_TRUE(Validate(dm));
+        EXPECT_EQ(c.offset == 196 ? GetU32LE(dm, c.offset) : GetU16LE(dm, c.offset), c.expected);
+    }
+    // Width and length named override the paper's number.
+    std::vector<BYTE> own = Devmode(9, 1000, 1500);
+    PutU32LE(own, 72, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
+    ASSERT_TRUE(Validate(own));
+    EXPECT_EQ(GetU16LE(own, 78), 256);
+    EXPECT_EQ(GetU16LE(own, 82), 1000);
+    EXPECT_EQ(GetU16LE(own, 80), 1500);
+    // A paper nobody lists is the locale's.
+    for (SHORT paper : {SHORT{9999}, SHORT{-1}, SHORT{300}}) {
+        std::vector<BYTE> unknown = Devmode(paper);
+        ASSERT_TRUE(Validate(unknown));
+        EXPECT_EQ(GetU16LE(unknown, 78), IsMetricLocale() ? 9 : 1) << paper;
+    }
 }
 
 } // namespace

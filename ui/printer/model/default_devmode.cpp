@@ -4,6 +4,7 @@
 
 #include "devmode/devmode_layout.h"
 #include "devmode/devmode_rules.h"
+#include "model/known_paper.h"
 #include "model/language.h"
 #include "model/locale_helpers.h"
 #include "model/os_helpers.h"
@@ -52,6 +53,7 @@ HRESULT InitPublicDevmode(Bytes p, std::optional<std::u16string_view> deviceName
     Set(p, pub::dmYResolution, 600);
     Set(p, pub::dmTTOption, 1);
     Set(p, pub::dmMediaType, 1u);
+    MarkPaperSizeFields(p);
     return S_OK;
 }
 

@@ -10,6 +10,10 @@
 #include "platform/win_errors.h"
 #include "resources/printprops_ids.h"
 
+// The public fields the driver takes (DC_FIELDS): orientation, paper size,
+// length and width, scale, copies, source, print quality, colour, duplex,
+// y resolution and collate. The default record names the same but the width
+// and length, which its listed paper says by its number.
 inline constexpr DWORD kDefaultDmFields = 0xBF1F;
 inline constexpr UINT kDefaultFavoriteNameId = IDS_DEFAULT_FAVORITE;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devmode/devmode_layout.h"
+#include "model/known_paper.h"
 
 using namespace devmode;
 
@@ -81,6 +82,9 @@ BOOL CopyDevmodeOut(ConstBytes working, Bytes out) {
         return FALSE;
     }
     std::copy_n(working.begin(), whole, out.begin());
+    if (whole >= kPublicSize) {
+        MarkPaperSizeFields(out.first(kPublicSize));
+    }
     return TRUE;
 }
 

@@ -18,7 +18,9 @@ DWORD ConvertDevmode(devmode::Bytes target, devmode::ConstBytes source);
 // The working device mode into `out`, whole and in the current form
 // whatever form the caller's own device mode had, as a driver's conversion
 // hands it back: an application that gave an older or smaller record gets
-// every setting the user made. FALSE when `out` cannot hold it.
+// every setting the user made. Its width and length are named in dmFields
+// for an own size alone (MarkPaperSizeFields). FALSE when `out` cannot hold
+// it.
 BOOL CopyDevmodeOut(devmode::ConstBytes working, devmode::Bytes out);
 
 // Our working device mode is always of our own format: 220 public bytes, a

@@ -8,7 +8,7 @@
 #include "devmode/printer_devmode.h"
 #include "model/devmode_convert.h"
 #include "model/known_paper.h"
-#include "model/locale_helpers.h"
+#include "model/listed_values.h"
 #include "model/validate_devmode.h"
 
 using namespace devmode;
@@ -18,25 +18,6 @@ namespace {
 constexpr DWORD kPaperBits = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-void MergePaper(Bytes own, ConstBytes in) {
-    // A paper the plug-in knows is printed at its own size (a stored custom
-    // paper at its record's, which may have changed since the device mode
-    // was made), whatever size came in.
-    const int id = Get(in, pub::dmPaperSize);
-    if (SetKnownPaper(own, id)) {
-        return;
-    }
-    const int width = Get(in, pub::dmPaperWidth);
-    const int length = Get(in, pub::dmPaperLength);
-    if (cpaper::IsWidthInWindow(width) && cpaper::IsLengthInWindow(length) && id != 0) {
-        Set(own, pub::dmPaperSize, static_cast<std::int16_t>(id));
-        Set(own, pub::dmPaperWidth, static_cast<std::int16_t>(width));
-        Set(own, pub::dmPaperLength, static_cast<std::int16_t>(length));
-        return;
-    }
-    SetKnownPaper(own, IsMetricLocale() != FALSE ? DMPAPER_A4 : DMPAPER_LETTER);
-}
 
 // `inPriv` is whatever private part the caller's record carries.
 void MergeDuplex(Bytes own, ConstBytes in, ConstBytes inPriv) {
@@ -52,8 +33,8 @@ void MergeDuplex(Bytes own, ConstBytes in, ConstBytes inPriv) {
     }
 }
 
-// The public fields whose dmFields bit both records carry, each within its
-// valid values; `inPriv` as for MergeDuplex.
+// The public fields whose dmFields bit both records carry, each brought to
+// the values the printer lists; `inPriv` as for MergeDuplex.
 void MergeFields(Bytes own, ConstBytes in, ConstBytes inPriv) {
     const DWORD both = Get(own, pub::dmFields) & Get(in, pub::dmFields);
     if (both & DM_ORIENTATION) {
@@ -63,13 +44,10 @@ void MergeFields(Bytes own, ConstBytes in, ConstBytes inPriv) {
         }
     }
     if (both & DM_COPIES) {
-        const int v = Get(in, pub::dmCopies);
-        if (InRange(v, 1, 999)) {
-            Set(own, pub::dmCopies, static_cast<std::int16_t>(v));
-        }
+        Set(own, pub::dmCopies, CopiesToList(Get(in, pub::dmCopies)));
     }
     if (both & DM_PRINTQUALITY) {
-        Set(own, pub::dmPrintQuality, Get(in, pub::dmPrintQuality));
+        Set(own, pub::dmPrintQuality, PrintQualityToList(Get(in, pub::dmPrintQuality)));
     }
     if (both & DM_YRESOLUTION) {
         const int v = Get(in, pub::dmYResolution);
@@ -80,17 +58,17 @@ void MergeFields(Bytes own, ConstBytes in, ConstBytes inPriv) {
     if (both & DM_DUPLEX) {
         MergeDuplex(own, in, inPriv);
     }
+    // Zero asks for no medium.
     if (Get(in, pub::dmMediaType) != 0) {
-        Set(own, pub::dmMediaType, Get(in, pub::dmMediaType));
+        Set(own, pub::dmMediaType, MediaToList(Get(in, pub::dmMediaType)));
     }
-    if (both & kPaperBits) {
-        MergePaper(own, in);
+    // The paper is asked for by the incoming bits alone: ours name the
+    // width and length only while an application's own size is in force.
+    if (Get(in, pub::dmFields) & kPaperBits) {
+        TakeAskedPaper(own, in);
     }
     if (both & DM_DEFAULTSOURCE) {
-        const int v = Get(in, pub::dmDefaultSource);
-        if (v >= 1) {
-            Set(own, pub::dmDefaultSource, static_cast<std::int16_t>(v));
-        }
+        Set(own, pub::dmDefaultSource, SourceToList(Get(in, pub::dmDefaultSource)));
     }
     if (both & DM_SCALE) {
         Set(own, pub::dmScale, Get(in, pub::dmScale));
@@ -129,12 +107,18 @@ BOOL MergePrinterDevmode(Bytes own, ConstBytes in) {
     }
     const std::size_t inPrivate =
         std::min<std::size_t>(static_cast<std::uint16_t>(Get(in, pub::dmDriverExtra)), in.size() - inPublic);
+    const bool sourceAsked = (Get(own, pub::dmFields) & Get(current, pub::dmFields) & DM_DEFAULTSOURCE) != 0;
     MergeFields(own, current, in.subspan(inPublic, inPrivate));
     if (taken.privateTaken && taken.dm.IsFullFormat() &&
         static_cast<std::uint16_t>(Get(own, pub::dmDriverExtra)) == kPrivateSize) {
         std::copy_n(taken.dm.priv().begin(), kPrivateSize, ownPriv.begin());
         ValidatePrivateDevmode(ownPriv);
     }
+    // The sheet shows the source by the private tray: it shows the one asked for.
+    if (sourceAsked) {
+        Set(ownPriv, priv::SourceTray, SourceTrayOf(Get(own, pub::dmDefaultSource)));
+    }
+    MarkPaperSizeFields(own.first(kPublicSize));
     // The merged record prints as it reads: no two-sided printing on a
     // paper or medium printed on one side only.
     KeepOneSided(own.first(kPublicSize), ownPriv);

@@ -66,6 +66,7 @@ set(PRINTPROPS_PAGE_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/custom_size_limits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/one_sided_paper_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paper/tests/every_paper_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paper/tests/own_paper_size_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/application_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework/tests/apply_devmode_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/property_sheets_test.cpp

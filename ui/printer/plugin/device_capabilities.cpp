@@ -5,6 +5,7 @@
 
 #include "devmode/devmode_layout.h"
 #include "model/language.h"
+#include "model/listed_values.h"
 #include "model/os_helpers.h"
 #include "model/paper_table.h"
 #include "model/res_string.h"
@@ -24,18 +25,6 @@ namespace {
 constexpr DWORD kFailed = static_cast<DWORD>(-1);
 constexpr int kPaperNameChars = 64;
 constexpr int kBinNameChars = 24;
-
-struct Bin {
-    WORD id;
-    UINT nameId;
-};
-constexpr Bin kBins[] = {{7, IDS_BIN_AUTO}, {4, IDS_BIN_MANUAL}};
-
-struct Resolution {
-    LONG x;
-    LONG y;
-};
-constexpr Resolution kResolutions[] = {{600, 600}, {1200, 600}};
 
 // The caller's output as bytes: `count` items of `itemSize` bytes.
 std::span<std::uint8_t> Output(PVOID output, std::size_t count, std::size_t itemSize) {
@@ -155,7 +144,8 @@ DWORD PaperNames(PVOID output, bool withCustom) {
 }
 
 DWORD BinNames(PVOID output) {
-    constexpr DWORD count = std::size(kBins);
+    const auto bins = ListedSources();
+    const DWORD count = static_cast<DWORD>(bins.size());
     if (output == nullptr) {
         return count;
     }
@@ -165,32 +155,32 @@ DWORD BinNames(PVOID output) {
     }
     auto out = Output(output, count, kBinNameChars * 2);
     for (std::size_t i = 0; i < count; ++i) {
-        PutName(out, i, kBinNameChars, LoadName(library.get(), kBins[i].nameId, kBinNameChars));
+        PutName(out, i, kBinNameChars, LoadName(library.get(), bins[i].nameId, kBinNameChars));
     }
     return count;
 }
 
 DWORD Bins(PVOID output) {
-    constexpr DWORD count = std::size(kBins);
+    const auto bins = ListedSources();
     if (output != nullptr) {
-        auto out = Output(output, count, 2);
-        for (std::size_t i = 0; i < count; ++i) {
-            platform::PutU16LE(out, 2 * i, kBins[i].id);
+        auto out = Output(output, bins.size(), 2);
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            platform::PutU16LE(out, 2 * i, static_cast<WORD>(bins[i].bin));
         }
     }
-    return count;
+    return static_cast<DWORD>(bins.size());
 }
 
 DWORD Resolutions(PVOID output) {
-    constexpr DWORD count = std::size(kResolutions);
+    const auto resolutions = ListedResolutions();
     if (output != nullptr) {
-        auto out = Output(output, count, 8);
-        for (std::size_t i = 0; i < count; ++i) {
-            platform::PutU32LE(out, 8 * i, static_cast<std::uint32_t>(kResolutions[i].x));
-            platform::PutU32LE(out, 8 * i + 4, static_cast<std::uint32_t>(kResolutions[i].y));
+        auto out = Output(output, resolutions.size(), 8);
+        for (std::size_t i = 0; i < resolutions.size(); ++i) {
+            platform::PutU32LE(out, 8 * i, static_cast<std::uint32_t>(resolutions[i].x));
+            platform::PutU32LE(out, 8 * i + 4, static_cast<std::uint32_t>(resolutions[i].y));
         }
     }
-    return count;
+    return static_cast<DWORD>(resolutions.size());
 }
 
 DWORD Capability(LPWSTR deviceName, WORD capability, PVOID output, const DEVMODEW* callerDevmode) {
@@ -204,15 +194,20 @@ DWORD Capability(LPWSTR deviceName, WORD capability, PVOID output, const DEVMODE
     auto u16 = [&](I16Field f) { return static_cast<DWORD>(static_cast<WORD>(Get(dm, f))); };
     switch (capability) {
     case DC_FIELDS:
-        return Get(dm, pub::dmFields);
+        // A size of the application's own is always taken, whether or not
+        // the merged record carries one.
+        return Get(dm, pub::dmFields) | DM_PAPERWIDTH | DM_PAPERLENGTH;
     case DC_PAPERS:
         return Papers(output);
     case DC_PAPERSIZE:
         return PaperSizes(output, orientation);
+    // The sizes of its own an application's device mode may ask for.
     case DC_MINEXTENT:
-        return portrait ? MakeLong(762, 1270) : MakeLong(1270, 762);
+        return portrait ? MakeLong(cpaper::kMinWidthTenths, cpaper::kMinLengthTenths)
+                        : MakeLong(cpaper::kMinLengthTenths, cpaper::kMinWidthTenths);
     case DC_MAXEXTENT:
-        return portrait ? MakeLong(2159, 3556) : MakeLong(3556, 2159);
+        return portrait ? MakeLong(cpaper::kMaxWidthTenths, cpaper::kMaxLengthTenths)
+                        : MakeLong(cpaper::kMaxLengthTenths, cpaper::kMaxWidthTenths);
     case DC_BINS:
         return Bins(output);
     case DC_DUPLEX:
@@ -241,7 +236,7 @@ DWORD Capability(LPWSTR deviceName, WORD capability, PVOID output, const DEVMODE
     case DC_ORIENTATION:
         return 90;
     case DC_COPIES:
-        return 999;
+        return kMaxCopies;
     case DC_BINADJUST:
         return 0;
     case DC_COLLATE:

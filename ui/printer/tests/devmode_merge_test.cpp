@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "devmode/devmode_layout.h"
@@ -10,6 +11,7 @@
 #include "model/default_devmode.h"
 #include "model/devmode_convert.h"
 #include "model/devmode_merge.h"
+#include "model/paper_table.h"
 #include "platform/machine_settings.h"
 #include "platform/records.h"
 #include "platform_testing/temp_machine.h"
@@ -44,6 +46,8 @@ protected:
 
 } // namespace
 
+// Each public field asked for comes back as a value the printer lists:
+// DC_COPIES' 1 to 999, DC_ENUMRESOLUTIONS' 600 and 1200, DC_BINS' 7, 4 and 1.
 TEST_F(DevmodeMerge, PublicFieldsTable) {
     struct Case {
         const char* what;
@@ -51,14 +55,36 @@ TEST_F(DevmodeMerge, PublicFieldsTable) {
         std::int16_t in;
         std::int16_t expected;
     } cases[] = {
-        {"orientation 2", pub::dmOrientation, 2, 2},   {"orientation 3", pub::dmOrientation, 3, 1},
-        {"copies 999", pub::dmCopies, 999, 999},       {"copies 1000", pub::dmCopies, 1000, 1},
-        {"quality as is", pub::dmPrintQuality, -3, -3}, {"y 1200 gives 600", pub::dmYResolution, 1200, 600},
-        {"y 300 ignored", pub::dmYResolution, 300, 600}, {"duplex 3", pub::dmDuplex, 3, 3},
-        {"duplex 4 ignored", pub::dmDuplex, 4, 1},     {"duplex 0 ignored", pub::dmDuplex, 0, 1},
-        {"source 0 ignored", pub::dmDefaultSource, 0, 7}, {"source 15", pub::dmDefaultSource, 15, 15},
-        {"scale as is", pub::dmScale, 400, 400},       {"collate 1", pub::dmCollate, 1, 1},
-        {"collate 2 ignored", pub::dmCollate, 2, 0},   {"colour becomes 1", pub::dmColor, 2, 1},
+        {"orientation 2", pub::dmOrientation, 2, 2},
+        {"orientation 3", pub::dmOrientation, 3, 1},
+        {"copies 999", pub::dmCopies, 999, 999},
+        {"copies 1000: at most 999", pub::dmCopies, 1000, 999},
+        {"copies 10000", pub::dmCopies, 10000, 999},
+        {"copies -5: once", pub::dmCopies, -5, 1},
+        {"copies 0", pub::dmCopies, 0, 1},
+        {"quality 1200", pub::dmPrintQuality, 1200, 1200},
+        {"quality 32000: the nearest", pub::dmPrintQuality, 32000, 1200},
+        {"quality 300: the nearest", pub::dmPrintQuality, 300, 600},
+        {"quality 900, as near to both: the lower", pub::dmPrintQuality, 900, 600},
+        {"quality high", pub::dmPrintQuality, -4, 1200},
+        {"quality draft", pub::dmPrintQuality, -1, 600},
+        {"quality low", pub::dmPrintQuality, -2, 600},
+        {"quality medium", pub::dmPrintQuality, -3, 600},
+        {"quality -9: none such", pub::dmPrintQuality, -9, 600},
+        {"quality 0", pub::dmPrintQuality, 0, 600},
+        {"y 1200 gives 600", pub::dmYResolution, 1200, 600},
+        {"y 300 ignored", pub::dmYResolution, 300, 600},
+        {"duplex 3", pub::dmDuplex, 3, 3},
+        {"duplex 4 ignored", pub::dmDuplex, 4, 1},
+        {"duplex 0 ignored", pub::dmDuplex, 0, 1},
+        {"source manual", pub::dmDefaultSource, 4, 4},
+        {"source tray 1", pub::dmDefaultSource, 1, 1},
+        {"source 0: automatic", pub::dmDefaultSource, 0, 7},
+        {"source 999: automatic", pub::dmDefaultSource, 999, 7},
+        {"scale as is", pub::dmScale, 400, 400},
+        {"collate 1", pub::dmCollate, 1, 1},
+        {"collate 2 ignored", pub::dmCollate, 2, 0},
+        {"colour becomes 1", pub::dmColor, 2, 1},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -73,38 +99,80 @@ TEST_F(DevmodeMerge, PublicFieldsTable) {
     Set(in, pub::dmFields, Get(in, pub::dmFields) & ~DWORD{DM_COPIES});
     ASSERT_TRUE(MergePrinterDevmode(own, in));
     EXPECT_EQ(Own(pub::dmCopies), 1);
-    // The media type is taken whenever it is non-zero.
+    // The media type is taken whenever it is non-zero, as one of the list.
     Set(in, pub::dmFields, DM_ORIENTATION);
-    Set(in, pub::dmMediaType, 259u);
-    ASSERT_TRUE(MergePrinterDevmode(own, in));
-    EXPECT_EQ(Get(own, pub::dmMediaType), 259u);
+    for (auto [media, expected] : {std::pair{259u, 259u}, {0xFFFFu, 1u}, {2u, 2u}, {0u, 2u}}) {
+        Set(in, pub::dmMediaType, media);
+        ASSERT_TRUE(MergePrinterDevmode(own, in));
+        EXPECT_EQ(Get(own, pub::dmMediaType), expected) << media;
+    }
 }
 
+// The sheet shows the source by the private tray: a source asked for is the
+// tray shown, even behind a private part of ours that says another.
+TEST_F(DevmodeMerge, TheTrayFollowsTheSourceAskedFor) {
+    for (auto [source, tray] : {std::pair<std::int16_t, std::int16_t>{4, 1}, {1, 2}, {7, 0}, {999, 0}}) {
+        SetUp();
+        Image in = full;
+        Set(in, pub::dmDefaultSource, source);
+        Set(Bytes(in).subspan(220), priv::SourceTray, static_cast<std::int16_t>(2 - tray));
+        ASSERT_TRUE(MergePrinterDevmode(own, in));
+        EXPECT_EQ(Get(Bytes(own).subspan(220), priv::SourceTray), tray) << source;
+    }
+}
+
+// The paper asked for: width and length, when named (or behind paper 0 or
+// 256), override the number as Windows documents them; a size of a listed
+// paper is that paper, any other an own size brought into 750..2160 x
+// 1480..3560; without a size the number, a paper not listed giving the
+// locale's. Only an own size leaves with its width and length named.
 TEST_F(DevmodeMerge, PaperTable) {
+    constexpr DWORD kSize = DM_PAPERWIDTH | DM_PAPERLENGTH;
     struct Case {
         std::int16_t id, width, length;
+        DWORD fields;
         DWORD country;
         std::int16_t outId, outWidth, outLength;
     } cases[] = {
-        {5, 0, 0, 49, 5, 2159, 3556},             // from the paper table
-        {280, 0, 0, 1, 280, 1140, 1620},          // the driver's own paper
-        {256, 2000, 3000, 49, 256, 2000, 3000},   // custom size taken as is
-        {256, 700, 3000, 49, 9, 2100, 2970},      // too narrow: A4 by country
-        {256, 700, 3000, 1, 1, 2159, 2794},       // ... or Letter
-        {0, 2000, 3000, 49, 9, 2100, 2970},       // no id
-        {8, 2970, 4200, 1, 1, 2159, 2794},        // A3 is not offered
+        {5, 0, 0, 0, 49, 5, 2159, 3556},               // from the paper table
+        {280, 0, 0, 0, 1, 280, 1140, 1620},            // the driver's own paper
+        {11, 2100, 2970, 0, 49, 11, 1480, 2100},       // a size not named: the number
+        {256, 2000, 3000, 0, 49, 256, 2000, 3000},     // 256 says a size follows
+        {0, 1000, 1500, 0, 49, 256, 1000, 1500},       // ... and so does 0
+        {0, 1000, 1500, kSize, 1, 256, 1000, 1500},
+        {256, 700, 3000, 0, 49, 256, 750, 3000},       // too narrow: the narrowest
+        {256, 3000, 5000, kSize, 49, 256, 2160, 3560}, // too big: the biggest
+        {256, 0, 3000, kSize, 49, 9, 2100, 2970},      // no width: A4 by country
+        {256, 0, 0, 0, 1, 1, 2159, 2794},              // ... or Letter
+        {9, 1000, 1500, kSize, 49, 256, 1000, 1500},   // the size overrides the number
+        {9, 2159, 2794, kSize, 49, 1, 2159, 2794},     // ... Letter's size is Letter
+        {9, 2100, 2970, kSize, 1, 9, 2100, 2970},      // ... the number's own size keeps it
+        {13, 1821, 2569, kSize, 49, 13, 1820, 2570},   // ... within its rounding
+        {279, 1200, 2350, kSize, 49, 279, 1200, 2350}, // 278 has that size too
+        {256, 2100, 2970, kSize, 1, 9, 2100, 2970},    // an own size that is A4
+        {8, 2970, 4200, 0, 1, 1, 2159, 2794},          // A3 is not offered
+        {8, 2970, 4200, kSize, 49, 256, 2160, 3560},   // ... its size is brought into reach
+        {9999, 0, 0, 0, 49, 9, 2100, 2970},            // no such paper
+        {-1, 0, 0, 0, 1, 1, 2159, 2794},
+        {300, 0, 0, 0, 49, 9, 2100, 2970},             // no such custom paper
+        {300, 1000, 1500, kSize, 49, 256, 1000, 1500},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.id << " " << c.width << " x " << c.length << " fields "
+                                        << c.fields << " country " << c.country);
         SetUp();
         SetCountry(c.country);
         Image in = publicOnly;
+        Set(in, pub::dmFields, (Get(in, pub::dmFields) & ~kSize) | c.fields);
         Set(in, pub::dmPaperSize, c.id);
         Set(in, pub::dmPaperWidth, c.width);
         Set(in, pub::dmPaperLength, c.length);
         ASSERT_TRUE(MergePrinterDevmode(own, in));
-        EXPECT_EQ(Own(pub::dmPaperSize), c.outId) << c.id;
-        EXPECT_EQ(Own(pub::dmPaperWidth), c.outWidth) << c.id;
-        EXPECT_EQ(Own(pub::dmPaperLength), c.outLength) << c.id;
+        EXPECT_EQ(Own(pub::dmPaperSize), c.outId);
+        EXPECT_EQ(Own(pub::dmPaperWidth), c.outWidth);
+        EXPECT_EQ(Own(pub::dmPaperLength), c.outLength);
+        EXPECT_EQ(Get(own, pub::dmFields) & (kSize | DM_PAPERSIZE),
+                  c.outId == DMPAPER_USER ? kSize | DM_PAPERSIZE : DWORD{DM_PAPERSIZE});
     }
 }
 
@@ -194,9 +262,29 @@ TEST_F(DevmodeMerge, OlderAndSmallerFormsAreTakenFieldByField) {
     EXPECT_EQ(Get(Bytes(own).subspan(220), priv::MultipleUp), 9);
 }
 
+namespace {
+
+// The store holds one custom paper, 288, of 100 x 200 mm.
+BOOL OneStoredCustomPaper(LONG id, BYTE* record) {
+    if (id != 288) {
+        return FALSE;
+    }
+    std::span<BYTE, kCustomPaperSize> r(record, kCustomPaperSize);
+    std::fill(r.begin(), r.end(), 0);
+    Set(r, cpaper::Width, 2362);
+    Set(r, cpaper::Length, 4724);
+    Set(r, cpaper::PaperId, 288);
+    Set(r, cpaper::WidthF, 2362.2f);
+    Set(r, cpaper::LengthF, 4724.4f);
+    return TRUE;
+}
+
+} // namespace
+
 // Two-sided printing asked for on a paper or medium printed on one side
 // only is turned off by the merge, the manual two-sided box included.
 TEST_F(DevmodeMerge, OneSidedPapersAndMediaTurnTwoSidedPrintingOff) {
+    SetCustomPaperLookup(OneStoredCustomPaper);
     struct Case {
         std::int16_t paper;
         std::uint32_t media;
@@ -222,6 +310,7 @@ TEST_F(DevmodeMerge, OneSidedPapersAndMediaTurnTwoSidedPrintingOff) {
         EXPECT_EQ(Own(pub::dmDuplex), c.outDuplex);
         EXPECT_EQ(Get(Bytes(own).subspan(220), priv::Duplex), c.outPrivate);
     }
+    SetCustomPaperLookup(nullptr);
 }
 
 TEST_F(DevmodeMerge, RefusedLeavesOwnUnchanged) {

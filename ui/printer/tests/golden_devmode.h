@@ -32,7 +32,9 @@ inline Image Golden(bool metric, const std::string& noWatermarkName = "(none)") 
     Put16(b, 66, 0x600);
     Put16(b, 68, 220);
     Put16(b, 70, 4844);
-    Put32(b, 72, 0xBF1F);
+    // Every field the driver takes but the width and length, which the
+    // listed paper says by its number.
+    Put32(b, 72, 0xBF13);
     Put16(b, 76, 1);
     Put16(b, 78, metric ? 9 : 1);
     Put16(b, 80, metric ? 2970 : 2794);

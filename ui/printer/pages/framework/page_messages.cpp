@@ -1,6 +1,7 @@
 #include "pages/framework/page_messages.h"
 
 #include "cfgfile/settings_store.h"
+#include "model/listed_values.h"
 #include "model/process_state.h"
 #include "model/res_string.h"
 #include "platform/codepages.h"
@@ -66,9 +67,9 @@ int AskYesNo(HWND owner, UINT textId) {
 }
 
 UINT MediaNameId(int mediaType) {
-    for (const MediaName& row : kMediaNames) {
-        if (row.mediaType == mediaType) {
-            return row.stringId;
+    for (const ListedMedium& row : ListedMedia()) {
+        if (row.type == static_cast<DWORD>(mediaType)) {
+            return row.nameId;
         }
     }
     return 0;

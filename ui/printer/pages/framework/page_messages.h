@@ -45,16 +45,8 @@ void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context);
 // Each page that uses the settings stores runs it as it opens, before them.
 void TellOfDamagedSettings(HWND sheet, const UI_CONTEXT* context);
 
-// The string id of a media type's name; 0 for a type not listed.
+// The string id of a media type's name (ListedMedia); 0 for a type not listed.
 UINT MediaNameId(int mediaType);
-struct MediaName {
-    int mediaType;
-    UINT stringId;
-};
-// The media types in the order the pages list them.
-inline constexpr MediaName kMediaNames[] = {
-    {1, IDS_MEDIA_PLAIN}, {289, IDS_MEDIA_289}, {259, IDS_MEDIA_259}, {286, IDS_MEDIA_286},
-    {261, IDS_MEDIA_261}, {2, IDS_MEDIA_2},     {263, IDS_MEDIA_263}};
 
 // A failure text of the pages for the debugger output; whether it was written.
 bool DebugTraceText(const std::u16string& text);

@@ -1,6 +1,7 @@
 #include "pages/framework/paper_index_map.h"
 
 #include "devmode/devmode_layout.h"
+#include "model/listed_values.h"
 #include "plugin/ui_context.h"
 
 namespace {
@@ -34,9 +35,12 @@ int PaperIndexMap::IndexOf(int paperId) const {
 }
 
 void SetSourceFromTray(int tray, UI_CONTEXT* context) {
-    static constexpr std::int16_t kSources[] = {7, 4, 1};
-    if (context == nullptr || tray < 0 || tray > 2) {
+    if (context == nullptr) {
         return;
     }
-    devmode::Set(context->settings.publicPart, devmode::pub::dmDefaultSource, kSources[tray]);
+    for (const ListedSource& source : ListedSources()) {
+        if (source.tray == tray) {
+            devmode::Set(context->settings.publicPart, devmode::pub::dmDefaultSource, source.bin);
+        }
+    }
 }

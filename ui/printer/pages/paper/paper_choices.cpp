@@ -25,11 +25,13 @@ short Public(SettingsAccess* settings, DWORD bit, short fallback) {
     return value;
 }
 
-// dmPaperSize with the width and length of a paper the plug-in knows: the
-// device mode carries the size the list names. A custom paper the store no
-// longer holds keeps its id without a size.
-void SetPaper(UI_CONTEXT* context, int paperId) {
-    if (!SetKnownPaper(context->settings.publicPart, paperId)) {
+// dmPaperSize with the width and length of a paper the plug-in knows, or
+// the application's own size: the device mode carries the size the list
+// names. A custom paper the store no longer holds keeps its id without a size.
+void SetPaper(UI_CONTEXT* context, int paperId, OwnPaperSize own = {}) {
+    if (paperId == DMPAPER_USER && own.given()) {
+        SetOwnPaperSize(context->settings.publicPart, own.width, own.length);
+    } else if (!SetKnownPaper(context->settings.publicPart, paperId)) {
         SetPublicValue(&context->settings, DM_PAPERSIZE, static_cast<SHORT>(paperId));
     }
 }
@@ -41,6 +43,13 @@ void SetTray(UI_CONTEXT* context, int tray) {
 }
 
 } // namespace
+
+OwnPaperSize OwnPaperSizeInForce(UI_CONTEXT* context) {
+    if (Public(&context->settings, DM_PAPERSIZE, 0) != DMPAPER_USER) {
+        return {};
+    }
+    return {Public(&context->settings, DM_PAPERWIDTH, 0), Public(&context->settings, DM_PAPERLENGTH, 0)};
+}
 
 bool SetUntitledFavoriteName(UI_CONTEXT* context, std::u16string_view untitled) {
     if (untitled.empty()) {
@@ -84,7 +93,7 @@ PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric) {
     return ApplyFeedRule(context, view);
 }
 
-bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view) {
+bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view, OwnPaperSize own) {
     if (!SetUntitledFavoriteName(context, untitled)) {
         return false;
     }
@@ -96,7 +105,7 @@ bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled,
         SetTray(context, printprops::PrivateShortOr(context->settings, "SourceTray", kTrayAuto));
         view.source = SourceEffect::Enabled;
     }
-    SetPaper(context, paperId);
+    SetPaper(context, paperId, own);
     if (devmode::IsOneSidedPaper(paperId) && printprops::ShownDuplex(context->settings) > kDuplexSimplex) {
         printprops::TurnDuplexOff(context->settings);
         view.duplexTurnedOff = true;

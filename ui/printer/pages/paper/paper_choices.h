@@ -38,6 +38,16 @@ struct MediaView {
     SourceEffect source = SourceEffect::Unchanged;
 };
 
+// An application's own paper size, tenths of a millimetre, which the paper
+// list offers (as DMPAPER_USER) while the sheet is open; zero for none.
+struct OwnPaperSize {
+    short width = 0;
+    short length = 0;
+    bool given() const { return width > 0 && length > 0; }
+};
+// The own size the working device mode is set to, or none.
+OwnPaperSize OwnPaperSizeInForce(UI_CONTEXT* context);
+
 // FavoriteName becomes the untitled name; false when it cannot be written.
 bool SetUntitledFavoriteName(UI_CONTEXT* context, std::u16string_view untitled);
 
@@ -51,9 +61,11 @@ PaperView ApplyFeedRule(UI_CONTEXT* context, PaperView view);
 PaperView RefreshPaper(UI_CONTEXT* context, bool listed, bool metric);
 
 // A paper chosen in the list, with its width and length in tenths of a
-// millimetre (a custom paper's as stored); a paper printed on one side only
-// turns two-sided printing off. False when the choice was dropped.
-bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view);
+// millimetre (a custom paper's as stored, the application's own size `own`
+// for DMPAPER_USER); a paper printed on one side only turns two-sided
+// printing off. False when the choice was dropped.
+bool ChoosePaper(UI_CONTEXT* context, int paperId, std::u16string_view untitled, PaperView& view,
+                 OwnPaperSize own = {});
 MediaView ChooseMedia(UI_CONTEXT* context, int mediaType, std::u16string_view untitled);
 // False when nothing changed (the same tray, or the choice was dropped).
 bool ChooseSource(UI_CONTEXT* context, int tray, std::u16string_view untitled);

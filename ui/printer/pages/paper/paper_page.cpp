@@ -2,6 +2,7 @@
 
 #include "cfgfile/settings_store.h"
 #include "devmode/devmode_layout.h"
+#include "model/listed_values.h"
 #include "model/locale_helpers.h"
 #include "model/paper_table.h"
 #include "model/process_state.h"
@@ -93,14 +94,32 @@ void PaperPage::FillPaperList() const {
     for (const StoredCustomPaper& stored : ReadStoredCustomPapers()) {
         AddItem(list, CustomPaperListText(stored.paper, mm, inch, IsDecimalComma()), stored.paper.id);
     }
+    if (ownSize_.given()) {
+        // Shown as a custom size, in the locale's unit.
+        constexpr double kPixelsPerTenth = 600 / 254.0;
+        const CustomPaper own = MakeCustomPaper(
+            ownSize_.width * kPixelsPerTenth, ownSize_.length * kPixelsPerTenth,
+            LoadResText(LanguageLibrary(), IDS_CPAPER_TITLE, kTextChars) + u" ", DMPAPER_USER,
+            IsMetricLocale() != FALSE ? PaperUnit::Millimetres : PaperUnit::Inches);
+        AddItem(list, CustomPaperListText(own, mm, inch, IsDecimalComma()), DMPAPER_USER);
+    }
     paperList_.FitDroppedWidth();
+}
+
+bool PaperPage::NoteOwnSize() {
+    const OwnPaperSize inForce = OwnPaperSizeInForce(Context());
+    if (!inForce.given() || (inForce.width == ownSize_.width && inForce.length == ownSize_.length)) {
+        return false;
+    }
+    ownSize_ = inForce;
+    return true;
 }
 
 void PaperPage::FillMediaList() const {
     if (HWND list = mediaList_.Window()) {
         SendMessageW(list, CB_RESETCONTENT, 0, 0);
-        for (const MediaName& media : kMediaNames) {
-            AddItem(list, LoadResText(LanguageLibrary(), media.stringId, kTextChars), media.mediaType);
+        for (const ListedMedium& media : ListedMedia()) {
+            AddItem(list, LoadResText(LanguageLibrary(), media.nameId, kTextChars), static_cast<LPARAM>(media.type));
         }
     }
 }
@@ -108,8 +127,8 @@ void PaperPage::FillMediaList() const {
 void PaperPage::FillSourceList() const {
     if (HWND list = sourceList_.Window()) {
         SendMessageW(list, CB_RESETCONTENT, 0, 0);
-        for (const SourceEntry& source : SourceList()) {
-            AddItem(list, LoadResText(LanguageLibrary(), source.stringId, kTextChars), source.tray);
+        for (const ListedSource& source : ListedSources()) {
+            AddItem(list, LoadResText(LanguageLibrary(), source.nameId, kTextChars), source.tray);
         }
     }
 }
@@ -171,6 +190,10 @@ void PaperPage::Refresh() {
     if (Context() == nullptr || !prepared_) {
         return;
     }
+    // An own size a favourite brought in since the list was filled joins it.
+    if (NoteOwnSize()) {
+        FillPaperList();
+    }
     const bool listed = paperList_.FindItemByData(PublicShort(DM_PAPERSIZE, 0)) >= 0;
     const PaperView view = RefreshPaper(Context(), listed, IsMetricLocale());
     Select(paperList_, paperList_.FindItemByData(PublicShort(DM_PAPERSIZE, 0)));
@@ -197,6 +220,7 @@ BOOL PaperPage::OnInitDialog() {
     paperList_.Attach(page, IDC_PAPER_SIZE);
     mediaList_.Attach(page, IDC_PAPER_MEDIA);
     sourceList_.Attach(page, IDC_PAPER_SOURCE);
+    NoteOwnSize();
     FillPaperList();
     FillMediaList();
     FillSourceList();
@@ -226,7 +250,7 @@ void PaperPage::OnPaper() {
         return;
     }
     PaperView view;
-    if (!ChoosePaper(Context(), SelectedData(paperList_), Untitled(), view)) {
+    if (!ChoosePaper(Context(), SelectedData(paperList_), Untitled(), view, ownSize_)) {
         Select(paperList_, current); // the choice was dropped
         return;
     }

@@ -31,6 +31,7 @@ protected:
 private:
     void SetTexts() const;
     void FillPaperList() const;
+    bool NoteOwnSize();
     void FillMediaList() const;
     void FillSourceList() const;
     void ShowIcon(int id, bool shown) const;
@@ -60,6 +61,7 @@ private:
     HWND sourceTip_ = nullptr;
     HWND feedTip_ = nullptr;
     bool prepared_ = false;  // the settings file has its custom paper section
+    OwnPaperSize ownSize_;   // the application's own size, listed last
     std::u16string tipText_; // what the last tip asked for points at
 };
 

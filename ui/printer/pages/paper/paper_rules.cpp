@@ -15,8 +15,6 @@ constexpr std::array kDuplexRefusingMedia = {261, 286, 259, 289, 2};
 // Papers whose source tip says they go through the manual feed.
 constexpr std::array kManualTipPapers = {20, 27, 28, 31, 37, 43, 270, 276, 277, 278, 279, 280};
 
-constexpr SourceEntry kSources[] = {{IDS_BIN_AUTO, 0}, {IDS_BIN_MANUAL, 1}, {IDS_BIN_UPPER, 2}};
-
 constexpr unsigned kTipDuplexForbidsMedia = IDS_TIP_DUPLEX_MEDIA;
 constexpr unsigned kTipMediaForcesManual = IDS_TIP_MEDIA_MANUAL;
 constexpr unsigned kTipJoin = IDS_TIP_AND;
@@ -49,8 +47,6 @@ bool DuplexAvailable(int paperId, int mediaType) {
 bool FeedDirectionSelectable(int paperId) { return paperId == kPaperA5; }
 
 int LocaleDefaultPaper(bool metric) { return metric ? kPaperA4 : kPaperLetter; }
-
-std::span<const SourceEntry> SourceList() { return kSources; }
 
 int PaperListPosition(int paperId, std::span<const CustomPaper> custom) {
     const auto fixed = PaperTable();

@@ -32,13 +32,6 @@ bool FeedDirectionSelectable(int paperId);
 // A4 where metric sizes are used, else Letter.
 int LocaleDefaultPaper(bool metric);
 
-struct SourceEntry {
-    unsigned stringId;
-    int tray; // SourceTray
-};
-// The source list, in list order.
-std::span<const SourceEntry> SourceList();
-
 // Position of a paper in the page's paper list: the 28 fixed papers, then the
 // custom papers in store order; -1 when it is not listed.
 int PaperListPosition(int paperId, std::span<const CustomPaper> custom);

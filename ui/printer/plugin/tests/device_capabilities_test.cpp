@@ -39,9 +39,9 @@ struct Capabilities : ::testing::Test {
 
 TEST_F(Capabilities, EveryCapabilityId) {
     const std::map<WORD, int> expected = {
-        {DC_FIELDS, 0xBF1F}, {DC_PAPERS, 28}, {DC_PAPERSIZE, 28}, {DC_MINEXTENT, 762 | (1270 << 16)},
-        {DC_MAXEXTENT, 2159 | (3556 << 16)}, {DC_BINS, 2}, {DC_DUPLEX, 1}, {DC_SIZE, 220}, {DC_EXTRA, 4844},
-        {DC_VERSION, 0x401}, {DC_DRIVER, 0x600}, {DC_BINNAMES, 2}, {DC_ENUMRESOLUTIONS, 2},
+        {DC_FIELDS, 0xBF1F}, {DC_PAPERS, 28}, {DC_PAPERSIZE, 28}, {DC_MINEXTENT, 750 | (1480 << 16)},
+        {DC_MAXEXTENT, 2160 | (3560 << 16)}, {DC_BINS, 3}, {DC_DUPLEX, 1}, {DC_SIZE, 220}, {DC_EXTRA, 4844},
+        {DC_VERSION, 0x401}, {DC_DRIVER, 0x600}, {DC_BINNAMES, 3}, {DC_ENUMRESOLUTIONS, 2},
         {DC_FILEDEPENDENCIES, 0}, {DC_TRUETYPE, 0}, {DC_PAPERNAMES, 28}, {DC_ORIENTATION, 90}, {DC_COPIES, 999},
         {DC_BINADJUST, 0}, {DC_COLLATE, 1}, {DC_MEDIAREADY, 28}, {DC_STAPLE, 0}, {DC_PRINTRATEPPM, 0},
         {DC_COLORDEVICE, 0}};
@@ -49,24 +49,28 @@ TEST_F(Capabilities, EveryCapabilityId) {
         auto it = expected.find(id);
         EXPECT_EQ(Ask(id), it == expected.end() ? -1 : it->second) << "capability " << id;
     }
-    // Landscape turns the extents.
+    // Landscape turns the extents, which are the own sizes a device mode
+    // keeps and prints.
     std::vector<BYTE> dm = ApplicationDevmode(m.Open());
     Set(dm, pub::dmOrientation, static_cast<std::int16_t>(2));
-    EXPECT_EQ(Ask(DC_MINEXTENT, nullptr, AsDevmode(dm)), 1270 | (762 << 16));
-    EXPECT_EQ(Ask(DC_MAXEXTENT, nullptr, AsDevmode(dm)), 3556 | (2159 << 16));
+    EXPECT_EQ(Ask(DC_MINEXTENT, nullptr, AsDevmode(dm)), 1480 | (750 << 16));
+    EXPECT_EQ(Ask(DC_MAXEXTENT, nullptr, AsDevmode(dm)), 3560 | (2160 << 16));
+    // The fields answer names the width and length whatever paper is asked.
+    Set(dm, pub::dmFields, static_cast<std::uint32_t>(DM_ORIENTATION | DM_PAPERSIZE));
+    EXPECT_EQ(Ask(DC_FIELDS, nullptr, AsDevmode(dm)), 0xBF1F);
 }
 
 TEST_F(Capabilities, FixedListsAndNames) {
-    WORD bins[3] = {0, 0, 0xEEEE};
-    EXPECT_EQ(Ask(DC_BINS, bins), 2);
-    EXPECT_EQ(bins[0], 7);
-    EXPECT_EQ(bins[1], 4);
-    EXPECT_EQ(bins[2], 0xEEEE);
+    // The three sources of the Paper page's list.
+    WORD bins[4] = {0, 0, 0, 0xEEEE};
+    EXPECT_EQ(Ask(DC_BINS, bins), 3);
+    EXPECT_EQ(std::vector<WORD>(bins, bins + 4), (std::vector<WORD>{7, 4, 1, 0xEEEE}));
     LONG resolutions[4] = {};
     EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS, resolutions), 2);
     EXPECT_EQ(std::vector<LONG>(resolutions, resolutions + 4), (std::vector<LONG>{600, 600, 1200, 600}));
     // Bin names are cut to 23 characters.
-    EXPECT_EQ(Names(DC_BINNAMES, 24), (std::vector<std::u16string>{u"Automatically Select Tr", u"Manual Feed"}));
+    EXPECT_EQ(Names(DC_BINNAMES, 24),
+              (std::vector<std::u16string>{u"Automatically Select Tr", u"Manual Feed", u"Tray 1"}));
     auto media = Names(DC_MEDIAREADY, 64);
     ASSERT_EQ(media.size(), 28u);
     EXPECT_EQ(media[0], u"Letter");
@@ -132,5 +136,6 @@ TEST_F(Capabilities, NamesComeFromTheChosenLanguage) {
     RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(german.data()),
                    static_cast<DWORD>(german.size() * 2));
     RegCloseKey(key);
-    EXPECT_EQ(Names(DC_BINNAMES, 24), (std::vector<std::u16string>{u"Fach automatisch wählen", u"Manuelle Zufuhr"}));
+    EXPECT_EQ(Names(DC_BINNAMES, 24),
+              (std::vector<std::u16string>{u"Fach automatisch wählen", u"Manuelle Zufuhr", u"Fach 1"}));
 }

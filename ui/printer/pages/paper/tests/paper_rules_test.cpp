@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devmode/devmode_rules.h"
+#include "model/listed_values.h"
 #include "pages/paper/paper_rules.h"
 
 namespace {
@@ -60,11 +61,14 @@ TEST(PaperRules, MediaThatATwoSidedJobRefuses) {
 
 TEST(PaperRules, SourcesAndLocalePaper) {
     std::vector<int> trays;
-    for (const SourceEntry& e : SourceList()) {
+    std::vector<int> bins;
+    for (const ListedSource& e : ListedSources()) {
         trays.push_back(e.tray);
+        bins.push_back(e.bin);
     }
     EXPECT_EQ(trays, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(SourceList()[1].stringId, 4018u);
+    EXPECT_EQ(bins, (std::vector<int>{7, 4, 1}));
+    EXPECT_EQ(ListedSources()[1].nameId, 4018u);
     EXPECT_EQ(LocaleDefaultPaper(true), 9);
     EXPECT_EQ(LocaleDefaultPaper(false), 1);
 }
