@@ -53,12 +53,18 @@ inline void SetLanguageValue(const std::u16string& word) {
     RegCloseKey(key);
 }
 
-// The built English language library, placed into the driver files folder.
-inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus.dll") {
+// A built language library ("FaxContacts<code>.dll"), placed into the
+// driver files folder under `asName`.
+inline void PlaceLanguageLibrary(const std::u16string& library, const std::u16string& asName) {
     auto target = platform::HostPath(kDriverFiles + asName);
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / "FaxContactsenus.dll", target,
+    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / platform::ToUtf8(library), target,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The built English language library, placed into the driver files folder.
+inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus.dll") {
+    PlaceLanguageLibrary(u"FaxContactsenus.dll", asName);
 }
 
 inline bool DebugLogHas(const std::string& part) { return platform::ReadDebugLog().find(part) != std::string::npos; }
