@@ -171,6 +171,17 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "zeruv-print: " << why << "; the job was cancelled\n";
         return 1;
     };
+    // A page GDI refused: a job cancelled in its queue (a fax in the address
+    // book) is said in words, and is no job to name.
+    const auto pageFailed = [&](std::size_t page) {
+        const DWORD error = GetLastError();
+        const std::string cancelled = CancelledInQueue(o.queue, static_cast<DWORD>(job), error);
+        if (cancelled.empty())
+            return cancel("page " + std::to_string(page) + " could not be printed: " + PrintFailure(error));
+        DeleteDC(hdc);
+        err << "zeruv-print: " << cancelled << "\n";
+        return 1;
+    };
     for (std::size_t i = 0; i < pages; ++i) {
         // A file changed since it was checked, or whose pixels turn out
         // broken, cancels the job.
@@ -182,7 +193,7 @@ int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std
         ok = ok && (o.testPage ? DrawTestPage(hdc) : DrawImage(hdc, strips, place, unreadable));
         if (!unreadable.empty()) return cancel("cannot print '" + o.images[i] + "': " + unreadable);
         ok = ok && EndPage(hdc) > 0;
-        if (!ok) return cancel("page " + std::to_string(i + 1) + " could not be printed: " + PrintFailure(GetLastError()));
+        if (!ok) return pageFailed(i + 1);
     }
     bool ended = EndDoc(hdc) > 0;
     DWORD error = GetLastError();

@@ -104,7 +104,9 @@ DWORD PrintTextDocument(const std::u16string& queue, const std::u16string& title
     face.copy(lf.lfFaceName, face.size());
     HFONT font = CreateFontIndirectW(&lf);
     const std::u16string count = platform::ToUtf16(std::to_string(pages));
-    // A failure is said as the print command says it, with its page.
+    // A failure is said as the print command says it, with its page; a job
+    // cancelled in its queue (a fax in the address book) in its own words.
+    std::string cancelled;
     for (int page = 1; error.empty() && page <= pages; ++page) {
         bool ok = StartPage(dc) > 0;
         HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
@@ -114,12 +116,18 @@ DWORD PrintTextDocument(const std::u16string& queue, const std::u16string& title
         if (old)
             SelectObject(dc, old);
         ok = ok && EndPage(dc) > 0;
-        if (!ok)
-            error = "page " + std::to_string(page) + " could not be printed: " + zeruv_print::PrintFailure(GetLastError());
+        if (ok)
+            continue;
+        const DWORD failure = GetLastError();
+        cancelled = zeruv_print::CancelledInQueue(queue, static_cast<DWORD>(job), failure);
+        error = !cancelled.empty() ? cancelled
+                                   : "page " + std::to_string(page) +
+                                         " could not be printed: " + zeruv_print::PrintFailure(failure);
     }
     if (error.empty() && EndDoc(dc) <= 0)
         error = "the document could not be finished: " + zeruv_print::PrintFailure(GetLastError());
-    if (!error.empty()) {
+    // GDI ended the document of a job cancelled in its queue itself.
+    if (!error.empty() && cancelled.empty()) {
         AbortDoc(dc);
         error += "; the job was cancelled";
     }

@@ -249,6 +249,37 @@ TEST(GdiPrinterBadInput, DocumentsThatDoNotFinishLeaveNoJob) {
     }
 }
 
+// A job deleted in its queue while its document is open (by the user, or
+// by its own driver, as the fax driver does when the address book was
+// cancelled): the next page call fails with ERROR_PRINT_CANCELLED and GDI
+// ends the document itself, so the application's EndDoc finds none; the
+// driver and the interface library hear of the end once.
+TEST(GdiPrinterBadInput, AJobDeletedInItsQueueEndsItsDocument) {
+    for (const bool duringAPage : {true, false}) {
+        SCOPED_TRACE(duringAPage ? "deleted during a page" : "deleted between pages");
+        PrinterMachine m;
+        HDC dc = OpenRecorder();
+        ASSERT_NE(dc, nullptr);
+        DOCINFOW doc{sizeof doc, u"Deleted", nullptr, nullptr, 0};
+        const int job = StartDocW(dc, &doc);
+        ASSERT_GT(job, 0);
+        HANDLE queue = nullptr;
+        ASSERT_TRUE(OpenPrinterW(u"Recorder", &queue, nullptr));
+        if (duringAPage) ASSERT_GT(StartPage(dc), 0);
+        ASSERT_TRUE(SetJobW(queue, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
+        ClosePrinter(queue);
+        SetLastError(0);
+        EXPECT_EQ(duringAPage ? EndPage(dc) : StartPage(dc), SP_ERROR);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+        EXPECT_EQ(EndDoc(dc), SP_ERROR) << "no document left to end";
+        DeleteDC(dc);
+        EXPECT_EQ(m.JobCount(), 0u);
+        const Names names = m.Names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "DrvEndDoc"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "DrvDocumentEvent(9)"), 1) << "DOCUMENTEVENT_ABORTDOC";
+    }
+}
+
 TEST(GdiPrinterBadInput, DocumentCallsOutOfOrderFail) {
     PrinterMachine m;
     HDC dc = OpenRecorder();

@@ -142,6 +142,47 @@ TEST(GdiBlit, AMirroredLayoutMirrorsAPictureInPlace) {
     EXPECT_TRUE(MatchesPicture(&copied, {"..#gd."}, {{'g', 128}, {'d', 64}}));
 }
 
+// A mirrored DC that keeps its pictures' orientation puts a picture at the
+// same mirrored place, its columns in their own order; mirrored and
+// stretched copies combine with what lies there (an icon's mask and
+// colours) as plain ones do.
+TEST(GdiBlit, PreservedOrientationAndCombiningMirroredOrStretchedCopies) {
+    platform_testing::TempMachine machine;
+    GrayCanvas picture(3, 1);
+    picture.bits[0] = 0; // black, gray, white
+    picture.bits[1] = 128;
+    GrayCanvas kept(6, 1);
+    const DWORD preserved = LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED;
+    EXPECT_EQ(SetLayout(kept.dc, preserved), 0u);
+    EXPECT_EQ(GetLayout(kept.dc), preserved);
+    ASSERT_TRUE(BitBlt(kept.dc, 1, 0, 3, 1, picture.dc, 0, 0, SRCCOPY));
+    auto so = kept.View();
+    EXPECT_TRUE(MatchesPicture(&so, {"..#g.."}, {{'g', 128}}));
+
+    const struct {
+        DWORD layout;
+        int x, width; // the target; the source is the 3 x 1 picture
+        const char* expected;
+    } cases[] = {
+        {LAYOUT_RTL, 1, 3, "dddg#d"},       // mirrored into place
+        {preserved, 1, 3, "dd#gdd"},        // in place, as drawn
+        {0, 0, 6, "##ggdd"},                // stretched
+        {LAYOUT_RTL, 0, 6, "ddgg##"},       // stretched and mirrored
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GrayCanvas under(6, 1);
+        std::fill(under.bits, under.bits + 6, BYTE{200});
+        SetLayout(under.dc, c.layout);
+        ASSERT_TRUE(StretchBlt(under.dc, c.x, 0, c.width, 1, picture.dc, 0, 0, 3, 1, SRCAND));
+        auto combined = under.View();
+        EXPECT_TRUE(MatchesPicture(&combined, {c.expected}, {{'g', 128}, {'d', 200}}));
+    }
+    SetLastError(0);
+    EXPECT_EQ(GetLayout(reinterpret_cast<HDC>(0x1234)), GDI_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST(GdiBrushes, HatchedAndPatternBrushes) {
     platform_testing::TempMachine machine;
     GrayCanvas c(8, 8), pat(2, 2);

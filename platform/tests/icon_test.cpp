@@ -78,6 +78,22 @@ TEST_F(Icons, LoadsTheStandardSizeAndDrawsThroughItsMask) {
     EXPECT_TRUE(DestroyIcon(icon));
 }
 
+// A mirrored DC draws an icon mirrored in the place its rectangle mirrors
+// to, as Windows draws icons in mirrored windows; what lies under its
+// see-through half stays.
+TEST_F(Icons, AMirroredDcDrawsTheIconMirrored) {
+    HICON icon = LoadIconW(module, MAKEINTRESOURCEW(IDI_TWO_SIZES));
+    ASSERT_NE(icon, nullptr);
+    Canvas canvas(40);
+    SetLayout(canvas.dc, LAYOUT_RTL);
+    ASSERT_TRUE(DrawIcon(canvas.dc, 4, 4, icon)); // device columns 35 down to 4
+    EXPECT_EQ(canvas.at(35, 4), kRed);
+    EXPECT_EQ(canvas.at(20, 35), kRed);
+    EXPECT_EQ(canvas.at(19, 4), kWhite) << "the see-through half, now on the left";
+    EXPECT_EQ(canvas.at(4, 35), kWhite);
+    EXPECT_EQ(canvas.at(36, 4), kWhite) << "nothing outside the icon";
+}
+
 TEST_F(Icons, MissingIconsAndUnknownHandlesFailWithTheirErrors) {
     platform_testing::InstallProgram("windows_dialogs.dll", u"C:\\Fax\\windows_dialogs.dll");
     HMODULE noIcons = LoadLibraryExW(u"C:\\Fax\\windows_dialogs.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -134,17 +150,23 @@ TEST_F(Icons, IconStaticsAndMessageBoxesShowTheirIcons) {
     EXPECT_EQ(platform::IconSizeOf(small).cx, 16);
     EXPECT_EQ(LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 0, 0, 0), LoadIconW(nullptr, IDI_INFORMATION));
 
-    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr,
-                                  nullptr);
-    HWND info = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 4, 4, 20, 20, parent, nullptr,
-                                nullptr, nullptr);
-    SendMessageW(info, STM_SETICON, reinterpret_cast<WPARAM>(small), 0);
+    // In a mirrored window too, from the control's right edge.
     platform::Picture picture;
-    ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
-    auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
-    EXPECT_EQ(at(4 + 3, 4 + 8), 0x2050D0u) << "the blue disc";
-    EXPECT_EQ(at(4 + 18, 4 + 18), at(30, 30)) << "nothing beyond the icon's 16 pixels";
-    DestroyWindow(parent);
+    for (DWORD layout : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(layout);
+        HWND parent = CreateWindowExW(layout, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                      nullptr, nullptr);
+        HWND info = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 4, 4, 20, 20, parent,
+                                    nullptr, nullptr, nullptr);
+        SendMessageW(info, STM_SETICON, reinterpret_cast<WPARAM>(small), 0);
+        ASSERT_TRUE(platform::PictureOfWindow(parent, picture));
+        auto at = [&](int x, int y) {
+            return picture.pixels[static_cast<std::size_t>(y * picture.width + (layout ? 39 - x : x))];
+        };
+        EXPECT_EQ(at(4 + 3, 4 + 8), 0x2050D0u) << "the blue disc";
+        EXPECT_EQ(at(4 + 18, 4 + 18), at(30, 30)) << "nothing beyond the icon's 16 pixels";
+        DestroyWindow(parent);
+    }
 
     platform::MessageBoxRecord box{nullptr, u"Saved.", u"Fax", MB_OK | MB_ICONINFORMATION, IDOK, true};
     ASSERT_TRUE(platform::PictureOfMessageBox(box, picture));

@@ -187,11 +187,21 @@ TEST_F(SpoolerJobs, CancelThenDeleteRemovesTheJobAndItsFile) {
     ASSERT_TRUE(std::filesystem::exists(SpoolFile(id)));
     ASSERT_TRUE(SetJobW(queue_, id, 0, nullptr, JOB_CONTROL_CANCEL));
     EXPECT_FALSE(std::filesystem::exists(SpoolFile(id)));
-    SetLastError(0xdeadbeef);
-    EXPECT_FALSE(Write("more"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    // Its writer learns of it at its next write or page, cancelled or deleted.
+    const auto refusedAsCancelled = [&] {
+        SetLastError(0xdeadbeef);
+        EXPECT_FALSE(Write("more"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+        for (BOOL (*page)(HANDLE) : {StartPagePrinter, EndPagePrinter}) {
+            SetLastError(0xdeadbeef);
+            EXPECT_FALSE(page(queue_));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+        }
+    };
+    refusedAsCancelled();
     EXPECT_FALSE(std::filesystem::exists(SpoolFile(id))) << "a cancelled job takes no more bytes";
     ASSERT_TRUE(SetJobW(queue_, id, 0, nullptr, JOB_CONTROL_DELETE));
+    refusedAsCancelled();
     DWORD needed = 0;
     SetLastError(0xdeadbeef);
     EXPECT_FALSE(GetJobW(queue_, id, 2, nullptr, 0, &needed));

@@ -6,6 +6,7 @@
 #include "cover/cover_defaults.h"
 #include "cover/cover_dialog.h"
 #include "cover/cover_language.h"
+#include "hand_over.h"
 #include "main_window_fixture.h"
 #include "platform/codepages.h"
 #include "platform/window_picture.h"
@@ -244,6 +245,24 @@ TEST_F(CoverDialogTest, DragStopsAtTheZoomedImagesEdges) {
     EXPECT_EQ(Preview().m_bDragging, 0);
 }
 
+// Zoomed in on a right-to-left cover the view shows the page's right part;
+// dragging to the right brings its left part in, the picture following the
+// mouse, as a left-to-right cover's right part comes in dragging left.
+TEST_F(CoverDialogTest, TheZoomedPictureFollowsTheMouseWhicheverWayItsLinesRun) {
+    for (const auto& [language, to] : {std::pair{kCoverEnglish, 150}, std::pair{13, 250}}) {
+        SCOPED_TRACE(language);
+        Open();
+        dialog_->LayoutControls(840, 495);
+        user_.Choose(Item(IDC_COVER_LANGUAGE), CoverLanguageEntryIndex(language));
+        Wheel(1);
+        Mouse(WM_LBUTTONDOWN, 200, 200);
+        Mouse(WM_MOUSEMOVE, to, 200);
+        Mouse(WM_LBUTTONUP, to, 200);
+        EXPECT_EQ(Preview().m_nOffsetX, 50) << "50 pixels of the hidden part brought in";
+        DestroyWindow(dialog_->m_hWnd);
+    }
+}
+
 // A step back keeps the offsets: what the view shows past the smaller image
 // is white, not what the larger one left there.
 TEST_F(CoverDialogTest, StepBackShowsWhitePastTheImage) {
@@ -301,6 +320,75 @@ TEST_F(CoverDialogTest, PreviewPaintsTheScaledPage) {
     auto black = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)] == 0; };
     EXPECT_TRUE(black(150, 31) || black(150, 32));
     EXPECT_FALSE(black(150, 5));
+}
+
+// The cover file as the preview brings the page to `w` x `h`: a pixel is
+// drawn when any page pixel it covers is.
+std::vector<bool> ScaledCover(const std::vector<std::uint8_t>& file, int width, int height, int w, int h) {
+    std::vector<bool> drawn(static_cast<std::size_t>(w) * h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int py = y * height / h; py < (y + 1) * height / h && !drawn[y * w + x]; ++py)
+                for (int px = x * width / w; px < (x + 1) * width / w; ++px)
+                    if (file[static_cast<std::size_t>(py) * width + px] != 255) {
+                        drawn[static_cast<std::size_t>(y) * w + x] = true;
+                        break;
+                    }
+    return drawn;
+}
+
+// The preview is the cover page as the address book sends it, in an English
+// address book and in the mirrored Arabic and Hebrew ones, each with a cover
+// in its own language: the cover file it writes, scaled to the preview,
+// matches the preview, and its mirror image does not.
+TEST_F(CoverDialogTest, ThePreviewShowsTheCoverFileAsItIsSent) {
+    const struct {
+        const char16_t* word;
+        const char16_t* library;
+        int cover;
+        const char16_t* to;
+    } languages[] = {{u"English", u"FaxContactsenus.dll", kCoverEnglish, u"Accounts"},
+                     {u"Arabic", u"FaxContactsar.dll", 13, u"قسم الحسابات"},
+                     {u"Hebrew", u"FaxContactshe.dll", 12, u"הנהלת חשבונות"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(platform::ToUtf8(l.word));
+        PlaceLanguageLibrary(l.library, l.library);
+        SetLanguageValue(l.word);
+        HMODULE library = nullptr;
+        ASSERT_EQ(LoadLanguageLibrary(library), 1);
+        SetFaxResourceModule(library);
+        ResetCoverSettings();
+        g_nCoverLanguage = l.cover;
+        g_strCoverTo = l.to;
+        g_strCoverSubject = u"Q3 2026";
+        Open();
+        const bool mirrored = (GetWindowLongW(Preview().m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        EXPECT_EQ(mirrored, g_bRightToLeft != 0);
+        platform::Picture preview;
+        ASSERT_TRUE(platform::PictureOfWindow(Preview().m_hWnd, preview));
+        const int width = Preview().m_nPageWidth, height = Preview().m_nPageHeight;
+        DestroyWindow(dialog_->m_hWnd);
+        // Written as Send writes it.
+        const std::u16string path = FaxFolderPath(u"31Cover");
+        ASSERT_TRUE(RenderCoverWithDialog(path));
+        const std::vector<std::uint8_t> file = ReadHostFile(path);
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(width) * height);
+        const std::vector<bool> sent = ScaledCover(file, width, height, preview.width, preview.height);
+        std::size_t differing = 0, differingMirrored = 0, drawn = 0;
+        for (int y = 0; y < preview.height; ++y)
+            for (int x = 0; x < preview.width; ++x) {
+                const bool shown = (preview.pixels[static_cast<std::size_t>(y) * preview.width + x] & 0xFF) != 0xFF;
+                const std::size_t row = static_cast<std::size_t>(y) * preview.width;
+                drawn += shown;
+                differing += shown != sent[row + x];
+                differingMirrored += shown != sent[row + preview.width - 1 - x];
+            }
+        EXPECT_GT(drawn, 500u);
+        EXPECT_LT(differing, drawn / 20) << "the preview is the cover file";
+        EXPECT_GT(differingMirrored, drawn / 2) << "not its mirror image";
+        SetFaxResourceModule(nullptr);
+        FreeLibrary(library);
+    }
 }
 
 // F1 on a control opens the help page of its part of the dialog; elsewhere 500.

@@ -55,11 +55,12 @@ inline void SetLanguageValue(const std::u16string& word) {
     RegCloseKey(key);
 }
 
-// The built English language library, placed into the driver files folder.
-inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus.dll") {
+// A built language library ("FaxContacts<code>.dll"), placed into the
+// driver files folder under `asName`.
+inline void PlaceLanguageLibrary(const std::u16string& library, const std::u16string& asName) {
     auto target = platform::HostPath(kDriverFiles + asName);
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / "FaxContactsenus.dll", target,
+    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / platform::ToUtf8(library), target,
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -68,17 +69,19 @@ inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus
 // library loaded as the program loads it and made the resource module (null
 // when it did not load). The caller frees it.
 inline HMODULE UseLanguage(const platform_testing::ShippedLanguage& language) {
-    const std::string name = "FaxContacts" + std::string(language.code) + ".dll";
-    auto target = platform::HostPath(kDriverFiles + platform::ToUtf16(name));
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(platform_testing::BuildBinDir() / "faxcontacts" / name, target,
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::u16string name = u"FaxContacts" + platform::ToUtf16(language.code) + u".dll";
+    PlaceLanguageLibrary(name, name);
     SetLanguageValue(language.word);
     HMODULE library = nullptr;
     if (LoadLanguageLibrary(library) != 1)
         return nullptr;
     SetFaxResourceModule(library);
     return library;
+}
+
+// The built English language library, placed into the driver files folder.
+inline void PlaceEnglishLibrary(const std::u16string& asName = u"FaxContactsenus.dll") {
+    PlaceLanguageLibrary(u"FaxContactsenus.dll", asName);
 }
 
 inline bool DebugLogHas(const std::string& part) { return platform::ReadDebugLog().find(part) != std::string::npos; }

@@ -42,7 +42,8 @@ BOOL SendEntiePage(PDEV* pdev, DWORD moment) {
             std::memset(pdev->pSheet, 255, SheetBytes(pdev));
     } else {
         QV_TRACE(0, "! QvEndPage() : CompressAndSend return false.");
-        // The job cannot be faxed any more; GDI still goes on with the document.
+        // The job cannot be faxed any more: deleted, which the spooler tells
+        // GDI at the end of this page; the page itself did not fail.
         CancelFaxJob(pdev);
     }
     return TRUE;

@@ -95,7 +95,8 @@ TEST(FaxFlow, FailedConversionKeepsTheDocumentGoing) {
     ASSERT_TRUE(doc.StartDoc(9));
     ASSERT_TRUE(doc.StartPage());
     EXPECT_TRUE(doc.SendPage());
-    // The spooler job is given up, and GDI goes on with the document.
+    // The spooler job is given up (the spooler then refuses its pages); the
+    // driver's own page and document end as usual.
     EXPECT_EQ(faxrecorder::TheLog().cancelledJobs, std::vector<DWORD>{9});
     EXPECT_EQ(doc.dc.Pixel(0, 0), 255u);
     EXPECT_TRUE(doc.EndDoc());

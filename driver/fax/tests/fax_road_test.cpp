@@ -289,10 +289,13 @@ TEST_F(FaxRoadTest, FailedIntakeCancelsAndDeletesTheJob) {
         if (c.write) {
             ASSERT_TRUE(faxfixture::WriteFaxJobFiles(static_cast<DWORD>(job), c.info));
         }
-        EXPECT_TRUE(Page(dc));
+        // The driver deletes the job at the first page: GDI fails the page as
+        // a deleted job's and ends the document itself.
+        SetLastError(0);
+        EXPECT_FALSE(Page(dc));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
         EXPECT_FALSE(JobExists(job));
-        EXPECT_TRUE(Page(dc)); // GDI goes on with the document
-        EndDoc(dc);
+        EXPECT_EQ(EndDoc(dc), SP_ERROR) << "no document left to end";
         DeleteDC(dc);
         EXPECT_FALSE(JobExists(job));
         EXPECT_FALSE(std::filesystem::exists(Host(WorkFile(std::to_string(job) + "INFO"))));

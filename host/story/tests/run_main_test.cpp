@@ -27,6 +27,7 @@
 #include "platform_testing/network_namespace.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
+#include "story_jobs.h"
 
 namespace fs = std::filesystem;
 
@@ -251,6 +252,74 @@ TEST(MainJob, FaxQueueReadsTheDevicePhoneBook) {
         return "";
     };
     EXPECT_IN_NETWORK_NAMESPACE("", readThePhoneBook);
+}
+
+// The spool files the machine holds, by name.
+std::set<std::string> SpoolFiles() {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(platform::HostPath(u"C:\\Windows\\System32\\spool\\PRINTERS"), ec))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The jobs the queue holds.
+DWORD QueueJobs(const std::u16string& queue) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(queue.c_str(), &printer, nullptr))
+        return 0;
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 2, nullptr, 0, &needed, &count);
+    std::vector<std::uint64_t> buffer(needed / 8 + 1);
+    EnumJobsW(printer, 0, 100, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count);
+    ClosePrinter(printer);
+    return count;
+}
+
+// A fax the user cancels in the address book (the shipped fax queue's, in a
+// process of its own under the user's shell), or leaves with Esc before Send
+// was ever possible: the print command, in a process of its own, says so in
+// words, names no job and ends with exit code 1; no job and no spool file
+// are left. The main command's fax printing says it as a failed step does.
+TEST(MainJob, AFaxCancelledInTheAddressBookIsSaidSoAndNamesNoJob) {
+    platform_testing::TempMachine machine;
+    const platform_testing::ProgramRun run = RunMainJob();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::u16string faxQueue = u"CORVANE HALVEST trivex 7306MF Series Fax 0000";
+    const fs::path script = platform::TestUserScriptPath(u"FaxContacts.exe");
+    platform_testing::ExplorerProcess shell;
+    const std::set<std::string> spoolFiles = SpoolFiles();
+    const DWORD jobs = QueueJobs(faxQueue);
+    const std::string said = "the fax was cancelled in the address book; nothing was sent";
+    const struct {
+        const char* user;
+        const char* script;
+    } users[] = {{"types a number, then Cancel", "dialog\ntype 1036 5551234\nclick 2\n"},
+                 {"Esc before Send was possible", "dialog\nkey 27\n"}};
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.user);
+        std::ofstream(script) << user.script;
+        const platform_testing::ProgramRun print = platform_testing::RunBuiltProgramCapturing(
+            "zeruv-print", {"-p", platform::ToUtf8(faxQueue), "--test-page"});
+        EXPECT_EQ(print.exitCode, 1);
+        EXPECT_EQ(print.out, "");
+        // Its one line (the address book's process may add its sanitizer's report).
+        std::vector<std::string> lines;
+        std::istringstream err(print.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.rfind("zeruv-print", 0) == 0)
+                lines.push_back(line);
+        EXPECT_EQ(lines, std::vector<std::string>{"zeruv-print: " + said}) << print.err;
+        EXPECT_EQ(QueueJobs(faxQueue), jobs);
+        EXPECT_EQ(SpoolFiles(), spoolFiles);
+    }
+    std::ofstream(script) << users[0].script;
+    std::string error;
+    EXPECT_EQ(zeruv_run::PrintTextDocument(faxQueue, u"Cancelled fax", 2, false, error), 0u);
+    EXPECT_EQ(error, said);
+    fs::remove(script);
+    EXPECT_EQ(QueueJobs(faxQueue), jobs);
+    EXPECT_EQ(SpoolFiles(), spoolFiles);
 }
 
 // The machine folder named by ZERUV_MACHINE cannot hold a machine: one line

@@ -38,6 +38,7 @@
 #define TA_BASELINE 24
 #define TA_RTLREADING 256
 #define LAYOUT_RTL 0x00000001
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 #define ETO_RTLREADING 0x0080
@@ -94,6 +95,7 @@ COLORREF SetBkColor(HDC hdc, COLORREF color);
 int SetBkMode(HDC hdc, int mode);
 UINT SetTextAlign(HDC hdc, UINT align);
 DWORD SetLayout(HDC hdc, DWORD layout);
+DWORD GetLayout(HDC hdc);
 int SetROP2(HDC hdc, int rop2);
 int SetStretchBltMode(HDC hdc, int mode);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);

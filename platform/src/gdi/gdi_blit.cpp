@@ -14,6 +14,42 @@ namespace {
 
 LONG Clamp(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
+// A stretched or mirrored transfer that combines with what is there (an
+// icon's mask and colours into a mirrored window): the source is brought to
+// the target's size and direction first, then combined pixel for pixel.
+// Only the part of the target on the surface is made.
+bool CombineStretched(DeviceContext& dst, const RECTL& target, SURFOBJ* src, RECTL source, ULONG rop3, CLIPOBJ* clip,
+                      XLATEOBJ* x, CallObjects& objs) {
+    const RECTL whole{std::min(target.left, target.right), std::min(target.top, target.bottom),
+                      std::max(target.left, target.right), std::max(target.top, target.bottom)};
+    const SIZEL size = dst.surface->sizlBitmap;
+    const RECTL shown{std::max<LONG>(whole.left, 0), std::max<LONG>(whole.top, 0), std::min(whole.right, size.cx),
+                      std::min(whole.bottom, size.cy)};
+    if (shown.left >= shown.right || shown.top >= shown.bottom) return true;
+    HSURF temp = reinterpret_cast<HSURF>(platform::engine::CreateBitmapSurface(
+        {shown.right - shown.left, shown.bottom - shown.top}, 0, src->iBitmapFormat, BMF_TOPDOWN, nullptr, true));
+    SURFOBJ* stretched = temp ? EngLockSurface(temp) : nullptr;
+    if (!stretched) {
+        if (temp) EngDeleteSurface(temp);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    RECTL into{target.left - shown.left, target.top - shown.top, target.right - shown.left,
+               target.bottom - shown.top};
+    POINTL org{0, 0};
+    bool ok = EngStretchBlt(stretched, src, nullptr, nullptr, nullptr, nullptr, &org, &into, &source, nullptr,
+                            static_cast<ULONG>(dst.state.stretchMode)) != FALSE;
+    if (ok) {
+        RECTL at = shown;
+        POINTL from{0, 0}, brushOrg{dst.state.brushOrg.x, dst.state.brushOrg.y};
+        BRUSHOBJ* bo = dst.state.brush ? objs.Brush(dst, *dst.state.brush) : nullptr;
+        ok = dst.hooks.bitBlt(dst.surface, stretched, nullptr, clip, x, &at, &from, nullptr, bo, &brushOrg,
+                              rop3 | (rop3 << 8)) != FALSE;
+    }
+    EngDeleteSurface(temp);
+    return ok;
+}
+
 // Source-to-destination transfer shared by BitBlt, StretchBlt and StretchDIBits.
 bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, RECTL source, DWORD rop) {
     // Between two mirrored DCs the two reflections cancel: the rectangles,
@@ -38,10 +74,7 @@ bool Transfer(DeviceContext& dst, RECTL target, SURFOBJ* src, HPALETTE srcPal, R
         return dst.hooks.bitBlt(dst.surface, src, nullptr, clip, x, &target, &at, nullptr, bo, &org,
                                 rop3 | (rop3 << 8));
     }
-    if (rop3 != 0xCC) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return false;
-    }
+    if (rop3 != 0xCC) return CombineStretched(dst, target, src, source, rop3, clip, x, objs);
     POINTL org{0, 0};
     return dst.hooks.stretchBlt(dst.surface, src, nullptr, clip, x, nullptr, &org, &target, &source, nullptr,
                                 static_cast<ULONG>(dst.state.stretchMode));
@@ -71,9 +104,14 @@ RECTL DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
     POINTL a = ToDevice(dc, x, y);
     // Negative extents mirror, so the corners keep their order; mirrored,
     // the rectangle's columns end at the one its first column maps to.
-    if (dc.state.layout & LAYOUT_RTL)
-        return {Clamp(static_cast<int64_t>(a.x) + 1), a.y, Clamp(static_cast<int64_t>(a.x) + 1 - w),
+    if (dc.state.layout & LAYOUT_RTL) {
+        RECTL r{Clamp(static_cast<int64_t>(a.x) + 1), a.y, Clamp(static_cast<int64_t>(a.x) + 1 - w),
                 Clamp(static_cast<int64_t>(a.y) + h)};
+        // A DC that keeps its pictures' orientation takes the same columns
+        // left to right: the picture lands mirrored in place, not reflected.
+        if (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) std::swap(r.left, r.right);
+        return r;
+    }
     return {a.x, a.y, Clamp(static_cast<int64_t>(a.x) + w), Clamp(static_cast<int64_t>(a.y) + h)};
 }
 

@@ -231,6 +231,10 @@ int SetBkMode(HDC hdc, int mode) {
 }
 UINT SetTextAlign(HDC hdc, UINT align) { return Swap(hdc, &DcState::textAlign, align, GDI_ERROR); }
 DWORD SetLayout(HDC hdc, DWORD layout) { return Swap(hdc, &DcState::layout, layout, GDI_ERROR); }
+DWORD GetLayout(HDC hdc) {
+    auto dc = LookupDC(hdc);
+    return dc ? dc->state.layout : GDI_ERROR;
+}
 int SetROP2(HDC hdc, int rop2) {
     if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
     return Swap(hdc, &DcState::rop2, rop2, 0);

@@ -32,6 +32,22 @@ int DriverFailed(DWORD error = GetLastError()) {
     return Fail(error == ERROR_DISK_FULL ? error : ERROR_PRINT_CANCELLED);
 }
 
+// The spooler said the job was cancelled (by its driver, the user or anyone
+// who may): GDI ends the document itself, as an application must not, and
+// every later call on it fails.
+int JobCancelled(HDC hdc) {
+    AbortDoc(hdc);
+    return Fail(ERROR_PRINT_CANCELLED);
+}
+
+// A page call the driver (`byDriver`) or the spooler failed: cancelled when
+// the spooler said so, to the page or to the driver's writes; else the
+// failure as the driver or the spooler met it.
+int PageFailed(HDC hdc, bool byDriver) {
+    if (GetLastError() == ERROR_PRINT_CANCELLED) return JobCancelled(hdc);
+    return byDriver ? DriverFailed() : SP_ERROR;
+}
+
 } // namespace
 
 int StartDocW(HDC hdc, const DOCINFOW* doc) {
@@ -70,13 +86,13 @@ int StartPage(HDC hdc) {
     if (!p.inDocument || p.inPage) return Fail(ERROR_INVALID_PARAMETER);
     if (DocumentEvent(p, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
         return Fail(ERROR_CANCELLED);
-    if (!StartPagePrinter(p.printer)) return SP_ERROR;
+    if (!StartPagePrinter(p.printer)) return PageFailed(hdc, false);
     // A banded device sees the page only at its end, once per band.
     SetLastError(ERROR_SUCCESS);
     if (p.device.banded)
         p.kept.clear();
     else if (!p.device.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(p.device.surface))
-        return DriverFailed();
+        return PageFailed(hdc, true);
     p.inPage = true;
     return 1;
 }
@@ -92,8 +108,8 @@ int EndPage(HDC hdc) {
     bool sent = p.device.banded ? PlayBands(hdc, *dc)
                                 : p.device.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(p.device.surface);
     p.kept.clear();
-    if (!sent) return DriverFailed();
-    return EndPagePrinter(p.printer) ? 1 : SP_ERROR;
+    if (!sent) return PageFailed(hdc, true);
+    return EndPagePrinter(p.printer) ? 1 : PageFailed(hdc, false);
 }
 
 int EndDoc(HDC hdc) {
@@ -103,6 +119,7 @@ int EndDoc(HDC hdc) {
     if (!p.inDocument) return Fail(ERROR_INVALID_PARAMETER);
     // The last page is finished, not lost.
     bool ok = !p.inPage || EndPage(hdc) > 0;
+    if (!p.inDocument) return SP_ERROR; // its job was cancelled: the page ended it
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     DocumentEvent(p, hdc, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr);
     SetLastError(ERROR_SUCCESS);

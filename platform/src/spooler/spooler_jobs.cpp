@@ -103,6 +103,14 @@ std::vector<Job> JobsOf(Connection& c, const std::u16string& printer) {
     return jobs;
 }
 
+// The job `id` as its writer may go on with it: ERROR_PRINT_CANCELLED once
+// it was cancelled or deleted, which the writer learns at its next call.
+DWORD WritableJob(Connection& c, DWORD id, Job& job) {
+    if (!FindJob(c, id, {}, job) || (job.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)))
+        return ERROR_PRINT_CANCELLED;
+    return ERROR_SUCCESS;
+}
+
 void SetStatus(Connection& c, DWORD id, DWORD status) {
     c.Exec("UPDATE spooler_jobs SET status = ? WHERE id = ?",
            {static_cast<std::int64_t>(status), static_cast<std::int64_t>(id)});
@@ -188,8 +196,8 @@ DWORD DoWrite(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
         count = cbBuf;
         result = ERROR_SUCCESS;
         Job j;
-        if (!FindJob(c, handle->jobId, {}, j) || (j.status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)))
-            return ERROR_PRINT_CANCELLED;
+        if (DWORD rc = WritableJob(c, handle->jobId, j); rc != ERROR_SUCCESS)
+            return rc;
         // A failed write still commits: the fault it used up is gone.
         spooler_testing::WriteFault fault;
         if (TakeWriteFault(c, fault)) {
@@ -275,12 +283,14 @@ DWORD DoPage(HANDLE hPrinter, bool end) {
     std::shared_ptr<PrinterHandle> handle;
     if (DWORD rc = DocumentHandle(hPrinter, handle); rc != ERROR_SUCCESS)
         return rc;
-    if (!end)
-        return ERROR_SUCCESS;
     EnsureJobTable();
-    return Transact(Access::Write, [&](Connection& c) -> DWORD {
-        c.Exec("UPDATE spooler_jobs SET pages = pages + 1 WHERE id = ?",
-               {static_cast<std::int64_t>(handle->jobId)});
+    return Transact(end ? Access::Write : Access::Read, [&](Connection& c) -> DWORD {
+        Job j;
+        if (DWORD rc = WritableJob(c, handle->jobId, j); rc != ERROR_SUCCESS)
+            return rc;
+        if (end)
+            c.Exec("UPDATE spooler_jobs SET pages = pages + 1 WHERE id = ?",
+                   {static_cast<std::int64_t>(handle->jobId)});
         return ERROR_SUCCESS;
     });
 }

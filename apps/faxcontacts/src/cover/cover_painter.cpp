@@ -180,5 +180,12 @@ void CoverPainter::PaintPreview(HDC target, SIZE view, SIZE zoom, POINT offset) 
     const int imageX = fromRight ? m_nPageWidth - zoom.cx : 0;
     const int viewX = fromRight ? m_nPageWidth - offset.x - view.cx : offset.x;
     StretchBlt(scaled.Dc(), imageX, 0, zoom.cx, zoom.cy, page.Dc(), 0, 0, m_nPageWidth, m_nPageHeight, SRCCOPY);
+    // The page is a picture of the fax: a mirrored window (an Arabic or a
+    // Hebrew address book) shows it as it is sent, not turned round.
+    const DWORD layout = GetLayout(target);
+    if (layout != GDI_ERROR)
+        SetLayout(target, layout | LAYOUT_BITMAPORIENTATIONPRESERVED);
     BitBlt(target, 0, 0, view.cx, view.cy, scaled.Dc(), viewX, offset.y, SRCCOPY);
+    if (layout != GDI_ERROR)
+        SetLayout(target, layout);
 }

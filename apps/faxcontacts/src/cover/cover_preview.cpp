@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cover/cover_language.h"
 
 const classlib::MessageMap* CPreviewStatic::ClassMessageMap() {
     using T = CPreviewStatic;
@@ -89,7 +90,12 @@ LRESULT CPreviewStatic::OnMouseMove(WPARAM, LPARAM lParam) {
     if (!m_bDragging)
         return Default();
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    m_nOffsetX = std::max(0, m_nOffsetX + m_ptLast.x - at.x);
+    // The picture follows the mouse. The offset counts from the edge the
+    // cover's lines begin at, the mouse from the window's leading edge: when
+    // only one of them is the right one, a move counts the other way.
+    const bool mirroredWindow = (GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const int moved = m_ptLast.x - at.x;
+    m_nOffsetX = std::max(0, m_nOffsetX + (IsRightToLeftCover(m_nLanguage) != mirroredWindow ? -moved : moved));
     m_nOffsetY = std::max(0, m_nOffsetY + m_ptLast.y - at.y);
     // The zoomed image's far edges never come inside the control.
     if (m_nViewWidth + m_nOffsetX > m_nZoomWidth)

@@ -22,6 +22,7 @@
 #include "platform/sync.h"
 #include "platform/test_user.h"
 #include "platform/text.h"
+#include "platform/win_errors.h"
 
 using namespace faxprops_plugin_test;
 
@@ -176,12 +177,22 @@ TEST_F(FaxJobTest, TheAddressBookSendsTheFaxToTheNumberTheUserTyped) {
     EXPECT_FALSE(stream.tiff.empty());
 }
 
+// The driver deletes the job at its first page; GDI tells the application
+// so at that page, as Windows tells it of a deleted job, and ends the
+// document itself.
 TEST_F(FaxJobTest, TheUserCancellingTheAddressBookCancelsAndDeletesTheJob) {
     platform_testing::InstallProgram("FaxContacts", kContacts);
     ScriptUser(kContacts, "dialog\ntype 1036 5550100\nclick 2\n");
-    int ended = 0;
-    const int job = PrintFax(ended);
+    HDC dc = OpenDc();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
     ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    SetLastError(0);
+    EXPECT_EQ(EndPage(dc), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_EQ(EndDoc(dc), SP_ERROR) << "no document left to end";
+    DeleteDC(dc);
     EXPECT_NE(Trace().find("FaxContacts return Cancel!"), std::string::npos);
     EXPECT_FALSE(JobExists(job));
     EXPECT_TRUE(SpoolFile(job).empty());
@@ -228,11 +239,19 @@ TEST_F(FaxJobTest, TheCoverArrivesAtEveryResolutionAndPaper) {
     }
 }
 
+// The job is deleted at the start of the document: its first page is refused
+// as a deleted job's is.
 TEST_F(FaxJobTest, AnAddressBookThatCannotStartCancelsAndDeletesTheJob) {
     // No FaxContacts.exe in the driver folder.
-    int ended = 0;
-    const int job = PrintFax(ended);
+    HDC dc = OpenDc();
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
     ASSERT_GT(job, 0);
+    SetLastError(0);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_EQ(EndDoc(dc), SP_ERROR) << "no document left to end";
+    DeleteDC(dc);
     EXPECT_NE(Trace().find("Set cancel job to driver, extExcape return 1"), std::string::npos);
     EXPECT_FALSE(JobExists(job));
     EXPECT_TRUE(SpoolFile(job).empty());

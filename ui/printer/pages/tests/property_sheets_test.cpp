@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -167,20 +168,75 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
 }
 
 // The pages' information icons come from the bitmap library at their size
-// and are drawn, a blue disc.
+// and are drawn, a blue disc, on the Basic, Paper and Layout pages alike in a
+// left-to-right language and in both right-to-left ones, whose mirrored
+// pages draw each icon mirrored in its place, as Windows draws icons in
+// mirrored windows.
 TEST(PropertySheets, TheInformationIconsAreDrawn) {
-    PrintPropsMachine m;
-    ASSERT_TRUE(m.ok()) << m.installError();
-    RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
-        HWND icon = GetDlgItem(platform::TestUser::CurrentPage(sheet), IDC_BASIC_MEDIA_ICON);
-        ASSERT_NE(icon, nullptr);
-        HICON image = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
-        EXPECT_EQ(platform::IconSizeOf(image).cx, 18);
-        platform::Picture picture;
-        ASSERT_TRUE(platform::PictureOfWindow(icon, picture));
-        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x2050D0u), 40);
-        user.PressSheetButton(sheet, IDCANCEL);
-    });
+    // Each page with a choice that shows an icon: two-sided printing, the
+    // Paper page as it opens, two pages per sheet (no zoom then).
+    const struct {
+        int page;
+        std::vector<int> icons;
+        std::function<void(HWND page, platform::TestUser& user)> choose;
+    } pages[] = {{kBasicTab,
+                  {IDC_BASIC_MEDIA_ICON, IDC_BASIC_DUPLEX_ICON},
+                  [](HWND page, platform::TestUser& user) { user.Click(GetDlgItem(page, IDC_BASIC_LONG_EDGE)); }},
+                 {kPaperTab, {IDC_PAPER_MEDIA_ICON, IDC_PAPER_SOURCE_ICON, IDC_PAPER_FEED_ICON}, {}},
+                 {kLayoutTab,
+                  {IDC_LAYOUT_ZOOM_ICON},
+                  [](HWND page, platform::TestUser& user) { user.Choose(GetDlgItem(page, IDC_LAYOUT_PAGES), 1); }}};
+    constexpr std::uint32_t kDisc = 0x2050D0u;
+    // By page: the blue pixels of the page's picture, and each shown icon's picture.
+    std::map<std::string, std::map<int, std::size_t>> blue;
+    std::map<std::string, std::map<int, platform::Picture>> shown;
+    for (const char* code : {"enus", "ar", "he"}) {
+        const auto& language = *std::find_if(std::begin(platform_testing::kShippedLanguages),
+                                             std::end(platform_testing::kShippedLanguages),
+                                             [&](const auto& l) { return std::string(l.code) == code; });
+        PrintPropsMachine m(language);
+        ASSERT_TRUE(m.ok()) << m.installError();
+        RunDocumentSheet(m.Open(), [&](HWND sheet, platform::TestUser& user) {
+            for (const auto& p : pages) {
+                ASSERT_TRUE(user.ChoosePage(sheet, p.page));
+                HWND page = platform::TestUser::CurrentPage(sheet);
+                if (p.choose)
+                    p.choose(page, user);
+                platform::Picture picture;
+                ASSERT_TRUE(platform::PictureOfWindow(page, picture));
+                blue[code][p.page] = std::count(picture.pixels.begin(), picture.pixels.end(), kDisc);
+                for (int id : p.icons) {
+                    HWND icon = GetDlgItem(page, id);
+                    ASSERT_NE(icon, nullptr);
+                    HICON image = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+                    EXPECT_EQ(platform::IconSizeOf(image).cx, 18);
+                    if (IsWindowVisible(icon))
+                        ASSERT_TRUE(platform::PictureOfWindow(icon, shown[code][id]));
+                }
+            }
+            user.PressSheetButton(sheet, IDCANCEL);
+        });
+        ResetProcessStateForTests();
+    }
+    for (const auto& p : pages)
+        EXPECT_GT(blue["enus"][p.page], 40u) << "page " << p.page << " shows an icon";
+    for (const char* code : {"ar", "he"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(blue[code], blue["enus"]) << "as many icon pixels on each page";
+        ASSERT_EQ(shown[code].size(), shown["enus"].size());
+        for (const auto& [id, english] : shown["enus"]) {
+            SCOPED_TRACE(id);
+            const platform::Picture& icon = shown[code][id];
+            EXPECT_GT(std::count(icon.pixels.begin(), icon.pixels.end(), kDisc), 40);
+            ASSERT_EQ(icon.width, english.width);
+            ASSERT_EQ(icon.height, english.height);
+            for (int y = 0; y < icon.height; ++y)
+                for (int x = 0; x < icon.width; ++x)
+                    ASSERT_EQ(icon.pixels[static_cast<std::size_t>(y * icon.width + x)],
+                              english.pixels[static_cast<std::size_t>(y * icon.width + icon.width - 1 - x)])
+                        << "the English icon mirrored, at " << x << "," << y;
+        }
+    }
 }
 
 // ---- Against a recording host (the plug-in's code linked into the test) ------------

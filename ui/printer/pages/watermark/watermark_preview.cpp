@@ -17,12 +17,6 @@ using namespace devmode;
 
 namespace {
 
-#ifndef ETO_RTLREADING
-constexpr UINT ETO_RTLREADING = 0x0080;
-#endif
-#ifndef ETO_NUMERICSLOCAL
-constexpr UINT ETO_NUMERICSLOCAL = 0x0400;
-#endif
 #ifndef OUT_TT_ONLY_PRECIS
 constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
 #endif
@@ -101,11 +95,9 @@ void DrawTextWatermark(HDC dc, POINT origin, const RECT& page, WatermarkRecord& 
     const int width = page.right - page.left;
     const int height = page.bottom - page.top;
     TextPlacement place = PlaceTextWatermark(shape, extent, width, height);
-    UINT options = ETO_CLIPPED;
-    if (IsRightToLeft())
-        options |= ETO_RTLREADING | ETO_NUMERICSLOCAL;
+    // In the reading order and digits the printed page has, in every language.
     const RECT clip = Intersect(page, DrawingClip(page));
-    ExtTextOutW(dc, origin.x + place.start.x, origin.y + place.start.y, options, &clip, text.c_str(),
+    ExtTextOutW(dc, origin.x + place.start.x, origin.y + place.start.y, ETO_CLIPPED, &clip, text.c_str(),
                 static_cast<UINT>(text.size()), nullptr);
 
     SetTextAlign(dc, oldAlign);
@@ -154,13 +146,18 @@ void DrawWatermarkPreview(const DRAWITEMSTRUCT& item, int, const WatermarkRecord
     HDC windowDc = item.hDC;
     if (windowDc == nullptr)
         return;
+    // The box lies in a mirrored window in a right-to-left language; the page
+    // in it is a picture of the paper, which the copy must not turn round.
+    const DWORD oldLayout = GetLayout(windowDc);
     if (IsRightToLeft())
-        SetLayout(windowDc, LAYOUT_RTL);
+        SetLayout(windowDc, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
     const RECT client = item.rcItem;
     const RECT shrunk{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     const int width = shrunk.right - shrunk.left + 2;
     const int height = shrunk.bottom - shrunk.top + 2;
     HDC memory = CreateCompatibleDC(windowDc);
+    // Drawn as the driver draws the printed page: left to right.
+    SetLayout(memory, 0);
     HBITMAP canvas = CreateCompatibleBitmap(windowDc, width, height);
     HGDIOBJ oldCanvas = SelectObject(memory, canvas);
     // The box's own background around the page, drawn off screen so the box does not flicker.
@@ -197,6 +194,8 @@ void DrawWatermarkPreview(const DRAWITEMSTRUCT& item, int, const WatermarkRecord
     SelectObject(memory, oldCanvas);
     DeleteObject(canvas);
     DeleteDC(memory);
+    if (oldLayout != GDI_ERROR)
+        SetLayout(windowDc, oldLayout);
     if (item.hwndItem != nullptr)
         ValidateRect(item.hwndItem, nullptr);
 }

@@ -4,6 +4,7 @@
 // previews and of the printed page are written for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/window_picture.h"
+#include "platform_testing/shipped_languages.h"
 #include "print_road_support.h"
 #include "resources/printprops_ids.h"
 #include "sheet_fixture.h"
@@ -186,60 +188,74 @@ TEST(WatermarkPictures, PreviewsOfNoTextAndBitmapWatermarks) {
     EXPECT_NEAR(inks[2].cy, 0.5, 0.05);
 }
 
+// In a left-to-right language and in both right-to-left ones, whose pages
+// are mirrored: the preview is a picture of the paper, so the watermark
+// rises to the right in it as it does on the printed page.
 TEST(WatermarkPrint, TheDecodedPageShowsTheWatermarkWhereThePreviewShowedIt) {
-    std::vector<BYTE> out(kDevmodeSize, 0);
-    platform::Picture preview;
-    {
-        PrintPropsMachine m;
-        ASSERT_TRUE(m.ok()) << m.installError();
-        ResetWatermarkDefaults();
-        ASSERT_TRUE(printprops::CWatermarkStore().Init());
-        ASSERT_EQ(RunDocumentSheet(
-                      m.Open(),
-                      [&](HWND sheet, TestUser& user) {
-                          ASSERT_TRUE(user.ChoosePage(sheet, 3));
-                          user.WhenDialogWaits([&](HWND dialog) {
-                              user.Replace(GetDlgItem(dialog, IDC_WMD_TEXT), u"DRAFT");
-                              user.Choose(GetDlgItem(dialog, IDC_WMD_FONT), 0);
-                              user.Choose(GetDlgItem(dialog, IDC_WMD_SIZE), u"114");
-                              user.Replace(GetDlgItem(dialog, IDC_WMD_ANGLE), u"30");
-                              user.Focus(GetDlgItem(dialog, IDC_WMD_TEXT));
-                              user.Choose(GetDlgItem(dialog, IDC_WMD_DARKNESS), 3);
-                              user.Click(GetDlgItem(dialog, IDOK));
-                          });
-                          user.Click(TestUser::PageItem(sheet, IDC_WM_NEW_TEXT));
-                          ASSERT_TRUE(platform::PictureOfWindow(TestUser::PageItem(sheet, IDC_WM_PREVIEW), preview));
-                          user.PressSheetButton(sheet, IDOK);
-                      },
-                      AsDevmode(out)),
-                  IDOK);
-        ResetProcessStateForTests();
+    for (const char* code : {"enus", "ar", "he"}) {
+        const auto& language = *std::find_if(std::begin(platform_testing::kShippedLanguages),
+                                             std::end(platform_testing::kShippedLanguages),
+                                             [&](const auto& l) { return std::string(l.code) == code; });
+        SCOPED_TRACE(code);
+        std::vector<BYTE> out(kDevmodeSize, 0);
+        platform::Picture preview;
+        bool mirrored = false;
+        {
+            PrintPropsMachine m(language);
+            ASSERT_TRUE(m.ok()) << m.installError();
+            ResetWatermarkDefaults();
+            ASSERT_TRUE(printprops::CWatermarkStore().Init());
+            ASSERT_EQ(RunDocumentSheet(
+                          m.Open(),
+                          [&](HWND sheet, TestUser& user) {
+                              ASSERT_TRUE(user.ChoosePage(sheet, 3));
+                              mirrored = (GetWindowLongW(TestUser::CurrentPage(sheet), GWL_EXSTYLE) &
+                                          WS_EX_LAYOUTRTL) != 0;
+                              user.WhenDialogWaits([&](HWND dialog) {
+                                  user.Replace(GetDlgItem(dialog, IDC_WMD_TEXT), u"DRAFT");
+                                  user.Choose(GetDlgItem(dialog, IDC_WMD_FONT), 0);
+                                  user.Choose(GetDlgItem(dialog, IDC_WMD_SIZE), u"114");
+                                  user.Replace(GetDlgItem(dialog, IDC_WMD_ANGLE), u"30");
+                                  user.Focus(GetDlgItem(dialog, IDC_WMD_TEXT));
+                                  user.Choose(GetDlgItem(dialog, IDC_WMD_DARKNESS), 3);
+                                  user.Click(GetDlgItem(dialog, IDOK));
+                              });
+                              user.Click(TestUser::PageItem(sheet, IDC_WM_NEW_TEXT));
+                              ASSERT_TRUE(
+                                  platform::PictureOfWindow(TestUser::PageItem(sheet, IDC_WM_PREVIEW), preview));
+                              user.PressSheetButton(sheet, IDOK);
+                          },
+                          AsDevmode(out)),
+                      IDOK);
+            ResetProcessStateForTests();
+        }
+        EXPECT_EQ(mirrored, language.rightToLeft);
+        const PrinterDevmode dm = PrinterDevmode::FromBytes(out);
+        ASSERT_EQ(Get(dm.watermark(), wm::Text), u"DRAFT");
+        ASSERT_EQ(Get(dm.watermark(), wm::Angle), 30);
+
+        print_road::PrintRenderMachine printer;
+        print_road::PrintedJob job = printer.Print(dm, 1, [](HDC, int, int, int) {});
+        ASSERT_TRUE(job.printed);
+        ASSERT_EQ(job.pages.size(), 1u);
+
+        const int w = preview.width - 2 * kPageInset, h = preview.height - 2 * kPageInset;
+        const platform::Picture printed = Reduced(job.pages[0], w, h);
+        const auto folder = PictureFolder();
+        platform::SavePicturePng(preview, folder / (std::string("print-preview-") + code + ".png"));
+        platform::SavePicturePng(printed, folder / (std::string("print-page-") + code + ".png"));
+
+        const Ink shown = PreviewInk(preview);
+        const Ink paper = PictureInk(printed);
+        ASSERT_GT(shown.count, 30);
+        ASSERT_GT(paper.count, 30);
+        EXPECT_NEAR(paper.cx, shown.cx, 0.08);
+        EXPECT_NEAR(paper.cy, shown.cy, 0.08);
+        EXPECT_NEAR(paper.right - paper.left, shown.right - shown.left, 0.15);
+        EXPECT_NEAR(paper.bottom - paper.top, shown.bottom - shown.top, 0.15);
+        EXPECT_LT(paper.slope, 0) << "rising to the right on paper";
+        EXPECT_LT(shown.slope, 0) << "rising to the right in the preview";
     }
-    const PrinterDevmode dm = PrinterDevmode::FromBytes(out);
-    ASSERT_EQ(Get(dm.watermark(), wm::Text), u"DRAFT");
-    ASSERT_EQ(Get(dm.watermark(), wm::Angle), 30);
-
-    print_road::PrintRenderMachine printer;
-    print_road::PrintedJob job = printer.Print(dm, 1, [](HDC, int, int, int) {});
-    ASSERT_TRUE(job.printed);
-    ASSERT_EQ(job.pages.size(), 1u);
-
-    const int w = preview.width - 2 * kPageInset, h = preview.height - 2 * kPageInset;
-    const platform::Picture printed = Reduced(job.pages[0], w, h);
-    const auto folder = PictureFolder();
-    platform::SavePicturePng(preview, folder / "print-preview.png");
-    platform::SavePicturePng(printed, folder / "print-page.png");
-
-    const Ink shown = PreviewInk(preview);
-    const Ink paper = PictureInk(printed);
-    ASSERT_GT(shown.count, 30);
-    ASSERT_GT(paper.count, 30);
-    EXPECT_NEAR(paper.cx, shown.cx, 0.08);
-    EXPECT_NEAR(paper.cy, shown.cy, 0.08);
-    EXPECT_NEAR(paper.right - paper.left, shown.right - shown.left, 0.15);
-    EXPECT_NEAR(paper.bottom - paper.top, shown.bottom - shown.top, 0.15);
-    EXPECT_LT(paper.slope, 0) << "rising to the right on paper";
-    EXPECT_LT(shown.slope, 0) << "rising to the right in the preview";
 }
 
 } // namespace
