@@ -26,8 +26,9 @@ extern char** environ;
 namespace platform_testing {
 
 void CopyOver(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec) {
+    // One name per target: a copy a killed process left is taken by the next.
     std::filesystem::path copy = target;
-    copy += ".new-" + std::to_string(::getpid());
+    copy += ".new";
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing, ec);
     if (!ec)
         std::filesystem::rename(copy, target, ec);
