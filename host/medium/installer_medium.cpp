@@ -19,6 +19,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/shipped_languages.h"
 #include "platform_testing/spooler_fixture.h"
 #include "platform_testing/windows_baseline.h"
@@ -80,8 +81,9 @@ std::error_code Place(const fs::path& source, const std::u16string& windowsPath)
     const fs::path target = platform::HostPath(windowsPath);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
+    // An installer of an earlier run may still be ending and hold its file.
     if (!ec)
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        platform_testing::CopyOver(source, target, ec);
     return ec;
 }
 

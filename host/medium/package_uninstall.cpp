@@ -1,9 +1,6 @@
 #include "package_uninstall.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 #include <filesystem>
@@ -71,16 +68,14 @@ bool BatchLeft() {
 }
 
 // The batch the uninstaller leaves to delete itself runs in a command
-// interpreter of its own, in real time; it may not have started yet when
-// the uninstaller has ended.
-bool WaitForBatchesToEnd() {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (BatchLeft() || !platform_testing::RunningProcesses(u"cmd.exe").empty()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        sched_yield();
-    }
-    return true;
+// interpreter of its own, which the uninstaller started before it ended;
+// empty once it has ended and deleted itself, else why not.
+std::string BatchOutcome() {
+    if (!WaitForProgramsToEnd({u"cmd.exe"}))
+        return "the uninstaller's clean-up batch did not end within ten minutes";
+    if (BatchLeft())
+        return "the uninstaller's clean-up batch is left in the Windows folder: it did not run to its end";
+    return {};
 }
 
 } // namespace
@@ -102,12 +97,12 @@ bool UninstallPackage(std::string& error) {
     CancelDocumentsOfDrivers({model, fax});
     ScriptUninstallerUser(ProgramFileName(command));
     DWORD code = 0;
-    bool ended = false;
+    std::string batch;
     {
         // The uninstaller's clean-up batch runs in a hidden window.
         const ProgramOutputLog log("uninstall-output.txt");
         code = platform_testing::RunMachineCommand(command);
-        ended = WaitForBatchesToEnd();
+        batch = BatchOutcome();
     }
     if (code == static_cast<DWORD>(-1)) {
         error = "the uninstall command " + platform::ToUtf8(command) + " does not start";
@@ -123,8 +118,8 @@ bool UninstallPackage(std::string& error) {
                 (boxes.empty() ? std::string() : " (it showed: " + boxes + ")");
         return false;
     }
-    if (!ended) {
-        error = "the uninstaller's clean-up batch did not end within a minute";
+    if (!batch.empty()) {
+        error = batch;
         return false;
     }
     return true;

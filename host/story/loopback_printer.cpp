@@ -18,9 +18,16 @@
 namespace zeruv_run {
 namespace {
 
-// Asks the agent for its name until it answers (a tenth of a second each,
-// five seconds in all): snmpd takes a moment to start.
-bool AgentAnswers() {
+// Whether the agent process has ended; left to Stop to reap.
+bool Ended(pid_t agent) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(agent), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == agent;
+}
+
+// Asks the agent for its name until it answers (a tenth of a second each)
+// or ends: snmpd takes a moment to start, longer on a busy machine, so it
+// is given two minutes.
+bool AgentAnswers(pid_t process) {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0)
         return false;
@@ -32,7 +39,7 @@ bool AgentAnswers() {
     ::inet_pton(AF_INET, kPrinterAddress, &agent.sin_addr);
     const auto request = BuildSnmpGetRequest(SnmpQuery::Name);
     bool answered = false;
-    for (int i = 0; i < 50 && !answered; ++i) {
+    for (int i = 0; i < 1200 && !answered && !Ended(process); ++i) {
         ::sendto(s, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&agent), sizeof agent);
         char answer[512];
         answered = ::recv(s, answer, sizeof answer, 0) > 0;
@@ -80,7 +87,7 @@ bool LoopbackPrinter::Start(const std::filesystem::path& folder, const std::stri
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (agent_ < 0 || !AgentAnswers()) {
+    if (agent_ < 0 || !AgentAnswers(agent_)) {
         Stop();
         error = "the printer's SNMP agent (snmpd) does not answer at " + std::string(kPrinterAddress);
         return false;

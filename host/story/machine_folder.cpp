@@ -5,9 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/processes.h"
+#include "platform/text.h"
 
 namespace zeruv_run {
 
@@ -53,6 +59,28 @@ bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error) 
     const std::string self = std::to_string(::getpid());
     [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, self.data(), self.size(), 0) > 0;
     return true;
+}
+
+bool NoProgramOfAnEarlierRun(const std::filesystem::path& folder, std::string& error) {
+    // A killed run's programs are killed with it and gone within moments,
+    // even on a busy machine.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<platform::RunningProgram> running;
+    while (!(running = platform::RunningMachinePrograms()).empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (running.empty())
+        return true;
+    std::string named, ids;
+    for (const platform::RunningProgram& program : running) {
+        const std::string id = std::to_string(program.processId);
+        named += (named.empty() ? "" : ", ") + platform::ToUtf8(program.image) + " (process " + id + ")";
+        ids += " " + id;
+    }
+    const bool one = running.size() == 1;
+    error = std::string(one ? "a program of an earlier run still runs" : "programs of an earlier run still run") +
+            " in the machine " + folder.string() + ": " + named + "; end " + (one ? "it" : "them") + " (kill" + ids +
+            "), or wait for " + (one ? "it" : "them") + " to end";
+    return false;
 }
 
 } // namespace zeruv_run

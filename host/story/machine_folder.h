@@ -1,6 +1,6 @@
 // The main job's folders: the machine folder must be a folder this user can
-// write (made when missing) that no other run of the main job is using, and
-// the pictures folder inside it.
+// write (made when missing) that no other run of the main job is using, nor
+// any program an earlier run started, and the pictures folder inside it.
 #pragma once
 
 #include <filesystem>
@@ -16,5 +16,10 @@ bool PrepareFolder(const std::filesystem::path& folder, const std::string& what,
 // it ends (the system drops the lock of a killed run); false with one line
 // naming the run that has it when another run of the main job does.
 bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error);
+
+// The programs an earlier run started end with it; one still ending is given
+// a few seconds. False with one line naming each (program and process id)
+// when one still runs: this run would copy over its files.
+bool NoProgramOfAnEarlierRun(const std::filesystem::path& folder, std::string& error);
 
 } // namespace zeruv_run

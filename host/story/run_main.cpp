@@ -30,6 +30,7 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform_testing/programs.h"
 #include "story.h"
 #include "story_install.h"
 #include "story_report.h"
@@ -41,10 +42,14 @@ namespace fs = std::filesystem;
 
 // The logged-on user's shell, as whose user FaxProps starts the address
 // book; it is part of the machine before anything is installed.
-void PlaceShell(const fs::path& bin) {
+bool PlaceShell(const fs::path& bin, std::string& error) {
     const fs::path target = platform::HostPath(u"C:\\Windows\\explorer.exe");
-    fs::create_directories(target.parent_path());
-    fs::copy_file(bin / "zeruv-shell", target, fs::copy_options::overwrite_existing);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    platform_testing::CopyOver(bin / "zeruv-shell", target, ec);
+    if (ec)
+        error = "cannot place the machine's shell C:\\Windows\\explorer.exe: " + ec.message();
+    return !ec;
 }
 
 constexpr char kSynopsis[] =
@@ -133,7 +138,8 @@ int main(int argc, char** argv) {
         if (!zeruv_run::PrepareFolder(machine, "machine folder", error) ||
             !zeruv_run::TakeMachineFolder(machine, error) ||
             !zeruv_run::PrepareFolder(report, "report folder", error) ||
-            !zeruv_host::MachineDatabaseIsUsableOrAbsent(error)) {
+            !zeruv_host::MachineDatabaseIsUsableOrAbsent(error) ||
+            !zeruv_run::NoProgramOfAnEarlierRun(machine, error)) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }
@@ -153,7 +159,10 @@ int main(int argc, char** argv) {
         const zeruv_run::InterruptedRun interruptible(story, reportPage, std::cerr);
         if (uninstall)
             return zeruv_run::UninstallStory(story) ? 0 : 1;
-        PlaceShell(bin);
+        if (!PlaceShell(bin, error)) {
+            std::cerr << "zeruv-run: " << error << "\n";
+            return 1;
+        }
         zeruv_run::InstalledQueues queues;
         if (!zeruv_run::InstallStory(story, bin, language, queues))
             return 1;

@@ -3,10 +3,7 @@
 // the order of the steps with the installed package.
 #include "story_use.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_picture.h"
+#include "installer_user.h"
 #include "job_report.h"
 #include "machine_leftovers.h"
 #include "print_command.h"
@@ -67,31 +65,6 @@ void PrepareGuideUser() {
     std::ofstream(script) << "window\n"
                           << "picture " << kGuidePicture << "\n"
                           << "click " << IDC_CLOSE_GUIDE << "\n";
-}
-
-// Whether the process ended within a minute (the user's script closes
-// the guide at once; a guide nobody closed must not hold the run forever).
-bool Ended(HANDLE process) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    DWORD code = STILL_ACTIVE;
-    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE &&
-           std::chrono::steady_clock::now() < giveUp)
-        sched_yield();
-    return code != STILL_ACTIVE;
-}
-
-// The duplex guide's process, opened for waiting; null when none runs.
-HANDLE GuideProcess() {
-    HANDLE found = nullptr;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-         more = Process32NextW(snapshot, &entry))
-        if (platform::EqualsNoCase(entry.szExeFile, u"Flipsheet.exe"))
-            found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
 }
 
 // Whether a page's picture is white all over.
@@ -140,19 +113,17 @@ bool TwoSidedStory(Story& story, const std::u16string& printerQueue) {
                 step.result = "the two-sided job did not print: " + error;
                 return false;
             }
-            // The guide may have come and gone already: the user acts as soon as it shows.
-            // The scripted user leaves with the step: a later guide waits for a person.
-            HANDLE process = GuideProcess();
+            // The guide may have come and gone already: the user acts as soon
+            // as it shows, however long a busy machine takes to show it, so
+            // the scripted user leaves only once it has ended (a later guide
+            // waits for a person).
+            const bool ended = WaitForProgramsToEnd({u"Flipsheet.exe"});
             fs::remove(platform::TestUserScriptPath(u"Flipsheet.exe"));
-            if (process) {
-                const bool ended = Ended(process);
-                CloseHandle(process);
-                if (!ended) {
-                    if (HWND guide = FindOpenGuide())
-                        PostMessageW(guide, kCloseGuideMessage, 0, 0);
-                    step.result = "the duplex guide was not closed by its button";
-                    return false;
-                }
+            if (!ended) {
+                if (HWND guide = FindOpenGuide())
+                    PostMessageW(guide, kCloseGuideMessage, 0, 0);
+                step.result = "the duplex guide was not closed by its button within ten minutes";
+                return false;
             }
             if (!story.AddPicture(step, platform::TestUserPicturePath(kGuidePicture), kGuidePicture,
                                   "the duplex guide the two-sided job started")) {

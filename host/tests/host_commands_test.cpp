@@ -166,6 +166,13 @@ TEST(HostCommandsWithoutAMachine, AnswerHelpAndMakeNothing) {
         {{"jobwalk", "--help"}, 0, "usage: jobwalk FILE"},
         {{"zeruv-install", "--help"}, 0, "usage: zeruv-install"},
         {{"faxbook-sim", "--help"}, 0, "usage: faxbook-sim"},
+        // The machine's own programs, which the main command places or the machine starts.
+        {{"zeruv-shell", "--help"}, 0, "usage: zeruv-shell"},
+        {{"zeruv-batch", "--help"}, 0, "usage: zeruv-batch"},
+        {{"zeruv-job", "--help"}, 0, "usage: zeruv-job"},
+        // The build tools the README names.
+        {{"picture_library", "--help"}, 0, "usage: picture_library"},
+        {{"guide_pictures", "--help"}, 0, "usage: guide_pictures"},
         {{"scripts/run.sh", "--help"}, 0, "usage: "},
         {{"scripts/test.sh", "--help"}, 0, "usage: "},
         {{"zeruv-run", "--bogus", bin}, 2, "zeruv-run: unknown or repeated option --bogus\nusage: zeruv-run"},

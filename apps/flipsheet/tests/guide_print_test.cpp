@@ -1,7 +1,9 @@
 // The guide started by a real print job: the print command prints a
 // two-sided document through GDI to a queue of PrintRender with PrintProps,
 // PrintProps starts the guide from the driver's "3" folder, and the user
-// sees it in the driver's language and closes it.
+// sees it in the driver's language and closes it. The print command runs as
+// an application the user starts in the test's run: the guide it brings up
+// outlives it, for as long as the run lasts.
 #include <sched.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/processes.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "platform_testing/programs.h"
 #include "platform_testing/spooler_fixture.h"
 
 using namespace flipsheet_test;
@@ -22,6 +25,7 @@ using namespace flipsheet_test;
 namespace {
 
 const std::string kQueue = "Office Printer";
+constexpr char16_t kPrintCommand[] = u"C:\\Tools\\zeruv-print.exe";
 
 class GuideFromAPrintJob : public GuideMachine {
 protected:
@@ -40,6 +44,7 @@ protected:
         for (const char* library : {"7306enus.dll", "7306he.dll", "7306ResBmp.dll"})
             request.dependent.push_back({bin / "printprops" / library, {}});
         ASSERT_EQ(platform_testing::InstallDriverAndQueue(request, bin), static_cast<DWORD>(ERROR_SUCCESS));
+        platform_testing::InstallProgram("zeruv-print", kPrintCommand);
     }
 
     // A guide process the print jobs left behind other than `except`,
@@ -71,9 +76,10 @@ protected:
             sched_yield();
         return guide;
     }
-    static int Print(const std::string& duplex) {
-        return platform_testing::RunBuiltProgram(
-            "zeruv-print", {"-p", kQueue, "--test-page", "--paper", "A4", "--duplex", duplex, "--title", "Report"});
+    static DWORD Print(const std::u16string& duplex) {
+        return platform_testing::RunMachineCommand(u"\"" + std::u16string(kPrintCommand) + u"\" -p \"" +
+                                                   platform::ToUtf16(kQueue) +
+                                                   u"\" --test-page --paper A4 --duplex " + duplex + u" --title Report");
     }
 };
 
@@ -81,7 +87,7 @@ protected:
 
 TEST_F(GuideFromAPrintJob, ATwoSidedJobShowsTheGuideInTheDriversLanguageUntilTheUserClosesIt) {
     SetLanguageValue(kDriver7306, u"Hebrew");
-    ASSERT_EQ(Print("long"), 0);
+    ASSERT_EQ(Print(u"long"), 0u);
     HANDLE process = GuideProcess();
     ASSERT_NE(process, nullptr) << "the two-sided job started no guide";
     HWND guide = WaitForGuide(process);
@@ -93,7 +99,7 @@ TEST_F(GuideFromAPrintJob, ATwoSidedJobShowsTheGuideInTheDriversLanguageUntilThe
 
     // A second two-sided job starts the guide again, which raises the open
     // one and ends: still one guide.
-    ASSERT_EQ(Print("short"), 0);
+    ASSERT_EQ(Print(u"short"), 0u);
     if (HANDLE second = GuideProcess(GetProcessId(process)))
         EXPECT_EQ(Finish(second), 0u);
     EXPECT_EQ(FindOpenGuide(), guide);
@@ -105,6 +111,6 @@ TEST_F(GuideFromAPrintJob, ATwoSidedJobShowsTheGuideInTheDriversLanguageUntilThe
 }
 
 TEST_F(GuideFromAPrintJob, AOneSidedJobStartsNoGuide) {
-    ASSERT_EQ(Print("simplex"), 0);
+    ASSERT_EQ(Print(u"simplex"), 0u);
     EXPECT_EQ(GuideProcess(), nullptr);
 }

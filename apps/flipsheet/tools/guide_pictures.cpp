@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "guide_art.h"
@@ -11,8 +12,15 @@
 #include "platform/bitmap_file.h"
 
 int main(int argc, char** argv) {
+    constexpr char kUsage[] = "usage: guide_pictures <folder>\n"
+                              "Build tool: draws the duplex guide's pictures into <folder> as BMP files.\n"
+                              "  --help  print this and do nothing else\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: guide_pictures <folder>\n";
+        std::cerr << kUsage;
         return 2;
     }
     for (const auto& picture : guide_pictures::kPictures) {

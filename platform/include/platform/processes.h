@@ -184,6 +184,20 @@ void SetCurrentProcessIdentity(const ProcessIdentity& identity);
 // under C:\Windows\System32.
 std::u16string CurrentProgramPath();
 
+// A program started through the machine (CreateProcess, ShellExecute) that
+// still runs: its process id, the Windows path of its program and the
+// process that started it. Each ends with the run that started it (the
+// first process outside the machine's programs: the main command, a print
+// command, a test), however that run ends; until it has, it holds its
+// program file.
+struct RunningProgram {
+    DWORD processId = 0;
+    std::u16string image;
+    DWORD parentProcessId = 0;
+};
+// Every one of the machine, ordered by process id.
+std::vector<RunningProgram> RunningMachinePrograms();
+
 // The time finite waits on processes pass. By default the platform clock
 // (under the virtual clock an unsatisfied wait returns at once); a test may
 // drive it by hand instead. `pass` lets up to `ms` pass.

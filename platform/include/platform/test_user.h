@@ -163,8 +163,8 @@ public:
 //   waitfor <id>                 handles messages until a control <id> shows
 //                                (of the dialog, or of a page it hosts), the
 //                                dialog ends, nothing more can show (on the
-//                                virtual clock, no other thread left) or a
-//                                minute passed; the commands of a dialog
+//                                virtual clock, no other thread left) or
+//                                ten minutes passed; the commands of a dialog
 //                                that ended are not done
 //   rows <id>                    reads a list view's rows
 //   checkitem <id> <row> <state> clicks a list view row's box until it shows

@@ -160,6 +160,11 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
     std::erase_if(env, [](const std::string& e) { return e.starts_with(std::string(kShowEnv) + "="); });
     if (request.show)
         env.push_back(std::string(kShowEnv) + "=" + std::to_string(*request.show));
+    // The program ends with the run that started it (process_job.cpp).
+    const pid_t job = JobForStartedProgram();
+    std::erase_if(env, [](const std::string& e) { return e.starts_with(std::string(kJobEnv) + "="); });
+    if (job > 0)
+        env.push_back(std::string(kJobEnv) + "=" + std::to_string(job));
 
     // Linux arguments as the shell would split the line, for programs that read them.
     std::vector<std::string> args{host.string()};
@@ -194,7 +199,12 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     ::posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (job > 0 && job != ::getpgrp()) {
+        ::posix_spawnattr_setpgroup(&attributes, job);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    ::posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, host.c_str(), &actions, &attributes, argv.data(), envp.data());
     ::posix_spawnattr_destroy(&attributes);
@@ -210,6 +220,7 @@ bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD&
     record.startTime = HostStartTime(pid).value_or(0);
     record.image = program;
     record.identity = request.identity;
+    record.job = static_cast<DWORD>(job);
     if (record.startTime)
         WriteProcessRecord(record);
     auto process = ProcessObjectFor(record, true);

@@ -22,6 +22,8 @@ inline constexpr const char* kImageEnv = "ZERUV_IMAGE";
 inline constexpr const char* kUserEnv = "ZERUV_USER";
 inline constexpr const char* kSessionEnv = "ZERUV_SESSION";
 inline constexpr const char* kShowEnv = "ZERUV_SHOW";
+// The process group of the job (the run) a started program belongs to.
+inline constexpr const char* kJobEnv = "ZERUV_JOB";
 
 // One running process of the machine. `startTime` (the host's start tick)
 // tells a live process from a later one that got the same id.
@@ -31,6 +33,9 @@ struct ProcessRecord {
     unsigned long long startTime = 0;
     std::u16string image; // Windows path of the program
     ProcessIdentity identity;
+    // The job's process group of a program started through the machine; 0
+    // for a process that was not (a run, a test).
+    DWORD job = 0;
 };
 
 // The host's start tick of a running process; nullopt when it has ended
@@ -113,6 +118,14 @@ struct StartRequest {
     std::filesystem::path hostProgram;
 };
 bool StartProgram(const StartRequest& request, PROCESS_INFORMATION& info, DWORD& error);
+
+// The job (process group) this process belongs to as a program started
+// through the machine, or 0 when it is a run of its own.
+pid_t JobOfThisProcess();
+// The job a program this process starts joins: this process's own, or
+// for a run the one it leads, begun on first use (process_job.cpp); 0 when
+// none could be begun.
+pid_t JobForStartedProgram();
 
 // Finds a program or library the way Windows searches: a name without a
 // folder is looked for in the caller's program folder, the current

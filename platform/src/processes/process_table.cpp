@@ -66,6 +66,8 @@ std::optional<ProcessRecord> parseRecord(DWORD pid, const std::filesystem::path&
             r.identity.userName = FromHex(value);
         else if (key == "session")
             r.identity.sessionId = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "job")
+            r.job = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
     }
     if (!haveStart)
         return std::nullopt;
@@ -130,7 +132,8 @@ bool IsAlive(DWORD pid, unsigned long long startTime) {
 void WriteProcessRecord(const ProcessRecord& r) {
     std::ostringstream text;
     text << "start=" << r.startTime << "\nparent=" << r.parentPid << "\nimage=" << HexOf(r.image)
-         << "\nuser=" << HexOf(r.identity.userName) << "\nsession=" << r.identity.sessionId << "\n";
+         << "\nuser=" << HexOf(r.identity.userName) << "\nsession=" << r.identity.sessionId << "\njob=" << r.job
+         << "\n";
     writeAtomically(recordPath(r.pid), text.str());
 }
 
@@ -157,6 +160,7 @@ ProcessRecord OwnProcessRecord() {
     r.startTime = HostStartTime(::getpid()).value_or(0);
     r.image = CurrentProgramPath();
     r.identity = CurrentProcessIdentity();
+    r.job = static_cast<DWORD>(JobOfThisProcess());
     return r;
 }
 
@@ -208,6 +212,14 @@ std::optional<DWORD> ReadExitNote(DWORD pid, unsigned long long startTime) {
 }
 
 } // namespace detail
+
+std::vector<RunningProgram> RunningMachinePrograms() {
+    std::vector<RunningProgram> programs;
+    for (const detail::ProcessRecord& record : detail::LiveProcessRecords())
+        if (record.job != 0)
+            programs.push_back({record.pid, record.image, record.parentPid});
+    return programs;
+}
 
 namespace {
 

@@ -95,10 +95,11 @@ bool AloneOnItsThread() {
 
 // Work of other threads (a worker posting its progress) arrives in real
 // time, so the user looks again until the control shows, the program has
-// stayed alone on its thread for a few seconds, or a minute passed.
+// stayed alone on its thread for a few seconds, or ten minutes passed (an
+// install on a busy machine takes more than one).
 void WaitForControl(TestUser& user, HWND dialog, int id) {
     using Clock = std::chrono::steady_clock;
-    const auto giveUp = Clock::now() + std::chrono::minutes(1);
+    const auto giveUp = Clock::now() + std::chrono::minutes(10);
     std::optional<Clock::time_point> aloneSince;
     while (IsOpen(dialog) && !FindControl(dialog, id) && Clock::now() < giveUp) {
         if (!AloneOnItsThread())
@@ -108,7 +109,8 @@ void WaitForControl(TestUser& user, HWND dialog, int id) {
         else if (Clock::now() - *aloneSince > std::chrono::seconds(5))
             return;
         user.PumpUntilIdle();
-        std::this_thread::yield();
+        // A short sleep, not a spin: the worker it waits for needs the processor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 

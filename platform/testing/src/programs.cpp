@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/handles.h"
+#include "platform/machine.h"
 #include "platform/machine_settings.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -22,6 +25,19 @@ extern char** environ;
 
 namespace platform_testing {
 
+void CopyOver(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec) {
+    // One name per target: a copy a killed process left is taken by the next.
+    std::filesystem::path copy = target;
+    copy += ".new";
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec)
+        std::filesystem::rename(copy, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    }
+}
+
 void InstallProgram(const std::string& buildName, const std::u16string& windowsPath) {
     auto source = BuildBinDir() / buildName;
     auto target = platform::HostPath(windowsPath);
@@ -30,7 +46,7 @@ void InstallProgram(const std::string& buildName, const std::u16string& windowsP
         throw std::runtime_error("cannot install " + source.string());
     std::filesystem::create_directories(target.parent_path(), ec);
     // A copy, not a link: the machine refuses links.
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    CopyOver(source, target, ec);
     if (ec)
         throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
 }
@@ -68,6 +84,48 @@ std::vector<DWORD> RunningProcesses(const std::u16string& fileName) {
             found.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
     return found;
+}
+
+std::vector<std::string> HostProcessesOfMachine(const std::filesystem::path& root) {
+    const std::string named = std::string(platform::kMachineEnv) + "=" + root.string();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(::getpid()))
+            continue;
+        // The parent is the field after the state, past the command name's ')'.
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || std::strtol(line.c_str() + close + 4, nullptr, 10) == ::getpid())
+            continue;
+        std::ifstream in(it->path() / "environ", std::ios::binary);
+        for (std::string entry; std::getline(in, entry, '\0');)
+            if (entry == named) {
+                std::ifstream comm(it->path() / "comm");
+                std::string name;
+                std::getline(comm, name);
+                found.push_back(pid + " " + name);
+                break;
+            }
+    }
+    return found;
+}
+
+std::string WhatIsLeftOfRuns(const std::filesystem::path& root, std::chrono::seconds patience) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        std::string left;
+        for (const platform::RunningProgram& program : platform::RunningMachinePrograms())
+            left += platform::ToUtf8(program.image) + " (process " + std::to_string(program.processId) + "); ";
+        for (const std::string& process : HostProcessesOfMachine(root))
+            left += "host process " + process + "; ";
+        if (left.empty() || std::chrono::steady_clock::now() > giveUp)
+            return left;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform_testing/programs.h"
 
 namespace platform_testing {
 
@@ -19,7 +20,8 @@ DWORD CopyIntoMachine(const DriverFile& file, const std::u16string& folder) {
     if (target.empty())
         return ERROR_INVALID_NAME;
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::copy_file(file.source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    // A library a running program has loaded keeps its file.
+    CopyOver(file.source, target, ec);
     return ec ? static_cast<DWORD>(ERROR_FILE_NOT_FOUND) : static_cast<DWORD>(ERROR_SUCCESS);
 }
 

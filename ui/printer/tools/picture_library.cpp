@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "art_canvas.h"
@@ -233,8 +234,15 @@ bool AddPagePictures(Library& library) {
 } // namespace
 
 int main(int argc, char** argv) {
+    constexpr char kUsage[] = "usage: picture_library <folder>\n"
+                              "Build tool: draws the printer sheets' pictures and writes them into <folder>.\n"
+                              "  --help  print this and do nothing else\n";
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: picture_library <folder>\n";
+        std::cerr << kUsage;
         return 2;
     }
     Library library;

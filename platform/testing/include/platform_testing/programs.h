@@ -4,13 +4,22 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/processes.h"
 #include "platform/win_types.h"
 
 namespace platform_testing {
+
+// Copies `source` to the host file `target` as a new file renamed over
+// it, so that a program still running the old file keeps it and the copy
+// never meets "Text file busy"; the copy's permissions are the source's.
+// Nothing is left beside `target` when it fails.
+void CopyOver(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec);
 
 // Copies the built file `buildName` (from BuildBinDir()) into the machine as
 // `windowsPath` (e.g. u"C:\\Program Files\\Fax\\FaxContacts.exe"), creating
@@ -47,6 +56,20 @@ DWORD RunMachineCommand(std::u16string commandLine);
 // The ids of the machine's live processes whose program file is named
 // `fileName` (compared without case).
 std::vector<DWORD> RunningProcesses(const std::u16string& fileName);
+
+// The host processes whose environment names the machine `root`
+// (ZERUV_MACHINE): every program a run started on it, the run's watchdog
+// among them, and what the run started itself (an agent on its network).
+// This process and its own children (a run it started, its own watchdog)
+// are left out. Each as its id and its command name.
+std::vector<std::string> HostProcessesOfMachine(const std::filesystem::path& root);
+
+// Waits up to `patience` (real time) until nothing of the runs on the
+// machine `root` is left: no program in its process table
+// (platform::RunningMachinePrograms) and no host process naming it
+// (HostProcessesOfMachine). What is still left then, in words; empty when
+// nothing is.
+std::string WhatIsLeftOfRuns(const std::filesystem::path& root, std::chrono::seconds patience);
 
 // The logged-on user's explorer.exe, running in session 1 as the machine's
 // user for as long as the object lives (or until Stop); or the shell of
