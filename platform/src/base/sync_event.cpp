@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <vector>
+
+#include "platform/event_watch.h"
 
 #include "platform/machine.h"
 #include "platform/sync.h"
@@ -19,8 +23,10 @@ public:
         WaitClock wait(timeoutMs);
         if (!wait.Wait(changed_, lock, [this] { return signalled_; }))
             return WAIT_TIMEOUT;
-        if (!manualReset_)
+        if (!manualReset_) {
             signalled_ = false; // an auto-reset event lets exactly one waiter through
+            Tell();
+        }
         return WAIT_OBJECT_0;
     }
 
@@ -31,18 +37,53 @@ public:
             changed_.notify_all();
         else
             changed_.notify_one();
+        Tell();
+    }
+
+    // Watches are told under the lock, so once one is removed it is never told again.
+    void AddWatch(const std::function<void(bool)>* watch) {
+        std::lock_guard lock(mutex_);
+        watches_.push_back(watch);
+        (*watch)(signalled_);
+    }
+    void RemoveWatch(const std::function<void(bool)>* watch) {
+        std::lock_guard lock(mutex_);
+        std::erase(watches_, watch);
     }
 
     void Reset() {
         std::lock_guard lock(mutex_);
         signalled_ = false;
+        Tell();
     }
 
 private:
+    // With the lock held.
+    void Tell() const {
+        for (const auto* watch : watches_)
+            (*watch)(signalled_);
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     const bool manualReset_;
     bool signalled_;
+    std::vector<const std::function<void(bool)>*> watches_;
+};
+
+class EventWatchOf final : public EventWatch {
+public:
+    EventWatchOf(std::shared_ptr<EventObject> event, std::function<void(bool)> changed)
+        : event_(std::move(event)), changed_(std::move(changed)) {
+        event_->AddWatch(&changed_);
+    }
+    ~EventWatchOf() override { event_->RemoveWatch(&changed_); }
+    EventWatchOf(const EventWatchOf&) = delete;
+    EventWatchOf& operator=(const EventWatchOf&) = delete;
+
+private:
+    std::shared_ptr<EventObject> event_;
+    const std::function<void(bool)> changed_;
 };
 
 struct NamedEvents {
@@ -71,6 +112,13 @@ std::shared_ptr<EventObject> LookupEvent(HANDLE handle) {
 } // namespace platform::sync
 
 using platform::sync::EventObject;
+
+std::unique_ptr<platform::EventWatch> platform::WatchEvent(HANDLE handle, std::function<void(bool set)> changed) {
+    auto event = LookupHandleAs<EventObject>(handle);
+    if (!event)
+        return nullptr;
+    return std::make_unique<sync::EventWatchOf>(std::move(event), std::move(changed));
+}
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
     if (!name) {

@@ -1,11 +1,12 @@
-// WSAEventSelect for FD_CONNECT: a watcher thread waits for the connect
-// under way to end (or for closesocket) and sets the event, as Windows
-// signals a connect's end to an event object.
+// WSAEventSelect for FD_CONNECT and FD_READ: watcher threads wait on the
+// host socket (and for closesocket) and record the event and set the event
+// object, as Windows signals a connect's end and arriving data.
 #include <cerrno>
 #include <vector>
 
 #include "net/winsock_sockets.h"
 #include "net/winsock_state.h"
+#include "platform/event_watch.h"
 #include "platform/handles.h"
 #include "platform/sync.h"
 
@@ -30,7 +31,49 @@ void WatchConnect(std::shared_ptr<SocketObject> socket) {
         SetEvent(socket->selectEvent);
 }
 
+// Tells FD_READ whenever it is armed and data waits. Each receive enables
+// it again, so data left after one is told again, as Windows'
+// level-triggered FD_READ is; while the event stays set that would change
+// nothing, so the watcher sleeps until the event is reset, a receive
+// enables reading, or the selection changes. A wait on the event polls the
+// socket itself as well (WSAWaitForMultipleEvents); this watcher serves
+// every other wait.
+void WatchRead(std::shared_ptr<SocketObject> socket) {
+    for (;;) {
+        std::vector<PollEntry> entries = {PollEntry{socket->wake}, PollEntry{socket->readRearm}};
+        {
+            std::lock_guard guard(socket->lock);
+            if (socket->closed)
+                return;
+            if (ReadArmedLocked(*socket))
+                entries.push_back(PollEntry{socket->fd});
+        }
+        for (PollEntry& e : entries)
+            e.read = true;
+        if (HostPoll(entries, -1) < 0 || entries[0].readable)
+            return; // closed
+        if (entries[1].readable)
+            HostWakeClear(socket->readRearm);
+        if (entries.size() > 2 && entries[2].readable)
+            RecordReadIfWaiting(*socket);
+    }
+}
+
 } // namespace
+
+bool ReadArmedLocked(const SocketObject& socket) {
+    return (socket.selectEvents & FD_READ) && socket.readEnabled && !socket.readEventSet;
+}
+
+void RecordReadIfWaiting(SocketObject& socket) {
+    std::lock_guard guard(socket.lock);
+    // A receive may have taken the data since it was seen.
+    if (socket.closed || !ReadArmedLocked(socket) || HostWaitReadable(socket.fd, -1, 0) != Readiness::Readable)
+        return;
+    socket.readEnabled = false;
+    socket.recordedEvents |= FD_READ;
+    SetEvent(socket.selectEvent);
+}
 
 void WatchConnectLocked(const std::shared_ptr<SocketObject>& socket) {
     if (socket->connecting && (socket->selectEvents & FD_CONNECT) && !socket->connectWatcher.joinable() &&
@@ -46,16 +89,34 @@ int WSAEventSelect(SOCKET s, WSAEVENT event, LONG events) {
     auto object = FindSocket(s);
     if (!object)
         return SOCKET_ERROR;
-    if (events & ~FD_CONNECT)
+    if (events & ~(FD_CONNECT | FD_READ))
         return FailWith(WSAEOPNOTSUPP);
     if (events && !platform::LookupHandle(event))
         return FailWith(WSAEINVAL);
     if (SetNonBlocking(*object, true) != 0)
         return SOCKET_ERROR;
     std::lock_guard guard(object->lock);
+    if ((events & FD_READ) && object->readRearm < 0) {
+        object->readRearm = HostWakeCreate();
+        if (object->readRearm < 0)
+            return FailWithHost(object->readRearm);
+    }
     object->selectEvent = events ? event : nullptr;
     object->selectEvents = events;
     object->recordedEvents = 0;
+    object->readEnabled = true; // data already there is told at once
+    object->readEventWatch.reset();
+    if (events & FD_READ) {
+        SocketObject* watched = object.get(); // the watch goes before the socket
+        object->readEventWatch = platform::WatchEvent(event, [watched](bool set) {
+            watched->readEventSet = set;
+            if (!set)
+                HostWake(watched->readRearm);
+        });
+        if (!object->readWatcher.joinable() && !object->closed)
+            object->readWatcher = std::thread(WatchRead, object);
+        HostWake(object->readRearm); // the watcher looks at the new selection
+    }
     WatchConnectLocked(object);
     return 0;
 }

@@ -4,8 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "net/winsock_sockets.h"
 #include "net/winsock_transfer.h"
 #include "platform/clock.h"
+#include "platform/event_watch.h"
 #include "platform/sync.h"
 
 namespace platform::net {
@@ -51,6 +53,21 @@ bool Signalled(HANDLE event) {
     return object && object->Wait(0) == WAIT_OBJECT_0;
 }
 
+// How often a wait looks again at an object that can't tell it was set.
+constexpr int kLookAgainMs = 10;
+
+// A host wake-up owned by one wait.
+struct WakeUp {
+    WakeUp() : fd(HostWakeCreate()) {}
+    ~WakeUp() {
+        if (fd >= 0)
+            HostClose(fd);
+    }
+    WakeUp(const WakeUp&) = delete;
+    WakeUp& operator=(const WakeUp&) = delete;
+    const int fd;
+};
+
 } // namespace
 } // namespace platform::net
 
@@ -68,8 +85,10 @@ int WSARecvFrom(SOCKET s, LPWSABUF buffers, DWORD bufferCount, LPDWORD received,
     ReceiveRequest request{std::vector<WSABUF>(buffers, buffers + bufferCount), from, fromLength};
     DWORD count = 0;
     if (!overlapped) {
-        if (int error = AwaitReadable(*object))
+        if (int error = AwaitReadable(*object)) {
+            NoteReceive(*object);
             return FailWith(error);
+        }
         int error = ReceiveInto(*object, request, count);
         if (received)
             *received = count;
@@ -183,20 +202,58 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
             return signalled == count ? WSA_WAIT_EVENT_0 : WSA_WAIT_TIMEOUT;
         return first;
     };
+    // Every event wakes the wait when it is set; the watches come before the
+    // first look, so a set between the two is not missed.
+    const WakeUp wake;
+    std::vector<std::unique_ptr<platform::EventWatch>> watches;
+    bool everyOneTells = wake.fd >= 0;
+    for (DWORD i = 0; i < count && everyOneTells; ++i) {
+        watches.push_back(platform::WatchEvent(events[i], [fd = wake.fd](bool set) {
+            if (set)
+                HostWake(fd);
+        }));
+        everyOneTells = watches.back() != nullptr;
+    }
+    const std::vector<std::shared_ptr<SocketObject>> reading = SocketsReadingInto(events, count);
     // The events are set by socket work under way, so under the virtual
     // clock the wait gives it a short real moment before the time-out counts as passed.
     platform::WaitClock wait(timeoutMs);
     const auto start = std::chrono::steady_clock::now();
     const int budgetMs = RealWaitBudgetMs(timeoutMs);
     for (;;) {
-        DWORD result = satisfied();
+        const DWORD result = satisfied();
         if (result != WSA_WAIT_TIMEOUT)
             return result;
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (budgetMs >= 0 && spent.count() >= budgetMs) {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (budgetMs >= 0 && spent >= budgetMs) {
             wait.TimedOut();
             return WSA_WAIT_TIMEOUT;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        int sliceMs = budgetMs < 0 ? -1 : budgetMs - static_cast<int>(spent);
+        if (!everyOneTells) // an object that can't tell it was set is looked at now and then
+            sliceMs = sliceMs < 0 ? kLookAgainMs : std::min(sliceMs, kLookAgainMs);
+        if (wake.fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(sliceMs));
+            continue;
+        }
+        // The wait polls the sockets whose data its events report as well:
+        // data arriving ends it without waiting for their watchers.
+        std::vector<PollEntry> entries = {PollEntry{wake.fd}};
+        std::vector<SocketObject*> polled;
+        for (const auto& socket : reading) {
+            std::lock_guard guard(socket->lock);
+            if (!ReadArmedLocked(*socket))
+                continue;
+            entries.push_back(PollEntry{socket->fd});
+            polled.push_back(socket.get());
+        }
+        for (PollEntry& e : entries)
+            e.read = true;
+        HostPoll(entries, sliceMs);
+        HostWakeClear(wake.fd);
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            if (entries[i].readable)
+                RecordReadIfWaiting(*polled[i - 1]);
     }
 }

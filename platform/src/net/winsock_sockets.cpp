@@ -34,16 +34,18 @@ void CloseSocketObject(SOCKET s, const std::shared_ptr<SocketObject>& object) {
     object->closed = true;
     HostWake(object->wake);
     HostWake(object->cancelWake);
-    std::thread overlapped, watcher, connectWatcher;
+    std::thread overlapped, watcher, connectWatcher, readWatcher;
     {
         std::lock_guard guard(object->lock);
         overlapped = std::move(object->overlappedReceive);
         watcher = std::move(object->watcher);
         connectWatcher = std::move(object->connectWatcher);
+        readWatcher = std::move(object->readWatcher);
+        object->readEventWatch.reset();
         ++object->generation;
         object->changed.notify_all();
     }
-    for (std::thread* thread : {&overlapped, &watcher, &connectWatcher})
+    for (std::thread* thread : {&overlapped, &watcher, &connectWatcher, &readWatcher})
         if (thread->joinable())
             thread->join();
 }
@@ -90,6 +92,9 @@ bool HostOptionOf(const SocketObject& socket, int level, int name, HostOption& o
 } // namespace
 
 SocketObject::~SocketObject() {
+    readEventWatch.reset(); // it wakes readRearm
+    if (readRearm >= 0)
+        HostClose(readRearm);
     HostClose(fd);
     HostClose(wake);
     HostClose(cancelWake);
@@ -101,6 +106,25 @@ int SocketObject::CancelOverlapped(const void* overlapped) {
         return 0;
     HostWake(cancelWake);
     return 1;
+}
+
+std::vector<std::shared_ptr<SocketObject>> SocketsReadingInto(const HANDLE* events, DWORD count) {
+    std::set<SOCKET> sockets;
+    {
+        auto& open = Open();
+        std::lock_guard guard(open.lock);
+        sockets = open.sockets;
+    }
+    std::vector<std::shared_ptr<SocketObject>> reading;
+    for (SOCKET s : sockets) {
+        auto object = LookupHandleAs<SocketObject>(reinterpret_cast<HANDLE>(s));
+        if (!object)
+            continue;
+        std::lock_guard guard(object->lock);
+        if ((object->selectEvents & FD_READ) && std::find(events, events + count, object->selectEvent) != events + count)
+            reading.push_back(object);
+    }
+    return reading;
 }
 
 void CloseAllSockets() {

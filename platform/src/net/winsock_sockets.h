@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "net/host_sockets.h"
+#include "platform/event_watch.h"
 #include "platform/winsock.h"
 
 namespace platform::net {
@@ -57,11 +59,32 @@ struct SocketObject : KernelObject {
     int connectError = 0;
     bool connecting = false; // a non-blocking connect is under way
     std::thread connectWatcher;
+    // FD_READ: may be recorded (cleared when it is, set again by every
+    // receive, one that fails too, as Windows re-enables it); whether the
+    // event it is reported to is set, as a watch on that event tells; and
+    // the watcher's own wake-up for changes of either.
+    std::atomic<bool> readEnabled{true};
+    std::atomic<bool> readEventSet{false};
+    std::atomic<int> readRearm{-1};
+    std::unique_ptr<EventWatch> readEventWatch;
+    std::thread readWatcher;
 };
 
 // Starts watching a connect under way for WSAEventSelect once both are asked
 // for (the caller holds the socket's lock).
 void WatchConnectLocked(const std::shared_ptr<SocketObject>& socket);
+
+// A receive was asked for, whatever came of it: FD_READ is re-enabled for
+// both kinds of select.
+void NoteReceive(SocketObject& socket);
+
+// WSAEventSelect's FD_READ. Armed: reading is enabled and the event not
+// set, so data arriving is to be told (the caller holds the socket's lock).
+bool ReadArmedLocked(const SocketObject& socket);
+// Records FD_READ and sets the event when armed and data waits.
+void RecordReadIfWaiting(SocketObject& socket);
+// The sockets of the process that report FD_READ to one of these events.
+std::vector<std::shared_ptr<SocketObject>> SocketsReadingInto(const HANDLE* events, DWORD count);
 
 // Puts the socket in blocking or non-blocking mode: 0, or SOCKET_ERROR with
 // the error set.

@@ -54,14 +54,20 @@ std::vector<BYTE> AsRawIcmp(const SocketObject& socket, const BYTE* message, std
     return raw;
 }
 
-void NoteReceive(SocketObject& socket) {
-    std::lock_guard guard(socket.lock);
-    socket.readNoticePosted = false; // a receive re-arms FD_READ
-    ++socket.generation;
-    socket.changed.notify_all();
-}
-
 } // namespace
+
+void NoteReceive(SocketObject& socket) {
+    {
+        std::lock_guard guard(socket.lock);
+        socket.readNoticePosted = false;
+        ++socket.generation;
+        socket.changed.notify_all();
+    }
+    // While the event is still set, telling FD_READ again would change
+    // nothing: the watcher is woken only once it is reset.
+    if (!socket.readEnabled.exchange(true) && !socket.readEventSet && socket.readRearm >= 0)
+        HostWake(socket.readRearm);
+}
 
 int RealWaitBudgetMs(DWORD timeoutMs) {
     if (timeoutMs == INFINITE)
@@ -71,10 +77,8 @@ int RealWaitBudgetMs(DWORD timeoutMs) {
 }
 
 int AwaitReadable(SocketObject& socket) {
-    if (socket.nonBlocking) {
-        Readiness ready = HostWaitReadable(socket.fd, -1, 0);
-        return ready == Readiness::Readable ? 0 : WSAEWOULDBLOCK;
-    }
+    if (socket.nonBlocking)
+        return 0; // the host socket is non-blocking too: the receive itself says WSAEWOULDBLOCK
     const DWORD timeout = socket.receiveTimeoutMs;
     WaitClock wait(timeout == 0 ? INFINITE : timeout);
     switch (HostWaitReadable(socket.fd, socket.wake, RealWaitBudgetMs(wait.Infinite() ? INFINITE : timeout))) {
@@ -107,10 +111,10 @@ int ReceiveNow(SocketObject& socket, BYTE* buffer, int length, bool peek, Endpoi
     } else {
         got = HostReceive(socket.fd, buffer, static_cast<std::size_t>(length), peek, datagram, &sender);
     }
-    if (got < 0)
-        return FailWithHost(got);
     if (!peek)
         NoteReceive(socket);
+    if (got < 0)
+        return FailWithHost(got);
     if (from)
         *from = sender;
     if (datagram && got > length)
@@ -132,8 +136,10 @@ int Receive(SOCKET s, char* bytes, int length, int flags, sockaddr* from, int* f
         return FailWith(WSAEFAULT);
     if (flags & ~MSG_PEEK)
         return FailWith(WSAEOPNOTSUPP);
-    if (int error = AwaitReadable(*object))
+    if (int error = AwaitReadable(*object)) {
+        NoteReceive(*object); // a receive that fails re-enables FD_READ too
         return FailWith(error);
+    }
     Endpoint sender;
     int got = ReceiveNow(*object, reinterpret_cast<BYTE*>(bytes), length, (flags & MSG_PEEK) != 0, &sender);
     if ((got >= 0 || WSAGetLastError() == WSAEMSGSIZE) && from && !StoreEndpoint(sender, from, fromLength))

@@ -283,7 +283,7 @@ TEST(Tcp, EventSelectSignalsTheConnectsEnd) {
         WSACloseEvent(connected);
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    EXPECT_EQ(WSAEventSelect(s, other, FD_READ), SOCKET_ERROR);
+    EXPECT_EQ(WSAEventSelect(s, other, FD_WRITE), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEOPNOTSUPP);
     EXPECT_EQ(WSAEnumNetworkEvents(s, nullptr, nullptr), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);

@@ -4,8 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/ip_helper.h"
@@ -211,6 +213,62 @@ TEST(Udp, ReceiveTimeOutPassesOnTheVirtualClock) {
     closesocket(a);
     closesocket(b);
     platform::UseRealClock();
+}
+
+// WSAEventSelect for FD_READ, as on Windows: the event is set when a
+// datagram waits; once told, FD_READ is told again only after a receive, at
+// once when data is left, and a receive that finds nothing makes the next
+// datagram tell. A wait on the socket's event and a plain one ends with
+// whichever is set first, from another thread, while the wait sleeps.
+TEST(Udp, EventSelectTellsEachDatagramWaitingUntilAllAreRead) {
+    Started started;
+    SOCKET a = BoundUdp("127.0.0.1"), b = BoundUdp("127.0.0.1");
+    const sockaddr_in toB = Ipv4("127.0.0.1", PortOf(b));
+    const auto send = [&](const char* text) {
+        ASSERT_EQ(sendto(a, text, static_cast<int>(std::strlen(text)), 0, reinterpret_cast<const sockaddr*>(&toB),
+                         sizeof toB),
+                  static_cast<int>(std::strlen(text)));
+    };
+    WSAEVENT other = WSACreateEvent(), arrived = WSACreateEvent();
+    ASSERT_EQ(WSAEventSelect(b, arrived, FD_READ), 0);
+    const WSAEVENT events[] = {other, arrived};
+    const auto told = [&](DWORD timeoutMs) {
+        const DWORD woken = WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs, FALSE);
+        WSANETWORKEVENTS happened{};
+        EXPECT_EQ(WSAEnumNetworkEvents(b, arrived, &happened), 0);
+        return woken == WSA_WAIT_EVENT_0 + 1 ? happened.lNetworkEvents : woken == WSA_WAIT_TIMEOUT ? -1 : -2;
+    };
+    const std::string wouldBlock = "error " + std::to_string(WSAEWOULDBLOCK);
+    EXPECT_EQ(ReceiveText(b), wouldBlock) << "a selected socket does not block";
+    EXPECT_EQ(told(0), -1);
+
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        send("one");
+    });
+    EXPECT_EQ(told(30000), FD_READ) << "a datagram ends the wait";
+    late.join();
+    send("two");
+    EXPECT_EQ(told(0), -1) << "not told again before a receive";
+    EXPECT_EQ(ReceiveText(b), "one");
+    EXPECT_EQ(told(30000), FD_READ) << "data left after a receive";
+    EXPECT_EQ(ReceiveText(b), "two");
+    EXPECT_EQ(ReceiveText(b), wouldBlock);
+    EXPECT_EQ(told(0), -1) << "everything read";
+    send("three");
+    EXPECT_EQ(told(30000), FD_READ) << "the receive that found nothing made the next datagram tell";
+    EXPECT_EQ(ReceiveText(b), "three");
+
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WSASetEvent(other);
+    });
+    EXPECT_EQ(WSAWaitForMultipleEvents(2, events, FALSE, 30000, FALSE), WSA_WAIT_EVENT_0);
+    setter.join();
+    EXPECT_EQ(closesocket(b), 0); // ends the socket's watch
+    WSACloseEvent(arrived);
+    WSACloseEvent(other);
+    closesocket(a);
 }
 
 TEST(Names, HostNameAndLookUpsOfTheMachineAndNumbers) {

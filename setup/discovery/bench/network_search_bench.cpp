@@ -10,6 +10,10 @@
 // bare wait is 5 s of silence after the last new responder. SLP: 300 printers answering each of the four requests at
 // once; the bare waits are the 3 s over which the requests go out and the
 // 5 s of silence after them.
+//
+// The drain: answers queued on a socket taken by the search's receiver,
+// beside a bare recvfrom loop on a host socket with the same buffer (the
+// floor), interleaved. Goal: at least half the bare loop's rate.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -22,8 +26,11 @@
 #include <vector>
 
 #include "../../../bench/interleaved.h"
+#include "../src/search_socket.h"
+#include "bare_sockets.h"
 #include "../tests/peer_devices.h"
 #include "../tests/slp_responder.h"
+#include "../tests/snmp_answers.h"
 #include "../tests/snmp_responder.h"
 #include "platform/winsock.h"
 #include "platform_testing/network_namespace.h"
@@ -153,5 +160,56 @@ void BM_SlpSearch300Printers(benchmark::State& state) {
                       u"0", kSlpSendingMs + kSilenceMs});
 }
 BENCHMARK(BM_SlpSearch300Printers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrainQueuedAnswers(benchmark::State& state) {
+    constexpr int kQueued = 1000; // fits in the buffer: none is dropped
+    constexpr int kRounds = 50;
+    constexpr int kBufferBytes = 4 << 20; // as the search asks for
+    platform_testing::TempMachine machine;
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const std::string answer = discovery_testing::SnmpGetResponse(2, 0x06, discovery_testing::SecondObjectId());
+    auto receiver = std::make_unique<SearchReceiver>(SearchLimits{});
+    auto searchSocket = std::make_unique<SearchSocket>(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in searchAt{};
+    searchAt.sin_family = AF_INET;
+    searchAt.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof searchAt;
+    bind(searchSocket->Handle(), reinterpret_cast<const sockaddr*>(&searchAt), sizeof searchAt);
+    getsockname(searchSocket->Handle(), reinterpret_cast<sockaddr*>(&searchAt), &length);
+    receiver->Add(std::move(searchSocket));
+    unsigned short barePort = 0, senderPort = 0;
+    const int bare = bench_net::BareSocket(kBufferBytes, barePort);
+    const int sender = bench_net::BareSocket(kBufferBytes, senderPort);
+    bench::Interleaved times;
+    long long taken = 0, bareTaken = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            bench_net::SendCopies(sender, answer, ntohs(searchAt.sin_port), kQueued);
+            times.work += bench::Seconds([&] {
+                for (int i = 0; i < kQueued; ++i) {
+                    if (receiver->Receive(1000) != SearchReceiver::Outcome::Datagram)
+                        break;
+                    taken += !receiver->LastArrival().datagram.bytes().empty();
+                }
+            });
+            bench_net::SendCopies(sender, answer, barePort, kQueued);
+            times.floor += bench::Seconds([&] { bareTaken += bench_net::BareDrain(bare, kQueued); });
+        }
+    }
+    times.Report(state, "the search's drain at least half the bare recvfrom loop's rate: ratio at most 2");
+    state.counters["drained"] = static_cast<double>(taken);
+    state.counters["bare_drained"] = static_cast<double>(bareTaken);
+    if (times.work > 0 && times.floor > 0) {
+        state.counters["drain_per_s"] = static_cast<double>(taken) / times.work;
+        state.counters["bare_per_s"] = static_cast<double>(bareTaken) / times.floor;
+        state.counters["rate_of_bare"] = times.floor / times.work;
+    }
+    receiver.reset();
+    bench_net::CloseBare(bare);
+    bench_net::CloseBare(sender);
+    WSACleanup();
+}
+BENCHMARK(BM_DrainQueuedAnswers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -40,16 +40,30 @@ bool IsDeviceIPv4Address(std::string_view text) {
     return true;
 }
 
-bool IsHostNameText(std::string_view text) {
-    return !text.empty() && text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) {
-        return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-    });
+namespace {
+
+bool IsHostNameCharacter(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
+
+bool IsHostNameUpTo(std::string_view text, std::size_t maxChars) {
+    return !text.empty() && text.size() <= maxChars && std::all_of(text.begin(), text.end(), IsHostNameCharacter);
 }
+
+bool IsDigitsOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+
+} // namespace
+
+bool IsHostNameText(std::string_view text) { return IsHostNameUpTo(text, 15); }
 
 bool IsDeviceName(std::string_view text) {
     if (IsDeviceIPv4Address(text))
         return true;
-    return IsHostNameText(text) && !std::all_of(text.begin(), text.end(), IsDigit);
+    return IsHostNameText(text) && !IsDigitsOnly(text);
+}
+
+bool IsAnnouncedPrinterName(std::string_view text, std::size_t maxChars) {
+    if (IsDeviceIPv4Address(text))
+        return true;
+    return IsHostNameUpTo(text, maxChars) && text.front() != '-' && text.back() != '-' && !IsDigitsOnly(text);
 }
 
 bool IsAcceptedPrinterAddress(std::u16string_view text) {

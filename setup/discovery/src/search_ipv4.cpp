@@ -61,13 +61,14 @@ struct Search {
     std::u16string_view model;
     std::u16string modelText;
     SearchReceiver& receiver;
-    std::set<std::u16string> recorded; // addresses in the list
+    std::set<ULONG> recorded; // addresses in the list
 
-    // A device already in the list is dropped as it comes.
-    void Append(ULONG address, std::u16string_view printerName) {
-        const std::u16string text = DottedAddress(Ipv4Address(address, 0));
-        if (recorded.insert(text).second)
-            list.push_back(MakeNetPrinterRecord(model, text, printerName));
+    // A device already in the list is dropped as it comes, before any of
+    // its answer is converted: a printer may answer many times.
+    void Append(ULONG address, const std::string& ansiPrinterName) {
+        if (recorded.insert(address).second)
+            list.push_back(MakeNetPrinterRecord(model, DottedAddress(Ipv4Address(address, 0)),
+                                                platform::AnsiToWide(ansiPrinterName)));
     }
 
     void Broadcast(std::span<const std::uint8_t> request, USHORT port) {
@@ -95,7 +96,7 @@ struct Search {
     bool OnSnmpDatagram(SnmpInterface& at, const Arrival& a) {
         const ULONG sender = SenderOf(a);
         const auto bytes = a.datagram.bytes();
-        if (CheckSnmpReplyLong(bytes) || CheckSnmpReplyShort(bytes)) {
+        if (IsSnmpIdentityReply(bytes)) {
             if (!at.responders.add(sender))
                 return false;
             Ask(at, a.socket, sender, SnmpQuery::Name);
@@ -110,7 +111,7 @@ struct Search {
             return false; // not the answer asked for: junk, another agent's, a repeated one
         at.asked.erase(open);
         if (SnmpTextNamesModel(*text, modelText))
-            Append(sender, u"");
+            Append(sender, "");
         else if (askedName)
             Ask(at, a.socket, sender, SnmpQuery::Description);
         return false;
@@ -125,7 +126,7 @@ struct Search {
             if (!device)
                 return false;
             if (SlpModelMatches(device->model, modelText))
-                Append(SenderOf(a), platform::AnsiToWide(device->printerName));
+                Append(SenderOf(a), device->printerName);
             return heard.insert(SenderOf(a)).second;
         };
         for (DWORD delay : kSlpSendDelaysMs) {

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
 #include "platform/handles.h"
 
 namespace {
 // A datagram socket's usual buffer holds about a hundred small answers;
-// hundreds of devices, or one flooding the search, fill that at once.
-constexpr int kReceiveBufferBytes = 1 << 20;
+// hundreds of devices, or one flooding the search, fill that at once. This
+// one holds some ten thousand: the search takes them as fast as they come,
+// but a busy machine can keep its thread off the processor for tens of
+// milliseconds while a crowd answers.
+constexpr int kReceiveBufferBytes = 4 << 20;
 } // namespace
 
 SearchSocket::SearchSocket(int family, int type, int protocol) : socket_(socket(family, type, protocol)) {
@@ -28,98 +30,77 @@ bool SearchSocket::SendTo(std::span<const std::uint8_t> bytes, const sockaddr* t
 }
 
 SearchReceiver::~SearchReceiver() {
-    for (const auto& slot : slots_) {
-        if (slot->pending) {
-            // The receive still writes into the slot when it ends: cancel it and wait for that.
-            DWORD got = 0, flags = 0;
-            CancelIoEx(reinterpret_cast<HANDLE>(slot->socket->Handle()), nullptr);
-            WSAGetOverlappedResult(slot->socket->Handle(), &slot->overlapped, &got, TRUE, &flags);
-        }
-        if (slot->done)
-            WSACloseEvent(slot->done);
+    for (Slot& slot : slots_) {
+        slot.socket.reset(); // before its event, which the socket's watcher sets
+        if (slot.arrived)
+            WSACloseEvent(slot.arrived);
     }
 }
 
 std::size_t SearchReceiver::Add(std::unique_ptr<SearchSocket> socket) {
-    auto slot = std::make_unique<Slot>();
-    slot->socket = std::move(socket);
-    slot->done = WSACreateEvent();
-    slot->broken = !slot->done;
+    Slot slot;
+    slot.socket = std::move(socket);
+    slot.arrived = WSACreateEvent();
+    slot.broken = !slot.arrived || WSAEventSelect(slot.socket->Handle(), slot.arrived, FD_READ) != 0;
     slots_.push_back(std::move(slot));
     return slots_.size() - 1;
 }
 
-void SearchReceiver::Post(Slot& slot) {
-    for (;;) {
-        slot.datagram.clear();
-        std::span<std::uint8_t> space = slot.datagram.space();
-        WSABUF buffer{static_cast<ULONG>(space.size()), reinterpret_cast<CHAR*>(space.data())};
-        slot.overlapped = {};
-        slot.overlapped.hEvent = slot.done;
-        slot.fromLength = sizeof slot.from;
-        WSAResetEvent(slot.done);
-        DWORD got = 0, flags = 0;
-        // Done at once or pending: either way the event tells.
-        if (WSARecvFrom(slot.socket->Handle(), &buffer, 1, &got, &flags, reinterpret_cast<sockaddr*>(&slot.from),
-                        &slot.fromLength, &slot.overlapped, nullptr) == 0 ||
-            WSAGetLastError() == WSA_IO_PENDING) {
-            slot.pending = true;
-            return;
-        }
-        if (WSAGetLastError() != WSAEMSGSIZE) { // too long for the buffer: passed over
-            slot.broken = true;
-            return;
+bool SearchReceiver::TakeQueued() {
+    for (std::size_t n = 0; n < slots_.size(); ++n) {
+        const std::size_t index = (next_ + n) % slots_.size();
+        Slot& slot = slots_[index];
+        while (slot.queued && !slot.broken) {
+            datagram_.clear();
+            const std::span<std::uint8_t> space = datagram_.space();
+            INT fromLength = sizeof from_;
+            const int got = recvfrom(slot.socket->Handle(), reinterpret_cast<char*>(space.data()),
+                                     static_cast<int>(space.size()), 0, reinterpret_cast<sockaddr*>(&from_),
+                                     &fromLength);
+            if (got >= 0) {
+                datagram_.setLength(static_cast<std::size_t>(got));
+                last_ = index;
+                next_ = (index + 1) % slots_.size();
+                return true;
+            }
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK)
+                slot.queued = false;
+            else if (error != WSAEMSGSIZE) // too long for the buffer: passed over
+                slot.broken = true;
         }
     }
+    return false;
 }
 
 SearchReceiver::Outcome SearchReceiver::Receive(DWORD timeoutMs) {
     if (Stopped(limits_))
         return Outcome::Ended;
+    if (TakeQueued())
+        return Outcome::Datagram;
     std::vector<WSAEVENT> events;
-    std::vector<std::size_t> waited;
-    for (std::size_t n = 0; n < slots_.size(); ++n) {
-        const std::size_t index = (firstWaited_ + n) % slots_.size();
-        Slot& slot = *slots_[index];
-        if (!slot.pending && !slot.broken)
-            Post(slot);
-        if (slot.pending) {
-            events.push_back(slot.done);
-            waited.push_back(index);
-        }
-    }
-    if (waited.empty())
+    for (const Slot& slot : slots_)
+        if (!slot.broken)
+            events.push_back(slot.arrived);
+    if (events.empty())
         return Outcome::Ended;
+    const std::size_t sockets = events.size();
     if (limits_.stop)
         events.push_back(limits_.stop);
     const DWORD woken =
         WSAWaitForMultipleEvents(static_cast<DWORD>(events.size()), events.data(), FALSE, timeoutMs, FALSE);
     if (woken == WSA_WAIT_TIMEOUT)
         return Outcome::Nothing;
-    const DWORD which = woken - WSA_WAIT_EVENT_0;
-    if (which >= waited.size())
+    if (woken - WSA_WAIT_EVENT_0 >= sockets)
         return Outcome::Ended; // the stop event, or the wait failed
-    firstWaited_ = (waited[which] + 1) % slots_.size();
-    return Complete(waited[which]);
-}
-
-SearchReceiver::Outcome SearchReceiver::Complete(std::size_t index) {
-    Slot& slot = *slots_[index];
-    slot.pending = false;
-    DWORD got = 0, flags = 0;
-    if (WSAGetOverlappedResult(slot.socket->Handle(), &slot.overlapped, &got, FALSE, &flags)) {
-        slot.datagram.setLength(got);
-        last_ = index;
-        return Outcome::Datagram;
+    // The wait names only the first socket with data: every one is looked at.
+    for (Slot& slot : slots_) {
+        WSANETWORKEVENTS happened{};
+        if (!slot.broken)
+            WSAEnumNetworkEvents(slot.socket->Handle(), slot.arrived, &happened);
+        slot.queued = true;
     }
-    if (WSAGetLastError() != WSAEMSGSIZE)
-        slot.broken = true;
-    return Outcome::Nothing;
-}
-
-Arrival SearchReceiver::LastArrival() const {
-    const Slot& slot = *slots_[last_];
-    return {last_, slot.datagram, slot.from};
+    return TakeQueued() ? Outcome::Datagram : Outcome::Nothing;
 }
 
 bool Pause(const SearchLimits& limits, DWORD ms) {

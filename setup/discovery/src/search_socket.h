@@ -38,10 +38,12 @@ struct Arrival {
     const sockaddr_storage& from;
 };
 
-// Receives on several sockets at once: each keeps one overlapped receive
-// posted, and a wait ends with the first datagram on any of them, at its
-// time-out, or at once when the search is stopped. The receives still
-// pending are cancelled and waited for when the receiver goes.
+// Receives on several sockets at once. Every datagram already queued on
+// any socket is taken, the sockets in turns so that a busy one cannot
+// starve the others, before the receiver waits again; the wait is on the
+// sockets themselves (an event each, set as data arrives) and on the
+// search's stop event together, so it ends with the first datagram, at its
+// time-out, or at once when the search is stopped.
 class SearchReceiver {
 public:
     explicit SearchReceiver(const SearchLimits& limits) : limits_(limits) {}
@@ -52,36 +54,33 @@ public:
     // Takes the socket over; its index.
     std::size_t Add(std::unique_ptr<SearchSocket> socket);
     std::size_t Count() const { return slots_.size(); }
-    const SearchSocket& Socket(std::size_t index) const { return *slots_[index]->socket; }
+    const SearchSocket& Socket(std::size_t index) const { return *slots_[index].socket; }
     const SearchLimits& Limits() const { return limits_; }
 
     enum class Outcome {
         Datagram, // LastArrival() holds it
-        Nothing,  // the time-out passed, or a datagram too long for the buffer was passed over
+        Nothing,  // the time-out passed
         Ended,    // stopped, or no socket can receive any more
     };
     Outcome Receive(DWORD timeoutMs);
-    Arrival LastArrival() const;
+    Arrival LastArrival() const { return {last_, datagram_, from_}; }
 
 private:
     struct Slot {
         std::unique_ptr<SearchSocket> socket;
-        ReceivedDatagram datagram;
-        sockaddr_storage from{};
-        INT fromLength = 0;
-        WSAOVERLAPPED overlapped{};
-        WSAEVENT done = nullptr;
-        bool pending = false;
-        bool broken = false; // a receive failed: the socket is left alone
+        WSAEVENT arrived = nullptr; // set while data waits on the socket
+        bool queued = true;         // not found empty since the last wait
+        bool broken = false;        // a receive failed: the socket is left alone
     };
-    void Post(Slot& slot);
-    // The outcome of the slot's completed receive.
-    Outcome Complete(std::size_t index);
+    // The next datagram queued on any socket; false once every one is empty.
+    bool TakeQueued();
 
     const SearchLimits limits_;
-    std::vector<std::unique_ptr<Slot>> slots_; // not moved while a receive writes into them
+    std::vector<Slot> slots_;
+    ReceivedDatagram datagram_;
+    sockaddr_storage from_{};
     std::size_t last_ = 0;
-    std::size_t firstWaited_ = 0; // turns, so a busy socket cannot starve the others
+    std::size_t next_ = 0; // the socket whose turn is next
 };
 
 // Receives until `nextTimeout(nowTick)` gives 0, handing every datagram to

@@ -28,8 +28,11 @@ std::optional<SlpDevice> ReadSlpDevice(std::span<const std::uint8_t> datagram, s
     if (datagram.size() < minimumBytes)
         return std::nullopt;
     SlpDevice device{GetSlpValue(datagram, "MDL:", ';'), GetSlpValue(datagram, "(printer-name=", ')'), {}};
-    if (device.model.empty() || !IsDeviceName(device.printerName))
+    if (device.model.empty())
         return std::nullopt;
+    // A name that can't stand for the printer's address leaves it listed by that address.
+    if (!IsAnnouncedPrinterName(device.printerName, kSlpValueWindow - 1))
+        device.printerName.clear();
     if (wantAddress) {
         device.address = GetSlpIpAddress(datagram, "x-ip-addr=");
         if (device.address.empty())

@@ -49,6 +49,25 @@ std::optional<Element> ReadElement(platform::ByteReader& r, std::uint8_t tag) {
     return e;
 }
 
+// Hands each binding of the list to `take(binding)` until it returns false;
+// false when a binding is malformed.
+template <class Take> bool ForEachBinding(SnmpBytes list, Take take) {
+    platform::ByteReader l(list);
+    while (!l.atEnd()) {
+        const std::optional<Element> binding = ReadElement(l, kSequence);
+        if (!binding)
+            return false;
+        platform::ByteReader b(binding->content);
+        const std::optional<Element> oid = ReadElement(b, kObjectId);
+        const std::optional<Element> value = oid ? ReadElement(b) : std::nullopt;
+        if (!value)
+            return false;
+        if (!take(SnmpBinding{oid->content, value->tag, value->content}))
+            return true;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<SnmpResponse> ReadSnmpResponse(SnmpBytes datagram) {
@@ -67,27 +86,26 @@ std::optional<SnmpResponse> ReadSnmpResponse(SnmpBytes datagram) {
         if (!ReadElement(p, kInteger))
             return std::nullopt;
     const std::optional<Element> list = ReadElement(p, kSequence);
-    if (!list)
+    if (!list || !ForEachBinding(list->content, [](const SnmpBinding&) { return true; }))
         return std::nullopt;
-    SnmpResponse response{community->content, {}};
-    platform::ByteReader l(list->content);
-    while (!l.atEnd()) {
-        const std::optional<Element> binding = ReadElement(l, kSequence);
-        if (!binding)
-            return std::nullopt;
-        platform::ByteReader b(binding->content);
-        const std::optional<Element> oid = ReadElement(b, kObjectId);
-        const std::optional<Element> value = oid ? ReadElement(b) : std::nullopt;
-        if (!value)
-            return std::nullopt;
-        response.bindings.push_back({oid->content, value->tag, value->content});
-    }
-    return response;
+    return SnmpResponse{community->content, list->content};
+}
+
+std::vector<SnmpBinding> SnmpBindings(const SnmpResponse& response) {
+    std::vector<SnmpBinding> bindings;
+    ForEachBinding(response.bindingList, [&](const SnmpBinding& b) {
+        bindings.push_back(b);
+        return true;
+    });
+    return bindings;
 }
 
 std::optional<SnmpBytes> BoundValue(const SnmpResponse& response, SnmpBytes oid, std::uint8_t valueTag) {
-    for (const SnmpBinding& b : response.bindings)
+    std::optional<SnmpBytes> found;
+    ForEachBinding(response.bindingList, [&](const SnmpBinding& b) {
         if (b.valueTag == valueTag && std::equal(b.oid.begin(), b.oid.end(), oid.begin(), oid.end()))
-            return b.value;
-    return std::nullopt;
+            found = b.value;
+        return !found;
+    });
+    return found;
 }

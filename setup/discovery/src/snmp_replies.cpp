@@ -42,16 +42,32 @@ const SnmpDeviceIds& DefaultSnmpDeviceIds() {
     return ids;
 }
 
+namespace {
+
+bool IsMakersId(SnmpBytes id, const SnmpDeviceIds& ids) {
+    return id.size() >= ids.makerOidPrefix.size() &&
+           std::equal(ids.makerOidPrefix.begin(), ids.makerOidPrefix.end(), id.begin());
+}
+
+bool IsSecondId(SnmpBytes id, const SnmpDeviceIds& ids) {
+    return id.size() <= ids.secondOid.size() && std::equal(id.begin(), id.end(), ids.secondOid.begin());
+}
+
+} // namespace
+
 bool CheckSnmpReplyLong(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
     const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
-    return id && id->size() >= ids.makerOidPrefix.size() &&
-           std::equal(ids.makerOidPrefix.begin(), ids.makerOidPrefix.end(), id->begin());
+    return id && IsMakersId(*id, ids);
 }
 
 bool CheckSnmpReplyShort(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
     const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
-    return id && id->size() <= ids.secondOid.size() &&
-           std::equal(id->begin(), id->end(), ids.secondOid.begin());
+    return id && IsSecondId(*id, ids);
+}
+
+bool IsSnmpIdentityReply(std::span<const std::uint8_t> d, const SnmpDeviceIds& ids) {
+    const std::optional<SnmpBytes> id = AnsweredValue(d, kSysObjectIdOid, kObjectIdTag);
+    return id && (IsMakersId(*id, ids) || IsSecondId(*id, ids));
 }
 
 std::optional<std::string> SnmpNameTail(std::span<const std::uint8_t> datagram, std::size_t modelChars) {

@@ -1,9 +1,14 @@
 // The searches on slower and busier networks, against scripted peers in a
 // network namespace pair: devices answering late, after junk or another
-// agent's answer, beside a flood, and hundreds of printers answering at once.
+// agent's answer, beside a flood, hundreds of printers answering at once,
+// and crowds of answers faster than a search that paused between them read.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +41,31 @@ std::string SortedAddresses(const NetPrinterList& list) {
     for (const NetPrinterRecord& r : list)
         addresses.push_back(Utf8(r.address));
     return Sorted(std::move(addresses));
+}
+
+// Empty when every one of `expected` is listed once and nothing else is;
+// else how many were listed and the first few missing or listed twice.
+std::string ListedOnce(const std::string& what, const NetPrinterList& list, const std::vector<std::string>& expected) {
+    std::map<std::string, int> times;
+    for (const NetPrinterRecord& r : list)
+        ++times[Utf8(r.address)];
+    std::string wrong;
+    int shown = 0;
+    for (const std::string& a : expected) {
+        const auto found = times.find(a);
+        const int n = found == times.end() ? 0 : found->second;
+        if (n != 1 && shown++ < 5)
+            wrong += " " + a + " listed " + std::to_string(n) + " times;";
+        if (found != times.end())
+            times.erase(found);
+    }
+    for (const auto& [a, n] : times)
+        if (shown++ < 5)
+            wrong += " " + a + " not expected;";
+    if (shown == 0)
+        return "";
+    return what + ": " + std::to_string(list.size()) + " rows for " + std::to_string(expected.size()) +
+           " devices;" + wrong + "\n";
 }
 
 using BusyNetworkTest = SearchTest;
@@ -137,6 +167,71 @@ TEST_F(BusyNetworkTest, SlpPrintersBesideHundredsAndAfterJunkAreListedOnce) {
         return failures;
     };
     EXPECT_IN_NETWORK_NAMESPACE(PeerLinkWithAddresses(addresses) + " && sleep 0.2", body);
+}
+
+// Crowds whose answers the kernel once dropped while the search slept
+// between datagrams: 300 devices that each send junk before their identity
+// answer, 300 printers that each send junk before every answer, one device
+// sending each answer 3000 times and 1000 devices sending each 100 times.
+// Every datagram queued is read before the search waits again, so every
+// device is listed once. On the real clock; no time is asserted.
+TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
+    const std::vector<std::string> thousand = PeerAddresses(1, 1000);
+    const std::vector<std::string> hundreds(thousand.begin(), thousand.begin() + 300);
+    const auto snmpDevices = [](const std::vector<std::string>& addresses, int copies, Preamble preamble) {
+        std::vector<ScriptedDevice> devices;
+        for (const std::string& a : addresses) {
+            devices.emplace_back(a, copies);
+            devices.back().preamble = preamble;
+        }
+        return devices;
+    };
+    std::vector<SlpPrinter> slpPrinters;
+    for (const std::string& a : hundreds)
+        slpPrinters.push_back({a, {std::string(120, 'j'), SlpAttributeReply("7306", "PRN-01", a)}});
+    const struct {
+        const char* name;
+        std::function<void(int ready)> serve;
+        const char16_t* platformType;
+        std::vector<std::string> listed;
+    } crowds[] = {
+        {"junk before each identity answer",
+         [&](int ready) {
+             RunSnmpDevices(snmpDevices(hundreds, 1, Preamble::Junk), "PRN-M7306", "Laser", ready);
+         },
+         u"1", hundreds},
+        {"junk before each SLP answer", [&](int ready) { RunSlpPrinters(slpPrinters, ready); }, u"0", hundreds},
+        {"3000 copies from one device",
+         [&](int ready) {
+             RunSnmpDevices(snmpDevices({"10.9.1.1"}, 3000, Preamble::None), "PRN-M7306", "Laser", ready);
+         },
+         u"1", {"10.9.1.1"}},
+        {"1000 devices answering 100 times",
+         [&](int ready) {
+             RunSnmpDevices(snmpDevices(thousand, 100, Preamble::None), "PRN-M7306", "Laser", ready);
+         },
+         u"1", thousand},
+    };
+    const auto body = [&]() -> std::string {
+        platform::UseRealClock();
+        std::string failures;
+        for (const auto& crowd : crowds) {
+            // The devices are machines of their own: they send as fast as
+            // they can, but leave this machine's processors to the search.
+            const pid_t peer = StartReadyPeer([&](int ready) {
+                setpriority(PRIO_PROCESS, 0, 10);
+                crowd.serve(ready);
+            });
+            if (peer < 0)
+                return std::string(crowd.name) + ": the devices did not start";
+            NetPrinterList list;
+            SearchPrintersIPv4(list, u"M7306", crowd.platformType);
+            StopPeerProcess(peer);
+            failures += ListedOnce(crowd.name, list, crowd.listed);
+        }
+        return failures;
+    };
+    EXPECT_IN_NETWORK_NAMESPACE(PeerLinkWithAddresses(thousand) + " && sleep 0.2", body);
 }
 
 } // namespace

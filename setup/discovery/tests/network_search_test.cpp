@@ -167,16 +167,26 @@ TEST_F(NetworkSearchTest, FourInterfacesWaitNoLongerThanOne) {
     EXPECT_IN_NETWORK_NAMESPACE(setup, body);
 }
 
+// The printer's name is kept when it is a host name within the answer's
+// 31-character field; any other name leaves the printer listed by its
+// address, never unlisted.
 TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
     const auto body = [this]() -> std::string {
         std::string failures;
+        const std::string longest = "PRN-" + std::string(26, 'A') + "1"; // 31 characters
         struct Case {
             std::string model, name, expected;
         } cases[] = {
             // One answer to each of the four requests: the device is listed once.
             {"7306", "PRN-01", "M7306|10.9.0.2|PRN-01;"},
-            {"7306X", "PRN-01", ""},    // another model
-            {"7306", "PRN;rm -rf", ""}, // a name that can't be a host name
+            {"7306X", "PRN-01", ""}, // another model
+            {"7306", "PRN-7306MF-OFFICE", "M7306|10.9.0.2|PRN-7306MF-OFFICE;"},
+            {"7306", longest, "M7306|10.9.0.2|" + longest + ";"},
+            {"7306", longest + "2", "M7306|10.9.0.2|;"},          // past the field
+            {"7306", "Dr\xC3\xBC" "cker-B\xC3\xBCro", "M7306|10.9.0.2|;"}, // UTF-8
+            {"7306", "PRN;rm -rf", "M7306|10.9.0.2|;"},
+            {"7306", "-PRN-01", "M7306|10.9.0.2|;"},
+            {"7306", "", "M7306|10.9.0.2|;"},
         };
         for (const Case& c : cases) {
             const pid_t responder =
@@ -184,7 +194,7 @@ TEST_F(NetworkSearchTest, SlpOverIPv4Broadcast) {
             NetPrinterList list;
             SearchPrintersIPv4(list, u"M7306", u"0");
             failures += Expect(c.model + " " + c.name, Describe(list), c.expected);
-            if (!c.expected.empty()) {
+            if (c.name == "PRN-01" && !c.expected.empty()) {
                 LoadConfig("0", "");
                 failures += Expect("whole search", Describe(WholeSearch()), "base 0000|10.9.0.2|PRN-01;");
             }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "slp_responder.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -76,7 +78,7 @@ TEST(SlpReplies, ValuesAreBoundedByTheirWindowAndByWhatArrived) {
     EXPECT_EQ(GetSlpValue(std::span(cut).first(cut.size() - 1), "MDL:", ';'), "");
 }
 
-TEST(SlpReplies, AddressesAndPrinterNamesMustBeUsableAsPortsAndLinks) {
+TEST(SlpReplies, AddressesMustBeUsableAsPortsAndLinksAndNamesAsHostNames) {
     const struct {
         std::string address;
         bool accepted;
@@ -90,15 +92,23 @@ TEST(SlpReplies, AddressesAndPrinterNamesMustBeUsableAsPortsAndLinks) {
         // The IPv4 search takes the sender's address, not this one.
         EXPECT_TRUE(ReadSlpDevice(d, kSlpMinimumReplyIPv4, false).has_value()) << a.address;
     }
+    // A name is kept when it can stand for the address; otherwise the
+    // printer is still read, by its address alone. As a responder sends it.
+    const std::string name31 = "P" + std::string(29, 'R') + "1";
     const struct {
         std::string name;
-        bool accepted;
-    } names[] = {{"PRN-01", true},        {"10.0.0.5", true},           {"", false},
-                 {"PRN 01", false},       {"a&calc", false},            {"printer.local", false},
-                 {"123456", false},       {"ABCDEFGHIJKLMNO", true},    {"ABCDEFGHIJKLMNOP", false}};
+        bool kept;
+    } names[] = {{"PRN-01", true},          {"10.0.0.5", true},           {"", false},
+                 {"PRN 01", false},         {"a&calc", false},            {"printer.local", false},
+                 {"123456", false},         {"ABCDEFGHIJKLMNOP", true},   {"PRN-7306MF-OFFICE", true},
+                 {name31, true},            {name31 + "X", false},        {"-PRN", false},
+                 {"PRN-", false},           {"Dr\xC3\xBC" "cker", false},       {"P-1", true}};
     for (const auto& n : names) {
-        const Bytes d = SlpReply("(printer-name=" + n.name + ")MDL:ZE-RUV 7306;", 120);
-        EXPECT_EQ(ReadSlpDevice(d, kSlpMinimumReplyIPv4, false).has_value(), n.accepted) << n.name;
+        const std::string reply = discovery_testing::SlpAttributeReply("ZE-RUV 7306", n.name, "192.168.1.20");
+        const auto device = ReadSlpDevice(Bytes(reply.begin(), reply.end()), kSlpMinimumReplyIPv4, false);
+        ASSERT_TRUE(device) << n.name;
+        EXPECT_EQ(device->model, "ZE-RUV 7306") << n.name;
+        EXPECT_EQ(device->printerName, n.kept ? n.name : "") << n.name;
     }
     // A full reply as a device sends it.
     const auto device = ReadSlpDevice(SlpReply(kAttributes), kSlpMinimumReplyIPv4, true);

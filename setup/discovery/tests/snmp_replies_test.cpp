@@ -36,10 +36,10 @@ TEST(SnmpReplies, TwoByteLengthAnswerPinnedAgainstFixedBytes) {
     EXPECT_EQ(Identity("\x2B\x06\x01", BerLengths::TwoBytes), fixed);
     const auto response = ReadSnmpResponse(fixed);
     ASSERT_TRUE(response);
-    ASSERT_EQ(response->bindings.size(), 1u);
-    EXPECT_EQ(response->bindings[0].valueTag, 0x06);
-    EXPECT_EQ(Bytes(response->bindings[0].value.begin(), response->bindings[0].value.end()),
-              B("\x2B\x06\x01"));
+    const std::vector<SnmpBinding> bindings = SnmpBindings(*response);
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings[0].valueTag, 0x06);
+    EXPECT_EQ(Bytes(bindings[0].value.begin(), bindings[0].value.end()), B("\x2B\x06\x01"));
 }
 
 TEST(SnmpReplies, IdentityAnswersMatchedByTheirValueInEitherLengthForm) {
@@ -69,6 +69,7 @@ TEST(SnmpReplies, IdentityAnswersMatchedByTheirValueInEitherLengthForm) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CheckSnmpReplyLong(c.datagram), c.maker);
         EXPECT_EQ(CheckSnmpReplyShort(c.datagram), c.second);
+        EXPECT_EQ(IsSnmpIdentityReply(c.datagram), c.maker || c.second);
     }
 }
 

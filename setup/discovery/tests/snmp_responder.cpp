@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "peer_send.h"
@@ -73,9 +74,21 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
         Clock::time_point next;
     };
     std::vector<Flood> floods;
+    // Answers going out now. Each device is a machine of its own: one asked
+    // directly answers at once, however many are still answering the
+    // broadcast, which goes out one device's answers at a time.
+    std::deque<Send> direct;
+    std::deque<std::vector<Send>> broadcast;
     const char one = 1;
     [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
     for (;;) {
+        for (; !direct.empty(); direct.pop_front())
+            SendFrom(fd, direct.front().bytes, direct.front().to, direct.front().from);
+        if (!broadcast.empty()) {
+            for (const Send& s : broadcast.front())
+                SendFrom(fd, s.bytes, s.to, s.from);
+            broadcast.pop_front();
+        }
         const Clock::time_point now = Clock::now();
         while (!due.empty() && due.begin()->first <= now) {
             const Send& s = due.begin()->second;
@@ -92,7 +105,8 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
         for (const Flood& f : floods)
             wake = std::min(wake, f.next);
         const int waitMs =
-            wake == Clock::time_point::max()
+            !broadcast.empty() ? 0
+            : wake == Clock::time_point::max()
                 ? -1
                 : static_cast<int>(std::max<long long>(
                       0, std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count()));
@@ -115,13 +129,18 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
                 continue; // asked of another device
             if (arc == 2 && devices[i].floodDatagrams > 0)
                 floods.push_back({{kJunk, from, addresses[i]}, devices[i].floodDatagrams, asked});
+            std::vector<Send> now;
             for (const auto& [delayMs, answer] : Answers(devices[i], arc, sysName, sysDescr)) {
                 const Send s{answer, from, addresses[i]};
                 if (delayMs == 0)
-                    SendFrom(fd, s.bytes, s.to, s.from);
+                    now.push_back(s);
                 else
                     due.emplace(asked + std::chrono::milliseconds(delayMs), s);
             }
+            if (arc == 2)
+                broadcast.push_back(std::move(now));
+            else
+                direct.insert(direct.end(), now.begin(), now.end());
         }
     }
 }

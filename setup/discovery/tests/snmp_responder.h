@@ -30,7 +30,8 @@ struct ScriptedDevice {
 };
 
 // Serves UDP port 161 for ever as `devices`; writes one byte to `readyFd`
-// once listening. With `requestLog`, every request is noted there as a
+// once listening. A device asked directly answers at once, as a machine of
+// its own would, while the broadcast's answers go out one device at a time. With `requestLog`, every request is noted there as a
 // line "<x of 1.3.6.1.2.1.1.x.0> <address asked>".
 [[noreturn]] void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
                                  const std::string& sysDescr, int readyFd, const std::string& requestLog = "");

@@ -186,7 +186,9 @@ TEST_F(NetPagesTest, AddressesAreLinksUnlessIPv6) {
 
 TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
     AddStandardPort(u"PNET003"); // PNET004 is the next free name
-    WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+    std::vector<NetPrinterRecord> devices = ThreeDevices();
+    devices[2] = MakeNetPrinterRecord(u"Q 0002", u"10.0.0.3", u""); // announced no usable name
+    WithList(devices, [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
         HWND list = page.GetDlgItem(IDC_NET_LIST), next = page.GetDlgItem(IDC_NET_NEXT);
         EXPECT_TRUE(TestUser::IsEnabled(next)) << "row 0 comes ticked";
         ASSERT_TRUE(user.CheckItem(list, 0));
@@ -195,8 +197,9 @@ TEST_F(NetPagesTest, TickedRowsBecomeEntriesWithPortsCountedFromTheNextFree) {
         ASSERT_TRUE(user.CheckItem(list, 2));
         EXPECT_TRUE(TestUser::IsEnabled(next));
         ASSERT_TRUE(user.Click(next));
-        // Row 1 unticked leaves a gap; the host-name box sends the names.
-        EXPECT_EQ(Entries(frame.m_context), "Q 0000|PRN-A|PNET004;Q 0002|PRN-C|PNET006;");
+        // Row 1 unticked leaves a gap; the host-name box sends the names, and
+        // the address of a printer without one.
+        EXPECT_EQ(Entries(frame.m_context), "Q 0000|PRN-A|PNET004;Q 0002|10.0.0.3|PNET006;");
         EXPECT_TRUE(frame.m_pInstall != nullptr) << "Next goes on to the install page";
         // The test's package installs at once, so the wizard may already be on its finish step.
         EXPECT_TRUE(frame.m_state == WIZ_INSTALLING || frame.m_state == WIZ_COMPLETE) << frame.m_state;

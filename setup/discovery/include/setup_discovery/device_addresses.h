@@ -1,5 +1,5 @@
 // Which texts from a device's answer may become a port address or a link:
-// dotted IPv4 addresses and short host names only.
+// dotted IPv4 addresses and host names only.
 #pragma once
 
 #include <string>
@@ -12,6 +12,10 @@ bool IsDeviceIPv4Address(std::string_view text);
 bool IsHostNameText(std::string_view text);
 // A dotted IPv4 address as above, or a host name that is not digits only.
 bool IsDeviceName(std::string_view text);
+// A printer name a device announces that may stand for its address: a
+// dotted IPv4 address as above, or 1 to `maxChars` letters, digits and
+// hyphens, not starting or ending with a hyphen and not digits only.
+bool IsAnnouncedPrinterName(std::string_view text, std::size_t maxChars);
 
 // What the user may type as a printer's address: a dotted IPv4 address
 // (not 0.x.x.x nor the broadcast address), a host name of 1 to 15 letters,

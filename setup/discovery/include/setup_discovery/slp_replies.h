@@ -28,12 +28,14 @@ std::string GetSlpIpAddress(std::span<const std::uint8_t> datagram, std::string_
 
 struct SlpDevice {
     std::string model;       // "MDL:" value, ANSI bytes as received
-    std::string printerName; // "(printer-name=" value
+    std::string printerName; // "(printer-name=" value; empty when it can't stand for the address
     std::string address;     // "x-ip-addr=" value (IPv6 search only)
 };
 
-// A device from a reply of at least `minimumBytes`: model and printer name
-// present, the printer name a usable device name and, when `wantAddress`,
-// a usable dotted IPv4 address. The model is not yet compared.
+// A device from a reply of at least `minimumBytes`: the model present and,
+// when `wantAddress`, a usable dotted IPv4 address. Its printer name is
+// kept when it can stand for the printer's address (a host name of up to 31
+// characters or a dotted address); any other name, or none, is left empty,
+// and the printer is listed by its address. The model is not yet compared.
 std::optional<SlpDevice> ReadSlpDevice(std::span<const std::uint8_t> datagram, std::size_t minimumBytes,
                                        bool wantAddress);

@@ -26,6 +26,8 @@ bool CheckSnmpReplyLong(std::span<const std::uint8_t> datagram, const SnmpDevice
 // The same, the identifier a leading part of the second OID (an empty one
 // included).
 bool CheckSnmpReplyShort(std::span<const std::uint8_t> datagram, const SnmpDeviceIds& ids = DefaultSnmpDeviceIds());
+// Either of the two, the answer read once: a search reads every one of a crowd.
+bool IsSnmpIdentityReply(std::span<const std::uint8_t> datagram, const SnmpDeviceIds& ids = DefaultSnmpDeviceIds());
 
 // The longest model name whose length sets the sysName tail looked at.
 constexpr std::size_t kNameTailLimit = 63;

@@ -2,9 +2,9 @@
 // in the order they first answered, each once.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 // Responders are asked together as they answer, so hundreds cost no more
@@ -16,8 +16,7 @@ public:
     // False, and nothing kept, when the device is listed already or the
     // list is full.
     bool add(std::uint32_t address) {
-        if (addresses_.size() >= kMaxSnmpResponders ||
-            std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end())
+        if (addresses_.size() >= kMaxSnmpResponders || !known_.insert(address).second)
             return false;
         addresses_.push_back(address);
         return true;
@@ -26,4 +25,5 @@ public:
 
 private:
     std::vector<std::uint32_t> addresses_;
+    std::unordered_set<std::uint32_t> known_; // a device answering a hundred times is looked up as often
 };

@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReadSlpDevice(datagram, ipv6 ? kSlpMinimumReplyIPv6 : kSlpMinimumReplyIPv4, ipv6);
         if (!device)
             continue;
-        if (device->model.size() >= kSlpValueWindow || !IsDeviceName(device->printerName) ||
+        const bool nameUsable =
+            device->printerName.empty() || IsAnnouncedPrinterName(device->printerName, kSlpValueWindow - 1);
+        if (device->model.empty() || device->model.size() >= kSlpValueWindow || !nameUsable ||
             (ipv6 && !IsDeviceIPv4Address(device->address)))
             std::abort();
     }

@@ -108,14 +108,16 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CDlg_MainManage::OnClose(WPARAM, LPARAM) {
-    // The search page's worker ends at once when the page goes, so the
-    // search is no reason to keep the user waiting.
+    // The search page's worker ends at once when the page goes, and a
+    // refresh is stopped here, so no search keeps the user waiting.
     if (m_state == WIZ_INSTALLING) {
         OutputDebugStringW(u"now cannot exit");
         return 0;
     }
     if (m_state != WIZ_COMPLETE && WizardMessageBox(IDS_LEAVE_INSTALL, MB_OKCANCEL) == IDCANCEL)
         return 0;
+    if (m_pNetPrintInfo)
+        m_pNetPrintInfo->StopRefresh();
     return Default();
 }
 

@@ -217,8 +217,11 @@ void CDlg_NetPrintInfo::OnBnClickedNext() {
             if ((state & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(2))
                 continue;
             const std::u16string port = standardPorts ? NetPortNameForRow(nextFree, static_cast<std::size_t>(i)) : u"";
-            context.netInstallList.push_back(
-                MakeNetInstallEntry(CellText(i, 0), CellText(i, m_byHostName ? 2 : 1), port));
+            // A printer that announced no usable name is installed by its address.
+            std::u16string address = m_byHostName ? CellText(i, 2) : u"";
+            if (address.empty())
+                address = CellText(i, 1);
+            context.netInstallList.push_back(MakeNetInstallEntry(CellText(i, 0), address, port));
         }
     }
     ShowWindow(m_hWnd, SW_HIDE);
@@ -229,10 +232,19 @@ void CDlg_NetPrintInfo::OnBnClickedNext() {
 void CDlg_NetPrintInfo::OnBnClickedRefresh() {
     SendMessageW(m_list.GetSafeHwnd(), LVM_DELETEALLITEMS, 0, 0);
     CDlg_Fresh box(m_pMainManage);
-    box.DoModal();
+    m_refreshing = &box;
+    const INT_PTR result = box.DoModal();
+    m_refreshing = nullptr;
+    if (result != IDOK)
+        return; // stopped: the wizard is closing
     FillPrinterList();
     if (RowCount() == 0)
         m_pMainManage->WizardMessageBox(IDS_FIREWALL_HINT, MB_OK);
+}
+
+void CDlg_NetPrintInfo::StopRefresh() {
+    if (m_refreshing)
+        m_refreshing->Stop();
 }
 
 void CDlg_NetPrintInfo::OnBnClickedBack() {

@@ -1,4 +1,5 @@
-// The refresh box: searches again while the found-printers page waits.
+// The refresh box: searches again while the found-printers page waits. The
+// search ends at once when the box goes or is stopped (the wizard closing).
 #pragma once
 
 #include <thread>
@@ -17,9 +18,13 @@ public:
     const classlib::MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
     BOOL OnInitDialog() override;
 
+    // Ends the search and the box, which then ends as cancelled.
+    void Stop();
+
     CDlg_MainManage* m_pMainManage;
 
 private:
     LRESULT OnSearchDone(WPARAM, LPARAM);
+    HANDLE m_stopSearch; // set when the box goes or is stopped: the worker's waits end at once
     std::thread m_worker;
 };

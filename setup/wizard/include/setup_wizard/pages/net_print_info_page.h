@@ -9,6 +9,8 @@
 #include "setup_wizard/pages/picture_page.h"
 #include "setup_wizard/skin_button.h"
 
+class CDlg_Fresh;
+
 class CDlg_NetPrintInfo : public CPicturePage {
 public:
     explicit CDlg_NetPrintInfo(CDlg_MainManage* frame);
@@ -25,6 +27,8 @@ public:
     void OnEnChangeAddress();
     void OnBnClickedNext();
     void OnBnClickedRefresh();
+    // Ends a refresh under way at once, its search with it (the wizard is closing).
+    void StopRefresh();
 
     int m_mode = 0;       // 0: the list, 1: an address typed by hand
     int m_byHostName = 0; // install by the printers' host names
@@ -46,4 +50,5 @@ private:
     void EnableControl(int id, bool enabled) const;
 
     CxSkinButton m_refresh, m_back, m_next, m_exit;
+    CDlg_Fresh* m_refreshing = nullptr; // the refresh box while it searches
 };
