@@ -8,8 +8,10 @@
 namespace platform::net {
 
 // Under the virtual clock a receive with a time-out gives data this long
-// (real time) to arrive before its time-out counts as passed.
-constexpr int kVirtualReceiveGraceMs = 200;
+// (real time) to arrive before its time-out counts as passed. A peer on a
+// busy machine (snmpd as the story's printer) can take some hundred
+// milliseconds to answer; a silent phase costs this much real time.
+constexpr int kVirtualReceiveGraceMs = 1000;
 
 // Real milliseconds a wait of `timeoutMs` on the platform clock may take
 // (−1: no limit): the time-out itself, under the virtual clock the grace.
