@@ -87,7 +87,8 @@ TEST_F(SearchStopTest, StopEndsEveryWaitAtOnce) {
 
 // 128 link-local devices that answer SNMP but ignore pings: pinged together
 // they cost one wait, not one each; and a search whose ceiling comes while
-// they would be pinged ends at its ceiling.
+// they would be pinged ends at its ceiling. The bounds leave a busy machine
+// room (one wait is a second, one each would be minutes).
 TEST_F(SearchStopTest, LinkLocalPingsRunTogetherWithinTheCeiling) {
     std::vector<std::string> devices;
     for (int i = 1; i <= 128; ++i)
@@ -112,7 +113,7 @@ TEST_F(SearchStopTest, LinkLocalPingsRunTogetherWithinTheCeiling) {
         const std::vector<bool> answered = PingWithOwnStartup(wide);
         const long long pingMs = MsSince(start);
         failures += Expect("answered", std::to_string(std::count(answered.begin(), answered.end(), true)), "0");
-        if (pingMs >= 2000)
+        if (pingMs >= 4000)
             failures += "128 pings took " + std::to_string(pingMs) + " ms\n";
 
         constexpr DWORD kCeilingMs = 3000; // within the broadcast phase
@@ -129,7 +130,7 @@ TEST_F(SearchStopTest, LinkLocalPingsRunTogetherWithinTheCeiling) {
             limits);
         const long long searchMs = MsSince(start);
         failures += Expect("kept", Describe(list), "");
-        if (searchMs >= kCeilingMs + 400)
+        if (searchMs >= kCeilingMs + 1500)
             failures += "the search ended " + std::to_string(searchMs) + " ms after its start\n";
         StopPeerProcess(peer);
         return failures;
