@@ -1,14 +1,20 @@
-# zeruv_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# zeruv_add_test(<name> [SERIAL] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest binary; its cases are discovered when ctest runs, not at build time.
+# SERIAL: its cases run with no other test beside them (a crowd of peers whose
+# pace is the point needs the machine's processors to itself).
 function(zeruv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ZERUV_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "ZERUV_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
+                       PROPERTIES ENVIRONMENT "ZERUV_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
 endfunction()
 
 # zeruv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -175,6 +175,12 @@ TEST_F(BusyNetworkTest, SlpPrintersBesideHundredsAndAfterJunkAreListedOnce) {
 // sending each answer 3000 times and 1000 devices sending each 100 times.
 // Every datagram queued is read before the search waits again, so every
 // device is listed once. On the real clock; no time is asserted.
+// The thousand devices' 100,000 answers come at 50,000 a second, ten times
+// what the search once read: sent as fast as a process here can, their
+// pace would be this machine's, and a search under the sanitizers held
+// off its processor for some tens of milliseconds loses whole devices.
+constexpr int kCrowdDatagramsPerSecond = 50'000;
+
 TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
     const std::vector<std::string> thousand = PeerAddresses(1, 1000);
     const std::vector<std::string> hundreds(thousand.begin(), thousand.begin() + 300);
@@ -208,7 +214,8 @@ TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
          u"1", {"10.9.1.1"}},
         {"1000 devices answering 100 times",
          [&](int ready) {
-             RunSnmpDevices(snmpDevices(thousand, 100, Preamble::None), "PRN-M7306", "Laser", ready);
+             RunSnmpDevices(snmpDevices(thousand, 100, Preamble::None), "PRN-M7306", "Laser", ready, "",
+                            kCrowdDatagramsPerSecond);
          },
          u"1", thousand},
     };

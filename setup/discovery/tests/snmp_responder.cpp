@@ -59,7 +59,7 @@ std::vector<std::pair<int, std::string>> Answers(const ScriptedDevice& device, s
 } // namespace
 
 void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
-                    const std::string& sysDescr, int readyFd, const std::string& requestLog) {
+                    const std::string& sysDescr, int readyFd, const std::string& requestLog, int broadcastPerSecond) {
     const int fd = DeviceSocket(161);
     if (fd < 0)
         std::_Exit(2);
@@ -79,17 +79,21 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
     // broadcast, which goes out one device's answers at a time.
     std::deque<Send> direct;
     std::deque<std::vector<Send>> broadcast;
+    Clock::time_point nextBroadcast = Clock::now(); // when the next device's answers may go
     const char one = 1;
     [[maybe_unused]] ssize_t written = ::write(readyFd, &one, 1);
     for (;;) {
         for (; !direct.empty(); direct.pop_front())
             SendFrom(fd, direct.front().bytes, direct.front().to, direct.front().from);
-        if (!broadcast.empty()) {
+        const Clock::time_point now = Clock::now();
+        if (!broadcast.empty() && nextBroadcast <= now) {
             for (const Send& s : broadcast.front())
                 SendFrom(fd, s.bytes, s.to, s.from);
+            if (broadcastPerSecond > 0)
+                nextBroadcast = std::max(nextBroadcast, now) +
+                                std::chrono::microseconds(broadcast.front().size() * 1'000'000 / broadcastPerSecond);
             broadcast.pop_front();
         }
-        const Clock::time_point now = Clock::now();
         while (!due.empty() && due.begin()->first <= now) {
             const Send& s = due.begin()->second;
             SendFrom(fd, s.bytes, s.to, s.from);
@@ -102,11 +106,12 @@ void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::strin
         Clock::time_point wake = Clock::time_point::max();
         if (!due.empty())
             wake = due.begin()->first;
+        if (!broadcast.empty())
+            wake = std::min(wake, nextBroadcast);
         for (const Flood& f : floods)
             wake = std::min(wake, f.next);
         const int waitMs =
-            !broadcast.empty() ? 0
-            : wake == Clock::time_point::max()
+            wake == Clock::time_point::max()
                 ? -1
                 : static_cast<int>(std::max<long long>(
                       0, std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count()));

@@ -32,9 +32,12 @@ struct ScriptedDevice {
 // Serves UDP port 161 for ever as `devices`; writes one byte to `readyFd`
 // once listening. A device asked directly answers at once, as a machine of
 // its own would, while the broadcast's answers go out one device at a time. With `requestLog`, every request is noted there as a
-// line "<x of 1.3.6.1.2.1.1.x.0> <address asked>".
+// line "<x of 1.3.6.1.2.1.1.x.0> <address asked>". `broadcastPerSecond`
+// paces the broadcast's answers at that many datagrams a second, as many
+// devices on a network send them (0: as fast as this process can).
 [[noreturn]] void RunSnmpDevices(const std::vector<ScriptedDevice>& devices, const std::string& sysName,
-                                 const std::string& sysDescr, int readyFd, const std::string& requestLog = "");
+                                 const std::string& sysDescr, int readyFd, const std::string& requestLog = "",
+                                 int broadcastPerSecond = 0);
 
 // Every device answering each request once.
 [[noreturn]] void RunSnmpResponders(const std::vector<std::string>& addresses, const std::string& sysName,
