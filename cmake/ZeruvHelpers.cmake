@@ -9,12 +9,8 @@ function(zeruv_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(serial FALSE)
-  if(ARG_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "ZERUV_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
+                       PROPERTIES ENVIRONMENT "ZERUV_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${ARG_SERIAL})
 endfunction()
 
 # zeruv_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

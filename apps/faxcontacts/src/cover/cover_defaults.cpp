@@ -88,11 +88,7 @@ bool IsSound(std::size_t number, std::int32_t value) {
     }
 }
 
-std::int32_t Le32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
-}
+std::int32_t Le32(std::span<const std::uint8_t> bytes) { return static_cast<std::int32_t>(platform::GetU32LE(bytes, 0)); }
 
 // "<file>.damaged", then ".damaged.2" ...: the first name no file has, so no
 // earlier copy is overwritten; empty when none is left.
