@@ -228,6 +228,11 @@ TEST_F(WifiSearchTest, CloseWhileSearching) {
 // at once, so the wizard goes without the rest of its 5 s receive phase
 // passing (on the platform clock) and within a second on the real one.
 TEST_F(WifiSearchTest, CloseEndsTheSearchAtOnce) {
+    // The search listens once the page's wait for the printer to join its
+    // network (5 s) and the IPv6 search's start delay (7 s) have passed.
+    // Both pass at once on the platform clock, but on the search's thread:
+    // closing before they have would count them as time the close took.
+    constexpr ULONGLONG kSearchListensAfterMs = 5000 + 7000;
     const auto body = [this]() -> std::string {
         platform::UseHostAdapters(); // 10.9.0.1: the search listens there
         PutConfig(WifiConfigText("1"));
@@ -237,9 +242,13 @@ TEST_F(WifiSearchTest, CloseEndsTheSearchAtOnce) {
         std::chrono::steady_clock::time_point realClosedAt;
         CDlg_MainManage frame(nullptr, u"English");
         const INT_PTR result = RunWizard(frame, [&](CDlg_MainManage& f) {
+            const ULONGLONG shownAt = GetTickCount64();
             ShowSetUpPage(f);
             HWND label = f.m_pWificonfig->GetDlgItem(IDC_WIFI_LABEL);
-            PumpWhile(user, [&] { return platform::TestUser::Text(label) == u"Configuring..."; });
+            PumpWhile(user, [&] {
+                return platform::TestUser::Text(label) == u"Configuring..." ||
+                       GetTickCount64() < shownAt + kSearchListensAfterMs;
+            });
             closedAt = GetTickCount64();
             realClosedAt = std::chrono::steady_clock::now();
             PostMessageW(f.GetSafeHwnd(), WM_CLOSE, 0, 0);
