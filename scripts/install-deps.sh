@@ -10,7 +10,7 @@ packages=(
   libjbig-dev jbigkit-bin
   libtiff-dev libtiff-tools
   libpng-dev zlib1g-dev
-  libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  libcairo2-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev libphonenumber-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   fonts-wqy-zenhei
   libpugixml-dev libxml2-utils
   binutils-mingw-w64-x86-64 cpp

@@ -5,6 +5,7 @@
 // line or card refused and counted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,11 @@
 #include "python3_runner.h"
 
 using namespace contacts_test;
+
+// Entries shown as their texts when a comparison fails.
+void PrintTo(const ImportedEntry& entry, std::ostream* out) {
+    *out << platform::ToUtf8(entry.name) << " / " << platform::ToUtf8(entry.fax);
+}
 
 namespace {
 
@@ -268,12 +274,185 @@ TEST(FaxNumberOfField, TakesTheFirstWholeNumber) {
         {u"+1 555 0100 1234 5678 9012 3456 7890 1234", u""}, // 33 characters: never cut
         {u"bob1@example.com", u""},
         {u"Acme 2nd floor", u""},
-        {u"Fax: +1 555 0100", u""},
+        {u"Fax: +1 555 0100", u"+15550100"},
+        // A character that has no place in a number refuses it, never cuts it.
+        {u"+49 30 12€34567", u""},
+        {u"5550100!", u""},
+        {u"+1 555 0100 ☎", u"+15550100"}, // after a whole number and a blank: something else
+        {u"12:34", u""},
         {u"", u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::ToUtf8(c.field));
         EXPECT_EQ(FaxNumberOfField(c.field).value_or(u""), c.number);
+    }
+}
+
+// Numbers as address books of every part of the world write them, in a
+// spreadsheet's UTF-8 CSV and in vCards of an outside writer
+// (python3-vobject): each read whole as it is dialled, or its line or card
+// refused and counted, never cut.
+TEST_F(PhoneBookImportTest, NumbersAreReadWholeOrRefused) {
+    const struct {
+        std::u16string_view written;
+        std::u16string_view stored; // empty: refused
+    } cases[] = {
+        // A trunk prefix after the country code, however it is written, after "+", "00" and "011".
+        {u"+49-(0)30-123456", u"+49-30-123456"},
+        {u"+49.(0)30.123456", u"+4930123456"},
+        {u"0049 (0)30 1234567", u"0049301234567"},
+        {u"011 49 (0)30 1234567", u"01149301234567"},
+        {u"+49 (030) 1234567", u"+49301234567"},
+        {u"+49 030 1234567", u"+49301234567"},
+        {u"+44 (0)20 7946 0511", u"+442079460511"},
+        {u"+41 (0)44-555 01 01", u"+4144-5550101"},
+        // Italy dials its leading 0 from abroad.
+        {u"+39 06 555 0101", u"+39065550101"},
+        {u"+39 (0)6 555 0101", u"+39065550101"},
+        {u"0039 06 555 0101", u"0039065550101"},
+        // Without a country code the trunk prefix is dialled.
+        {u"(0)30 1234567", u"0301234567"},
+        // Spaces, joiners and direction marks between the groups and around the number.
+        {u"+49\u200b30 1234567", u"+49301234567"},
+        {u"+49\u200730 1234567", u"+49301234567"},
+        {u"+49\u200930 1234567", u"+49301234567"},
+        {u"+49\u00a030 1234567", u"+49301234567"},
+        {u"+49\u202f30 1234567", u"+49301234567"},
+        {u"+49\u206030\ufeff1234567", u"+49301234567"},
+        {u"\u202a+49 30 1234567\u202c", u"+49301234567"},
+        {u"\u202b+49 30 1234567\u202c", u"+49301234567"},
+        {u"\u200e+49 30 1234567", u"+49301234567"},
+        {u"\u200f+49 30 1234567", u"+49301234567"},
+        // Every dash a hyphen; a prolonged sound mark between digits a dash.
+        {u"03\uff0d1234\uff0d5678", u"03-1234-5678"},
+        {u"03\u30fc1234\u30fc5678", u"03-1234-5678"},
+        {u"03\u20101234\u20115678", u"03-1234-5678"},
+        {u"03\u20121234\u20135678", u"03-1234-5678"},
+        {u"03\u20141234\u20155678", u"03-1234-5678"},
+        {u"03\u22121234\ufe585678", u"03-1234-5678"},
+        {u"03\ufe631234\u30fc5678", u"03-1234-5678"},
+        // Digits of every script and full-width forms.
+        {u"\uff0b\uff14\uff19 \uff13\uff10 \uff11\uff12\uff13\uff14\uff15\uff16\uff17", u"+49301234567"},
+        {u"\uff08\uff10\uff13\uff09\uff11\uff12\uff13\uff14\uff0d\uff15\uff16\uff17\uff18", u"031234-5678"},
+        {u"+\u0669\u0666\u0666 \u0661\u0661 \u0665\u0665\u0665 \u0660\u0661\u0660\u0661", u"+966115550101"},
+        {u"\u06f0\u06f2\u06f1 \u06f5\u06f5\u06f5\u06f0 \u06f0\u06f1\u06f0\u06f1", u"02155500101"},
+        {u"\u0966\u0967\u0967 \u0968\u0969\u096a\u096b \u096c\u096d\u096e\u096f", u"01123456789"},
+        // A label before the number, in any script.
+        {u"Fax: +49 30 1234567", u"+49301234567"},
+        {u"FAX\uff1a03-1234-5678", u"03-1234-5678"},
+        {u"\u0641\u0627\u0643\u0633: \u0660\u0661\u0661 \u0665\u0665\u0665 \u0660\u0661\u0660\u0661", u"0115550101"},
+        // Refused, never cut: an unknown character inside, letters, a label without a number.
+        {u"+49 30 12\u00a734567", u""},
+        {u"+49 30\u2605 1234567", u""},
+        {u"Fax: 1-800-FLOWERS", u""},
+        {u"Fax: none", u""},
+        {u"\uff11\uff0d\uff18\uff10\uff10\uff0d\uff26\uff2c\uff2f\uff37\uff25\uff32\uff33", u""},
+    };
+    // The cases as Python text, each card and line named by its place.
+    std::string program = "import csv, sys, vobject\ncases = [\n";
+    for (const auto& c : cases) {
+        program += "    '";
+        for (char16_t ch : c.written) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(ch));
+            program += escape;
+        }
+        program += "',\n";
+    }
+    program += "]\n"
+               "with open(sys.argv[1] + '/numbers.csv', 'w', encoding='utf-8-sig', newline='') as f:\n"
+               "    w = csv.writer(f)\n"
+               "    w.writerow(['Name', 'Business Fax', 'Business Phone'])\n"
+               "    for i, number in enumerate(cases):\n"
+               "        w.writerow(['Case %d' % i, number, '+1 555 0199'])\n"
+               "cards = ''\n"
+               "for i, number in enumerate(cases):\n"
+               "    c = vobject.vCard()\n"
+               "    c.add('fn').value = 'Case %d' % i\n"
+               "    t = c.add('tel'); t.value = number; t.type_param = ['WORK', 'FAX']\n"
+               "    t = c.add('tel'); t.value = '+1 555 0199'; t.type_param = ['WORK', 'VOICE']\n"
+               "    cards += c.serialize(validate=False)\n"
+               "open(sys.argv[1] + '/numbers.vcf', 'w', encoding='utf-8', newline='').write(cards)\n";
+    const auto folder = std::filesystem::path(machine_.root());
+    RunPython3(program, folder.string());
+    Expected expected = {{}, 0};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].stored.empty())
+            ++expected.skipped;
+        else
+            expected.entries.push_back({u"Case " + platform::ToUtf16(std::to_string(i)), std::u16string(cases[i].stored)});
+    }
+    auto read = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    {
+        SCOPED_TRACE("CSV");
+        ExpectImport(EntriesFromCsv(TextOfImportFile(read("numbers.csv"))), expected);
+    }
+    {
+        SCOPED_TRACE("vCard");
+        ExpectImport(EntriesFromVCard(read("numbers.vcf")), expected);
+    }
+}
+
+// The prefix for calls abroad is the machine's country's own ("011" in
+// North America, "010" in Japan) or, before a number of another country, the
+// "00" or "011" of the writer's; anything else is a number of the machine's
+// country and dialled as written.
+TEST_F(PhoneBookImportTest, InternationalPrefixesOfTheMachinesCountry) {
+    const struct {
+        LANGID windows; // a Windows of this language, in its country
+        std::u16string_view written, stored;
+    } cases[] = {
+        {0x0409, u"011 49 (0)30 1234567", u"01149301234567"},
+        {0x0409, u"0049 (0)30 1234567", u"0049301234567"},
+        {0x0409, u"010 49 (0)30 1234567", u"010490301234567"}, // no prefix in North America
+        {0x0409, u"+1 (555) 010-1000", u"+1555010-1000"},
+        {0x0407, u"0049 (0)30 1234567", u"0049301234567"},
+        {0x0407, u"00 39 06 555 0101", u"0039065550101"},
+        {0x0407, u"011 44 (0)20 7946 0511", u"011442079460511"},
+        {0x0407, u"030 1234567", u"0301234567"},
+        {0x0411, u"010 49 (0)30 1234567", u"01049301234567"},
+        {0x0411, u"011-123-4567", u"011-123-4567"}, // Sapporo
+        {0x0411, u"03-1234-5678", u"03-1234-5678"},
+        {0x0410, u"0039 06 555 0101", u"0039065550101"},
+        {0x0410, u"06 555 0101", u"065550101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.written) + " on a Windows of language " + std::to_string(c.windows));
+        auto settings = platform::GetMachineSettings();
+        ASSERT_TRUE(platform::UseWindowsOfLanguage(settings, c.windows));
+        ASSERT_TRUE(platform::SetMachineSettings(settings));
+        ExpectImport(EntriesFromCsv(u"Name,Fax\r\nAnn," + std::u16string(c.written) + u"\r\n"),
+                     {{{u"Ann", std::u16string(c.stored)}}, 0});
+    }
+}
+
+// A preferred fax that cannot be dialled leaves the card its other faxes,
+// the best ranked that can, in every version phones and programs write.
+TEST_F(PhoneBookImportTest, PreferredFaxThatCannotBeDialled) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        Expected expected;
+    } cases[] = {
+        {"2.1", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Flora\r\nTEL;FAX;PREF:1-800-FLOWERS\r\nTEL;FAX:555 0100\r\n"
+                "TEL;HOME;FAX:555 0200\r\nEND:VCARD\r\n",
+         {{{u"Flora", u"5550100"}}, 0}},
+        {"3.0", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Flora\r\nTEL;TYPE=fax,pref:1-800-FLOWERS\r\nTEL;TYPE=fax:555 0100\r\n"
+                "END:VCARD\r\n",
+         {{{u"Flora", u"5550100"}}, 0}},
+        {"4.0", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Flora\r\nTEL;TYPE=fax;PREF=1:1-800-FLOWERS\r\n"
+                "TEL;TYPE=fax:555 0100\r\nTEL;TYPE=\"work,fax\";PREF=2:tel:+1-555-0300\r\nEND:VCARD\r\n",
+         {{{u"Flora", u"+1-555-0300"}}, 0}},
+        {"4.0, no fax that can be dialled", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Flora\r\nTEL;TYPE=fax;PREF=1:1-800-FLOWERS\r\n"
+                "TEL;TYPE=fax:Fax: none\r\nTEL;TYPE=cell:555 0400\r\nEND:VCARD\r\n",
+         {{}, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectImport(EntriesFromVCard(c.bytes), c.expected);
     }
 }
 

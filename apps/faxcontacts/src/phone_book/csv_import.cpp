@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "phone_book/csv_columns.h"
+#include "phone_book/fax_number_field.h"
 #include "phone_book/person_names.h"
 
 namespace {
@@ -68,9 +69,7 @@ bool NamesFax(std::u16string_view type) {
     return known && known->role == CsvColumn::Fax;
 }
 
-bool HasDigit(std::u16string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
+bool HoldsNumber(std::u16string_view field) { return FaxNumberOfField(field).has_value(); }
 
 // The whole name column, else the name's parts in the order of its script.
 std::u16string NameOf(const HeaderColumns& columns, const Record& record) {
@@ -90,17 +89,19 @@ std::u16string NameOf(const HeaderColumns& columns, const Record& record) {
     return JoinedName(parts[0], parts[1], parts[2]);
 }
 
+// The first fax column that holds a number the device can dial; the phones
+// only when the file has no fax column.
 std::u16string NumberOf(const HeaderColumns& columns, const Record& record) {
     for (std::size_t index : columns.Of(CsvColumn::Fax))
-        if (HasDigit(FieldAt(record, index)))
+        if (HoldsNumber(FieldAt(record, index)))
             return std::u16string(FieldAt(record, index));
     for (const TypedPhone& phone : columns.typedPhones)
-        if (NamesFax(FieldAt(record, phone.type)) && HasDigit(FieldAt(record, phone.value)))
+        if (NamesFax(FieldAt(record, phone.type)) && HoldsNumber(FieldAt(record, phone.value)))
             return std::u16string(FieldAt(record, phone.value));
     if (!columns.Of(CsvColumn::Fax).empty() || !columns.typedPhones.empty())
         return {};
     for (std::size_t index : columns.Of(CsvColumn::Phone))
-        if (HasDigit(FieldAt(record, index)))
+        if (HoldsNumber(FieldAt(record, index)))
             return std::u16string(FieldAt(record, index));
     return {};
 }

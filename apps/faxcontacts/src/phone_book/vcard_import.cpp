@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "phone_book/declared_charsets.h"
+#include "phone_book/fax_number_field.h"
 #include "phone_book/person_names.h"
 #include "platform/codepages.h"
 #include "platform/text.h"
@@ -192,7 +193,7 @@ std::vector<std::string> ContentLines(std::string_view bytes) {
 void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const FileEncoding& file) {
     std::optional<std::u16string> name;
     std::optional<std::u16string> structuredName;
-    const Property* fax = nullptr;
+    std::vector<const Property*> faxes;
     for (const Property& p : card) {
         if (p.name == "fn" && !name) {
             name = DecodedValue(p, file).value_or(u"");
@@ -206,11 +207,19 @@ void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const Fil
             parts.resize(3);
             structuredName = JoinedName(parts[1], parts[2], parts[0]);
         } else if (p.name == "tel" && HasType(p, "fax")) {
-            if (!fax || FaxRank(p) < FaxRank(*fax)) // the first of equal ones
-                fax = &p;
+            faxes.push_back(&p);
         }
     }
-    std::u16string number = fax ? DecodedValue(*fax, file).value_or(u"") : u"";
+    // The best ranked fax that can be dialled, the first of equal ones: a
+    // preferred one spelt in letters leaves the others.
+    std::stable_sort(faxes.begin(), faxes.end(),
+                     [](const Property* a, const Property* b) { return FaxRank(*a) < FaxRank(*b); });
+    std::u16string number;
+    for (const Property* fax : faxes) {
+        number = DecodedValue(*fax, file).value_or(u"");
+        if (FaxNumberOfField(number))
+            break;
+    }
     TakeImportedEntry(out, name && !name->empty() ? *name : structuredName.value_or(u""), number);
 }
 
