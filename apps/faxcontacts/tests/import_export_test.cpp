@@ -171,6 +171,41 @@ TEST_F(EnglishImportExportTest, OfferedNameGetsTheTypesExtensionAndImportsCount)
     EXPECT_EQ(window_.m_bModified, 1);
 }
 
+// Numbers as a webmail export in UTF-8 and phones' vCards hold them come
+// into the book as they are dialled, and the summary counts only what
+// cannot be dialled.
+TEST_F(EnglishImportExportTest, NumbersComeInAsTheyAreDialled) {
+    ReadBook({});
+    PutHostFile(kFolder + u"numbers.csv",
+                Bytes(platform::ToUtf8(u"Name,E-mail Address,Business Fax\r\n"
+                                       u"A,a@x,+49-(0)30-123456\r\nB,b@x,+49.(0)30.123456\r\n"
+                                       u"C,c@x,0049 (0)30 1234567\r\nD,d@x,+49 (030) 1234567\r\n"
+                                       u"E,e@x,+49\u200b30 1234567\r\nF,f@x,03\uff0d1234\uff0d5678\r\n"
+                                       u"G,g@x,03\u30fc1234\u30fc5678\r\n"
+                                       u"H,h@x,\uff0b\uff14\uff19 \uff13\uff10 \uff11\uff12\uff13\uff14\uff15\uff16\uff17\r\n"
+                                       u"I,i@x,\u202a+49 30 1234567\u202c\r\n"
+                                       u"J,j@x,\u0660\u0663\u0660 \u0661\u0662\u0663\u0664\u0665\u0666\u0667\r\n"
+                                       u"K,k@x,Fax: +49 30 1234567\r\nL,l@x,1-800-FLOWERS\r\n")));
+    PutHostFile(kFolder + u"cards.vcf",
+                Bytes("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:M\r\nTEL;FAX;PREF:1-800-FLOWERS\r\nTEL;FAX:555 0100\r\n"
+                      "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:N\r\nTEL;TYPE=fax,pref:1-800-FLOWERS\r\n"
+                      "TEL;TYPE=fax:555 0100\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:O\r\n"
+                      "TEL;TYPE=fax;PREF=1:1-800-FLOWERS\r\nTEL;TYPE=fax:555 0100\r\nEND:VCARD\r\n"));
+    AnswerTips(2);
+    Import(kFolder + u"numbers.csv");
+    Import(kFolder + u"cards.vcf");
+    EXPECT_EQ(tips_, (std::vector<std::u16string>{u"11 entries imported, 1 line skipped.",
+                                                  u"3 entries imported, 0 cards skipped."}));
+    EXPECT_EQ(PhoneRows(),
+              (std::vector<std::u16string>{
+                  u"1|A|+49-30-123456|Not grouped", u"2|B|+4930123456|Not grouped",
+                  u"3|C|0049301234567|Not grouped", u"4|D|+49301234567|Not grouped",
+                  u"5|E|+49301234567|Not grouped", u"6|F|03-1234-5678|Not grouped", u"7|G|03-1234-5678|Not grouped",
+                  u"8|H|+49301234567|Not grouped", u"9|I|+49301234567|Not grouped", u"10|J|0301234567|Not grouped",
+                  u"11|K|+49301234567|Not grouped", u"12|M|5550100|Not grouped", u"13|N|5550100|Not grouped",
+                  u"14|O|5550100|Not grouped"}));
+}
+
 // The summary counts in the number's own form, lines of a CSV file and cards
 // of a vCard file (a card cut off at the end among them).
 TEST_F(EnglishImportExportTest, SummaryTellsEntriesAndLinesOrCards) {

@@ -210,6 +210,8 @@ TEST_F(PhoneBookImportTest, CsvFormsAndCounts) {
         {"a header with no number column refuses every line", u"Name,E-mail Address\r\nBob,bob1@example.com\r\n",
          {{}, 1}},
         {"unknown columns beside a known fax column", u"Naam,Nummer,Fax\r\nBob,12,34\r\n", {{{u"Bob", u"34"}}, 0}},
+        {"the first fax column that can be dialled", u"Name,Business Fax,Home Fax\r\nBob,1-800-FLOWERS,555 0100\r\n",
+         {{{u"Bob", u"5550100"}}, 0}},
         {"last line without a line end, LF alone", u"Bob,1\nAnn,2", {{{u"Bob", u"1"}, {u"Ann", u"2"}}, 0}},
         {"CR alone, a quoted field keeping its CR", u"Name,Fax\r\"Al\rBo\",1\r\rCy,2\r",
          {{{u"Al Bo", u"1"}, {u"Cy", u"2"}}, 0}},
@@ -257,6 +259,8 @@ TEST(FaxNumberOfField, TakesTheFirstWholeNumber) {
         {u"+41(0)44 555 01 01", u"+41445550101"},
         {u"(0)30 1234567", u"0301234567"},
         {u"+4930 (0)1234567", u"+493001234567"}, // four digits are no country code
+        {u"+7 (8) 495 555-01-01", u"+7495555-01-01"},
+        {u"+54 (011) 15 1234-5678", u"+5491112345678"}, // a mobile dialled from abroad with its 9
         // Letters: an extension or a label after the number ends it; a number spelt with them is refused.
         {u"555-0100x12", u"555-0100"},
         {u"+1 555 0700 EXT: 12", u"+15550700"},

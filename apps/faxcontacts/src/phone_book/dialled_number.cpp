@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 
 #include "platform/machine_settings.h"
 #include "platform/text.h"
@@ -86,6 +87,34 @@ std::optional<InternationalReading> ReadInternationally(bool plus, const std::st
     return std::nullopt;
 }
 
+// Whether the digits can hold a trunk prefix after a country code: after an
+// international prefix (none for "+", else up to five digits), a country
+// code and then that country's trunk prefix. The parser, whose regular
+// expressions take tens of microseconds a number, reads only these.
+bool MayHoldTrunkPrefix(bool plus, std::string_view digits) {
+    static const std::set<int> kCountryCodes = [] {
+        std::set<int> codes;
+        Numbers().GetSupportedCallingCodes(&codes);
+        return codes;
+    }();
+    const std::size_t longestPrefix = plus ? 0 : std::min<std::size_t>(digits.size(), 5);
+    for (std::size_t prefix = plus ? 0 : 1; prefix <= longestPrefix; ++prefix) {
+        int code = 0;
+        for (std::size_t length = 1; length <= 3 && prefix + length <= digits.size(); ++length) {
+            code = code * 10 + (digits[prefix + length - 1] - '0');
+            if (!kCountryCodes.contains(code))
+                continue;
+            std::string region;
+            std::string trunkPrefix;
+            Numbers().GetRegionCodeForCountryCode(code, &region);
+            Numbers().GetNddPrefixForRegion(region, true, &trunkPrefix);
+            if (!trunkPrefix.empty() && digits.substr(prefix + length).starts_with(trunkPrefix))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string DialledNumber(std::string_view written) {
@@ -95,7 +124,10 @@ std::string DialledNumber(std::string_view written) {
     for (char c : written)
         if (c >= '0' && c <= '9')
             digits += c;
-    const std::optional<InternationalReading> reading = ReadInternationally(written.starts_with('+'), digits);
+    const bool plus = written.starts_with('+');
+    if (!MayHoldTrunkPrefix(plus, digits))
+        return std::string(written);
+    const std::optional<InternationalReading> reading = ReadInternationally(plus, digits);
     if (!reading)
         return std::string(written);
     const std::size_t head = reading->prefixDigits + reading->countryCode.size();
