@@ -106,6 +106,46 @@ TEST_F(EnglishImportExportTest, ChineseNamesComeBackFromTheCsvExport) {
                                                          u"3|郑英|010-5555-0202|Not grouped"}));
 }
 
+// The book's own exports after a name was added in a Windows-1252 editor
+// that kept the UTF-8 mark: the added line or card is refused and counted,
+// the exported name comes back whole.
+TEST_F(EnglishImportExportTest, ALineNotInUtf8AfterTheMarkIsRefusedAlone) {
+    ReadBook({Entry(1, u"Jürgen Müller", u"+49301234")});
+    AnswerTips(2);
+    Export(kFolder + u"book.csv");
+    Export(kFolder + u"book.vcf");
+    std::vector<std::uint8_t> csv = ReadHostFile(kFolder + u"book.csv");
+    const std::string added = "Bad\xff,5550101\r\n";
+    csv.insert(csv.end(), added.begin(), added.end());
+    PutHostFile(kFolder + u"book.csv", csv);
+    std::vector<std::uint8_t> vcard = Bytes("\xEF\xBB\xBF");
+    const std::vector<std::uint8_t> exported = ReadHostFile(kFolder + u"book.vcf");
+    vcard.insert(vcard.end(), exported.begin(), exported.end());
+    const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bad\xff\r\nTEL;WORK;FAX:5550101\r\nEND:VCARD\r\n";
+    vcard.insert(vcard.end(), card.begin(), card.end());
+    PutHostFile(kFolder + u"book.vcf", vcard);
+
+    for (auto [file, summary] : {std::pair{u"book.csv", u"1 entry imported, 1 line skipped."},
+                                 std::pair{u"book.vcf", u"1 entry imported, 1 card skipped."}}) {
+        SCOPED_TRACE(platform::ToUtf8(file));
+        EXPECT_EQ(ImportBesideOld(kFolder + file), std::vector<std::u16string>{summary});
+        EXPECT_EQ(PhoneRows(),
+                  (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|Jürgen Müller|+49301234|Not grouped"}));
+    }
+}
+
+// A list a Chinese desktop program wrote in GBK under English column names,
+// whose bytes are valid UTF-8 too, on a Chinese machine: the names as written.
+TEST_F(EnglishImportExportTest, GbkNamesThatLookLikeUtf8OnAChineseMachine) {
+    UseCodePage(936);
+    PutHostFile(kFolder + u"gbk.csv", Bytes("Name,Business Fax\r\n\xce\xba\xce\xa1,010-5555-0101\r\n"
+                                           "\xce\xa4\xce\xa8,010-5555-0102\r\n"));
+    EXPECT_EQ(ImportBesideOld(kFolder + u"gbk.csv"),
+              std::vector<std::u16string>{u"2 entries imported, 0 lines skipped."});
+    EXPECT_EQ(PhoneRows(), (std::vector<std::u16string>{u"1|Old|1|Not grouped", u"2|魏巍|010-5555-0101|Not grouped",
+                                                         u"3|韦唯|010-5555-0102|Not grouped"}));
+}
+
 TEST_F(ImportExportTest, TenIntoOneHundredNinetyFiveKeepsFiveAndSaysSo) {
     ReadBook(NumberedEntries(195));
     std::string csv;

@@ -15,6 +15,7 @@
 #include "phone_book/fax_number_field.h"
 #include "phone_book/imported_entries.h"
 #include "phone_book/person_names.h"
+#include "phone_book/phone_book_files.h"
 #include "phone_book/vcard_import.h"
 #include "platform/codepages.h"
 #include "python3_runner.h"
@@ -502,6 +503,124 @@ TEST_F(PhoneBookImportTest, FileEncodings) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TextOfImportFile(c.bytes), c.text);
     }
+}
+
+// After UTF-8's byte-order mark the file is UTF-8, whatever else it holds:
+// a line or card with a byte that is not (one added in a Windows-1252
+// editor) is refused and counted, every other name read whole, on single-
+// and double-byte machines alike.
+TEST_F(PhoneBookImportTest, AfterTheMarkTheTextIsUtf8) {
+    Tag_PhoneInfo mueller;
+    StorePhoneText(mueller.name, u"Jürgen Müller");
+    StorePhoneText(mueller.fax, u"+49301234");
+    const std::string csv = CsvOfEntries({mueller}, u"Name,Fax Number\r\n") + "Bad\xff,5550101\r\n";
+    const std::string vcard = "\xEF\xBB\xBF" + VCardOfEntries({mueller}) +
+                              "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Bad\xff\r\nTEL;WORK;FAX:5550101\r\nEND:VCARD\r\n"
+                              "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ren\xc3\xa9\r\nTEL;WORK;FAX:5550102\r\nEND:VCARD\r\n"
+                              "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Al\r\nNOTE:Caf\xe9\r\nTEL;WORK;FAX:5550103\r\nEND:VCARD\r\n";
+    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF")); // the book's own export writes the mark
+    for (UINT codePage : {1252u, 936u}) {
+        SCOPED_TRACE(codePage);
+        UseCodePage(codePage);
+        ExpectImport(EntriesFromCsv(TextOfImportFile(csv)), {{{u"Jürgen Müller", u"+49301234"}}, 1});
+        ExpectImport(EntriesFromVCard(vcard), {{{u"Jürgen Müller", u"+49301234"}, {u"René", u"5550102"}}, 2});
+    }
+    // A byte that is not UTF-8 in a column the import does not take still refuses its line.
+    ExpectImport(EntriesFromCsv(TextOfImportFile("\xEF\xBB\xBFName,Fax,Company\r\nAl,1,Caf\xe9\r\nBo,2,x\r\n")),
+                 {{{u"Bo", u"2"}}, 1});
+}
+
+// Without a mark, bytes valid in UTF-8 and in a double-byte ANSI code page
+// are read as the text they most likely are: the ANSI reading when its
+// letters are of the machine's scripts and the UTF-8 reading's are Greek,
+// Cyrillic, IPA or accented Latin letters standing alone (what a misread
+// pair gives); UTF-8 when its accented letters stand in Latin words, which
+// the ANSI reading breaks with a Han or Kana character. A single-byte
+// machine reads valid UTF-8 as UTF-8, as it always has.
+TEST_F(PhoneBookImportTest, UnmarkedTextOnDoubleByteMachines) {
+    const struct {
+        UINT codePage;
+        std::u16string_view names[2]; // as the machine's programs write them, valid UTF-8 too
+        std::u16string_view misread;  // their bytes read as UTF-8
+    } cases[] = {
+        {936, {u"魏巍", u"韦唯"}, u"κΡ"},
+        {950, {u"价优", u"伎伅"}, u"ɲɬ"},
+        {949, {u"채철", u"천첨"}, u"äö"},
+        {932, {u"ﾐｶ", u"ﾕｷ"}, u"ж"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        UseCodePage(c.codePage);
+        const std::string first = AnsiFile(c.names[0]);
+        ASSERT_EQ(platform::ToUtf16(first), c.misread); // the bytes are valid UTF-8
+        const std::string csv = "Name,Fax\r\n" + first + ",+1 555 0101\r\n" + AnsiFile(c.names[1]) + ",+1 555 0102\r\n";
+        const Expected both = {{{std::u16string(c.names[0]), u"+15550101"}, {std::u16string(c.names[1]), u"+15550102"}}, 0};
+        ExpectImport(EntriesFromCsv(TextOfImportFile(csv)), both);
+        const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + first + "\r\nTEL;WORK;FAX:+1 555 0101\r\nEND:VCARD\r\n";
+        ExpectImport(EntriesFromVCard(card), {{{std::u16string(c.names[0]), u"+15550101"}}, 0});
+        std::string quoted; // the same name as quoted-printable without a charset
+        for (unsigned char byte : first)
+            quoted += "=" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
+        ExpectImport(EntriesFromVCard("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:" + quoted +
+                                      "\r\nTEL;WORK;FAX:+1 555 0101\r\nEND:VCARD\r\n"),
+                     {{{std::u16string(c.names[0]), u"+15550101"}}, 0});
+
+        // UTF-8 files stay UTF-8: Latin words with accents, and the scripts of every machine.
+        for (std::u16string_view text : {u"Name,Fax\r\nJürgen Müller,1\r\nZoë Ødegård,2\r\nJosé,3\r\n",
+                                         u"Name,Fax\r\n王小明,1\r\n魏巍,2\r\n", u"Name,Fax\r\n山田太郎,1\r\nﾐｶ,2\r\n",
+                                         u"Name,Fax\r\n김민수,1\r\n"}) {
+            SCOPED_TRACE(platform::ToUtf8(text));
+            EXPECT_EQ(TextOfImportFile(platform::ToUtf8(text)), text);
+        }
+        UseCodePage(1252);
+        EXPECT_EQ(TextOfImportFile(first), c.misread);
+    }
+}
+
+// A value that is not valid in the charset it declares is refused with its
+// card, never read as the bytes it holds: an escape ISO-2022-JP does not
+// have, a byte outside a double-byte pair's range, a shift-out before
+// ISO-2022-KR's designator, UTF-8 that is not. A value in a charset nobody
+// knows refuses only a card that needs it.
+TEST_F(PhoneBookImportTest, ValuesNotValidInTheirCharsetAreRefused) {
+    const struct {
+        const char* what;
+        std::string_view property; // from its name to the value's end
+        UINT codePage;
+        Expected expected;
+    } cases[] = {
+        {"JIS X 0208 as the page writes it", "FN;CHARSET=ISO-2022-JP:\x1b$B9b66\x1b(B", 932, {{{u"高橋", u"5550101"}}, 0}},
+        {"an escape ISO-2022-JP does not have", "FN;CHARSET=ISO-2022-JP:\x1b$ZAnn", 932, {{}, 1}},
+        {"an escape cut short", "FN;CHARSET=ISO-2022-JP:Ann\x1b(", 932, {{}, 1}},
+        {"DEL in a double-byte stretch", "FN;CHARSET=ISO-2022-JP:\x1b$B9b66\x1b(B\x1b$B\x7f\x7f", 932, {{}, 1}},
+        {"half a pair", "FN;CHARSET=ISO-2022-JP:\x1b$B9b6\x1b(B", 932, {{}, 1}},
+        {"an eight-bit byte", "FN;CHARSET=ISO-2022-JP:Ann\xe9", 932, {{}, 1}},
+        {"KS C 5601 after its designator", "FN;CHARSET=ISO-2022-KR:\x1b$)C\x0e\x31\x68\x0f", 949,
+         {{{u"김", u"5550101"}}, 0}},
+        {"shift-out without the designator", "FN;CHARSET=ISO-2022-KR:\x0e\x31\x68\x0f", 949, {{}, 1}},
+        {"quoted-printable UTF-8 that is not", "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ren=E9", 1252, {{}, 1}},
+        {"a damaged note beside a sound name", "FN:Ann\r\nNOTE;CHARSET=UTF-8:Caf\xe9", 1252, {{}, 1}},
+        {"a note in a charset nobody knows", "FN:Ann\r\nNOTE;CHARSET=X-MAC-ROMAN:Caf\x8e", 1252,
+         {{{u"Ann", u"5550101"}}, 0}},
+        {"a name in a charset nobody knows beside N", "N:Lee;Ann\r\nFN;CHARSET=X-MAC-ROMAN:Ann Lee", 1252, {{}, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseCodePage(c.codePage);
+        ExpectImport(EntriesFromVCard("BEGIN:VCARD\r\nVERSION:2.1\r\n" + std::string(c.property) +
+                                      "\r\nTEL;WORK;FAX:5550101\r\nEND:VCARD\r\n"),
+                     c.expected);
+    }
+}
+
+// A damaged quoted-printable head without its colon runs on over every
+// soft-broken line after it; the card is refused, the next one read.
+TEST_F(PhoneBookImportTest, AQuotedPrintableHeadWithoutItsColon) {
+    std::string file = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE=\r\n";
+    for (int i = 0; i < 1000; ++i)
+        file += "J=C3=BCrgen=\r\n";
+    file += "x\r\nTEL;WORK;FAX:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Ann\r\nTEL;WORK;FAX:2\r\nEND:VCARD\r\n";
+    ExpectImport(EntriesFromVCard(file), {{{u"Ann", u"2"}}, 1});
 }
 
 // Names keep every character the code page stores; a name it cannot store

@@ -161,6 +161,13 @@ bool IsBlank(const Record& record) {
     });
 }
 
+// A byte the file's encoding does not hold came in as U+FFFD: the line is
+// not what its writer meant, whichever field it is in.
+bool HoldsUndecodedByte(const Record& record) {
+    return std::any_of(record.begin(), record.end(),
+                       [](const std::u16string& f) { return f.find(u'\uFFFD') != std::u16string::npos; });
+}
+
 } // namespace
 
 ImportedEntries EntriesFromCsv(std::u16string_view text) {
@@ -180,6 +187,10 @@ ImportedEntries EntriesFromCsv(std::u16string_view text) {
                 header = columns;
                 continue;
             }
+        }
+        if (HoldsUndecodedByte(record)) {
+            ++out.skipped;
+            continue;
         }
         // Columns are never joined: a header without a number column gives
         // no number, and a line without a header is our own two-column form.

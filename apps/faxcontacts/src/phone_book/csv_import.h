@@ -10,7 +10,9 @@
 // a "Phone n - Type/Value" pair typed as fax; only a file with no fax column
 // at all gives its phone columns instead, and a file with neither gives no
 // entry. Without a header, a line is our own two-column form: the first
-// field the name, the second the number. Columns are never joined.
+// field the name, the second the number. Columns are never joined. A line
+// holding U+FFFD, which a byte not valid in the file's encoding reads as
+// (TextOfImportFile), is refused and counted.
 #pragma once
 
 #include <string_view>

@@ -35,6 +35,62 @@ constexpr Charset kCharsets[] = {
 // cannot read comes back as U+FFFD instead of an error.
 bool TakesNoFlags(UINT codePage) { return codePage == 50220 || codePage == 50225 || codePage == CP_UTF7; }
 
+// Whether 7-bit text keeps the form its page gives it. The converters take
+// an escape they do not know, a byte no page of the text holds, or a
+// shift-out before its designator as the bytes themselves, so a damaged
+// value would read as other text.
+//
+// ISO-2022-JP (RFC 1468): ASCII and JIS-Roman one byte a character, JIS
+// C 6226 and JIS X 0208 two bytes of 21 to 7E each, switched by the four
+// escapes that name them. ISO-2022-KR (RFC 1557): ASCII, and after the
+// designator ESC $ ) C, KS C 5601 between shift-out and shift-in, two bytes
+// of 21 to 7E each.
+bool KeepsSevenBitForm(std::string_view bytes, UINT codePage) {
+    constexpr char kEsc = '\x1b', kShiftOut = '\x0e', kShiftIn = '\x0f';
+    const bool japanese = codePage == 50220;
+    bool doubleByte = false;
+    bool designated = false; // ISO-2022-KR's ESC $ ) C seen
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            return false;
+        if (byte == kEsc) {
+            const std::string_view escape = bytes.substr(i, 4);
+            if (japanese && (escape.starts_with("\x1b(B") || escape.starts_with("\x1b(J"))) {
+                doubleByte = false;
+                i += 3;
+            } else if (japanese && (escape.starts_with("\x1b$@") || escape.starts_with("\x1b$B"))) {
+                doubleByte = true;
+                i += 3;
+            } else if (!japanese && escape == "\x1b$)C") {
+                designated = true;
+                i += 4;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (!japanese && (byte == kShiftOut || byte == kShiftIn)) {
+            if (byte == kShiftOut && !designated)
+                return false;
+            doubleByte = byte == kShiftOut;
+            ++i;
+            continue;
+        }
+        if (japanese && (byte == kShiftOut || byte == kShiftIn))
+            return false;
+        if (doubleByte) {
+            auto inPair = [](char c) { return c >= 0x21 && c <= 0x7e; };
+            if (i + 1 >= bytes.size() || !inPair(bytes[i]) || !inPair(bytes[i + 1]))
+                return false;
+            i += 2;
+            continue;
+        }
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<UINT> CodePageOfCharset(std::string_view name) {
@@ -51,6 +107,8 @@ std::optional<UINT> CodePageOfCharset(std::string_view name) {
 std::optional<std::u16string> DecodedInCodePage(std::string_view bytes, UINT codePage) {
     if (bytes.empty())
         return std::u16string();
+    if ((codePage == 50220 || codePage == 50225) && !KeepsSevenBitForm(bytes, codePage))
+        return std::nullopt;
     const int length = static_cast<int>(bytes.size());
     const DWORD flags = TakesNoFlags(codePage) ? 0 : MB_ERR_INVALID_CHARS;
     int chars = MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);

@@ -1,9 +1,12 @@
 #include "phone_book/imported_entries.h"
 
+#include <algorithm>
+
 #include "ansi_text.h"
 #include "phone_book/blanks.h"
 #include "phone_book/declared_charsets.h"
 #include "phone_book/fax_number_field.h"
+#include "phone_book/unmarked_text.h"
 #include "platform/codepages.h"
 
 namespace {
@@ -40,9 +43,18 @@ std::u16string TextOfImportFile(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF"))
         return Utf16Text(bytes.substr(2), true);
     bytes = bytes.substr(0, bytes.find('\0'));
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        // The mark says UTF-8 whatever the bytes hold: a byte that is not
+        // comes in as U+FFFD and refuses only its own line.
         bytes.remove_prefix(3);
-    if (std::optional<std::u16string> text = DecodedInCodePage(bytes, CP_UTF8))
-        return *text;
+        const int length = static_cast<int>(bytes.size());
+        const int chars = bytes.empty() ? 0 : MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+        std::u16string text(static_cast<std::size_t>(std::max(chars, 0)), u'\0');
+        if (chars > 0)
+            MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), chars);
+        return text;
+    }
+    if (CodePageOfUnmarkedText(bytes) == CP_UTF8)
+        return DecodedInCodePage(bytes, CP_UTF8).value_or(u"");
     return platform::AnsiToWide(bytes);
 }

@@ -27,6 +27,7 @@ struct ImportedEntries {
 void TakeImportedEntry(ImportedEntries& out, std::u16string_view name, std::u16string_view numberField);
 
 // The text of an imported file: UTF-16 (either order) or UTF-8 after its
-// byte-order mark, UTF-8 without one when the bytes are valid UTF-8, else the
-// ANSI code page up to the first zero byte.
+// byte-order mark, where a byte that is not UTF-8 reads as U+FFFD; without a
+// mark, UTF-8 or the ANSI code page as CodePageOfUnmarkedText tells, up to
+// the first zero byte.
 std::u16string TextOfImportFile(std::string_view bytes);

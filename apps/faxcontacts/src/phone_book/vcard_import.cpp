@@ -9,6 +9,7 @@
 #include "phone_book/declared_charsets.h"
 #include "phone_book/fax_number_field.h"
 #include "phone_book/person_names.h"
+#include "phone_book/unmarked_text.h"
 #include "platform/codepages.h"
 #include "platform/text.h"
 
@@ -110,8 +111,6 @@ std::string QuotedPrintableBytes(std::string_view value) {
     return bytes;
 }
 
-bool IsUtf8(std::string_view bytes) { return DecodedInCodePage(bytes, CP_UTF8).has_value(); }
-
 // How values without a declared charset are read.
 struct FileEncoding {
     UINT codePage = CP_THREAD_ACP;
@@ -129,7 +128,7 @@ std::optional<std::u16string> DecodedValue(const Property& property, const FileE
             return std::nullopt;
         codePage = *declared;
     } else if (property.quotedPrintable && !file.unicode) {
-        codePage = IsUtf8(bytes) ? CP_UTF8 : CP_THREAD_ACP;
+        codePage = CodePageOfUnmarkedText(bytes);
     }
     return DecodedInCodePage(bytes, codePage);
 }
@@ -164,10 +163,38 @@ std::pair<int, int> FaxRank(const Property& p) {
     return {preference, HasType(p, "work") ? 0 : 1};
 }
 
+// Whether a line's head (what comes before its first colon) declares
+// quoted-printable; kept as the line grows, so each byte is looked at once
+// however many lines a value spans.
+class LineHead {
+public:
+    void Start() { colon_ = false, quotedPrintable_ = false, tail_.clear(); }
+    // `added`: what was just appended to the line.
+    void Take(std::string_view added) {
+        if (colon_)
+            return;
+        const std::size_t colon = added.find(':');
+        tail_ += AsciiLower(added.substr(0, colon));
+        quotedPrintable_ = quotedPrintable_ || tail_.find(kName) != std::string::npos;
+        // Only the end of the head can still join with what comes next.
+        if (tail_.size() > kName.size())
+            tail_.erase(0, tail_.size() - kName.size());
+        colon_ = colon != std::string_view::npos;
+    }
+    bool QuotedPrintable() const { return quotedPrintable_; }
+
+private:
+    static constexpr std::string_view kName = "quoted-printable";
+    bool colon_ = false;
+    bool quotedPrintable_ = false;
+    std::string tail_;
+};
+
 // Content lines of the bytes, folded lines joined and soft line breaks of
 // quoted-printable values followed, before any byte is decoded.
 std::vector<std::string> ContentLines(std::string_view bytes) {
     std::vector<std::string> lines;
+    LineHead head;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);
@@ -176,21 +203,39 @@ std::vector<std::string> ContentLines(std::string_view bytes) {
         if (end != std::string_view::npos && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
             ++pos;
         bool continued = !lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t');
-        bool softBreak = !lines.empty() && lines.back().ends_with('=') &&
-                         AsciiLower(lines.back().substr(0, lines.back().find(':'))).find("quoted-printable") !=
-                             std::string::npos;
-        if (continued)
+        bool softBreak = !lines.empty() && lines.back().ends_with('=') && head.QuotedPrintable();
+        if (continued) {
             lines.back() += line.substr(1);
-        else if (softBreak) {
+            head.Take(line.substr(1));
+        } else if (softBreak) {
             lines.back().pop_back();
             lines.back() += line;
-        } else if (!line.empty())
+            head.Take(line);
+        } else if (!line.empty()) {
             lines.emplace_back(line);
+            head.Start();
+            head.Take(line);
+        }
     }
     return lines;
 }
 
+// Whether every value of the card is valid in the charset it is read in; a
+// charset nobody knows matters only where the entry takes its name or number.
+bool ReadsWhole(const std::vector<Property>& card, const FileEncoding& file) {
+    return std::all_of(card.begin(), card.end(), [&](const Property& p) {
+        if (DecodedValue(p, file))
+            return true;
+        const bool unknownCharset = !p.charset.empty() && !CodePageOfCharset(p.charset);
+        return unknownCharset && p.name != "fn" && p.name != "n" && p.name != "tel";
+    });
+}
+
 void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const FileEncoding& file) {
+    if (!ReadsWhole(card, file)) {
+        ++out.skipped;
+        return;
+    }
     std::optional<std::u16string> name;
     std::optional<std::u16string> structuredName;
     std::vector<const Property*> faxes;
@@ -226,8 +271,12 @@ void TakeCard(ImportedEntries& out, const std::vector<Property>& card, const Fil
 FileEncoding EncodingOf(std::string_view bytes, const std::vector<std::string>& lines) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return {CP_UTF8, true};
-    bool utf8 = std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return IsUtf8(line); });
-    return {utf8 ? static_cast<UINT>(CP_UTF8) : static_cast<UINT>(CP_THREAD_ACP), false};
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return {CP_UTF8, false};
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).push_back('\n');
+    return {CodePageOfUnmarkedText(text), false};
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 // The file is read as bytes: lines are unfolded first, so a fold inside a
 // character never breaks it; then each value is decoded in the charset its
 // CHARSET parameter declares, else in the file's own encoding (UTF-16 or
-// UTF-8 after a byte-order mark, UTF-8 when the whole file is valid UTF-8,
-// else the ANSI code page). A value in a charset not known, or not valid in
-// it, gives nothing, so its card is refused rather than stored mangled.
+// UTF-8 after a byte-order mark, else UTF-8 or the ANSI code page as
+// CodePageOfUnmarkedText tells for the whole file, and for each
+// quoted-printable value). A card holding a value that is not valid in the
+// charset it is read in is refused and counted, and so is one whose name or
+// number is in a charset not known: never stored mangled.
 //
 // The name is FN, else N's parts in the order of their script; the number is
 // the preferred fax (the lowest PREF of 4.0, a PREF type of 2.1 and 3.0),
