@@ -7,6 +7,7 @@
 #include "faxcontacts_fixture.h"
 #include "language.h"
 #include "main_window_fixture.h"
+#include "platform/files.h"
 #include "platform/libraries.h"
 #include "platform_testing/shipped_languages.h"
 #include "hand_over.h"
@@ -47,6 +48,14 @@ protected:
 
     platform::TestUser user_;
 };
+
+// The next tip the program shows is answered with OK, its text kept.
+void AnswerTip(platform::TestUser& user, std::vector<std::u16string>& tips) {
+    user.WhenDialogWaits([&user, &tips](HWND tip) {
+        tips.push_back(platform::TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
+        user.Click(GetDlgItem(tip, IDC_TIP_OK));
+    });
+}
 
 // Every field set, saved as the program saves it at the end of a run.
 void SaveEveryField() {
@@ -114,10 +123,9 @@ TEST_F(CoverDefaultsTest, StaleTailsAreZeroed) {
     EXPECT_EQ(std::string(file.begin() + 807, file.begin() + 818), std::string("short\0\0\0\0\0\0", 11));
 }
 
-// A crafted or damaged file cannot push the label index out of the table,
-// choose a layout that draws nothing, nor leave a text without its
-// terminator: each damaged field falls back to its default, and the file
-// reads as damaged. A damaged save flag beside texts was on: an unticked box
+// A crafted or damaged file cannot push the label index out of the table nor
+// choose a layout that draws nothing: each damaged field falls back to its
+// default, and the file reads as damaged. A damaged save flag beside texts was on: an unticked box
 // writes a zero block.
 TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
     const struct {
@@ -136,13 +144,45 @@ TEST_F(CoverDefaultsTest, CraftedFileIsMadeSafe) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << " value " << c.stored);
         auto bytes = SignedFile();
         PutLe32(bytes, c.offset, static_cast<std::uint32_t>(c.stored));
-        std::fill(bytes.begin() + 33, bytes.end(), 'A'); // no terminator anywhere
+        PutText(bytes, 33, "Alice"); // a text beside the numbers
         PutHostFile(kFile, bytes);
         EXPECT_EQ(LoadCoverDefaults(), c.loaded != c.stored);
         EXPECT_EQ(c.setting, c.loaded);
-        EXPECT_EQ(g_strCoverTo, std::u16string(257, u'A'));
-        EXPECT_EQ(g_strCoverSubject, std::u16string(257, u'A'));
-        EXPECT_EQ(g_strCoverNote, std::u16string(1501, u'A'));
+    }
+}
+
+// A text filled to the end of its field has no terminator: it does not read
+// whole, so it takes its default (empty) and the file is told of as damaged;
+// every other field is kept, and the file written anew keeps them.
+TEST_F(CoverDefaultsTest, ATextWithoutItsTerminatorTakesItsDefault) {
+    SaveEveryField();
+    const auto whole = ReadHostFile(kFile);
+    auto texts = [] { return std::vector<std::u16string>{g_strCoverTo, g_strCoverFrom, g_strCoverSubject, g_strCoverNote}; };
+    const std::vector<std::u16string> all{u"Alice Smith", u"Bob", u"Quarterly figures", u"first\r\nsecond"};
+    const struct {
+        std::size_t offset, bytes, index;
+    } fields[] = {{33, 258, 0}, {291, 258, 1}, {549, 258, 2}, {807, 1502, 3}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE("field at " + std::to_string(f.offset));
+        auto bytes = whole;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(f.offset), f.bytes, 'A');
+        PutHostFile(kFile, bytes);
+        ResetCoverSettings();
+        EXPECT_TRUE(LoadCoverDefaults());
+        auto kept = all;
+        kept[f.index].clear();
+        EXPECT_EQ(texts(), kept);
+        EXPECT_EQ(g_nCoverStyle, 17);
+
+        std::vector<std::u16string> tips;
+        AnswerTip(user_, tips);
+        TellOfDamagedCoverDefaults();
+        EXPECT_EQ(tips, std::vector<std::u16string>{LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED)});
+        EXPECT_EQ(ReadHostFile(kFile + u".damaged"), bytes);
+        ResetCoverSettings();
+        EXPECT_FALSE(LoadCoverDefaults());
+        EXPECT_EQ(texts(), kept);
+        std::filesystem::remove(platform::HostPath(kFile + u".damaged"));
     }
 }
 
@@ -215,10 +255,7 @@ TEST_F(CoverDefaultsTest, CutFilesKeepTheFieldsThatReadWhole) {
             continue;
 
         tips.clear();
-        user_.WhenDialogWaits([&](HWND tip) {
-            tips.push_back(platform::TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
-            user_.Click(GetDlgItem(tip, IDC_TIP_OK));
-        });
+        AnswerTip(user_, tips);
         TellOfDamagedCoverDefaults();
         EXPECT_EQ(tips, std::vector<std::u16string>{LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED)});
         EXPECT_EQ(ReadHostFile(kFile + u".damaged"), cut);
@@ -256,10 +293,7 @@ TEST_F(CoverDefaultsTest, TheAddressBookSaysSoOnceInEveryShippedLanguage) {
         for (int run = 0; run < 2; ++run) {
             const std::size_t unanswered = user_.UnansweredDialogs().size();
             if (run == 0)
-                user_.WhenDialogWaits([&](HWND tip) {
-                    tips.push_back(platform::TestUser::Text(GetDlgItem(tip, IDC_TIP_TEXT)));
-                    user_.Click(GetDlgItem(tip, IDC_TIP_OK));
-                });
+                AnswerTip(user_, tips);
             CFaxContactsDlg window;
             ASSERT_TRUE(window.CreateModeless(nullptr));
             EXPECT_EQ(g_strCoverTo, u"Alice Smith");
@@ -274,6 +308,36 @@ TEST_F(CoverDefaultsTest, TheAddressBookSaysSoOnceInEveryShippedLanguage) {
         SetFaxResourceModule(nullptr);
         FreeLibrary(module);
     }
+}
+
+// A damaged file the user may not change stays damaged: every run of the
+// address book says so once (and not that saving failed, for the run changed
+// nothing), and the file is kept beside itself once, not at every run.
+TEST_F(CoverDefaultsTest, AReadOnlyDamagedFileIsToldOncePerRunAndKeptOnce) {
+    VirtualTime clock;
+    g_strJobId = u"31";
+    SaveEveryField();
+    auto cut = ReadHostFile(kFile);
+    cut.resize(807 + 3); // inside the note
+    PutHostFile(kFile, cut);
+    ASSERT_TRUE(SetFileAttributesW(kFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::filesystem::path folder = platform::HostPath(kFile).parent_path();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        std::vector<std::u16string> tips;
+        const std::size_t unanswered = user_.UnansweredDialogs().size();
+        AnswerTip(user_, tips);
+        CFaxContactsDlg window;
+        ASSERT_TRUE(window.CreateModeless(nullptr));
+        EXPECT_EQ(g_strCoverTo, u"Alice Smith");
+        DestroyWindow(window.m_hWnd);
+        EXPECT_EQ(tips, std::vector<std::u16string>{LoadFaxString(IDS_COVER_DEFAULTS_DAMAGED)});
+        EXPECT_EQ(user_.UnansweredDialogs().size(), unanswered);
+    }
+    EXPECT_EQ(ReadHostFile(kFile), cut);
+    EXPECT_EQ(ReadHostFile(kFile + u".damaged"), cut);
+    EXPECT_FALSE(std::filesystem::exists(platform::HostPath(kFile + u".damaged.2")));
+    ASSERT_TRUE(SetFileAttributesW(kFile.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 // The run keeps texts as typed; in the file they are cut at whole

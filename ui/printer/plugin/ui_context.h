@@ -39,6 +39,9 @@ struct UI_CONTEXT {
     // The titles of the sheet's pages, kept while its pages live.
     std::array<std::u16string, 4> pageTitles;
     bool holdsActCtx = false;
+    // Set once the sheet has told the user the settings file is damaged: its
+    // pages all ask, and one opening tells it once.
+    mutable bool settingsDamageTold = false;
 };
 
 // Aims the context's part pointers at its own working device mode.

@@ -90,17 +90,6 @@ bool IsSound(std::size_t number, std::int32_t value) {
 
 std::int32_t Le32(std::span<const std::uint8_t> bytes) { return static_cast<std::int32_t>(platform::GetU32LE(bytes, 0)); }
 
-// "<file>.damaged", then ".damaged.2" ...: the first name no file has, so no
-// earlier copy is overwritten; empty when none is left.
-std::u16string FreeDamagedCopyName(const std::u16string& path) {
-    for (int n = 1; n <= 100; ++n) {
-        std::u16string copy = path + u".damaged" + (n > 1 ? u"." + platform::ToUtf16(std::to_string(n)) : u"");
-        if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return copy;
-    }
-    return {};
-}
-
 std::optional<std::vector<std::uint8_t>> ReadCoverDefaultsFile(const std::u16string& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -118,10 +107,37 @@ std::optional<std::vector<std::uint8_t>> ReadCoverDefaultsFile(const std::u16str
     return bytes;
 }
 
+// The copy "<file>.damaged" (".damaged.2" ...) that already holds these
+// bytes, or the first such name no file has: a file that stays damaged (one
+// the user may not change) is kept once, not at every run. Empty when no
+// name is left.
+std::u16string DamagedCopyName(const std::u16string& path, std::span<const std::uint8_t> damaged, bool& alreadyKept) {
+    alreadyKept = false;
+    for (int n = 1; n <= 100; ++n) {
+        std::u16string copy = path + u".damaged" + (n > 1 ? u"." + platform::ToUtf16(std::to_string(n)) : u"");
+        if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return copy;
+        const auto kept = ReadCoverDefaultsFile(copy);
+        if (kept && std::equal(kept->begin(), kept->end(), damaged.begin(), damaged.end())) {
+            alreadyKept = true;
+            return copy;
+        }
+    }
+    return {};
+}
+
+// A damaged file this run told of but could not keep beside itself or
+// write anew stays as it is: nothing writes over it before its copy is made.
+// The block as loaded from it: saving that unchanged is not told of again.
+bool g_damagedFileUnkept = false;
+std::optional<std::vector<std::uint8_t>> g_unwrittenDamagedBlock;
+
 } // namespace
 
 void ResetCoverSettings() {
     ClearBlock();
+    g_damagedFileUnkept = false;
+    g_unwrittenDamagedBlock.reset();
     g_stCoverDate = {};
 }
 
@@ -184,9 +200,9 @@ std::optional<std::vector<std::uint8_t>> SoundCoverDefaults(std::span<const std:
     std::size_t offset = kNumberCount * kNumberBytes;
     for (const TextField& text : kTextFields) {
         const auto field = present(offset, text.bytes);
-        // A text is whole when its field is, or when its terminator came
-        // before the cut; a field the cut went through falls back to empty.
-        const bool whole = field.size() == text.bytes || std::find(field.begin(), field.end(), 0) != field.end();
+        // A text is whole once its terminator is read: a field the cut went
+        // through, or one filled to its end, falls back to empty.
+        const bool whole = std::find(field.begin(), field.end(), 0) != field.end();
         if (whole) {
             std::copy(field.begin(), field.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
             anythingSet = anythingSet || field[0] != 0;
@@ -242,14 +258,18 @@ void TellOfDamagedCoverDefaults() {
     const auto sound = bytes ? SoundCoverDefaults(*bytes, damaged) : std::nullopt;
     if (!sound || !damaged)
         return;
-    const std::u16string copy = FreeDamagedCopyName(path);
-    if (copy.empty() || !CopyFileW(path.c_str(), copy.c_str(), TRUE)) {
+    bool alreadyKept = false;
+    const std::u16string copy = DamagedCopyName(path, *bytes, alreadyKept);
+    if (!alreadyKept && (copy.empty() || !CopyFileW(path.c_str(), copy.c_str(), TRUE))) {
         FaxTrace(u"TellOfDamagedCoverDefaults: the damaged file could not be kept, so it stays: " + path);
+        g_damagedFileUnkept = true;
+        g_unwrittenDamagedBlock = EncodeCoverDefaults();
         return;
     }
-    if (!WriteWholeFile(path, *sound))
+    if (!WriteWholeFile(path, *sound)) {
         FaxTrace(u"TellOfDamagedCoverDefaults: the file could not be written anew: " + path);
-    else
+        g_unwrittenDamagedBlock = EncodeCoverDefaults();
+    } else
         FaxTrace(u"TellOfDamagedCoverDefaults: written anew with its sound fields, the damaged file kept as " + copy);
 }
 
@@ -266,8 +286,12 @@ void SaveCoverDefaults() {
         FaxTrace(u"SaveCoverDefaults: texts beyond the code page, the last default kept: " + path);
         return;
     }
-    if (!WriteWholeFile(path, EncodeCoverDefaults())) {
+    const std::vector<std::uint8_t> block = EncodeCoverDefaults();
+    if (g_damagedFileUnkept || !WriteWholeFile(path, block)) {
         FaxTrace(u"SaveCoverDefaults failed: " + path);
-        ShowMessageTip(IDS_SAVE_PHONEBOOK_FAILED, IDS_CAPTION_SEND_FAX, FALSE);
+        // The user heard of this file at the start of the run and changed
+        // nothing since: one message per run.
+        if (g_unwrittenDamagedBlock != block)
+            ShowMessageTip(IDS_SAVE_PHONEBOOK_FAILED, IDS_CAPTION_SEND_FAX, FALSE);
     }
 }

@@ -50,6 +50,8 @@ bool FileExists(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+} // namespace
+
 // Read access only: a settings file the user may not change still loads.
 bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -64,6 +66,8 @@ bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes)
     return bytes.empty() ||
            (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
+
+namespace {
 
 // Temporary files of a save are "<file>.<process id>.<count>.tmp" beside it.
 std::u16string TemporaryPrefix(const std::u16string& path) { return path + u"."; }
@@ -138,14 +142,14 @@ bool WriteAndReplace(const std::u16string& path, const std::string& text) {
     return false;
 }
 
-std::unique_ptr<CfgDocument> LoadExisting(std::u16string_view path) {
+std::unique_ptr<CfgDocument> LoadExisting(std::u16string_view path, const CfgEntryLength& entryLength) {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(std::u16string(path), bytes))
         return nullptr;
     auto document = std::make_unique<CfgDocument>();
     document->path = std::u16string(path);
-    const CfgParseResult read = ParseCfgText(bytes, document->root);
-    document->damaged = read == CfgParseResult::Damaged || read == CfgParseResult::Salvaged;
+    // Only a whole save makes the file, so an empty one was damaged too.
+    document->damaged = ParseCfgText(bytes, document->root, entryLength) != CfgParseResult::Ok;
     return document;
 }
 
@@ -159,13 +163,13 @@ std::size_t EstimateText(const CfgObject& object) {
 
 } // namespace
 
-std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path) {
+std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path, const CfgEntryLength& entryLength) {
     try {
         if (!UsablePath(path))
             return nullptr;
         if (!FileExists(std::u16string(path)) && !CreateDefaultFile(path))
             return nullptr;
-        return LoadExisting(path);
+        return LoadExisting(path, entryLength);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -181,9 +185,7 @@ bool CreateDefaultFile(std::u16string_view path) {
         document.root = std::make_unique<CfgObject>();
         document.root->name = "cfgobj";
         document.root->type = "null";
-        static const char version[] = "1.001"; // written with its terminating zero
-        return CCfgFileLib().AddChild(document.root.get(), u"version", "string", version, sizeof version) &&
-               SaveFile(&document);
+        return AddVersionEntry(document.root.get()) && SaveFile(&document);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -204,6 +206,15 @@ bool SaveFile(const CfgDocument* document) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+CfgObject* AddVersionEntry(CfgObject* root) {
+    static const char version[] = "1.001"; // written with its terminating zero
+    static_assert(sizeof version == kVersionEntryBytes);
+    CfgObject* added = CCfgFileLib().AddChild(root, u"version", "string", version, sizeof version);
+    if (added)
+        std::rotate(root->children.begin(), root->children.end() - 1, root->children.end());
+    return added;
 }
 
 void FreeFile(std::unique_ptr<CfgDocument> document) { document.reset(); }

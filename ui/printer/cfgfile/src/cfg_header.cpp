@@ -63,7 +63,9 @@ bool ParseCfgHeader(std::string_view tag, CfgHeader& header) {
         return false;
     std::string_view all(text);
     std::string_view name = all.substr(colon + 1, nameEnd - colon - 1);
-    if (name.size() > kMaxValueBytes)
+    // No writer puts a line feed in a name: a "name" holding one is a
+    // damaged tag run on into the next line's.
+    if (name.size() > kMaxValueBytes || name.find('\n') != std::string_view::npos)
         return false;
 
     // Type, length and child count follow by position; the keys are not compared.

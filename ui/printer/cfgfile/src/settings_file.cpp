@@ -60,7 +60,7 @@ bool IsSettingsFileDamaged() {
     if (appData.empty() || path.size() >= kMaxPathChars ||
         GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
-    auto document = LoadFile(path);
+    auto document = LoadSettings(path);
     return document && document->damaged;
 }
 

@@ -24,12 +24,21 @@ std::u16string DamagedCopyName(const std::u16string& path, int n) {
     return name;
 }
 
-// The first copy name no file has yet; empty when none is left.
-std::u16string FreeDamagedCopyName(const std::u16string& path) {
+// The copy the damaged file already has, or the first copy name no file
+// has yet: a file that stays damaged (one the user may not change) is kept
+// once, not at every reading. Empty when no name is left.
+std::u16string DamagedCopyName(const std::u16string& path, bool& alreadyKept) {
+    alreadyKept = false;
+    std::vector<std::uint8_t> damaged, copied;
+    const bool read = ReadWholeFile(path, damaged);
     for (int n = 1; n <= kMaxDamagedCopies; ++n) {
         std::u16string copy = DamagedCopyName(path, n);
         if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES)
             return copy;
+        if (read && ReadWholeFile(copy, copied) && copied == damaged) {
+            alreadyKept = true;
+            return copy;
+        }
     }
     return {};
 }
@@ -51,7 +60,14 @@ bool IsEmptyFile(const std::u16string& path) {
 bool PutDamagedFileAside(const std::u16string& path) {
     if (IsEmptyFile(path))
         return DeleteFileW(path.c_str()) != FALSE;
-    const std::u16string copy = FreeDamagedCopyName(path);
+    bool alreadyKept = false;
+    const std::u16string copy = DamagedCopyName(path, alreadyKept);
+    if (alreadyKept) {
+        if (!DeleteFileW(path.c_str()))
+            return false;
+        Trace(u"the settings file " + path + u" could not be read; it is kept as " + copy + u" and a new one was made.");
+        return true;
+    }
     if (copy.empty()) {
         Trace(u"the settings file " + path + u" could not be read, and no name was left to keep it under; it was not "
                                              u"replaced.");
@@ -67,7 +83,10 @@ bool PutDamagedFileAside(const std::u16string& path) {
 // what read whole, so that nothing it held is lost. False when no copy could
 // be made: the file is then not written.
 bool KeepDamagedCopy(const std::u16string& path) {
-    const std::u16string copy = FreeDamagedCopyName(path);
+    bool alreadyKept = false;
+    const std::u16string copy = DamagedCopyName(path, alreadyKept);
+    if (alreadyKept)
+        return true;
     if (copy.empty() || !CopyFileW(path.c_str(), copy.c_str(), TRUE)) {
         Trace(u"the settings file " + path + u" is damaged and could not be kept beside it; it was not rewritten.");
         return false;
@@ -93,7 +112,22 @@ bool HasSections(CfgObject* root, std::initializer_list<LPCWSTR> sections) {
     return ui && std::all_of(sections.begin(), sections.end(), [&](LPCWSTR s) { return lib.FindChild(ui, s); });
 }
 
+// Every favourite, current setting and custom paper holds one record of its
+// store's size (a watermark one of its caller's).
+std::size_t SettingsEntryLength(const CfgObject& parent, std::string_view name) {
+    if (!parent.parent)
+        return name == "version" ? kVersionEntryBytes : 0;
+    if (parent.parent->name != "UIParam" || parent.parent->parent == nullptr || parent.parent->parent->parent)
+        return 0;
+    const std::u16string section = platform::ToUtf16(parent.name);
+    if (section == kFavoriteSection || section == kCurrentSection)
+        return kFavoriteRecordSize;
+    return section == kCustomPaperSection ? kCustomPaperRecordSize : 0;
+}
+
 } // namespace
+
+std::unique_ptr<CfgDocument> LoadSettings(const std::u16string& path) { return LoadFile(path, SettingsEntryLength); }
 
 bool IsEntryName(LPCWSTR name) { return name && platform::WideLength(name, kMaxEntryNameChars + 1) <= kMaxEntryNameChars; }
 
@@ -101,7 +135,7 @@ int WithSection(LPCWSTR section, const std::function<int(CfgObject& section, boo
     std::u16string path;
     if (!GetSettingsFilePath(path))
         return 0;
-    auto document = LoadFile(path);
+    auto document = LoadSettings(path);
     if (!document)
         return 0;
     CCfgFileLib lib;
@@ -185,20 +219,26 @@ BOOL EnsureSettingsTree(std::initializer_list<LPCWSTR> sections, DamagedFile dam
     std::u16string path;
     if (!GetSettingsFilePath(path))
         return FALSE;
-    auto document = LoadFile(path);
+    auto document = LoadSettings(path);
     if (!document)
         return FALSE;
     CCfgFileLib lib;
     const bool versioned = lib.FindChild(document->root.get(), u"version") != nullptr;
+    // A damaged file that lost its version entry is still this version's:
+    // what read whole of it is kept.
+    const bool ours = versioned || (document->damaged && lib.FindChild(document->root.get(), u"UIParam"));
     if (document->damaged && damaged == DamagedFile::Leave)
-        return versioned && HasSections(document->root.get(), sections) ? TRUE : FALSE;
-    if (!versioned) {
+        return ours && HasSections(document->root.get(), sections) ? TRUE : FALSE;
+    if (!versioned && ours) {
+        if (!AddVersionEntry(document->root.get()))
+            return FALSE;
+    } else if (!ours) {
         // Another version's file, or a damaged one that kept nothing, is
         // replaced by a fresh one and kept beside it for the user.
         document.reset();
         if (!PutDamagedFileAside(path))
             return FALSE;
-        document = LoadFile(path);
+        document = LoadSettings(path);
         if (!document || !document->root)
             return FALSE;
     }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "cfgfile/cfg_object.h"
@@ -15,6 +17,9 @@ inline constexpr const WCHAR* kFavoriteSection = u"savesetting";
 inline constexpr const WCHAR* kCurrentSection = u"cursetting";
 inline constexpr const WCHAR* kCustomPaperSection = u"cuspapersetting";
 inline constexpr const WCHAR* kWatermarkSection = u"watermarksetting";
+
+// The user's settings file read with the shape its entries must have.
+std::unique_ptr<CfgDocument> LoadSettings(const std::u16string& path);
 
 // Entry names: at most 31 wide characters.
 bool IsEntryName(LPCWSTR name);

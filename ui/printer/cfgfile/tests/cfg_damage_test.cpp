@@ -4,12 +4,14 @@
 // repaired, which keeps the damaged file beside the one written anew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cfgfile/cfg_file_lib.h"
 #include "cfgfile/cfg_text.h"
 #include "cfgfile/watermark_list.h"
 #include "platform/debug_log.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform_testing/temp_machine.h"
 #include "settings_test_util.h"
@@ -58,33 +60,41 @@ struct DamagedCase {
 TEST(CfgDamage, TextsDamagedFromTheirFirstObjectKeepNothing) {
     const std::string leaf = "<object:a,type:null,len:0,childobjs:0>\n<endobj>\n";
     const DamagedCase cases[] = {
-        {"negative length", "<object:a,type:binary,len:-5,childobjs:0>\n<endobj>\n"},
         {"length beyond the file", "<object:a,type:binary,len:2147483647,childobjs:0>abc<endobj>\n"},
         {"length beyond 32 bits", "<object:a,type:binary,len:99999999999,childobjs:0>abc<endobj>\n"},
         {"truncated payload", "<object:a,type:binary,len:10,childobjs:0>abc"},
         {"payload not followed by its footer", "<object:a,type:binary,len:2,childobjs:0>abc<endobj>\n"},
         {"missing type", "<object:a,len:0,childobjs:0>\n<endobj>\n"},
-        {"empty type", "<object:a,type:,len:0,childobjs:0>\n<endobj>\n"},
         {"container with payload", "<object:r,type:null,len:1,childobjs:1>x" + leaf + "<endobj>\n"},
-        {"negative count", "<object:a,type:null,len:0,childobjs:-1>\n<endobj>\n"},
         {"cut inside the first header", "<object:r,type:nu"},
         {"footer first", "<endobj>\n" + leaf},
         {"unended tag", "<object:a,type:null,len:0,chi"},
         {"tag too long", "<object:" + std::string(300, 'x') + ",type:null,len:0,childobjs:0>\n<endobj>\n"},
         {"not an object", "<thing:a,type:null,len:0,childobjs:0>\n<endobj>\n"},
-        {"length not a number", "<object:a,type:binary,len:abc,childobjs:0>\n<endobj>\n"},
-        {"text behind the count", "<object:a,type:null,len:0,childobjs:0,x:1>\n<endobj>\n"},
         {"zero bytes where the file was", std::string(4096, '\0')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.text), CfgParseResult::Damaged) << c.what;
+    // A damaged header without payload whose name still reads is a container's:
+    // it is kept under that name, with whatever reads whole inside it.
+    const DamagedCase named[] = {
+        {"empty type", "<object:a,type:,len:0,childobjs:0>\n<endobj>\n"},
+        {"negative length", "<object:a,type:binary,len:-5,childobjs:0>\n<endobj>\n"},
+        {"negative count", "<object:a,type:null,len:0,childobjs:-1>\n<endobj>\n"},
+        {"length not a number", "<object:a,type:binary,len:abc,childobjs:0>\n<endobj>\n"},
+        {"text behind the count", "<object:a,type:null,len:0,childobjs:0,x:1>\n<endobj>\n"},
+    };
+    for (const auto& c : named) {
+        std::string written;
+        EXPECT_EQ(Parse(c.text, &written), CfgParseResult::Salvaged) << c.what;
+        EXPECT_EQ(written, leaf) << c.what;
+    }
     EXPECT_EQ(Parse(""), CfgParseResult::Empty);
     EXPECT_EQ(Parse("\n \r\n"), CfgParseResult::Empty);
 }
 
-// Whatever reads whole before the damage is kept; reading goes on behind a
-// damaged entry only where its footer plainly ends it, so nothing lands in
-// another object than its own.
+// Whatever reads whole is kept, before the damage and behind it, each object
+// in its own place.
 TEST(CfgDamage, DamageFurtherOnKeepsWhatReadWhole) {
     const std::string e1 = Entry("e1", "first"), e2 = Entry("e2", "second"), e3 = Entry("e3", "third");
     const struct {
@@ -104,12 +114,20 @@ TEST(CfgDamage, DamageFurtherOnKeepsWhatReadWhole) {
         {"length beyond the file, the last entry", Container("r", 2, e1 + Entry("e2", "second", 9999)),
          Container("r", 1, e1)},
         {"payload swallowing its footer and a container behind",
-         Container("r", 2, Entry("v", "12", 6) + Container("a", 0, "")), Container("r", 0, "")},
-        // Its own footer gone too, the first footer behind it is its section's:
-        // the next section is left out rather than read into this one.
+         Container("r", 2, Entry("v", "12", 6) + Container("a", 0, "")), Container("r", 1, Container("a", 0, ""))},
+        // The section holds every child it counts: the footer is its own, and
+        // the next section is read as its sibling.
         {"a damaged entry without its footer",
          Container("r", 2, Header("s", 0, 1) + Header("e1", 3) + "abcd" + "<endobj>\n" + Container("t", 1, e2)),
-         Container("r", 1, Container("s", 0, ""))},
+         Container("r", 2, Container("s", 0, "") + Container("t", 1, e2))},
+        {"a damaged entry and its section's footer lost",
+         Container("r", 2, Header("s", 0, 2) + e1 + Header("e2", 3) + "abcd" + Container("t", 1, e3)),
+         Container("r", 2, Container("s", 1, e1) + Container("t", 1, e3))},
+        {"a section's header damaged", Container("r", 2, e1 + "<object:s,type:null,len:0,childobjs:2x>\n" + e2 + e3 + "<endobj>\n"),
+         Container("r", 2, e1 + Container("s", 2, e2 + e3))},
+        {"a section's header run on into its first entry's",
+         Container("r", 2, e1 + "<object:s,type:null,len:0,childobjs:2\n" + e2 + e3 + "<endobj>\n"),
+         Container("r", 2, e1 + Container("s", 2, e2 + e3))},
         {"a header that cannot be read behind an entry", Container("r", 2, e1 + "<object:b,len:0,childobjs:0>\n"),
          Container("r", 1, e1)},
         {"two top-level objects", e1 + e2, e1},
@@ -216,11 +234,14 @@ TEST(CfgDamage, DamagedFileIsUsedAsItReadsAndKeptAsideWhenRepaired) {
     EXPECT_NE(platform::ReadDebugLog().find(platform::ToUtf8(kept)), std::string::npos) << platform::ReadDebugLog();
 
     // A store's write to a damaged file keeps the file first: no write loses
-    // what it held.
-    WriteSettings(damaged);
+    // what it held. The same damage is kept once.
+    WriteSettings(damaged + "x");
     BYTE mark[kWatermarkRecordSize] = {};
     EXPECT_TRUE(CWatermarkStore().Save(u"w", mark, sizeof mark));
-    EXPECT_EQ(ReadHost(platform::HostPath(kept + u".2")), damaged);
+    EXPECT_EQ(ReadHost(platform::HostPath(kept + u".2")), damaged + "x");
+    WriteSettings(damaged);
+    EXPECT_TRUE(CWatermarkStore().Save(u"w", mark, sizeof mark));
+    EXPECT_FALSE(std::filesystem::exists(platform::HostPath(kept + u".3")));
     EXPECT_TRUE(CCustomPaperStore().Load(u"paper", paper, sizeof paper));
     EXPECT_FALSE(IsSettingsFileDamaged());
 }
@@ -326,7 +347,8 @@ TEST(CfgDamage, FileAsTheStoresWriteItCutInsideEachKindOfEntry) {
         {"inside a section's header", good.substr(0, at("watermarksetting", 10)), {whole.favorites, whole.papers, {}}},
         {"inside a watermark's record", good.substr(0, at("Draft copy", 400)),
          {whole.favorites, whole.papers, {u"[No Watermark]", u"Confidential", u"Watermark"}}},
-        {"a favourite's length one short", shortLength, {{u"Office"}, whole.papers, allMarks}},
+        // The length a favourite has is known: the record behind it is read.
+        {"a favourite's length one short", shortLength, whole},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +368,153 @@ TEST(CfgDamage, FileAsTheStoresWriteItCutInsideEachKindOfEntry) {
     WriteSettings(good.substr(0, good.size() - 12));
     EXPECT_FALSE(IsSettingsFileDamaged());
     EXPECT_EQ(WhatTheStoresList(), whole);
+}
+
+// Nine entries as the stores write them: three favourites, the current
+// setting, two custom papers and the three built-in watermarks.
+std::string NineEntries() {
+    ResetWatermarkDefaults();
+    EXPECT_TRUE(PrepareSettingsFile());
+    CFavoriteStore favorites;
+    for (const auto& [name, fill] : {std::pair{u"Office", 0x21}, {u"Draft", 0x41}, {u"Photo", 0x61}}) {
+        WorkingDevmode settings(static_cast<BYTE>(fill));
+        EXPECT_TRUE(favorites.Save(name, &settings.parts, kFavoriteRecordSize));
+    }
+    WorkingDevmode now(0x11);
+    EXPECT_TRUE(favorites.SaveCurrent(u"Now", &now.parts));
+    BYTE paper[kCustomPaperRecordSize] = {1};
+    EXPECT_TRUE(CCustomPaperStore().Save(u"Card", paper, sizeof paper));
+    EXPECT_TRUE(CCustomPaperStore().Save(u"Ticket", paper, sizeof paper));
+    EXPECT_EQ(LoadWatermarks().size(), 3u);
+    return ReadSettings();
+}
+
+// A file damaged in one place keeps every entry that reads whole, whatever
+// the damage and wherever the entry: read through the stores before the
+// repair and after it, the current setting in the file written anew.
+TEST(CfgDamage, OneDamagedPlaceCostsNoOtherEntry) {
+    platform_testing::TempMachine machine;
+    const std::string good = NineEntries();
+    const Stored whole{{u"Office", u"Draft", u"Photo"},
+                       {u"Card", u"Ticket"},
+                       {u"[No Watermark]", u"Confidential", u"Watermark"}};
+    ASSERT_EQ(WhatTheStoresList(), whole);
+    const std::string currentKept =
+        "<object:cursetting,type:null,len:0,childobjs:1>\n<object:Now,type:binary,len:5576,childobjs:0>";
+    auto header = [](const std::string& name) { return "<object:" + name + ",type:binary,len:5576,childobjs:0>"; };
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        std::string text = good;
+        const std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return text.replace(at, what.size(), with);
+    };
+    // The end marker behind a favourite's record, changed or cut out.
+    auto footerOf = [&](const std::string& name, const std::string& with) {
+        std::string text = good;
+        return text.replace(text.find(header(name)) + header(name).size() + kFavoriteRecordSize, 9, with);
+    };
+    auto without = [&](const std::u16string& favorite) {
+        Stored kept = whole;
+        std::erase(kept.favorites, favorite);
+        return kept;
+    };
+    const std::string covering = std::to_string(kFavoriteRecordSize + 9 + header("Draft").size() + kFavoriteRecordSize);
+    const struct {
+        const char* what;
+        std::string text;
+        Stored kept;
+    } cases[] = {
+        {"the version entry's length 6 to 9", replaced("version,type:string,len:6", "version,type:string,len:9"), whole},
+        {"a byte of the version entry's end marker", replaced("1.001\0<endobj>"_bytes, "1.001\0<endobk>"_bytes), whole},
+        {"a favourite's length 55x6", replaced(header("Office"), "<object:Office,type:binary,len:55x6,childobjs:0>"),
+         without(u"Office")},
+        {"a favourite's length -5", replaced(header("Draft"), "<object:Draft,type:binary,len:-5,childobjs:0>"),
+         without(u"Draft")},
+        {"a favourite's length beyond 32 bits",
+         replaced(header("Photo"), "<object:Photo,type:binary,len:99999999999,childobjs:0>"), without(u"Photo")},
+        {"a garbled tag", replaced("<object:Draft,", "<objekt:Draft,"), without(u"Draft")},
+        {"a length with children", replaced(header("Photo"), "<object:Photo,type:binary,len:5576,childobjs:1>"),
+         without(u"Photo")},
+        {"a stray footer before a favourite", replaced(header("Draft"), "<endobj>\n" + header("Draft")), whole},
+        {"a stray tag before a favourite", replaced(header("Office"), "<note>\n" + header("Office")), whole},
+        {"the custom papers' child count 2x",
+         replaced("cuspapersetting,type:null,len:0,childobjs:2>", "cuspapersetting,type:null,len:0,childobjs:2x>"),
+         whole},
+        {"a favourite's end marker changed", footerOf("Office", "<endobk>\n"), without(u"Office")},
+        {"a favourite's end marker missing", footerOf("Draft", ""), whole},
+        {"the last favourite's end marker changed", footerOf("Photo", "<Endobj>\n"), without(u"Photo")},
+        {"the last favourite's end marker missing", footerOf("Photo", ""), whole},
+        {"a favourite's length covering the next entry",
+         replaced(header("Office"), "<object:Office,type:binary,len:" + covering + ",childobjs:0>"), whole},
+        {"an entry that is no favourite", replaced(header("Draft"), Entry("Odd", "ten bytes!") + header("Draft")),
+         whole},
+    };
+    const std::filesystem::path kept = platform::HostPath(SettingsPath() + u".damaged");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.text);
+        ASSERT_TRUE(IsSettingsFileDamaged());
+        EXPECT_EQ(WhatTheStoresList(), c.kept);
+        ASSERT_TRUE(RepairSettingsFile());
+        EXPECT_FALSE(IsSettingsFileDamaged());
+        EXPECT_EQ(WhatTheStoresList(), c.kept);
+        EXPECT_NE(ReadSettings().find(currentKept), std::string::npos);
+        EXPECT_EQ(ReadHost(kept), c.text);
+        std::filesystem::remove(kept);
+    }
+}
+
+// A file that stays damaged, for the user may not change it, is told of at
+// every reading but kept beside itself once; another damage is kept again.
+TEST(CfgDamage, ADamagedFileIsKeptOncePerContent) {
+    platform_testing::TempMachine machine;
+    const std::string good = NineEntries();
+    const std::string damaged = good.substr(0, good.size() / 2);
+    const std::u16string path = SettingsPath();
+    const std::filesystem::path folder = platform::HostPath(path).parent_path();
+    auto copies = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename() != "7306settings.dat")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    WriteSettings(damaged);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(IsSettingsFileDamaged());
+        EXPECT_FALSE(RepairSettingsFile());
+    }
+    EXPECT_EQ(copies(), std::vector<std::string>{"7306settings.dat.damaged"});
+    EXPECT_EQ(ReadSettings(), damaged);
+
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    WriteSettings(damaged + "x");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(RepairSettingsFile());
+    EXPECT_FALSE(RepairSettingsFile());
+    EXPECT_EQ(copies(), (std::vector<std::string>{"7306settings.dat.damaged", "7306settings.dat.damaged.2"}));
+
+    // Writable again, the repair uses the copy it has.
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(RepairSettingsFile());
+    EXPECT_FALSE(IsSettingsFileDamaged());
+    EXPECT_EQ(copies().size(), 2u);
+}
+
+// An empty file was damaged (a whole save never leaves one): it is told of,
+// and the repair makes the file anew.
+TEST(CfgDamage, AnEmptyFileIsDamaged) {
+    platform_testing::TempMachine machine;
+    NineEntries();
+    WriteSettings("");
+    EXPECT_TRUE(IsSettingsFileDamaged());
+    EXPECT_FALSE(PrepareSettingsFile());
+    EXPECT_EQ(ReadSettings(), "");
+    ASSERT_TRUE(RepairSettingsFile());
+    EXPECT_EQ(ReadSettings(), kPreparedFile);
+    EXPECT_FALSE(IsSettingsFileDamaged());
 }
 
 // Every file of the fuzzing corpus goes through the parser; what parses,

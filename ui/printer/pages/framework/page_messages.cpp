@@ -106,8 +106,10 @@ void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context) {
 }
 
 void TellOfDamagedSettings(HWND sheet, const UI_CONTEXT* context) {
-    if (!printprops::IsSettingsFileDamaged())
+    if ((context && context->settingsDamageTold) || !printprops::IsSettingsFileDamaged())
         return;
+    if (context)
+        context->settingsDamageTold = true;
     Box(sheet, context, Text(context, IDS_SETTINGS_DAMAGED), IDS_WARNING_CAPTION, MB_ICONWARNING | MB_OK);
     printprops::RepairSettingsFile();
 }

@@ -42,7 +42,9 @@ void ShowWatermarkConflict2(HWND owner, const UI_CONTEXT* context);
 // When the user's settings file is damaged: a warning box owned by the sheet
 // says that saved settings which could not be read were left out, and only
 // then is the file written anew with what could (so the user is told once).
-// Each page that uses the settings stores runs it as it opens, before them.
+// Each page that uses the settings stores runs it as it opens, before them;
+// the first of one opening to find the file damaged tells it, the others
+// keep quiet (a file that cannot be written stays damaged).
 void TellOfDamagedSettings(HWND sheet, const UI_CONTEXT* context);
 
 // The string id of a media type's name (ListedMedia); 0 for a type not listed.

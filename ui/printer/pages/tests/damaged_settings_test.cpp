@@ -9,6 +9,7 @@
 
 #include "cfgfile/settings_store.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
@@ -50,6 +51,7 @@ SheetSeen OpenSheet(HANDLE printer, const SheetAction& act = {}) {
     RunDocumentSheet(printer, [&](HWND sheet, TestUser& user) {
         seen.sheet = sheet;
         seen.favorites = TestUser::Items(SheetItem(sheet, IDC_BASIC_FAVORITES));
+        EXPECT_TRUE(user.ChoosePage(sheet, kPaperTab));
         EXPECT_TRUE(user.ChoosePage(sheet, kWatermarkTab));
         seen.watermarks = TestUser::Items(SheetItem(sheet, IDC_WM_LIST));
         if (act)
@@ -78,6 +80,12 @@ void SaveFavoritesAndWatermarks(HANDLE printer) {
     });
 }
 
+// The file the sheet writes once the user has saved those.
+std::string WrittenBySheet(HANDLE printer) {
+    SaveFavoritesAndWatermarks(printer);
+    return ReadBytes(SettingsHostPath());
+}
+
 // The command's own lines of its error output (a sanitizer's report may follow).
 std::vector<std::string> CommandLines(const std::string& err) {
     std::vector<std::string> lines;
@@ -103,8 +111,7 @@ TEST(DamagedSettingsFile, TheSheetShowsWhatReadsWholeAndSaysSoOnce) {
     PrintPropsMachine m;
     ASSERT_TRUE(m.ok()) << m.installError();
     HANDLE printer = m.Open();
-    SaveFavoritesAndWatermarks(printer);
-    const std::string written = ReadBytes(SettingsHostPath());
+    const std::string written = WrittenBySheet(printer);
     const SheetSeen whole = OpenSheet(printer);
     ASSERT_EQ(whole.favorites, (Names{u"Default Settings", u"Office", u"Draft"}));
     ASSERT_EQ(whole.watermarks, (Names{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent", u"Copy"}));
@@ -172,8 +179,7 @@ TEST(DamagedSettingsFile, ThePrintCommandSaysSoOnceAndPrints) {
     PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
     ASSERT_TRUE(m.ok()) << m.installError();
     HANDLE printer = m.Open();
-    SaveFavoritesAndWatermarks(printer);
-    const std::string written = ReadBytes(SettingsHostPath());
+    const std::string written = WrittenBySheet(printer);
     const std::string damaged = written.substr(0, RecordOf(written, "Copy") + 300);
     WriteBytes(SettingsHostPath(), damaged);
 
@@ -196,6 +202,91 @@ TEST(DamagedSettingsFile, ThePrintCommandSaysSoOnceAndPrints) {
     EXPECT_EQ(seen.favorites, (Names{u"Default Settings", u"Office", u"Draft"}));
     EXPECT_EQ(seen.watermarks, (Names{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent"}));
     EXPECT_TRUE(seen.boxes.empty());
+}
+
+// The print command over a file the sheet wrote, damaged in one place: what
+// reads whole is kept wherever it stands, the damage said once; an empty file
+// is a damaged one too, and is made anew.
+TEST(DamagedSettingsFile, ThePrintCommandKeepsEveryEntryThatReadsWhole) {
+    PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    const std::string written = WrittenBySheet(printer);
+    const Names favorites{u"Default Settings", u"Office", u"Draft"};
+    const Names watermarks{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent", u"Copy"};
+    const std::string office = "<object:Office,type:binary,len:5576,childobjs:0>";
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        std::string text = written;
+        const std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return at == std::string::npos ? text : text.replace(at, what.size(), with);
+    };
+    const std::size_t draftHeader = RecordOf(written, "Draft") - RecordOf(written, "Office") - 5576 - 9;
+    const struct {
+        const char* what;
+        std::string text;
+        Names favorites, watermarks;
+    } cases[] = {
+        {"the version entry's length 6 to 9", replaced("version,type:string,len:6", "version,type:string,len:9"),
+         favorites, watermarks},
+        {"a favourite's length 55x6", replaced(office, "<object:Office,type:binary,len:55x6,childobjs:0>"),
+         {u"Default Settings", u"Draft"}, watermarks},
+        {"a stray tag before a favourite", replaced("<object:Draft,", "<note>\n<object:Draft,"), favorites, watermarks},
+        {"a favourite's length covering the next one",
+         replaced(office, "<object:Office,type:binary,len:" + std::to_string(5576 + 9 + draftHeader + 5576) +
+                              ",childobjs:0>"),
+         favorites, watermarks},
+        {"emptied to 0 bytes", "", {u"Default Settings"}, kBuiltIn},
+    };
+    std::u16string path;
+    ASSERT_TRUE(printprops::GetSettingsFilePath(path));
+    const std::string queue = platform::ToUtf8(kDriverName);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(SettingsHostPath(), c.text);
+        const auto run = platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", queue, "--test-page"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(CommandLines(run.err),
+                  std::vector<std::string>{"zeruv-print: the printer settings file " + platform::ToUtf8(path) +
+                                           " was damaged: saved settings that could not be read were left out, "
+                                           "the others kept"});
+        // An empty file holds nothing to keep.
+        EXPECT_EQ(std::filesystem::exists(KeptHostPath()), !c.text.empty());
+        if (!c.text.empty())
+            EXPECT_EQ(ReadBytes(KeptHostPath()), c.text);
+        const SheetSeen seen = OpenSheet(printer);
+        EXPECT_EQ(seen.favorites, c.favorites);
+        EXPECT_EQ(seen.watermarks, c.watermarks);
+        EXPECT_TRUE(seen.boxes.empty());
+        std::filesystem::remove(KeptHostPath());
+        WriteBytes(SettingsHostPath(), written);
+    }
+}
+
+// A damaged file the user may not change stays damaged: every opening of the
+// sheet says so once, whichever pages it shows, and the file is kept beside
+// itself once.
+TEST(DamagedSettingsFile, AReadOnlyFileIsToldOncePerOpeningAndKeptOnce) {
+    PrintPropsMachine m;
+    ASSERT_TRUE(m.ok()) << m.installError();
+    HANDLE printer = m.Open();
+    const std::string written = WrittenBySheet(printer);
+    const std::string damaged = written.substr(0, RecordOf(written, "Copy") + 300);
+    WriteBytes(SettingsHostPath(), damaged);
+    std::u16string path;
+    ASSERT_TRUE(printprops::GetSettingsFilePath(path));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening + 1));
+        const SheetSeen seen = OpenSheet(printer);
+        ASSERT_EQ(seen.boxes.size(), 1u);
+        EXPECT_EQ(seen.boxes[0].text, LanguageLibraryText(platform_testing::kShippedLanguages[0], IDS_SETTINGS_DAMAGED));
+        EXPECT_EQ(seen.watermarks, (Names{u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent"}));
+    }
+    EXPECT_EQ(ReadBytes(SettingsHostPath()), damaged);
+    EXPECT_EQ(ReadBytes(KeptHostPath()), damaged);
+    EXPECT_FALSE(std::filesystem::exists(KeptHostPath().string() + ".2"));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // tree, changes the tree, and rewrites the whole file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "cfgfile/cfg_object.h"
+#include "cfgfile/cfg_text.h"
 #include "platform/win_types.h"
 
 namespace printprops {
@@ -13,11 +17,20 @@ namespace printprops {
 // Reads the file at a Windows path (read access only: a read-only file
 // loads). A missing file is first created with the default tree. Null when
 // the file cannot be created, opened or read. A file that does not read
-// whole loads with `damaged` set and every object that does read whole.
-std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path);
+// whole loads with `damaged` set and every object that does read whole; so
+// does an empty one, which holds nothing. `entryLength` is the shape the
+// file's entries must have (see ParseCfgText).
+std::unique_ptr<CfgDocument> LoadFile(std::u16string_view path, const CfgEntryLength& entryLength = {});
+
+// A whole file's bytes, opened for reading only; false when it cannot be read.
+bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes);
 
 // Writes the default tree: "cfgobj" holding "version" = "1.001".
 bool CreateDefaultFile(std::u16string_view path);
+
+// Adds "version" = "1.001" as the first of the root's children.
+constexpr std::size_t kVersionEntryBytes = 6;
+CfgObject* AddVersionEntry(CfgObject* root);
 
 // Replaces the file with the tree's text. The text goes to a temporary file
 // beside it, is flushed to the disk and then renamed over the old one, so a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,20 +27,30 @@ enum class CfgParseResult {
     Salvaged, // root holds every object that reads whole; what did not was left out
 };
 
+// The payload length the shape of a file fixes for an entry of that name
+// under `parent`; 0 when any length may be.
+using CfgEntryLength = std::function<std::size_t(const CfgObject& parent, std::string_view name)>;
+
 // Reads a whole file's bytes into a tree. Every length is checked against the
 // text. Where every entry is whole it reads leniently: the children present
 // count whatever a header claims, objects left open at the end close with the
 // file when none of their children is missing, and bytes or footers behind the
 // root are ignored.
 //
-// A file damaged further on (cut short, or a tag or length that cannot be
-// right) keeps every object before the damage: the damaged object is left
-// out. Reading goes on behind it only where its own footer plainly ends it,
-// an entry with a payload whose footer is followed by another such entry or
-// a footer; elsewhere what follows cannot be placed and is left out too. An
-// object the end of the text closes with fewer children than its header
-// claims lost the rest to a cut.
-CfgParseResult ParseCfgText(std::span<const std::uint8_t> text, std::unique_ptr<CfgObject>& root);
+// A file damaged anywhere (cut short, a header, length or footer that cannot
+// be right, a stray tag) keeps every object that reads whole. Behind damage
+// reading goes on at the next tag that reads whole: an entry whose payload
+// ends at its footer (or, that footer lost, at the next header), a container
+// header or a footer. The child counts of the headers place what follows: a
+// footer inside an object that lost a damaged child, while the object still
+// lacks children it counts, is the damaged child's own; a container header
+// arriving when the object holds all it counts starts its sibling. A damaged
+// container header whose name still reads keeps its children under that
+// name. Where `entryLength` fixes an entry's length, a header claiming
+// another one is damaged: the entry is read at its fixed length when its
+// footer follows there, and left out when it is whole at the claimed length.
+CfgParseResult ParseCfgText(std::span<const std::uint8_t> text, std::unique_ptr<CfgObject>& root,
+                            const CfgEntryLength& entryLength = {});
 
 // The bytes of the object and its subtree, exactly as they go to the file.
 void AppendCfgText(const CfgObject& object, std::string& out);

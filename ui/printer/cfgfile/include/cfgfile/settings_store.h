@@ -103,17 +103,20 @@ bool GetSettingsFilePath(std::u16string& path);
 // Ensures the whole tree; a file without "version" (another version's) is
 // replaced by a fresh file and kept beside it as "<file>.damaged". A damaged
 // file is left as it is until it is repaired: FALSE unless what reads whole
-// of it holds the whole tree.
+// of it holds the whole tree. A damaged file that lost only its version
+// entry is still this version's: the repair writes the entry anew.
 BOOL PrepareSettingsFile();
 
-// A settings file that does not read whole (cut short, or damaged inside):
+// A settings file that does not read whole (cut short, emptied, or damaged
+// inside, an entry of another size than its section's among it):
 // the stores use every entry that reads whole and leave the file as it is,
 // so that the user can be told before it changes. True when the user's
 // settings file is so.
 bool IsSettingsFileDamaged();
 // For a caller that has told the user: a damaged settings file is kept
-// beside itself as "<file>.damaged" (".damaged.2" ...) and written anew with
-// every entry that reads whole, so it is told of once. Ensures the whole tree
+// beside itself as "<file>.damaged" (".damaged.2" ...; a copy of the same
+// bytes made before serves) and written anew with every entry that reads
+// whole, so it is told of once. Ensures the whole tree
 // as PrepareSettingsFile does; TRUE when the file is sound now.
 BOOL RepairSettingsFile();
 
