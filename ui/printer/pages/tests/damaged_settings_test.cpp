@@ -126,6 +126,8 @@ TEST(DamagedSettingsFile, TheSheetShowsWhatReadsWholeAndSaysSoOnce) {
         {"inside a favourite", RecordOf(written, "Draft") + 2000, {u"Default Settings", u"Office"}, kBuiltIn},
         {"inside a watermark", RecordOf(written, "Copy") + 300, whole.favorites,
          {u"[No Watermark]", u"Confidential", u"Watermark", u"Urgent"}},
+        // Nothing to keep beside it: the file is made anew.
+        {"emptied to 0 bytes", 0, {u"Default Settings"}, kBuiltIn},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
