@@ -88,7 +88,8 @@ ParseResult ParsePrintOptions(const std::vector<std::string>& args, PrintOptions
             continue;
         }
         const auto f = Fields().find(a);
-        const bool takesValue = a == "-p" || a == "--printer" || a == "--title" || a == "--media" || f != Fields().end();
+        const bool takesValue =
+            a == "-p" || a == "--printer" || a == "--title" || a == "--media" || f != Fields().end();
         if (!takesValue) {
             if (a.size() > 1 && a[0] == '-') return message = "unknown option " + a, ParseResult::Malformed;
             o.images.push_back(a);

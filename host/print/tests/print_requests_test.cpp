@@ -395,8 +395,9 @@ TEST_F(InstalledQueue, ThePrintCommandRefusesWhatTheQueueDoesNotList) {
         {Queue(), {"--copies", "-5"}, "bad value for --copies: -5 " + queue + "prints 1 to 999 copies)"},
         {Queue(), {"--copies", "99999999999999999999"},
          "bad value for --copies: 99999999999999999999 " + queue + "prints 1 to 999 copies)"},
-        {Queue(), {"--paper", "9999"}, "bad value for --paper: 9999 " + queue + "has no such paper; its papers: 1 Letter, 9 A4, "},
-        {FaxQueue(), {"--paper", "A5"}, "bad value for --paper: A5 " + fax + "has no such paper; its papers: "},
+        {Queue(), {"--paper", "9999"},
+         "bad value for --paper: 9999 " + queue + "has no such paper; its papers: 1 Letter, 9 A4, "},
+        {FaxQueue(), {"--paper", "A5"}, "bad value for --paper: A5 " + fax + "has no such paper; its papers: 9 A4"},
     };
     for (const auto& [onQueue, options, words] : refusals) {
         SCOPED_TRACE(options[0] + " " + options[1]);
