@@ -123,8 +123,8 @@ void TellOfDamagedSettings(std::ostream& err) {
 int RunPrintCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, DWORD* printedJob) {
     PrintOptions o;
     std::string message;
-    if (!ParsePrintOptions(args, o, message)) {
-        err << "zeruv-print: " << message << "\n" << kPrintUsage;
+    if (const ParseResult parsed = ParsePrintOptions(args, o, message); parsed != ParseResult::Taken) {
+        err << "zeruv-print: " << message << "\n" << (parsed == ParseResult::Malformed ? kPrintUsage : "");
         return 2;
     }
     // Every image is checked before a job exists, so a bad file leaves none;

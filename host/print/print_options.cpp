@@ -1,6 +1,8 @@
 #include "print_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <map>
 
 #include "platform/text.h"
@@ -18,8 +20,8 @@ const char* const kPrintUsage =
     "  --quality DPI  --yresolution DPI  --scale PERCENT  --color mono|color\n"
     "  --source ID  --media ID\n"
     "  --help                print this and do nothing else\n"
-    "Settings not given come from the queue's default device mode; more copies\n"
-    "than the queue prints, or a paper it does not list, are refused. The machine is\n"
+    "Settings not given come from the queue's default device mode; copies outside\n"
+    "what the queue prints, or a paper it does not list, are refused. The machine is\n"
     "the one in the folder ZERUV_MACHINE names (./machine when unset); only the\n"
     "main command (./scripts/run.sh) sets one up.\n";
 
@@ -30,75 +32,107 @@ bool Number(const std::string& text, long low, long high, long& value) {
     return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
+// A whole number however large, held at the nearer end of a long beyond it.
+bool WholeNumber(const std::string& text, long& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size()) return false;
+    if (ec == std::errc::result_out_of_range) value = text[0] == '-' ? LONG_MIN : LONG_MAX;
+    return ec == std::errc() || ec == std::errc::result_out_of_range;
+}
+
 struct Field {
     DWORD bit;
-    long low, high;
-    std::map<std::string, long> names;
+    long low, high; // the numbers taken; none when both are 0
+    std::vector<std::pair<std::string, long>> names;
 };
 
 const std::map<std::string, Field>& Fields() {
     static const std::map<std::string, Field> fields{
-        {"--copies", {DM_COPIES, 1, 9999, {}}},
-        {"--collate", {DM_COLLATE, 0, 1, {{"off", 0}, {"on", 1}}}},
-        {"--orientation", {DM_ORIENTATION, 1, 2, {{"portrait", 1}, {"landscape", 2}}}},
+        // Any whole count is read; the queue's own limits refuse it (FitsQueue).
+        {"--copies", {DM_COPIES, 0, 0, {}}},
+        {"--collate", {DM_COLLATE, 0, 0, {{"on", 1}, {"off", 0}}}},
+        {"--orientation", {DM_ORIENTATION, 0, 0, {{"portrait", 1}, {"landscape", 2}}}},
         {"--paper",
          {DM_PAPERSIZE, 1, 32767,
-          {{"Letter", 1}, {"Legal", 5}, {"Executive", 7}, {"A4", 9}, {"A5", 11}, {"B5", 13}}}},
-        {"--duplex", {DM_DUPLEX, 1, 3, {{"simplex", 1}, {"long", 2}, {"short", 3}}}},
+          {{"A4", 9}, {"A5", 11}, {"B5", 13}, {"Letter", 1}, {"Legal", 5}, {"Executive", 7}}}},
+        {"--duplex", {DM_DUPLEX, 0, 0, {{"simplex", 1}, {"long", 2}, {"short", 3}}}},
         {"--quality", {DM_PRINTQUALITY, 1, 32767, {}}},
         {"--yresolution", {DM_YRESOLUTION, 1, 32767, {}}},
         {"--scale", {DM_SCALE, 1, 1000, {}}},
-        {"--color", {DM_COLOR, 1, 2, {{"mono", 1}, {"color", 2}}}},
+        {"--color", {DM_COLOR, 0, 0, {{"mono", 1}, {"color", 2}}}},
         {"--source", {DM_DEFAULTSOURCE, 1, 32767, {}}},
     };
     return fields;
 }
 
+// "portrait or landscape", "1 to 1000", "A4, A5, ... or a paper number 1 to 32767".
+std::string Takes(const Field& f, const char* numberIs) {
+    std::string words;
+    for (std::size_t i = 0; i < f.names.size(); ++i) {
+        words += (i == 0 ? "" : i + 1 < f.names.size() || f.high != 0 ? ", " : " or ") + f.names[i].first;
+    }
+    if (f.high != 0) {
+        words += std::string(words.empty() ? "" : " or ") + numberIs + std::to_string(f.low) + " to " +
+                 std::to_string(f.high);
+    }
+    return words;
+}
+
 } // namespace
 
-bool ParsePrintOptions(const std::vector<std::string>& args, PrintOptions& o, std::string& message) {
+ParseResult ParsePrintOptions(const std::vector<std::string>& args, PrintOptions& o, std::string& message) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return message = "option " + a + " needs a value", false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
         if (a == "--test-page") {
             o.testPage = true;
-        } else if (a == "-p" || a == "--printer") {
-            if (!value(v)) return false;
+            continue;
+        }
+        const auto f = Fields().find(a);
+        const bool takesValue =
+            a == "-p" || a == "--printer" || a == "--title" || a == "--media" || f != Fields().end();
+        if (!takesValue) {
+            if (a.size() > 1 && a[0] == '-') return message = "unknown option " + a, ParseResult::Malformed;
+            o.images.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) return message = "option " + a + " needs a value", ParseResult::Malformed;
+        const std::string& v = args[++i];
+        long n = 0;
+        if (a == "-p" || a == "--printer") {
             o.queue = platform::ToUtf16(v);
         } else if (a == "--title") {
-            if (!value(v)) return false;
             o.title = platform::ToUtf16(v);
         } else if (a == "--media") {
-            long n;
-            if (!value(v)) return false;
-            if (!Number(v, 1, 0x7FFFFFFF, n)) return message = "bad value for --media: " + v, false;
+            if (!Number(v, 1, 0x7FFFFFFF, n))
+                return message = "bad value for --media: " + v + " (a medium number 1 to 2147483647)",
+                       ParseResult::ValueRefused;
             o.mediaType = static_cast<DWORD>(n);
-        } else if (auto f = Fields().find(a); f != Fields().end()) {
-            if (!value(v)) return false;
-            long n;
-            auto named = f->second.names.find(v);
-            if (named != f->second.names.end())
-                n = named->second;
-            else if (!Number(v, f->second.low, f->second.high, n))
-                return message = "bad value for " + a + ": " + v, false;
-            o.fields.emplace_back(f->second.bit, static_cast<SHORT>(n));
-        } else if (a.size() > 1 && a[0] == '-') {
-            return message = "unknown option " + a, false;
+        } else if (const Field& field = f->second; field.bit == DM_COPIES) {
+            if (!WholeNumber(v, n))
+                return message = "bad value for --copies: " + v + " (a whole number of copies)",
+                       ParseResult::ValueRefused;
+            o.fields.push_back({field.bit, n, v});
         } else {
-            o.images.push_back(a);
+            const auto named =
+                std::find_if(field.names.begin(), field.names.end(), [&](const auto& p) { return p.first == v; });
+            if (named != field.names.end()) {
+                n = named->second;
+            } else if (field.high == 0 || !Number(v, field.low, field.high, n)) {
+                return message = "bad value for " + a + ": " + v + " (" +
+                                 Takes(field, field.bit == DM_PAPERSIZE ? "a paper number " : "") + ")",
+                       ParseResult::ValueRefused;
+            }
+            o.fields.push_back({field.bit, n, v});
         }
     }
-    if (o.testPage == !o.images.empty()) return message = "give either --test-page or image files", false;
-    return true;
+    if (o.testPage == !o.images.empty())
+        return message = "give either --test-page or image files", ParseResult::Malformed;
+    return ParseResult::Taken;
 }
 
 void ApplyPrintOptions(const PrintOptions& o, DEVMODEW& dm) {
-    for (auto [bit, value] : o.fields) {
+    for (const auto& [bit, number, typed] : o.fields) {
+        const auto value = static_cast<SHORT>(number);
         switch (bit) {
         case DM_COPIES: dm.dmCopies = value; break;
         case DM_COLLATE: dm.dmCollate = value; break;

@@ -29,15 +29,22 @@ std::string PaperList(const std::u16string& queue, const std::vector<WORD>& pape
     return list;
 }
 
-bool CopiesFit(SHORT copies, const std::u16string& queue, std::string& message) {
+// Copies a device mode holds, when the queue does not say how many it prints.
+constexpr long kMostCopiesHeld = 32767;
+
+bool CopiesFit(long copies, const std::string& typed, const std::u16string& queue, std::string& message) {
     const int most = DeviceCapabilitiesW(queue.c_str(), nullptr, DC_COPIES, nullptr, nullptr);
-    if (most < 1 || copies <= most) return true;
-    message = "bad value for --copies: " + std::to_string(copies) + " (queue " + Quoted(queue) + " prints " +
-              (most == 1 ? std::string("one copy only") : "1 to " + std::to_string(most) + " copies") + ")";
+    const long high = most >= 1 ? most : kMostCopiesHeld;
+    if (copies >= 1 && copies <= high) return true;
+    message = "bad value for --copies: " + typed + " (" +
+              (most < 1 ? "1 to " + std::to_string(high) + " copies"
+               : most == 1 ? "queue " + Quoted(queue) + " prints one copy only"
+                           : "queue " + Quoted(queue) + " prints 1 to " + std::to_string(most) + " copies") +
+              ")";
     return false;
 }
 
-bool PaperFits(SHORT paper, const std::u16string& queue, std::string& message) {
+bool PaperFits(long paper, const std::string& typed, const std::u16string& queue, std::string& message) {
     const int count = DeviceCapabilitiesW(queue.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
     if (count < 1) return true;
     std::vector<WORD> papers(static_cast<std::size_t>(count));
@@ -45,7 +52,7 @@ bool PaperFits(SHORT paper, const std::u16string& queue, std::string& message) {
         count)
         return true;
     if (std::find(papers.begin(), papers.end(), static_cast<WORD>(paper)) != papers.end()) return true;
-    message = "bad value for --paper: " + std::to_string(paper) + " (queue " + Quoted(queue) +
+    message = "bad value for --paper: " + typed + " (queue " + Quoted(queue) +
               " has no such paper; its papers: " + PaperList(queue, papers) + ")";
     return false;
 }
@@ -53,9 +60,9 @@ bool PaperFits(SHORT paper, const std::u16string& queue, std::string& message) {
 } // namespace
 
 bool FitsQueue(const PrintOptions& options, const std::u16string& queue, std::string& message) {
-    for (auto [bit, value] : options.fields) {
-        if (bit == DM_COPIES && !CopiesFit(value, queue, message)) return false;
-        if (bit == DM_PAPERSIZE && !PaperFits(value, queue, message)) return false;
+    for (const auto& [bit, value, typed] : options.fields) {
+        if (bit == DM_COPIES && !CopiesFit(value, typed, queue, message)) return false;
+        if (bit == DM_PAPERSIZE && !PaperFits(value, typed, queue, message)) return false;
     }
     return true;
 }

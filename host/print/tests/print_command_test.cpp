@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "print_command.h"
 #include "print_images.h"
+#include "print_options.h"
 
 #include <png.h>
 #include <sys/resource.h>
@@ -163,6 +164,41 @@ TEST(PrintCommandBadInput, ClearMessagesAndNoJobLeft) {
         EXPECT_EQ(m.JobCount(), 0u);
     }
     std::filesystem::remove(broken);
+}
+
+// A value refused is quoted as the user typed it with what the option
+// takes, and the usage is left out; a line the command cannot read (an
+// unknown option, a value missing) is followed by the usage.
+TEST(PrintCommandBadInput, ARefusalNamesWhatWasTypedAndWhatTheOptionTakes) {
+    PrinterMachine m;
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--copies", "ten"}, "bad value for --copies: ten (a whole number of copies)\n"},
+        {{"--scale", "5000"}, "bad value for --scale: 5000 (1 to 1000)\n"},
+        {{"--orientation", "up"}, "bad value for --orientation: up (portrait or landscape)\n"},
+        {{"--duplex", "2"}, "bad value for --duplex: 2 (simplex, long or short)\n"},
+        {{"--paper", "A3"},
+         "bad value for --paper: A3 (A4, A5, B5, Letter, Legal, Executive or a paper number 1 to 32767)\n"},
+        {{"--media", "0"}, "bad value for --media: 0 (a medium number 1 to 2147483647)\n"},
+    };
+    for (const auto& [options, words] : refused) {
+        SCOPED_TRACE(options[0]);
+        std::vector<std::string> args{"--test-page"};
+        args.insert(args.end(), options.begin(), options.end());
+        const PrintRun r = Print(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "zeruv-print: " + words);
+        EXPECT_EQ(m.JobCount(), 0u);
+    }
+    const std::pair<std::vector<std::string>, std::string> malformed[] = {
+        {{"--test-page", "--frobnicate"}, "unknown option --frobnicate\n"},
+        {{"--test-page", "--copies"}, "option --copies needs a value\n"},
+    };
+    for (const auto& [args, words] : malformed) {
+        SCOPED_TRACE(args.back());
+        const PrintRun r = Print(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "zeruv-print: " + words + zeruv_print::kPrintUsage);
+    }
 }
 
 // Each kind of image row by row as GDI gets it: gray levels where it has no

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,8 @@ struct Job {
     DWORD id = 0;
     std::optional<StreamPage> page; // the first
     std::string error;
+    // The application's page, as GDI gives it (PHYSICALWIDTH, PHYSICALHEIGHT).
+    int pageWidth = 0, pageHeight = 0;
     DWORD Item(WORD item) const { return page ? page->Item(item).value_or(~0u) : ~0u; }
 };
 
@@ -77,6 +80,7 @@ protected:
     void TearDown() override { ClosePrinter(printer_); }
 
     static const std::u16string& Queue() { return queues_.printer; }
+    static const std::u16string& FaxQueue() { return queues_.fax; }
 
     // An application's own public part naming the fields it sets.
     static std::vector<BYTE> AppDevmode(DWORD fields) {
@@ -114,11 +118,15 @@ protected:
         SelectObject(dc, GetStockObject(BLACK_BRUSH));
         const bool ok = id > 0 && StartPage(dc) > 0 && Rectangle(dc, 100, 100, 600, 600) && EndPage(dc) > 0 &&
                         EndDoc(dc) > 0;
+        const int pageWidth = GetDeviceCaps(dc, PHYSICALWIDTH), pageHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
         DeleteDC(dc);
         if (!ok) {
             return {0, std::nullopt, "the page did not print"};
         }
-        return ReadJob(static_cast<DWORD>(id));
+        Job job = ReadJob(static_cast<DWORD>(id));
+        job.pageWidth = pageWidth;
+        job.pageHeight = pageHeight;
+        return job;
     }
 
     // The page printed on each road: the application's own record straight
@@ -146,10 +154,10 @@ protected:
         return values;
     }
 
-    static DWORD JobCount() {
+    static DWORD JobCount(const std::u16string& of = Queue()) {
         DWORD count = 0;
         zeruv_run::ForEachQueuedJob(PRINTER_ACCESS_USE, [&](const PRINTER_INFO_2W& queue, HANDLE, const JOB_INFO_2W&) {
-            count += Queue() == queue.pPrinterName ? 1 : 0;
+            count += of == queue.pPrinterName ? 1 : 0;
         });
         return count;
     }
@@ -159,8 +167,8 @@ protected:
         std::string out, err;
         DWORD job = 0;
     };
-    static Run PrintCommand(std::vector<std::string> options) {
-        options.insert(options.begin(), {"-p", platform::ToUtf8(Queue()), "--test-page"});
+    static Run PrintCommand(std::vector<std::string> options, const std::u16string& queue = Queue()) {
+        options.insert(options.begin(), {"-p", platform::ToUtf8(queue), "--test-page"});
         std::ostringstream out, err;
         Run run{};
         run.code = zeruv_print::RunPrintCommand(options, out, err, &run.job);
@@ -203,28 +211,45 @@ TEST_F(InstalledQueue, CopiesPrintWithinWhatTheQueueLists) {
 }
 
 // An application's own size (paper 0 or 256 with a width and length, or a
-// listed paper whose width and length, named in dmFields, override it) comes
-// back as DMPAPER_USER at that size, the nearest the driver prints when it
-// lies outside 75 x 148 to 216 x 356 mm, and prints at it on both roads; a
-// size of a listed paper is that paper.
-TEST_F(InstalledQueue, AnApplicationsOwnSizeComesBackAndPrints) {
+// listed paper whose width or length, named in dmFields, override their
+// side of it) comes back as DMPAPER_USER at that size, the nearest the
+// driver prints when it lies outside 75 x 148 to 216 x 356 mm, and prints at
+// it on both roads; a size of a listed paper is that paper. A size wider
+// than long is that paper turned: it comes back upright and landscape, and
+// on both roads the application draws on a page of the size it asked (within
+// the limits once turned) while the paper is fed upright.
+TEST_F(InstalledQueue, AnApplicationsOwnSizeComesBackAndPrintsAtTheSizeAsked) {
+    constexpr SHORT kUp = DMORIENT_PORTRAIT, kTurned = DMORIENT_LANDSCAPE;
     struct Case {
         const char* what;
-        SHORT paper, width, length;
+        SHORT orientation, paper, width, length;
         DWORD fields;
-        SHORT outPaper, outWidth, outLength;
-        DWORD code;
+        SHORT outPaper, outWidth, outLength, outOrientation;
     } cases[] = {
-        {"paper 0", 0, 1000, 1500, DM_PAPERSIZE | kSizeFields, 256, 1000, 1500, kCustomPaperCode},
-        {"DMPAPER_USER", 256, 1000, 1500, DM_PAPERSIZE | kSizeFields, 256, 1000, 1500, kCustomPaperCode},
-        {"DMPAPER_USER, the size not named", 256, 1000, 1500, DM_PAPERSIZE, 256, 1000, 1500, kCustomPaperCode},
-        {"A4 overridden", 9, 1000, 1500, DM_PAPERSIZE | kSizeFields, 256, 1000, 1500, kCustomPaperCode},
-        {"too small and too long", 256, 500, 4000, DM_PAPERSIZE | kSizeFields, 256, 750, 3560, kCustomPaperCode},
-        {"A4 with Legal's size", 9, 2159, 3556, DM_PAPERSIZE | kSizeFields, 5, 2159, 3556, 5},
+        {"paper 0", kUp, 0, 1000, 1500, kSizeFields, 256, 1000, 1500, kUp},
+        {"DMPAPER_USER", kUp, 256, 1000, 1500, kSizeFields, 256, 1000, 1500, kUp},
+        {"DMPAPER_USER, the size not named", kUp, 256, 1000, 1500, 0, 256, 1000, 1500, kUp},
+        {"A4 overridden", kUp, 9, 1000, 1500, kSizeFields, 256, 1000, 1500, kUp},
+        {"too small and too long", kUp, 256, 500, 4000, kSizeFields, 256, 750, 3560, kUp},
+        {"A4 with Legal's size", kUp, 9, 2159, 3556, kSizeFields, 5, 2159, 3556, kUp},
+        {"150 x 100 mm", kUp, 256, 1500, 1000, kSizeFields, 256, 1000, 1500, kTurned},
+        {"6 x 4 in", kUp, 256, 1524, 1016, kSizeFields, 256, 1016, 1524, kTurned},
+        {"150 x 100 mm, landscape", kTurned, 256, 1500, 1000, kSizeFields, 256, 1000, 1500, kTurned},
+        {"100 x 150 mm, landscape", kTurned, 256, 1000, 1500, kSizeFields, 256, 1000, 1500, kTurned},
+        {"A4's size wider than long", kUp, 0, 2970, 2100, kSizeFields, 9, 2100, 2970, kTurned},
+        {"Letter's size turned", kUp, 1, 2794, 2159, kSizeFields, 1, 2159, 2794, kTurned},
+        {"beyond the limits once turned", kUp, 256, 4000, 500, kSizeFields, 256, 750, 3560, kTurned},
+        {"A4, its length alone", kUp, 9, 0, 3556, DM_PAPERLENGTH, 256, 2100, 3556, kUp},
+        {"A4, its width alone", kUp, 9, 1480, 0, DM_PAPERWIDTH, 256, 1480, 2970, kUp},
+        {"Letter, its length alone beyond the limit", kUp, 1, 0, 4000, DM_PAPERLENGTH, 256, 2159, 3560, kUp},
+        {"A5, its width alone making A4 turned", kUp, 11, 2970, 0, DM_PAPERWIDTH, 9, 2100, 2970, kTurned},
     };
+    // Pixels at 600 dpi of a side, within the rounding of a table paper.
+    auto near = [](int pixels, int tenths) { return std::abs(pixels * 254 / 600 - tenths) <= 2; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<BYTE> own = AppDevmode(DM_ORIENTATION | c.fields);
+        std::vector<BYTE> own = AppDevmode(DM_ORIENTATION | DM_PAPERSIZE | c.fields);
+        Of(own).dmOrientation = c.orientation;
         Of(own).dmPaperSize = c.paper;
         Of(own).dmPaperWidth = c.width;
         Of(own).dmPaperLength = c.length;
@@ -233,16 +258,55 @@ TEST_F(InstalledQueue, AnApplicationsOwnSizeComesBackAndPrints) {
         EXPECT_EQ(Of(merged).dmPaperSize, c.outPaper);
         EXPECT_EQ(Of(merged).dmPaperWidth, c.outWidth);
         EXPECT_EQ(Of(merged).dmPaperLength, c.outLength);
+        EXPECT_EQ(Of(merged).dmOrientation, c.outOrientation);
         // The width and length are named for an own size alone.
         EXPECT_EQ(Of(merged).dmFields & kSizeFields, c.outPaper == DMPAPER_USER ? kSizeFields : 0u);
 
+        const bool turned = c.outOrientation == kTurned;
+        const int across = turned ? c.outLength : c.outWidth, down = turned ? c.outWidth : c.outLength;
+        const DWORD code = c.outPaper == DMPAPER_USER ? kCustomPaperCode : static_cast<DWORD>(c.outPaper);
         for (const Road& road : BothRoads(own, merged)) {
             ASSERT_TRUE(road.job.page) << road.name << ": " << road.job.error;
-            EXPECT_EQ(road.job.Item(kItemPaperCode), c.code) << road.name;
-            if (c.code == kCustomPaperCode) {
-                // A listed paper goes by its code; a custom one by its size.
+            EXPECT_TRUE(near(road.job.pageWidth, across)) << road.name << ": " << road.job.pageWidth;
+            EXPECT_TRUE(near(road.job.pageHeight, down)) << road.name << ": " << road.job.pageHeight;
+            EXPECT_EQ(road.job.Item(kItemPaperCode), code) << road.name;
+            if (code == kCustomPaperCode) {
+                // A listed paper goes by its code; a custom one by its size, upright.
                 EXPECT_EQ(road.job.Item(kItemPaperWidth), Pixels(c.outWidth)) << road.name;
                 EXPECT_EQ(road.job.Item(kItemPaperHeight), Pixels(c.outLength)) << road.name;
+            }
+        }
+    }
+}
+
+// DC_MINEXTENT and DC_MAXEXTENT answer the page in the device mode's
+// orientation, and an own size asked at exactly those extents prints a page
+// of that size on both roads.
+TEST_F(InstalledQueue, TheExtentsDeviceCapabilitiesAnswerPrintAtThatSize) {
+    for (const SHORT orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+        std::vector<BYTE> asking = AppDevmode(DM_ORIENTATION);
+        Of(asking).dmOrientation = orientation;
+        const bool landscape = orientation == DMORIENT_LANDSCAPE;
+        const std::pair<WORD, std::pair<int, int>> extents[] = {
+            {DC_MINEXTENT, landscape ? std::pair(1480, 750) : std::pair(750, 1480)},
+            {DC_MAXEXTENT, landscape ? std::pair(3560, 2160) : std::pair(2160, 3560)},
+        };
+        for (const auto& [capability, expected] : extents) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", capability " << capability);
+            const DWORD answer = static_cast<DWORD>(
+                DeviceCapabilitiesW(Queue().c_str(), nullptr, capability, nullptr, &Of(asking)));
+            const int width = static_cast<SHORT>(answer & 0xFFFF), length = static_cast<SHORT>(answer >> 16);
+            EXPECT_EQ(std::pair(width, length), expected);
+
+            std::vector<BYTE> own = AppDevmode(DM_ORIENTATION | DM_PAPERSIZE | kSizeFields);
+            Of(own).dmOrientation = orientation;
+            Of(own).dmPaperSize = DMPAPER_USER;
+            Of(own).dmPaperWidth = static_cast<SHORT>(width);
+            Of(own).dmPaperLength = static_cast<SHORT>(length);
+            for (const Road& road : BothRoads(own, Merged(own))) {
+                ASSERT_TRUE(road.job.page) << road.name << ": " << road.job.error;
+                EXPECT_EQ(road.job.pageWidth, static_cast<int>(Pixels(width))) << road.name;
+                EXPECT_EQ(road.job.pageHeight, static_cast<int>(Pixels(length))) << road.name;
             }
         }
     }
@@ -316,24 +380,34 @@ TEST_F(InstalledQueue, ValuesTheDriverDoesNotListComeBackListed) {
 }
 
 // The print command holds --copies and --paper against what the queue
-// lists: beyond it, a refusal in words and nothing spooled; within it, the
-// job carries what was asked, a paper the queue's device mode did not name
+// lists: beyond it, a refusal naming what the user typed and the queue's
+// limits, without the usage, and nothing spooled; within it, the job
+// carries what was asked, a paper the queue's device mode did not name
 // included.
 TEST_F(InstalledQueue, ThePrintCommandRefusesWhatTheQueueDoesNotList) {
+    ASSERT_FALSE(FaxQueue().empty());
     const std::string queue = "(queue '" + platform::ToUtf8(Queue()) + "' ";
-    const std::pair<std::vector<std::string>, std::string> refusals[] = {
-        {{"--copies", "1000"}, "bad value for --copies: 1000 " + queue + "prints 1 to 999 copies)"},
-        {{"--paper", "9999"}, "bad value for --paper: 9999 " + queue + "has no such paper; its papers: 1 Letter, 9 A4, "},
+    const std::string fax = "(queue '" + platform::ToUtf8(FaxQueue()) + "' ";
+    const std::tuple<std::u16string, std::vector<std::string>, std::string> refusals[] = {
+        {Queue(), {"--copies", "1000"}, "bad value for --copies: 1000 " + queue + "prints 1 to 999 copies)"},
+        {Queue(), {"--copies", "10000"}, "bad value for --copies: 10000 " + queue + "prints 1 to 999 copies)"},
+        {Queue(), {"--copies", "0"}, "bad value for --copies: 0 " + queue + "prints 1 to 999 copies)"},
+        {Queue(), {"--copies", "-5"}, "bad value for --copies: -5 " + queue + "prints 1 to 999 copies)"},
+        {Queue(), {"--copies", "99999999999999999999"},
+         "bad value for --copies: 99999999999999999999 " + queue + "prints 1 to 999 copies)"},
+        {Queue(), {"--paper", "9999"},
+         "bad value for --paper: 9999 " + queue + "has no such paper; its papers: 1 Letter, 9 A4, "},
+        {FaxQueue(), {"--paper", "A5"}, "bad value for --paper: A5 " + fax + "has no such paper; its papers: 9 A4"},
     };
-    for (const auto& [options, words] : refusals) {
-        SCOPED_TRACE(options[0]);
-        const DWORD jobs = JobCount();
-        const Run refused = PrintCommand(options);
+    for (const auto& [onQueue, options, words] : refusals) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        const DWORD jobs = JobCount(onQueue);
+        const Run refused = PrintCommand(options, onQueue);
         EXPECT_EQ(refused.code, 2);
         EXPECT_TRUE(refused.err.starts_with("zeruv-print: " + words)) << refused.err;
         EXPECT_TRUE(refused.err.ends_with(")\n")) << refused.err;
         EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(JobCount(), jobs) << "nothing spooled";
+        EXPECT_EQ(JobCount(onQueue), jobs) << "nothing spooled";
     }
     const std::tuple<std::vector<std::string>, WORD, DWORD> printed[] = {
         {{"--copies", "999"}, kItemCopies, 999},

@@ -18,14 +18,16 @@ bool SetKnownPaper(devmode::Bytes publicPart, int id);
 void SetOwnPaperSize(devmode::Bytes publicPart, int width, int length);
 
 // The paper `asked` asks for, written into `target` as it will print.
-// Width and length, when dmFields names both (or dmPaperSize is 0 or
-// DMPAPER_USER, which say a size follows) and both are above zero, override
-// the paper number as Windows documents them: a size of a paper of the table
-// is that paper (the number kept when it is the number's own size), any other
-// size is the application's own. Without a size, a paper the plug-in knows is
-// printed at its size; a stored custom paper always at its record's. Anything
-// else is the locale's paper, A4 or Letter. `target` and `asked` may be one
-// record.
+// Width and length, when dmPaperSize is 0 or DMPAPER_USER (which say a size
+// follows, both above zero), or each named in dmFields alone or together,
+// override their side of the paper number's size as Windows documents them:
+// a size of a paper of the table is that paper (the number kept when it is
+// the number's own size), any other size is the application's own. A size
+// wider than long is that paper turned: upright, and the orientation
+// landscape, so the page is the size asked. Without a size, a paper the
+// plug-in knows is printed at its size; a stored custom paper always at its
+// record's. Anything else is the locale's paper, A4 or Letter. `target` and
+// `asked` may be one record.
 void TakeAskedPaper(devmode::Bytes target, devmode::ConstBytes asked);
 
 // dmFields names dmPaperWidth and dmPaperLength for an application's own

@@ -36,6 +36,20 @@ protected:
         ASSERT_TRUE(platform::SetMachineSettings(s));
     }
     std::int16_t Own(I16Field f) const { return Get(own, f); }
+    // A fresh `own` merged with the public part asking for this paper.
+    void MergePaper(DWORD country, std::int16_t id, std::int16_t width, std::int16_t length, DWORD sizeFields,
+                    std::int16_t orientation = DMORIENT_PORTRAIT) {
+        SetUp();
+        SetCountry(country);
+        Image in = publicOnly;
+        constexpr DWORD kSize = DM_PAPERWIDTH | DM_PAPERLENGTH;
+        Set(in, pub::dmFields, (Get(in, pub::dmFields) & ~kSize) | sizeFields | DM_ORIENTATION);
+        Set(in, pub::dmOrientation, orientation);
+        Set(in, pub::dmPaperSize, id);
+        Set(in, pub::dmPaperWidth, width);
+        Set(in, pub::dmPaperLength, length);
+        ASSERT_TRUE(MergePrinterDevmode(own, in));
+    }
 
     platform_testing::TempMachine machine;
     FakeSystem system;
@@ -160,19 +174,48 @@ TEST_F(DevmodeMerge, PaperTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "paper " << c.id << " " << c.width << " x " << c.length << " fields "
                                         << c.fields << " country " << c.country);
-        SetUp();
-        SetCountry(c.country);
-        Image in = publicOnly;
-        Set(in, pub::dmFields, (Get(in, pub::dmFields) & ~kSize) | c.fields);
-        Set(in, pub::dmPaperSize, c.id);
-        Set(in, pub::dmPaperWidth, c.width);
-        Set(in, pub::dmPaperLength, c.length);
-        ASSERT_TRUE(MergePrinterDevmode(own, in));
+        MergePaper(c.country, c.id, c.width, c.length, c.fields);
         EXPECT_EQ(Own(pub::dmPaperSize), c.outId);
         EXPECT_EQ(Own(pub::dmPaperWidth), c.outWidth);
         EXPECT_EQ(Own(pub::dmPaperLength), c.outLength);
         EXPECT_EQ(Get(own, pub::dmFields) & (kSize | DM_PAPERSIZE),
                   c.outId == DMPAPER_USER ? kSize | DM_PAPERSIZE : DWORD{DM_PAPERSIZE});
+    }
+}
+
+// A size wider than long is its paper turned: upright and landscape. A
+// width or length named alone overrides its side of the number's size (an
+// unlisted number's being the locale paper's).
+TEST_F(DevmodeMerge, TurnedSizesAndASideAlone) {
+    constexpr DWORD kSize = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    constexpr std::int16_t kUp = DMORIENT_PORTRAIT, kTurned = DMORIENT_LANDSCAPE;
+    struct Case {
+        std::int16_t orientation, id, width, length;
+        DWORD fields;
+        std::int16_t outId, outWidth, outLength, outOrientation;
+    } cases[] = {
+        {kUp, 256, 1500, 1000, kSize, 256, 1000, 1500, kTurned},
+        {kTurned, 256, 1500, 1000, kSize, 256, 1000, 1500, kTurned},  // landscape asked as well
+        {kTurned, 256, 1000, 1500, kSize, 256, 1000, 1500, kTurned},  // upright, turned by the orientation
+        {kUp, 0, 2970, 2100, 0, 9, 2100, 2970, kTurned},              // A4 turned
+        {kUp, 1, 2794, 2159, kSize, 1, 2159, 2794, kTurned},          // Letter turned
+        {kUp, 256, 4000, 500, kSize, 256, 750, 3560, kTurned},        // the limits once turned
+        {kUp, 256, 1480, 1480, kSize, 256, 1480, 1480, kUp},          // square: upright
+        {kUp, 9, 0, 3556, DM_PAPERLENGTH, 256, 2100, 3556, kUp},      // A4's length alone
+        {kUp, 9, 1480, 0, DM_PAPERWIDTH, 256, 1480, 2970, kUp},       // A4's width alone
+        {kUp, 9, 2100, 9999, DM_PAPERWIDTH, 9, 2100, 2970, kUp},      // the width alone: A4's own
+        {kUp, 11, 2970, 0, DM_PAPERWIDTH, 9, 2100, 2970, kTurned},    // A5 widened: A4 turned
+        {kUp, 9999, 1000, 0, DM_PAPERWIDTH, 256, 1000, 2794, kUp},    // Letter's length (country 1)
+        {kUp, 9, -5, 3556, kSize, 256, 2100, 3556, kUp},              // a side below zero is not asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paper " << c.id << " " << c.width << " x " << c.length << " fields "
+                                        << c.fields << " orientation " << c.orientation);
+        MergePaper(1, c.id, c.width, c.length, c.fields, c.orientation);
+        EXPECT_EQ(Own(pub::dmPaperSize), c.outId);
+        EXPECT_EQ(Own(pub::dmPaperWidth), c.outWidth);
+        EXPECT_EQ(Own(pub::dmPaperLength), c.outLength);
+        EXPECT_EQ(Own(pub::dmOrientation), c.outOrientation);
     }
 }
 

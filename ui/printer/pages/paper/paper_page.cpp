@@ -95,10 +95,13 @@ void PaperPage::FillPaperList() const {
         AddItem(list, CustomPaperListText(stored.paper, mm, inch, IsDecimalComma()), stored.paper.id);
     }
     if (ownSize_.given()) {
-        // Shown as a custom size, in the locale's unit.
+        // Shown as a custom size, in the locale's unit, at the page's size:
+        // turned when the orientation turns the paper, as the application asked.
         constexpr double kPixelsPerTenth = 600 / 254.0;
+        const short across = ownShownTurned_ ? ownSize_.length : ownSize_.width;
+        const short down = ownShownTurned_ ? ownSize_.width : ownSize_.length;
         const CustomPaper own = MakeCustomPaper(
-            ownSize_.width * kPixelsPerTenth, ownSize_.length * kPixelsPerTenth,
+            across * kPixelsPerTenth, down * kPixelsPerTenth,
             LoadResText(LanguageLibrary(), IDS_CPAPER_TITLE, kTextChars) + u" ", DMPAPER_USER,
             IsMetricLocale() != FALSE ? PaperUnit::Millimetres : PaperUnit::Inches);
         AddItem(list, CustomPaperListText(own, mm, inch, IsDecimalComma()), DMPAPER_USER);
@@ -107,12 +110,18 @@ void PaperPage::FillPaperList() const {
 }
 
 bool PaperPage::NoteOwnSize() {
+    bool changed = false;
     const OwnPaperSize inForce = OwnPaperSizeInForce(Context());
-    if (!inForce.given() || (inForce.width == ownSize_.width && inForce.length == ownSize_.length)) {
-        return false;
+    if (inForce.given() && (inForce.width != ownSize_.width || inForce.length != ownSize_.length)) {
+        ownSize_ = inForce;
+        changed = true;
     }
-    ownSize_ = inForce;
-    return true;
+    const bool turned = PublicShort(DM_ORIENTATION, DMORIENT_PORTRAIT) == DMORIENT_LANDSCAPE;
+    if (ownSize_.given() && turned != ownShownTurned_) {
+        ownShownTurned_ = turned;
+        changed = true;
+    }
+    return changed;
 }
 
 void PaperPage::FillMediaList() const {

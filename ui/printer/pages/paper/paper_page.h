@@ -62,6 +62,7 @@ private:
     HWND feedTip_ = nullptr;
     bool prepared_ = false;  // the settings file has its custom paper section
     OwnPaperSize ownSize_;   // the application's own size, listed last
+    bool ownShownTurned_ = false; // listed at its size turned: the orientation is landscape
     std::u16string tipText_; // what the last tip asked for points at
 };
 
