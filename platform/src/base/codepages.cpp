@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 #include "platform/machine_settings.h"
 #include "platform/text.h"
@@ -76,13 +77,40 @@ bool Is1252Hole(unsigned value) {
     return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
 }
 
+// Opening a converter loads its module and closing it unloads it again,
+// which costs more than converting a name: each thread keeps the converters
+// it has opened until it ends.
+class OpenConverters {
+public:
+    ~OpenConverters() {
+        for (const Open& open : opened_)
+            iconv_close(open.cd);
+    }
+    // A converter in its initial state, or (iconv_t)-1 when iconv has none.
+    iconv_t Get(const char* to, const char* from) {
+        for (const Open& open : opened_) {
+            if (open.to == to && open.from == from) {
+                iconv(open.cd, nullptr, nullptr, nullptr, nullptr);
+                return open.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            opened_.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct Open {
+        std::string to, from;
+        iconv_t cd;
+    };
+    std::vector<Open> opened_;
+};
+
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (ok())
-            iconv_close(cd_);
-    }
+    Converter(const char* to, const char* from) : cd_(Opened().Get(to, from)) {}
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
@@ -116,6 +144,10 @@ public:
     }
 
 private:
+    static OpenConverters& Opened() {
+        thread_local OpenConverters opened;
+        return opened;
+    }
     iconv_t cd_;
 };
 

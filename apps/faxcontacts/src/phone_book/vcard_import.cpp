@@ -168,7 +168,11 @@ std::pair<int, int> FaxRank(const Property& p) {
 // however many lines a value spans.
 class LineHead {
 public:
-    void Start() { colon_ = false, quotedPrintable_ = false, tail_.clear(); }
+    void Start() {
+        colon_ = false;
+        quotedPrintable_ = false;
+        tail_.clear();
+    }
     // `added`: what was just appended to the line.
     void Take(std::string_view added) {
         if (colon_)
