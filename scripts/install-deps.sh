@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the package needs to build, test and run.
 # Idempotent and quiet when everything is already there.
+#
+#   ./scripts/install-deps.sh [--help]
 set -euo pipefail
+
+usage="usage: $0 [--help]"
+if [ $# -eq 1 ] && [ "$1" = --help ]; then
+    echo "$usage"
+    echo "Installs the Debian packages the package needs to build, test and run"
+    echo "(with sudo when not run as root); says nothing when all are there."
+    exit 0
+elif [ $# -ne 0 ]; then
+    echo "$usage" >&2
+    exit 2
+fi
 
 packages=(
   cmake ninja-build g++ pkg-config

@@ -46,7 +46,11 @@ if [ -e "$ZERUV_MACHINE" ] && [ ! -d "$ZERUV_MACHINE" ]; then
     exit 1
 fi
 if [ -d "$ZERUV_MACHINE" ] && [ ! -w "$ZERUV_MACHINE" ]; then
-    echo "zeruv-run: the machine folder $ZERUV_MACHINE is not writable" >&2
+    if findmnt -rno OPTIONS -T "$ZERUV_MACHINE" 2>/dev/null | tr , '\n' | grep -qx ro; then
+        echo "zeruv-run: the machine folder $ZERUV_MACHINE is read-only" >&2
+    else
+        echo "zeruv-run: the machine folder $ZERUV_MACHINE is not writable" >&2
+    fi
     exit 1
 fi
 # Nor is a machine another run is using built for (the main job says the

@@ -1,5 +1,7 @@
 #include "machine_check.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,11 @@ bool HoldsMachineFiles(const fs::path& folder) {
 
 } // namespace
 
+bool OnReadOnlyDisk(const fs::path& folder) {
+    struct statvfs disk {};
+    return ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+}
+
 bool MachineIsSetUp(std::string& error) {
     const fs::path folder = platform::MachineRoot();
     std::error_code ec;
@@ -75,7 +82,9 @@ bool MachineDatabaseIsUsable(std::string& error) {
         error.clear();
         return true;
     }
-    if (rc == ERROR_WRITE_PROTECT)
+    if (rc == ERROR_WRITE_PROTECT && OnReadOnlyDisk(platform::MachineRoot()))
+        error = "the machine folder " + platform::MachineRoot().string() + " is read-only";
+    else if (rc == ERROR_WRITE_PROTECT)
         error += " is read-only";
     else if (rc == ERROR_BADDB || rc == ERROR_REGISTRY_CORRUPT)
         error += " is damaged (" + ErrorWords(rc) + ")";

@@ -4,6 +4,7 @@
 // ZERUV_MACHINE (or its default) points.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace zeruv_host {
@@ -13,8 +14,12 @@ namespace zeruv_host {
 // nothing.
 bool MachineIsSetUp(std::string& error);
 
+// Whether the folder lies on a disk mounted read-only.
+bool OnReadOnlyDisk(const std::filesystem::path& folder);
+
 // True when the machine's database can be used; false with one line naming
-// the file when it is damaged or read-only (a read-only one is not written).
+// the file when it is damaged or read-only (a read-only one is not written),
+// or the machine folder when its whole disk is read-only.
 // An empty database file beside a machine's other files is damaged; alone
 // in its folder it is a machine not made yet, which this call makes.
 bool MachineDatabaseIsUsable(std::string& error);

@@ -11,17 +11,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "error_words.h"
 #include "machine_check.h"
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/libraries.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "setup_engine/install_context.h"
 #include "setup_engine/install_worker.h"
 #include "setup_engine/lang_string.h"
+#include "setup_engine/message_box.h"
 #include "setup_engine/printer_ports.h"
 #include "setup_engine/setup_config.h"
 #include "setup_engine/system_checks.h"
@@ -98,7 +103,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    LoadSetupConfig(); // a missing or damaged configuration ends the program with 1
+    // It installs from the medium it lies on; a copy elsewhere has none.
+    std::error_code notRead;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", notRead);
+    if (!notRead && platform::WindowsPathOf(self).empty()) {
+        std::fprintf(stderr,
+                     "zeruv-install: %s is not on an installer medium in the machine %s: start the medium's "
+                     "Install.exe there\n",
+                     self.c_str(), platform::MachineRoot().c_str());
+        return 1;
+    }
+    // The installer programs end without a word when the medium's
+    // configuration does not load, or after a message box nobody sees here;
+    // this command says why.
+    const std::u16string config = InstallerFolder() + u"SetupCFG.xml";
+    if (!LoadSetupConfigFrom(config)) {
+        const bool there = GetFileAttributesW(config.c_str()) != INVALID_FILE_ATTRIBUTES;
+        std::fprintf(stderr, "zeruv-install: the installer medium's configuration %s %s\n",
+                     platform::ToUtf8(config).c_str(), there ? "is damaged: it does not load" : "is missing");
+        return 1;
+    }
+    SetMessagePresenter([](std::u16string_view text, std::u16string_view, UINT) {
+        std::string line = platform::ToUtf8(text);
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::fprintf(stderr, "zeruv-install: %s\n", line.c_str());
+        return IDOK;
+    });
     // The installation language's library names the Start-menu links; only
     // its texts are read. Without it the install makes no links.
     HMODULE texts = LoadLibraryExW(GetSetupLangDllPath(language).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

@@ -32,8 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char16_t* kMedium = kInstallerMedium;
-// Less room than this left on the disk: it is full.
-constexpr std::uintmax_t kFullBytes = 64 * 1024;
 
 // Built file and its place on the medium. The configuration decides what
 // the install copies; a deliverable the build lacks is simply not on the
@@ -89,10 +87,7 @@ std::error_code Place(const fs::path& source, const std::u16string& windowsPath)
 
 // Why a file could not be put on the medium, in one line.
 std::string PlaceError(const std::error_code& placed, const std::string& name) {
-    // The library reports a full disk in more than one way.
-    std::error_code spaceError;
-    const bool full = placed == std::errc::no_space_on_device ||
-                      fs::space(platform::HostPath(kMedium), spaceError).available < kFullBytes;
+    const bool full = platform_testing::OutOfRoom(placed, platform::HostPath(kMedium));
     return (full ? "the disk is full: cannot put " : "cannot put ") + name + " on the installer medium";
 }
 

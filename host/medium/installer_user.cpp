@@ -114,6 +114,8 @@ PageWait WaitForPage(const std::u16string& program, const std::vector<std::u16st
                 return PageWait::shown;
             if (line == failed)
                 return PageWait::noPicture;
+            if (line == failed + platform::kPictureNoRoom)
+                return PageWait::noRoomForPicture;
         }
         if (!running)
             return PageWait::programEnded;

@@ -58,7 +58,8 @@ void ScriptUninstallerUser(const std::u16string& program);
 std::vector<std::string> UserNotes(const std::u16string& program);
 
 // How the wait for a page ended.
-enum class PageWait { shown, noPicture, programEnded, tooLong };
+// noRoomForPicture: the picture failed for lack of room on the disk.
+enum class PageWait { shown, noPicture, noRoomForPicture, programEnded, tooLong };
 
 // Waits until the user of `program` has taken the page's picture, or until
 // no process of `programs` runs any more, or ten minutes passed.

@@ -23,6 +23,7 @@
 #include "platform/snapshot.h"
 #include "platform/text.h"
 #include "platform/win_errors.h"
+#include "platform_testing/programs.h"
 
 namespace zeruv_run {
 namespace {
@@ -34,9 +35,6 @@ fs::path FreshFolder(const fs::path& machine) { return machine / "fresh"; }
 // What the main job's runs changed against the fresh machine, a subject
 // (DifferenceSubject) a line.
 fs::path PackageChangesFile(const fs::path& machine) { return machine / "package-changes.txt"; }
-
-// Less room than this left on the disk: it is full.
-constexpr std::uintmax_t kFullBytes = 64 * 1024;
 
 // Where a difference lies, by the Windows path it names, as Windows keeps
 // each kind of record.
@@ -243,10 +241,7 @@ bool KeepFreshMachine(std::string& error) {
         (copied = platform::CopyMachineDatabase(partial)) == ERROR_SUCCESS)
         fs::rename(partial, fresh / "machine.db", ec);
     if (ec || copied != ERROR_SUCCESS) {
-        // The library reports a full disk in more than one way.
-        std::error_code spaceError;
-        const bool full = ec == std::errc::no_space_on_device || copied == ERROR_DISK_FULL ||
-                          fs::space(fresh, spaceError).available < kFullBytes;
+        const bool full = copied == ERROR_DISK_FULL || platform_testing::OutOfRoom(ec, fresh);
         error = (full ? "the disk is full: " : "") + std::string("cannot keep a copy of the fresh machine in ") +
                 fresh.string() + ": " + (ec ? ec.message() : zeruv_host::ErrorWords(copied));
         fs::remove_all(fresh, ec);

@@ -30,7 +30,7 @@ bool PrepareFolder(const std::filesystem::path& folder, const std::string& what,
     }
     // access() asks the file system, so a read-only mount counts too.
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = "the " + what + " " + folder.string() + " is not writable";
+        error = "the " + what + " " + folder.string() + (errno == EROFS ? " is read-only" : " is not writable");
         return false;
     }
     return true;
@@ -61,9 +61,9 @@ bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error) 
     return true;
 }
 
-bool NoProgramOfAnEarlierRun(const std::filesystem::path& folder, std::string& error) {
+bool NoMachineProgramRunning(const std::filesystem::path& folder, std::string& error) {
     // A killed run's programs are killed with it and gone within moments,
-    // even on a busy machine.
+    // even on a busy machine; a program started by hand stays.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<platform::RunningProgram> running;
     while (!(running = platform::RunningMachinePrograms()).empty() && std::chrono::steady_clock::now() < giveUp)
@@ -77,8 +77,7 @@ bool NoProgramOfAnEarlierRun(const std::filesystem::path& folder, std::string& e
         ids += " " + id;
     }
     const bool one = running.size() == 1;
-    error = std::string(one ? "a program of an earlier run still runs" : "programs of an earlier run still run") +
-            " in the machine " + folder.string() + ": " + named + "; end " + (one ? "it" : "them") + " (kill" + ids +
+    error = std::string(one ? "a program still runs" : "programs still run") + " in the machine " + folder.string() + ": " + named + "; end " + (one ? "it" : "them") + " (kill" + ids +
             "), or wait for " + (one ? "it" : "them") + " to end";
     return false;
 }

@@ -17,9 +17,11 @@ bool PrepareFolder(const std::filesystem::path& folder, const std::string& what,
 // naming the run that has it when another run of the main job does.
 bool TakeMachineFolder(const std::filesystem::path& folder, std::string& error);
 
-// The programs an earlier run started end with it; one still ending is given
-// a few seconds. False with one line naming each (program and process id)
-// when one still runs: this run would copy over its files.
-bool NoProgramOfAnEarlierRun(const std::filesystem::path& folder, std::string& error);
+// No program of the machine runs, whoever started it: the programs an
+// earlier run started end with it, and one still ending is given a few
+// seconds; one started by hand runs until its user ends it. False with one
+// line naming each (program and process id) when one still runs: this run
+// would copy over its files, and a second installer would meet the first.
+bool NoMachineProgramRunning(const std::filesystem::path& folder, std::string& error);
 
 } // namespace zeruv_run

@@ -48,7 +48,8 @@ bool PlaceShell(const fs::path& bin, std::string& error) {
     fs::create_directories(target.parent_path(), ec);
     platform_testing::CopyOver(bin / "zeruv-shell", target, ec);
     if (ec)
-        error = "cannot place the machine's shell C:\\Windows\\explorer.exe: " + ec.message();
+        error = zeruv_run::SaidWhenTheDiskIsFull(
+            "cannot place the machine's shell C:\\Windows\\explorer.exe: " + ec.message(), target.parent_path(), ec);
     return !ec;
 }
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
             !zeruv_run::TakeMachineFolder(machine, error) ||
             !zeruv_run::PrepareFolder(report, "report folder", error) ||
             !zeruv_host::MachineDatabaseIsUsableOrAbsent(error) ||
-            !zeruv_run::NoProgramOfAnEarlierRun(machine, error)) {
+            !zeruv_run::NoMachineProgramRunning(machine, error)) {
             std::cerr << "zeruv-run: " << error << "\n";
             return 1;
         }

@@ -5,6 +5,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "platform_testing/programs.h"
+
 namespace zeruv_run {
 
 namespace {
@@ -21,6 +23,14 @@ std::string Seconds(double seconds) {
 }
 
 } // namespace
+
+std::string SaidWhenTheDiskIsFull(const std::string& why, const std::filesystem::path& folder,
+                                  const std::error_code& failed) {
+    constexpr char kDiskFull[] = "the disk is full";
+    if (why.find(kDiskFull) != std::string::npos || !platform_testing::OutOfRoom(failed, folder))
+        return why;
+    return kDiskFull + (": " + why);
+}
 
 Story::Story(std::ostream& out, std::ostream& err, std::filesystem::path reportFolder)
     : out_(out), err_(err), folder_(std::move(reportFolder)) {
@@ -45,6 +55,8 @@ bool Story::Step(const std::string& action, const std::function<bool(StoryStep&)
         step.ok = false;
         step.result = e.what();
     }
+    if (!step.ok)
+        step.result = SaidWhenTheDiskIsFull(step.result.empty() ? "the step failed" : step.result, folder_);
     std::lock_guard lock(mutex_);
     // An interrupted step was kept as such; whatever came of it is not told.
     if (interrupted_)

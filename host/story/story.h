@@ -11,6 +11,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zeruv_run {
@@ -37,6 +38,13 @@ struct StoryStep {
     std::vector<std::string> machineDifferences; // in short, a line each
     std::string differencesTitle;                // what the lines are, in words
 };
+
+// `why` a step or the run failed, led by "the disk is full: " when the disk
+// of `folder` has no room left (or the error `failed` says so): a failure
+// there, whatever it was doing (a picture, a copy, a program that ended),
+// fails for that.
+std::string SaidWhenTheDiskIsFull(const std::string& why, const std::filesystem::path& folder,
+                                  const std::error_code& failed = {});
 
 class Story {
 public:

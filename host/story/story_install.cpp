@@ -53,6 +53,9 @@ bool PagePictured(Story& story, StoryStep& step, const PageSeen& page) {
     case PageWait::noPicture:
         step.result = "no picture could be taken of " + InWords(page);
         return false;
+    case PageWait::noRoomForPicture:
+        step.result = "the disk is full: no picture could be taken of " + InWords(page);
+        return false;
     case PageWait::programEnded: {
         const std::string shown = WhatItShowed();
         step.result = "the installer ended before it showed " + InWords(page) +

@@ -7,10 +7,19 @@
 namespace zeruv_run {
 
 std::vector<StoryRun> LoadStoryRuns(const std::filesystem::path& file) {
-    pugi::xml_document doc;
-    if (!doc.load_file(file.c_str()))
-        return {};
     std::vector<StoryRun> runs;
+    ReadStoryRuns(file, runs);
+    return runs;
+}
+
+bool ReadStoryRuns(const std::filesystem::path& file, std::vector<StoryRun>& runs) {
+    runs.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return true;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str()) || !doc.child("story"))
+        return false;
     for (const pugi::xml_node runNode : doc.child("story").children("run")) {
         StoryRun run;
         run.title = runNode.attribute("title").value();
@@ -33,7 +42,7 @@ std::vector<StoryRun> LoadStoryRuns(const std::filesystem::path& file) {
         }
         runs.push_back(std::move(run));
     }
-    return runs;
+    return true;
 }
 
 bool SaveStoryRuns(const std::filesystem::path& file, const std::vector<StoryRun>& runs, std::string& error) {

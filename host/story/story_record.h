@@ -19,6 +19,10 @@ struct StoryRun {
 // The runs kept in `file`; none when it is missing or unreadable.
 std::vector<StoryRun> LoadStoryRuns(const std::filesystem::path& file);
 
+// The runs kept in `file` (none when it is missing); false, with none, when
+// the file is there but damaged: not a record of runs.
+bool ReadStoryRuns(const std::filesystem::path& file, std::vector<StoryRun>& runs);
+
 // Replaces `file` with `runs` whole (written beside it, then renamed).
 bool SaveStoryRuns(const std::filesystem::path& file, const std::vector<StoryRun>& runs, std::string& error);
 

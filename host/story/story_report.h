@@ -28,6 +28,8 @@ public:
     std::filesystem::path Write();
 
 private:
+    void SetDamagedRecordAside(const std::filesystem::path& record);
+
     const Story& story_;
     std::filesystem::path machine_;
     std::string title_;

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,13 +52,14 @@ struct CommandRun {
 
 // A program started in `folder` with `machine` as ZERUV_MACHINE (unset when
 // empty) and nothing else of this process's machine: a built one by its
-// name, or a script of the tree by its path.
+// name, a script of the tree by its path, or any by its absolute path.
 CommandRun RunIn(const fs::path& folder, const std::string& machine, const std::string& program,
           std::vector<std::string> args) {
     const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".err");
     const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".out");
-    args.insert(args.begin(), program.starts_with("scripts/") ? (fs::path(ZERUV_SOURCE_DIR) / program).string()
-                                                              : (platform_testing::BuildBinDir() / program).string());
+    args.insert(args.begin(), program.starts_with("/")          ? program
+                              : program.starts_with("scripts/") ? (fs::path(ZERUV_SOURCE_DIR) / program).string()
+                                                                : (platform_testing::BuildBinDir() / program).string());
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -175,6 +178,7 @@ TEST(HostCommandsWithoutAMachine, AnswerHelpAndMakeNothing) {
         {{"guide_pictures", "--help"}, 0, "usage: guide_pictures"},
         {{"scripts/run.sh", "--help"}, 0, "usage: "},
         {{"scripts/test.sh", "--help"}, 0, "usage: "},
+        {{"scripts/install-deps.sh", "--help"}, 0, "usage: "},
         {{"zeruv-run", "--bogus", bin}, 2, "zeruv-run: unknown or repeated option --bogus\nusage: zeruv-run"},
         {{"zeruv-run", (top / "no build").string()}, 1,
          "zeruv-run: BIN_DIR " + (top / "no build").string() + " is not a folder (the folder of the built package)\n"},
@@ -255,6 +259,47 @@ TEST(HostCommandsOnABadDatabase, NameTheDatabaseAndWriteNothing) {
         }
         fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write);
         fs::remove(machine.root() / "machine.db-shm");
+    }
+}
+
+// A machine on a disk mounted read-only: every command that works on it, the
+// main command's script and its uninstall among them, says in one line that
+// the machine folder is read-only, not why the database failed to open.
+TEST(HostCommandsOnAReadOnlyDisk, SayTheMachineFolderIsReadOnly) {
+    platform_testing::TempMachine machine;
+    const fs::path folder = machine.root() / "write-protected";
+    platform_testing::SmallDisk disk(folder, 32u << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no rights to mount a small disk here";
+    platform::SetMachineRoot(folder);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    platform::SetMachineRoot(machine.root()); // checkpoints and closes
+    ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
+    const std::string database = ReadText(folder / "machine.db");
+    const fs::path cwd = machine.root() / "cwd";
+    fs::create_directories(cwd);
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::vector<std::vector<std::string>> commands{
+        {"zeruv-sheet", "Office"},
+        {"zeruv-print", "--test-page"},
+        {"zeruv-run", bin},
+        {"zeruv-run", bin, "--uninstall"},
+        {"scripts/run.sh"},
+        {"zeruv-install", "--net", "Office", "10.0.0.5"},
+        {"zeruv-fixture", "add-usb-port", "USB009"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.back());
+        const CommandRun run = RunIn(cwd, folder.string(), command[0], {command.begin() + 1, command.end()});
+        const std::string name = command[0] == "scripts/run.sh" ? "zeruv-run" : command[0];
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FirstLine(run.err), name + ": the machine folder " + folder.string() + " is read-only\n");
+        EXPECT_EQ(ReadText(folder / "machine.db"), database);
     }
 }
 
@@ -345,6 +390,48 @@ TEST_F(HostCommandsOnAMachine, SheetWithoutThePrintersLanguageLibrarySaysSo) {
     }
     for (const std::string& file : moved)
         fs::rename(aside / file, drivers / file);
+}
+
+// The medium's command-line install says in one line why it does not
+// install, where the installer itself ends without a word: started from a
+// copy that is on no medium of the machine (on the installed machine), or
+// from the medium whose configuration is cut short or missing.
+TEST_F(HostCommandsOnAMachine, TheCommandLineInstallSaysWhyItDoesNotInstall) {
+    const fs::path medium = platform::HostPath(u"C:\\ZE-RUV Setup");
+    const fs::path config = medium / "SetupCFG.xml", kept = medium / "SetupCFG.xml.kept";
+    const std::string whole = ReadText(config);
+    ASSERT_GT(whole.size(), 200u);
+    fs::copy_file(config, kept);
+    const fs::path cwd = machine_->root() / "cwd";
+    fs::create_directories(cwd);
+    const std::string root = machine_->root().string();
+    const std::string onMedium = "C:\\ZE-RUV Setup\\SetupCFG.xml";
+    const struct {
+        const char* what;
+        std::string program;
+        std::string config; // the medium's configuration; none when empty
+        std::string says;   // the error output; the installer says nothing
+    } cases[] = {
+        {"a copy on no medium", "zeruv-install", whole,
+         "zeruv-install: " + (platform_testing::BuildBinDir() / "zeruv-install").string() +
+             " is not on an installer medium in the machine " + root + ": start the medium's Install.exe there\n"},
+        {"cut to 200 bytes", (medium / "Install.exe").string(), whole.substr(0, 200),
+         "zeruv-install: the installer medium's configuration " + onMedium + " is damaged: it does not load\n"},
+        {"missing", (medium / "Install.exe").string(), "",
+         "zeruv-install: the installer medium's configuration " + onMedium + " is missing\n"},
+        {"the installer, cut to 200 bytes", (medium / "SetupX64.exe").string(), whole.substr(0, 200), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(config);
+        if (!c.config.empty())
+            std::ofstream(config, std::ios::binary) << c.config;
+        const CommandRun run = RunIn(cwd, root, c.program, {"--net", "Q", "127.0.0.1"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FirstLine(run.err), c.says);
+    }
+    fs::rename(kept, config);
 }
 
 // The printer driver's temporary files, in the user's templates folder, and

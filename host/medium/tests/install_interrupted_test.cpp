@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -427,6 +428,22 @@ fs::path BuildWithFaxInfCutShort(const fs::path& folder) {
 
 constexpr char16_t kFaxQueue[] = u"CORVANE HALVEST trivex 7306MF Series Fax 0000";
 
+// The fax driver's files anywhere in the driver folder (its library, its
+// plug-in, its programs, tiffLib.dll, its configuration, the language
+// libraries), by name.
+std::vector<std::string> FaxFilesInTheDriverFolder() {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(platform::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64"), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name.starts_with("fax") || name.starts_with("7306fax") || name == "tifflib.dll")
+            found.push_back(it->path().filename().string());
+    }
+    return found;
+}
+
 // Whether a queue prints with the fax driver.
 bool AnyFaxQueue() { return !zeruv_run::QueuesOfDrivers({u"CORVANE HALVEST trivex 7306MF Series Fax"}).empty(); }
 
@@ -456,6 +473,7 @@ TEST(RefusedFaxPackage, TheCommandLineInstallSaysSoAndKeepsThePrinter) {
                          "package's INF file cannot be read (error 0xE0000100); the printer was installed");
         EXPECT_FALSE(AnyFaxQueue());
         EXPECT_FALSE(DriverStoreHolds("7306fax.inf"));
+        EXPECT_EQ(FaxFilesInTheDriverFolder(), std::vector<std::string>{});
         const platform_testing::ProgramRun print = platform_testing::RunBuiltProgramCapturing(
             "zeruv-print", {"-p", platform::ToUtf8(printerQueue), "--test-page"});
         EXPECT_EQ(print.exitCode, 0) << print.out << print.err;
@@ -491,6 +509,7 @@ TEST(RefusedFaxPackage, TheMainCommandSaysSo) {
     EXPECT_NE(run.out.find("The install ends on the finish page"), std::string::npos) << run.out;
     EXPECT_FALSE(AnyFaxQueue());
     EXPECT_FALSE(DriverStoreHolds("7306fax.inf"));
+    EXPECT_EQ(FaxFilesInTheDriverFolder(), std::vector<std::string>{});
     const platform_testing::ProgramRun print =
         platform_testing::RunBuiltProgramCapturing("zeruv-print", {"-p", platform::ToUtf8(kPrinterQueue), "--test-page"});
     EXPECT_EQ(print.exitCode, 0) << print.out << print.err;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -291,7 +292,7 @@ TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
     const struct {
         std::uintmax_t room; // beyond the medium
         bool duringTheCopy;
-    } cases[] = {{2u << 20, true}, {8u << 20, true}, {medium / 2, false}};
+    } cases[] = {{8u << 20, true}, {medium / 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.room);
         platform_testing::TempMachine machine;
@@ -309,6 +310,59 @@ TEST(MainJobOnAFullDisk, SaysSoInOneLineAndEndsWithExitCodeOne) {
         ASSERT_TRUE(zeruv_run::MachineLeftovers(leftovers, error)) << error;
         for (const zeruv_run::Leftover& left : leftovers)
             ADD_FAILURE() << left.kind << ": " << left.difference;
+    }
+}
+
+// The main command on a machine folder whose whole disk is small, from 7 MB
+// up to room for a whole run, in steps of the installer medium's size (the
+// build decides it): the disk fills while the medium is laid, while the
+// package is installed, while a page is pictured or the test page printed.
+// Each run that does not fit ends with exit code 1, and every line it says
+// says the disk is full, whichever step met it; one with room goes through.
+TEST(MainJobOnAFullDisk, EveryStepThatMeetsItSaysTheDiskIsFull) {
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const std::uintmax_t medium = zeruv_run::MediumBytes(bin);
+    enum class Ends { full, fullOrThrough, through };
+    const struct {
+        std::uintmax_t bytes;
+        Ends ends;
+    } cases[] = {
+        {7u << 20, Ends::full},                       // not the medium's first files
+        {medium / 2, Ends::full},                     // half the medium
+        {medium + medium / 4, Ends::full},            // the medium, not the install
+        {medium * 2, Ends::full},                     // the install's copies
+        {medium * 11 / 4, Ends::fullOrThrough},       // about what a whole run needs
+        {medium * 4, Ends::through},                  // room for a whole run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes >> 20) + " MB");
+        platform_testing::TempMachine machine;
+        const std::filesystem::path folder = machine.root() / "small";
+        std::unique_ptr<platform_testing::SmallDisk> disk = std::make_unique<platform_testing::SmallDisk>(folder, c.bytes);
+        if (!disk->mounted())
+            GTEST_SKIP() << "no rights to mount a small disk here";
+        platform::SetMachineRoot(folder);
+        const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+        platform::SetMachineRoot(machine.root());
+        disk.reset();
+        if (run.err.find("cannot make a network of its own") != std::string::npos)
+            GTEST_SKIP() << "network namespaces not permitted here: " << run.err;
+        if (c.ends == Ends::through || (c.ends == Ends::fullOrThrough && run.exitCode == 0)) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        std::istringstream lines(run.err);
+        int said = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("zeruv-run: ")) {
+                ++said;
+                EXPECT_TRUE(line.starts_with("zeruv-run: the disk is full") ||
+                            line.find(": the disk is full (error 112)") != std::string::npos)
+                    << line;
+            }
+        EXPECT_GE(said, 1) << run.err;
+        EXPECT_EQ(run.out.find("Installed:"), std::string::npos) << run.out;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -25,6 +26,8 @@
 #include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -107,26 +110,48 @@ TEST(MainJobPrograms, TheUninstallerEndsWithItsRunAndAProgramStillRunningIsNamed
         EXPECT_EQ(platform_testing::WhatIsLeftOfRuns(machine.root(), kEndPatience), "");
     }
 
-    // A program kept running: the next run, an install that would place the
-    // machine's shell, names it and copies nothing over its file.
-    PROCESS_INFORMATION shell{};
-    ASSERT_TRUE(platform_testing::StartMachineProgram(shellPath, shell));
-    struct stat before {};
-    ASSERT_EQ(::stat(platform::HostPath(shellPath).c_str(), &before), 0);
-    const platform_testing::ProgramRun refused = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin.string()});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "");
-    const std::string id = std::to_string(shell.dwProcessId);
-    EXPECT_EQ(refused.err, "zeruv-run: a program of an earlier run still runs in the machine " + machine.root().string() +
-                               ": C:\\Windows\\explorer.exe (process " + id + "); end it (kill " + id +
-                               "), or wait for it to end\n");
-    struct stat after {};
-    ASSERT_EQ(::stat(platform::HostPath(shellPath).c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    TerminateProcess(shell.hProcess, 0);
-    WaitForSingleObject(shell.hProcess, INFINITE);
-    CloseHandle(shell.hThread);
-    CloseHandle(shell.hProcess);
+    // A program kept running, started through the machine or by hand from
+    // its folder, as a user starts the medium's installer: the next run, an
+    // install that would place the machine's shell and lay the medium, names
+    // it and copies nothing over its file.
+    const struct {
+        std::u16string program;
+        bool byHand;
+    } kept[] = {{shellPath, false}, {std::u16string(zeruv_run::kInstallerMedium) + u"\\SetupX64.exe", true}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(platform::ToUtf8(k.program));
+        const fs::path file = platform::HostPath(k.program);
+        PROCESS_INFORMATION started{};
+        pid_t byHand = -1;
+        if (k.byHand) {
+            char* argv[] = {const_cast<char*>(file.c_str()), nullptr};
+            ASSERT_EQ(posix_spawn(&byHand, file.c_str(), nullptr, nullptr, argv, environ), 0);
+        } else {
+            ASSERT_TRUE(platform_testing::StartMachineProgram(k.program, started));
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const platform_testing::ProgramRun refused =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin.string()});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        const std::string id = std::to_string(k.byHand ? static_cast<DWORD>(byHand) : started.dwProcessId);
+        EXPECT_EQ(refused.err, "zeruv-run: a program still runs in the machine " + machine.root().string() + ": " +
+                                   platform::ToUtf8(k.program) + " (process " + id + "); end it (kill " + id +
+                                   "), or wait for it to end\n");
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (k.byHand) {
+            ::kill(byHand, SIGKILL);
+            ::waitpid(byHand, nullptr, 0);
+        } else {
+            TerminateProcess(started.hProcess, 0);
+            WaitForSingleObject(started.hProcess, INFINITE);
+            CloseHandle(started.hThread);
+            CloseHandle(started.hProcess);
+        }
+    }
 
     // With it ended, the uninstall goes through.
     const platform_testing::ProgramRun uninstall =

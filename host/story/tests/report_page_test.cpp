@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
 #include "report_page.h"
@@ -181,6 +182,49 @@ TEST_F(ReportPage, LaterRunsAddTheirStepsAndAFreshMachineStartsOver) {
     EXPECT_NE(page.find("Run 1: the third run"), std::string::npos);
     EXPECT_EQ(page.find("the first run"), std::string::npos);
     EXPECT_EQ(page.find("Run 2"), std::string::npos);
+}
+
+// A damaged record of the earlier runs, as a full disk, a killed editor or
+// another program leaves it: the main command says so once, keeps the
+// damaged file aside as it was, and the report starts again with this run;
+// the next run adds to the new record without a word about it.
+TEST(ReportRecord, ADamagedRecordIsSaidOnceKeptAsideAndStartedAgain) {
+    platform_testing::TempMachine machine;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Earlier", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS); // an earlier run's machine, not a fresh one
+    RegCloseKey(key);
+    const fs::path record = machine.root() / "report" / "story.xml";
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut short", "<story><run title=\"The package installed and used in English\"><step action=\"The us"},
+        {"emptied", ""},
+        {"not XML", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"another document", "<?xml version=\"1.0\"?><html><body>story</body></html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(record.parent_path());
+        fs::remove(record.string() + ".damaged");
+        std::ofstream(record, std::ios::binary | std::ios::trunc) << c.bytes;
+        const platform_testing::ProgramRun first =
+            platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+        const std::string said = "zeruv-run: the record of the earlier runs " + record.string() +
+                                 " is damaged, kept as story.xml.damaged; the report page starts again with this run\n";
+        ASSERT_NE(first.err.find(said), std::string::npos) << first.err;
+        EXPECT_EQ(first.err.find("damaged", first.err.find(said) + said.size()), std::string::npos) << first.err;
+        EXPECT_EQ(ReadText(record.string() + ".damaged"), c.bytes);
+        EXPECT_EQ(zeruv_run::LoadStoryRuns(record).size(), 1u);
+        EXPECT_NE(first.out.find("Report: "), std::string::npos) << first.out;
+    }
+    const platform_testing::ProgramRun next =
+        platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+    EXPECT_EQ(next.err.find("damaged"), std::string::npos) << next.err;
+    EXPECT_EQ(zeruv_run::LoadStoryRuns(record).size(), 2u);
 }
 
 TEST(ReportPageAddress, NamesThePageForABrowser) {

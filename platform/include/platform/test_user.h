@@ -181,9 +181,16 @@ public:
 // box ("box <answer> <caption>|<text>"), every popup menu ("menu <chosen>
 // <item>|<item>...") and each dialog nobody acted on
 // ("unanswered <caption>") and each picture ("picture <name>", or "picture
-// failed|refused <name>") to <...>.result beside the script.
+// failed|refused <name>", a failure for lack of room ending in
+// kPictureNoRoom) to <...>.result beside the script.
 std::filesystem::path TestUserScriptPath(std::u16string_view programFileName);
 std::filesystem::path TestUserResultPath(std::u16string_view programFileName);
 std::filesystem::path TestUserPicturePath(const std::string& name);
+
+inline constexpr char kPictureNoRoom[] = " (the disk is full)";
+// The note of a picture saved into `file` or not ("picture <name>", "picture
+// failed <name>"), with kPictureNoRoom when the disk had no room for it.
+// Asked at once, while the failed picture's partial file still fills the disk.
+std::string PictureNote(bool taken, const std::string& name, const std::filesystem::path& file);
 
 } // namespace platform

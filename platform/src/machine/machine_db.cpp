@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/handoff.h"
@@ -212,8 +213,11 @@ std::unique_ptr<Connection> Connection::Open(const std::filesystem::path& path, 
     // A database file made read-only (as the read-only attribute does on
     // Windows, also for an administrator) is left as it is: even a reader
     // would write its write-ahead log and index beside it.
+    // So is one on a disk mounted read-only.
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0) {
+    struct statvfs disk {};
+    if ((::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0) ||
+        (::statvfs(path.parent_path().c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)) {
         error = ERROR_WRITE_PROTECT;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -213,11 +214,57 @@ std::optional<DWORD> ReadExitNote(DWORD pid, unsigned long long startTime) {
 
 } // namespace detail
 
+namespace {
+
+// The processes running a program file of the machine, whoever started
+// them: a program started by hand from its folder belongs to no run, yet it
+// runs in the machine and holds its file all the same.
+std::vector<RunningProgram> ProgramsRunningFromTheMachine() {
+    std::error_code ec;
+    const std::filesystem::path drives = std::filesystem::weakly_canonical(MachineRoot() / "fs", ec);
+    std::vector<RunningProgram> programs;
+    if (ec)
+        return programs;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code unreadable;
+        std::string exe = std::filesystem::read_symlink(it->path() / "exe", unreadable).string();
+        // A program whose file was replaced while it ran still runs it.
+        constexpr std::string_view kReplaced = " (deleted)";
+        if (exe.ends_with(kReplaced))
+            exe.resize(exe.size() - kReplaced.size());
+        const std::filesystem::path relative = std::filesystem::path(exe).lexically_relative(drives);
+        if (unreadable || exe.empty() || relative.empty() || relative.native().starts_with(".."))
+            continue;
+        // The parent is the field after the state, past the command name's ')'.
+        std::ifstream statFile(it->path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const std::size_t close = stat.rfind(')');
+        const DWORD parent = close == std::string::npos || close + 4 > stat.size()
+                                 ? 0
+                                 : static_cast<DWORD>(std::strtoul(stat.c_str() + close + 4, nullptr, 10));
+        programs.push_back({static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10)),
+                            WindowsPathOf(MachineRoot() / "fs" / relative), parent});
+    }
+    return programs;
+}
+
+} // namespace
+
 std::vector<RunningProgram> RunningMachinePrograms() {
     std::vector<RunningProgram> programs;
     for (const detail::ProcessRecord& record : detail::LiveProcessRecords())
         if (record.job != 0)
             programs.push_back({record.pid, record.image, record.parentPid});
+    for (RunningProgram& program : ProgramsRunningFromTheMachine())
+        if (std::none_of(programs.begin(), programs.end(),
+                         [&](const RunningProgram& known) { return known.processId == program.processId; }))
+            programs.push_back(std::move(program));
+    std::sort(programs.begin(), programs.end(),
+              [](const RunningProgram& a, const RunningProgram& b) { return a.processId < b.processId; });
     return programs;
 }
 

@@ -1,5 +1,6 @@
 // The test user: answers for message boxes and modal dialogs, and input
 // made of the messages a user's keys and clicks make.
+#include <cerrno>
 #include <deque>
 
 #include "platform/clock.h"
@@ -65,8 +66,9 @@ std::optional<int> AnswerMessageBox(const MessageBoxRecord& box) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         Picture picture;
+        errno = 0;
         const bool taken = PictureOfMessageBox(box, picture) && SavePicturePng(picture, file);
-        NoteForScript((taken ? "picture " : "picture failed ") + answer.picture);
+        NoteForScript(PictureNote(taken, answer.picture, file));
     }
     return answer.button;
 }

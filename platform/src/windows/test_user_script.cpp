@@ -1,6 +1,10 @@
 // The test user of a program in its own process: a script the machine
 // holds for the program, played when the program first waits for the user.
+#include <sys/statvfs.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -170,7 +174,9 @@ void TakePicture(TestUser& user, HWND dialog, const std::string& name, bool sett
     const std::filesystem::path file = TestUserPicturePath(name);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    player->Write((SaveWindowPng(top ? top : dialog, file) ? "picture " : "picture failed ") + name);
+    errno = 0;
+    const bool taken = SaveWindowPng(top ? top : dialog, file);
+    player->Write(PictureNote(taken, name, file));
 }
 
 void Run(TestUser& user, HWND dialog, const Command& c, bool settle = true) {
@@ -315,6 +321,18 @@ std::filesystem::path TestUserScriptPath(std::u16string_view program) {
 
 std::filesystem::path TestUserResultPath(std::u16string_view program) {
     return ScriptFolder() / (FileNameOf(program) + ".result");
+}
+
+std::string PictureNote(bool taken, const std::string& name, const std::filesystem::path& file) {
+    if (taken)
+        return "picture " + name;
+    // The write's own error, or a disk without room for another block.
+    const bool full = errno == ENOSPC || errno == EDQUOT || [&] {
+        struct statvfs disk {};
+        return ::statvfs(file.parent_path().c_str(), &disk) == 0 &&
+               static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < 64 * 1024;
+    }();
+    return "picture failed " + name + (full ? kPictureNoRoom : "");
 }
 
 std::filesystem::path TestUserPicturePath(const std::string& name) { return ScriptFolder() / "pictures" / name; }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,18 @@ extern char** environ;
 
 namespace platform_testing {
 
+bool OutOfRoom(const std::error_code& failed, const std::filesystem::path& folder) {
+    if (failed == std::errc::no_space_on_device ||
+        (failed.value() == EDQUOT && failed.category() == std::generic_category()))
+        return true;
+    // The library's own copy reports a full disk as an input/output error:
+    // the disk then has no room for another block of the write.
+    constexpr std::uintmax_t kFullBytes = 64 * 1024;
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    return !ec && space.available < kFullBytes;
+}
+
 void CopyOver(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec) {
     // One name per target: a copy a killed process left is taken by the next.
     std::filesystem::path copy = target;
@@ -33,6 +46,9 @@ void CopyOver(const std::filesystem::path& source, const std::filesystem::path& 
     if (!ec)
         std::filesystem::rename(copy, target, ec);
     if (ec) {
+        // Looked at while the partial copy still fills the disk.
+        if (OutOfRoom(ec, target.parent_path()))
+            ec = std::make_error_code(std::errc::no_space_on_device);
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
     }

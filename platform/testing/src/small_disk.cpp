@@ -14,6 +14,11 @@ SmallDisk::SmallDisk(const std::filesystem::path& folder, std::uint64_t bytes) :
     mounted_ = !ec && ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
 
+bool SmallDisk::MakeReadOnly() {
+    return mounted_ &&
+           ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 SmallDisk::~SmallDisk() {
     if (mounted_)
         ::umount2(folder_.c_str(), MNT_DETACH);

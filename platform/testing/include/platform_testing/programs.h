@@ -18,8 +18,14 @@ namespace platform_testing {
 // Copies `source` to the host file `target` as a new file renamed over
 // it, so that a program still running the old file keeps it and the copy
 // never meets "Text file busy"; the copy's permissions are the source's.
-// Nothing is left beside `target` when it fails.
+// Nothing is left beside `target` when it fails; a failure for lack of room
+// is std::errc::no_space_on_device, however the library reported it.
 void CopyOver(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec);
+
+// Whether a write into `folder` that failed with `failed` ran out of room:
+// the error says so, or the disk has no room left for another block. Asked
+// before the failed write's partial file is removed.
+bool OutOfRoom(const std::error_code& failed, const std::filesystem::path& folder);
 
 // Copies the built file `buildName` (from BuildBinDir()) into the machine as
 // `windowsPath` (e.g. u"C:\\Program Files\\Fax\\FaxContacts.exe"), creating

@@ -17,6 +17,9 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
+    // Mounts it again read-only, as a write-protected disk; false when it
+    // cannot be (a file still open for writing on it).
+    bool MakeReadOnly();
 
 private:
     std::filesystem::path folder_;

@@ -63,6 +63,9 @@ private:
     void CheckPrerequisites() const;
     // The first fault of the fax steps counts: the later ones follow from it.
     void NoteFaxFault(DWORD error);
+    // The fax driver's files the copy step put into the driver folder, taken
+    // back when the fax package is refused and no fax driver takes them.
+    void TakeBackFaxFiles();
     // The printer, EWS and fax steps; the printer steps' fault (see
     // PrinterInstallSteps::Fault), after which the others do not run.
     DWORD RunPrinterSteps();

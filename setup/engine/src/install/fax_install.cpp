@@ -1,11 +1,15 @@
 // The fax side of the model and the package of the device's web service,
 // around the printer queue step.
 #include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "system/install_support.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -33,7 +37,35 @@ DWORD CopyInfToStore(const std::u16string& infPath, DWORD style, std::size_t des
     return GetLastError();
 }
 
+// The file names of a '#'-separated list of the configuration.
+std::vector<std::u16string> NamesIn(std::u16string_view list) {
+    std::vector<std::u16string> names;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(u'#', start), list.size());
+        if (end > start)
+            names.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 } // namespace
+
+void InstallWorker::TakeBackFaxFiles() {
+    // A name the printer's driver uses as well stays for the printer.
+    std::set<std::u16string> printers;
+    for (const char16_t* id : {u"DRV", u"DATA", u"UI"})
+        printers.insert(platform::FoldCase(DriverFile(id)));
+    for (const std::u16string& name : NamesIn(ConfigText(u"/SERTUP_INFO/PONEMENT/depfiles")))
+        printers.insert(platform::FoldCase(name));
+    std::vector<std::u16string> fax = NamesIn(ConfigText(u"/SERTUP_INFO/PONEMENT/faxdepfile"));
+    fax.push_back(DriverFile(u"FaxDR"));
+    fax.push_back(DriverFile(u"FaxProps"));
+    const std::u16string folder = PrinterDriverFolder(InstallEnvironment());
+    for (const std::u16string& name : fax)
+        if (!name.empty() && !printers.count(platform::FoldCase(name)))
+            DeleteFileW(JoinPath(folder, name).c_str());
+}
 
 int InstallWorker::InstallUsbFaxLegacy() {
     DebugOut(u"FAX Start ============");
@@ -83,8 +115,11 @@ void InstallWorker::InstallUsbFaxPackage() {
     const DWORD installed = library.install(infPath.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot);
     if (installed != ERROR_NO_SUCH_DEVINST) {
         // The plugged fax device got its driver and queue, or the package
-        // was refused (an INF the system cannot read) and it got neither.
+        // was refused (an INF the system cannot read) and it got neither,
+        // nor the files copied for it.
         NoteFaxFault(installed);
+        if (installed != ERROR_SUCCESS)
+            TakeBackFaxFiles();
         return;
     }
     // No fax device is present: each model's fax device gets its driver when it is.
@@ -130,6 +165,7 @@ void InstallWorker::InstallNetworkFax() {
             CopyInfToStore(JoinPath(InstallFolderOf(context_.programFilesFolder), inf), SP_COPY_DELETESOURCE, 256);
         if (copied != ERROR_SUCCESS && copied != ERROR_FILE_EXISTS) {
             NoteFaxFault(copied);
+            TakeBackFaxFiles();
             return;
         }
     }
