@@ -411,17 +411,40 @@ bool IsPrinterDriverTemporaryFile(const std::string& subject) {
 
 } // namespace
 
+namespace {
+
+// What a difference did to its subject, and the subject, without the
+// details: "added value "DeviceDesc" in HKEY_...\X" for "added value
+// "DeviceDesc" in HKEY_...\X (REG_SZ, 38 bytes)".
+std::string WhatWithoutDetails(const std::string& line) {
+    return line.substr(0, line.find(' ') + 1) + DifferenceSubject(line);
+}
+
+// A value of a device's own key: the install gives a plugged device its
+// driver's values, and the uninstall, taking the driver away, gives the
+// device back to Windows, which finds it again with the values it had
+// before the install, the device's own; their size is not the install's.
+bool DeviceValue(const Leftover& left) {
+    return left.kind == "device" && DifferenceSubject(left.difference).starts_with("value \"");
+}
+
+} // namespace
+
 void MarkOthersChanges(std::vector<Leftover>& after, const std::vector<Leftover>& before) {
     std::set<std::string> noted;
     if (!NotedPackageChanges(platform::MachineRoot(), noted))
         return;
-    std::set<std::string> there;
-    for (const Leftover& left : before)
+    std::set<std::string> there, deviceValues;
+    for (const Leftover& left : before) {
         there.insert(left.difference);
+        if (DeviceValue(left))
+            deviceValues.insert(WhatWithoutDetails(left.difference));
+    }
     for (Leftover& left : after) {
         const std::string subject = DifferenceSubject(left.difference);
-        left.others = there.count(left.difference) && !noted.count(Folded(subject)) &&
-                      !IsPrinterDriverTemporaryFile(subject);
+        const bool asBefore = there.count(left.difference) ||
+                              (DeviceValue(left) && deviceValues.count(WhatWithoutDetails(left.difference)));
+        left.others = asBefore && !noted.count(Folded(subject)) && !IsPrinterDriverTemporaryFile(subject);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "error_words.h"
 #include "installer_medium.h"
 #include "installer_user.h"
 #include "program_output_log.h"
@@ -56,31 +57,55 @@ void CancelDocumentsOfDrivers(const std::vector<std::u16string>& drivers) {
     });
 }
 
-// Whether a clean-up batch of the uninstaller is still in the Windows
-// folder: it deletes itself as its last step.
-bool BatchLeft() {
+constexpr char16_t kWindowsFolder[] = u"C:\\Windows\\";
+
+// The uninstaller's clean-up batches in the Windows folder, by their paths:
+// each deletes itself as its last step.
+std::vector<std::u16string> BatchesLeft() {
+    std::vector<std::u16string> batches;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(u"C:\\Windows\\DelSelf*.bat", &found);
+    HANDLE find = FindFirstFileW((std::u16string(kWindowsFolder) + u"DelSelf*.bat").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
-        return false;
+        return batches;
+    do
+        batches.push_back(kWindowsFolder + std::u16string(found.cFileName));
+    while (FindNextFileW(find, &found));
     FindClose(find);
-    return true;
+    return batches;
+}
+
+// An earlier run killed while its batch ran left it: it is taken away, so
+// that it is not taken for this run's. Each named, with why if it stays.
+std::vector<std::string> TakeAwayEarlierBatches(std::vector<std::u16string>& staying) {
+    std::vector<std::string> named;
+    for (const std::u16string& batch : BatchesLeft()) {
+        std::string line = platform::ToUtf8(batch);
+        if (!DeleteFileW(batch.c_str())) {
+            line += " (it stays: " + zeruv_host::ErrorWords(GetLastError()) + ")";
+            staying.push_back(batch);
+        }
+        named.push_back(line);
+    }
+    return named;
 }
 
 // The batch the uninstaller leaves to delete itself runs in a command
 // interpreter of its own, which the uninstaller started before it ended;
-// empty once it has ended and deleted itself, else why not.
-std::string BatchOutcome() {
+// empty once it has ended and deleted itself, else why not. The batches
+// of earlier runs that stayed are not this run's.
+std::string BatchOutcome(const std::vector<std::u16string>& earlier) {
     if (!WaitForProgramsToEnd({u"cmd.exe"}))
         return "the uninstaller's clean-up batch did not end within ten minutes";
-    if (BatchLeft())
-        return "the uninstaller's clean-up batch is left in the Windows folder: it did not run to its end";
+    for (const std::u16string& batch : BatchesLeft())
+        if (std::find(earlier.begin(), earlier.end(), batch) == earlier.end())
+            return "the uninstaller's clean-up batch " + platform::ToUtf8(batch) +
+                   " is left in the Windows folder: it did not run to its end";
     return {};
 }
 
 } // namespace
 
-bool UninstallPackage(std::string& error) {
+bool UninstallPackage(std::string& error, std::vector<std::string>* earlierBatches) {
     if (!LoadSetupConfigFrom(std::u16string(kInstallerMedium) + u"\\SetupCFG.xml")) {
         error = "the installer medium's configuration does not load: nothing was installed from it here";
         return false;
@@ -96,13 +121,17 @@ bool UninstallPackage(std::string& error) {
     XmlGetTextByAttr(u"/SERTUP_INFO/FaxName/FaxModel", model, fax);
     CancelDocumentsOfDrivers({model, fax});
     ScriptUninstallerUser(ProgramFileName(command));
+    std::vector<std::u16string> staying;
+    const std::vector<std::string> earlier = TakeAwayEarlierBatches(staying);
+    if (earlierBatches)
+        *earlierBatches = earlier;
     DWORD code = 0;
     std::string batch;
     {
         // The uninstaller's clean-up batch runs in a hidden window.
         const ProgramOutputLog log("uninstall-output.txt");
         code = platform_testing::RunMachineCommand(command);
-        batch = BatchOutcome();
+        batch = BatchOutcome(staying);
     }
     if (code == static_cast<DWORD>(-1)) {
         error = "the uninstall command " + platform::ToUtf8(command) + " does not start";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zeruv_run {
 
@@ -10,6 +11,9 @@ namespace zeruv_run {
 // configuration names, in the machine; its user deletes all, clicks Finish
 // and restarts later. Waits for the batch the uninstaller leaves behind.
 // False with one line in `error` when there is no entry or it failed.
-bool UninstallPackage(std::string& error);
+// A clean-up batch an earlier, killed run left in the Windows folder is
+// taken away first and named in `earlierBatches` (with why, if it stays);
+// only this run's batch decides how this run ends.
+bool UninstallPackage(std::string& error, std::vector<std::string>* earlierBatches = nullptr);
 
 } // namespace zeruv_run

@@ -17,7 +17,13 @@ public:
     ProgramOutputLog(const ProgramOutputLog&) = delete;
     ProgramOutputLog& operator=(const ProgramOutputLog&) = delete;
 
+    // Gives this process's standard output and error back to where they
+    // went before the log that lives now, if any: a run ended by a signal
+    // says so on the terminal, not in the log. From any thread.
+    static void GiveBackTerminal();
+
 private:
+    void GiveBackLocked();
     int savedOut_, savedErr_;
 };
 

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "program_output_log.h"
+
 namespace zeruv_run {
 namespace {
 
@@ -71,6 +73,8 @@ InterruptedRun::~InterruptedRun() {
 
 void InterruptedRun::End(int signal) {
     const std::string why = signal == SIGINT ? "interrupted (Ctrl-C)" : "interrupted (SIGTERM)";
+    // A step may have lent the terminal to its programs' log: the user reads this.
+    ProgramOutputLog::GiveBackTerminal();
     story_.Interrupt(why + " before the step ended");
     err_ << "zeruv-run: " << why << "; the report page shows the steps that ended" << std::endl;
     report_.Write();

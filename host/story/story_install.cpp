@@ -260,7 +260,13 @@ bool UninstallStory(Story& story) {
         std::vector<Leftover> before, leftovers;
         std::string noFreshMachine;
         MachineLeftovers(before, noFreshMachine);
-        if (!UninstallPackage(error) || !MachineLeftovers(leftovers, error)) {
+        std::vector<std::string> earlierBatches;
+        const bool uninstalled = UninstallPackage(error, &earlierBatches);
+        for (const std::string& batch : earlierBatches)
+            story.Out() << "   An earlier run, ended while the uninstaller cleaned up, left its clean-up batch in the "
+                           "Windows folder; taken away: "
+                        << batch << "\n";
+        if (!uninstalled || !MachineLeftovers(leftovers, error)) {
             step.result = error;
             return false;
         }

@@ -77,6 +77,42 @@ TEST_F(Sync, TimedWaitOnUnsignalledEventTimesOutAtOnce) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// A zero time-out only looks: on either clock it answers from the object's
+// state, and the virtual clock does not move. A mutex another thread holds
+// is not taken; a free one is.
+TEST_F(Sync, ZeroTimeOutOnlyLooksOnEitherClock) {
+    for (const bool virtualClock : {true, false}) {
+        SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+        if (!virtualClock)
+            platform::UseRealClock();
+        const ULONGLONG tick = GetTickCount64();
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+        SetEvent(event);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+        HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread owner([&] {
+            WaitForSingleObject(mutex, INFINITE);
+            SetEvent(taken);
+            WaitForSingleObject(done, INFINITE);
+            ReleaseMutex(mutex);
+        });
+        WaitForSingleObject(taken, INFINITE);
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
+        SetEvent(done);
+        owner.join();
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        CloseHandle(taken);
+        CloseHandle(done);
+        if (virtualClock)
+            EXPECT_EQ(GetTickCount64(), tick);
+        CloseHandle(event);
+        CloseHandle(mutex);
+    }
+}
+
 TEST_F(Sync, AutoResetEventReleasesOneWaiterAndWakesBlockedThreads) {
     HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);

@@ -410,6 +410,35 @@ TEST(UsbFaxPart, TheFaxDeviceGetsItsDriverOrIsFlaggedForReinstall) {
     }
 }
 
+// A USB install after the main command's run, as a user makes it: the
+// printer and its fax function plugged in, the medium's command-line install
+// (Install.exe --usb), the test page printed. The main command's uninstall
+// then ends with exit code 0 and says nothing is left of the product: the
+// devices the uninstall gives their own descriptions back are as the
+// plugging made them, the other program's change.
+TEST(UsbInstallAfterTheMainCommand, TheUninstallLeavesNothingOfTheProduct) {
+    platform_testing::TempMachine machine;
+    const std::string bin = platform_testing::BuildBinDir().string();
+    const platform_testing::ProgramRun run = platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin});
+    if (run.err.find("cannot make a network of its own") != std::string::npos)
+        GTEST_SKIP() << "network namespaces not permitted here: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(platform_testing::PlugUsbPrinter({u"VID_2F6A&PID_7306", u"A1", u"CORVANE", u"7306MF", 1, u"4B2E"}),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(platform::PlugDevice(FaxFunctionOfThePrinter()), static_cast<DWORD>(ERROR_SUCCESS));
+    zeruv_run::InstalledQueues queues;
+    std::string error;
+    ASSERT_TRUE(zeruv_run::InstallPackage(bin, u"English", u"", queues, error)) << error;
+    const platform_testing::ProgramRun print = platform_testing::RunBuiltProgramCapturing(
+        "zeruv-print", {"-p", "CORVANE HALVEST trivex 7306MF Series", "--test-page"});
+    EXPECT_EQ(print.exitCode, 0) << print.out << print.err;
+    const platform_testing::ProgramRun uninstall =
+        platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin, "--uninstall"});
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+    EXPECT_EQ(uninstall.err, "");
+    EXPECT_EQ(uninstall.out.find("(not by design)"), std::string::npos) << uninstall.out;
+}
+
 // The build folder as a user's copy of it could be: the fax driver
 // package's INF cut short (the copy stopped in its first lines), every other
 // file the build's own.

@@ -65,7 +65,9 @@ void PutText(const fs::path& file, const std::string& text) {
 }
 
 // After an uninstall, what another program changed since the noted runs,
-// and the uninstall left as it was, is not the package's. What a noted run
+// and the uninstall left as it was, is not the package's; so is a plugged
+// device's value that the uninstall gave back to the device's own, of
+// another size than the install's. What a noted run
 // changed stays the package's however it changed later (in another letter
 // case too), and so do what the uninstall itself made or removed and the
 // printer driver's temporary files. A new fresh machine starts a new note.
@@ -89,6 +91,11 @@ TEST(PackageChanges, OnlyWhatOtherProgramsChangedAfterTheRunsIsNotThePackages) {
     SetValue(u"SOFTWARE\\PRODUCT", u"Version", u"22");
     SetValue(u"SOFTWARE\\Other", u"Version", u"1");
     PutText(machine.host(u"C:\\other.txt"), "another program's");
+    // A printer plugged in, which a command-line install gives its driver's
+    // description; the uninstall gives it its own back.
+    const char16_t* const device = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\MAKER7306\\7&1&0&USB001";
+    SetValue(device, u"DeviceDesc", u"MAKER 7306");
+    SetValue(device, u"DeviceDesc", u"MAKER Printer Driver 7306 Series");
     WCHAR templates[MAX_PATH] = {};
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_TEMPLATES, nullptr, 0, templates), S_OK);
     PutText(machine.host(std::u16string(templates) + u"\\pn1A2B.TMP"), "left by a print");
@@ -98,6 +105,8 @@ TEST(PackageChanges, OnlyWhatOtherProgramsChangedAfterTheRunsIsNotThePackages) {
     fs::remove(machine.host(u"C:\\Product\\readme.txt"));
     PutText(machine.host(u"C:\\Windows\\DelSelf1.bat"), "del %0");
     ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Windows Own"), ERROR_SUCCESS);
+    SetValue(device, u"DeviceDesc", u"MAKER 7306");
+    SetValue(device, u"Driver", u"{4d36e979-e325-11ce-bfc1-08002be10318}\\0001"); // the uninstall's own
     std::vector<zeruv_run::Leftover> after = Leftovers();
     zeruv_run::MarkOthersChanges(after, before);
     std::vector<std::string> package, others;
@@ -109,6 +118,8 @@ TEST(PackageChanges, OnlyWhatOtherProgramsChangedAfterTheRunsIsNotThePackages) {
                            "removed value \"Version\" in HKEY_LOCAL_MACHINE\\SOFTWARE\\Windows Own (REG_SZ, 6 bytes)",
                            "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Product",
                            "added value \"Version\" in HKEY_LOCAL_MACHINE\\SOFTWARE\\Product (REG_SZ, 6 bytes)",
+                           "added value \"Driver\" in HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\"
+                           "MAKER7306\\7&1&0&USB001 (REG_SZ, 88 bytes)",
                            "added folder C:\\Product",
                            "added file " + user + "\\pn1A2B.TMP (15 bytes)",
                            "added file C:\\Windows\\DelSelf1.bat (6 bytes)",
@@ -116,6 +127,12 @@ TEST(PackageChanges, OnlyWhatOtherProgramsChangedAfterTheRunsIsNotThePackages) {
     EXPECT_EQ(others, (std::vector<std::string>{
                           "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Other",
                           "added value \"Version\" in HKEY_LOCAL_MACHINE\\SOFTWARE\\Other (REG_SZ, 4 bytes)",
+                          "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum",
+                          "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT",
+                          "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\MAKER7306",
+                          "added key HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\MAKER7306\\7&1&0&USB001",
+                          "added value \"DeviceDesc\" in HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\"
+                          "MAKER7306\\7&1&0&USB001 (REG_SZ, 22 bytes)",
                           "added file C:\\other.txt (17 bytes)",
                       }));
 

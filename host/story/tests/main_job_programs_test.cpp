@@ -20,12 +20,14 @@
 
 #include "installer_medium.h"
 #include "main_job_run.h"
+#include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/text.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/temp_machine.h"
+#include "setup_engine/self_delete.h"
 
 extern char** environ;
 
@@ -108,6 +110,12 @@ TEST(MainJobPrograms, TheUninstallerEndsWithItsRunAndAProgramStillRunningIsNamed
         const int status = run.Wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
         EXPECT_EQ(platform_testing::WhatIsLeftOfRuns(machine.root(), kEndPatience), "");
+        // The terminal says how it ended, as an interrupted install does,
+        // though the step had lent it to the uninstaller's batch.
+        EXPECT_EQ(run.Err(), "zeruv-run: interrupted (Ctrl-C); the report page shows the steps that ended\n");
+        const std::string out = run.Out();
+        EXPECT_NE(out.find("\n   interrupted ("), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("Report: file://" + (machine.root() / "report.html").string() + "\n")) << out;
     }
 
     // A program kept running, started through the machine or by hand from
@@ -153,10 +161,22 @@ TEST(MainJobPrograms, TheUninstallerEndsWithItsRunAndAProgramStillRunningIsNamed
         }
     }
 
-    // With it ended, the uninstall goes through.
+    // A run killed while the uninstaller's clean-up batch ran left the
+    // batch, as the uninstaller wrote it, in the Windows folder.
+    const std::u16string earlier =
+        CreateSelfDeleteBatch(u"C:\\Windows", u"C:\\Windows\\System32\\CORVANE\\Uninstaller_x64.exe", {});
+    ASSERT_FALSE(earlier.empty());
+
+    // With the program ended, the uninstall goes through; the earlier
+    // batch is named and taken away, and does not decide how it ends.
     const platform_testing::ProgramRun uninstall =
         platform_testing::RunBuiltProgramCapturing("zeruv-run", {bin.string(), "--uninstall"});
     EXPECT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
+    EXPECT_NE(uninstall.out.find("left its clean-up batch in the Windows folder; taken away: " +
+                                 platform::ToUtf8(earlier) + "\n"),
+              std::string::npos)
+        << uninstall.out;
+    EXPECT_EQ(GetFileAttributesW(earlier.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(platform_testing::WhatIsLeftOfRuns(machine.root(), kEndPatience), "");
     fs::remove_all(logs);
 }

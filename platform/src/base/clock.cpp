@@ -133,14 +133,19 @@ bool IsVirtualClock() {
     return s.isVirtual;
 }
 
-WaitClock::WaitClock(DWORD timeoutMs)
-    : timeout_(timeoutMs), virtual_(IsVirtualClock()),
-      deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs == INFINITE ? 0 : timeoutMs)) {}
+// A zero time-out only looks at the object (each object's wait answers it
+// before it waits): it reads no clock, and its time is up at once.
+WaitClock::WaitClock(DWORD timeoutMs) : timeout_(timeoutMs), virtual_(false) {
+    if (timeoutMs == 0)
+        return;
+    virtual_ = IsVirtualClock();
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(Infinite() ? 0 : timeoutMs);
+}
 
 int WaitClock::RealTimeoutMs() const {
     if (Infinite())
         return -1;
-    if (virtual_)
+    if (virtual_ || timeout_ == 0)
         return 0;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), INT32_MAX));

@@ -20,6 +20,8 @@ public:
 
     DWORD Wait(DWORD timeoutMs) override {
         std::unique_lock lock(mutex_);
+        if (timeoutMs == 0 && !signalled_)
+            return WAIT_TIMEOUT; // only a look: no clock read, nothing waited on
         WaitClock wait(timeoutMs);
         if (!wait.Wait(changed_, lock, [this] { return signalled_; }))
             return WAIT_TIMEOUT;

@@ -28,6 +28,8 @@ public:
             ++count_;
             return WAIT_OBJECT_0;
         }
+        if (timeoutMs == 0 && owner_ != 0)
+            return WAIT_TIMEOUT; // only a look: no clock read, nothing waited on
         WaitClock wait(timeoutMs);
         if (!wait.Wait(released_, lock, [this] { return owner_ == 0; }))
             return WAIT_TIMEOUT;

@@ -202,6 +202,8 @@ DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll
             return signalled == count ? WSA_WAIT_EVENT_0 : WSA_WAIT_TIMEOUT;
         return first;
     };
+    if (timeoutMs == 0) // only a look: nothing to watch or wait for
+        return satisfied();
     // Every event wakes the wait when it is set; the watches come before the
     // first look, so a set between the two is not missed.
     const WakeUp wake;

@@ -105,6 +105,8 @@ DWORD ProcessObject::ExitCode() {
 DWORD ProcessObject::Wait(DWORD timeoutMs) {
     if (HasExited())
         return WAIT_OBJECT_0;
+    if (timeoutMs == 0)
+        return WAIT_TIMEOUT;
     if (timeoutMs == INFINITE) {
         if (child_) {
             // Wait for the exit without reaping, so that the lock is not held meanwhile.

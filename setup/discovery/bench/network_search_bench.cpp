@@ -32,6 +32,8 @@
 #include "../tests/slp_responder.h"
 #include "../tests/snmp_answers.h"
 #include "../tests/snmp_responder.h"
+#include "platform/handles.h"
+#include "platform/sync.h"
 #include "platform/winsock.h"
 #include "platform_testing/network_namespace.h"
 #include "platform_testing/temp_machine.h"
@@ -169,7 +171,13 @@ void BM_DrainQueuedAnswers(benchmark::State& state) {
     WSADATA data{};
     WSAStartup(MAKEWORD(2, 2), &data);
     const std::string answer = discovery_testing::SnmpGetResponse(2, 0x06, discovery_testing::SecondObjectId());
-    auto receiver = std::make_unique<SearchReceiver>(SearchLimits{});
+    // As the wizard's pages build it: with the manual-reset event that
+    // stops the search, which the receiver looks at before each datagram.
+    const bool withStop = state.range(0) != 0;
+    HANDLE stop = withStop ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+    SearchLimits limits;
+    limits.stop = stop;
+    auto receiver = std::make_unique<SearchReceiver>(limits);
     auto searchSocket = std::make_unique<SearchSocket>(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in searchAt{};
     searchAt.sin_family = AF_INET;
@@ -197,7 +205,8 @@ void BM_DrainQueuedAnswers(benchmark::State& state) {
             times.floor += bench::Seconds([&] { bareTaken += bench_net::BareDrain(bare, kQueued); });
         }
     }
-    times.Report(state, "the search's drain at least half the bare recvfrom loop's rate: ratio at most 2");
+    times.Report(state, std::string(withStop ? "with the wizard's stop event: " : "without a stop event: ") +
+                            "the search's drain at least half the bare recvfrom loop's rate: ratio at most 2");
     state.counters["drained"] = static_cast<double>(taken);
     state.counters["bare_drained"] = static_cast<double>(bareTaken);
     if (times.work > 0 && times.floor > 0) {
@@ -206,10 +215,12 @@ void BM_DrainQueuedAnswers(benchmark::State& state) {
         state.counters["rate_of_bare"] = times.floor / times.work;
     }
     receiver.reset();
+    if (stop)
+        CloseHandle(stop);
     bench_net::CloseBare(bare);
     bench_net::CloseBare(sender);
     WSACleanup();
 }
-BENCHMARK(BM_DrainQueuedAnswers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrainQueuedAnswers)->ArgName("stop_event")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

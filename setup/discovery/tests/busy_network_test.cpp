@@ -15,8 +15,11 @@
 
 #include "peer_devices.h"
 #include "platform/clock.h"
+#include "platform/handles.h"
+#include "platform/sync.h"
 #include "platform_testing/network_namespace.h"
 #include "search_fixture.h"
+#include "setup_discovery/net_printer_record.h"
 #include "setup_discovery/network_search.h"
 #include "setup_discovery/receive_phase.h"
 #include "slp_responder.h"
@@ -170,18 +173,22 @@ TEST_F(BusyNetworkTest, SlpPrintersBesideHundredsAndAfterJunkAreListedOnce) {
 }
 
 // Crowds whose answers the kernel once dropped while the search slept
-// between datagrams: 300 devices that each send junk before their identity
-// answer, 300 printers that each send junk before every answer, one device
-// sending each answer 3000 times and 1000 devices sending each 100 times.
-// Every datagram queued is read before the search waits again, so every
-// device is listed once. On the real clock; no time is asserted.
-// The thousand devices' 100,000 answers come at 50,000 a second, ten times
+// between datagrams, or waited on its stop event before each: 1000 devices
+// that each send junk before their identity answer, 300 printers that each
+// send junk before every SLP answer, 1000 printers answering each SLP
+// request 100 times, one device sending each answer 3000 times and 1000
+// devices sending each 100 times. Each is searched as the wizard's pages
+// search, with the event that stops the search, which the search looks at
+// before every datagram. Every datagram queued is read before the search
+// waits again, so every device is listed once. On the real clock; no time
+// is asserted.
+// The crowds of a thousand come at 50,000 datagrams a second, ten times
 // what the search once read: sent as fast as a process here can, their
 // pace would be this machine's, and a search under the sanitizers held
 // off its processor for some tens of milliseconds loses whole devices.
 constexpr int kCrowdDatagramsPerSecond = 50'000;
 
-TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
+TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLossByTheWizardsSearch) {
     const std::vector<std::string> thousand = PeerAddresses(1, 1000);
     const std::vector<std::string> hundreds(thousand.begin(), thousand.begin() + 300);
     const auto snmpDevices = [](const std::vector<std::string>& addresses, int copies, Preamble preamble) {
@@ -192,37 +199,51 @@ TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
         }
         return devices;
     };
-    std::vector<SlpPrinter> slpPrinters;
-    for (const std::string& a : hundreds)
-        slpPrinters.push_back({a, {std::string(120, 'j'), SlpAttributeReply("7306", "PRN-01", a)}});
+    const auto slpPrinters = [](const std::vector<std::string>& addresses, bool junk, int copies) {
+        std::vector<SlpPrinter> printers;
+        for (const std::string& a : addresses) {
+            printers.push_back({a, {}});
+            if (junk)
+                printers.back().answers.push_back(std::string(120, 'j'));
+            printers.back().answers.insert(printers.back().answers.end(), copies,
+                                           SlpAttributeReply("7306", "PRN-01", a));
+        }
+        return printers;
+    };
     const struct {
         const char* name;
         std::function<void(int ready)> serve;
-        const char16_t* platformType;
+        const char* platformType;
         std::vector<std::string> listed;
     } crowds[] = {
-        {"junk before each identity answer",
+        {"1000 devices with junk before each identity answer",
          [&](int ready) {
-             RunSnmpDevices(snmpDevices(hundreds, 1, Preamble::Junk), "PRN-M7306", "Laser", ready);
+             RunSnmpDevices(snmpDevices(thousand, 1, Preamble::Junk), "PRN-M7306", "Laser", ready, "",
+                            kCrowdDatagramsPerSecond);
          },
-         u"1", hundreds},
-        {"junk before each SLP answer", [&](int ready) { RunSlpPrinters(slpPrinters, ready); }, u"0", hundreds},
+         "1", thousand},
+        {"junk before each SLP answer", [&](int ready) { RunSlpPrinters(slpPrinters(hundreds, true, 1), ready); },
+         "0", hundreds},
+        {"1000 SLP printers answering 100 times",
+         [&](int ready) { RunSlpPrinters(slpPrinters(thousand, false, 100), ready, kCrowdDatagramsPerSecond); }, "0",
+         thousand},
         {"3000 copies from one device",
          [&](int ready) {
              RunSnmpDevices(snmpDevices({"10.9.1.1"}, 3000, Preamble::None), "PRN-M7306", "Laser", ready);
          },
-         u"1", {"10.9.1.1"}},
+         "1", {"10.9.1.1"}},
         {"1000 devices answering 100 times",
          [&](int ready) {
              RunSnmpDevices(snmpDevices(thousand, 100, Preamble::None), "PRN-M7306", "Laser", ready, "",
                             kCrowdDatagramsPerSecond);
          },
-         u"1", thousand},
+         "1", thousand},
     };
     const auto body = [&]() -> std::string {
         platform::UseRealClock();
         std::string failures;
         for (const auto& crowd : crowds) {
+            LoadConfig(crowd.platformType, "");
             // The devices are machines of their own: they send as fast as
             // they can, but leave this machine's processors to the search.
             const pid_t peer = StartReadyPeer([&](int ready) {
@@ -231,8 +252,11 @@ TEST_F(BusyNetworkTest, CrowdsOfAnswersAreReadWithoutLoss) {
             });
             if (peer < 0)
                 return std::string(crowd.name) + ": the devices did not start";
+            // The search page's event, never set: the search runs to its end.
+            HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
             NetPrinterList list;
-            SearchPrintersIPv4(list, u"M7306", crowd.platformType);
+            SearchNetworkPrinters(u"M7306", list, stop);
+            CloseHandle(stop);
             StopPeerProcess(peer);
             failures += ListedOnce(crowd.name, list, crowd.listed);
         }

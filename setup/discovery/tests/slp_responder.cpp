@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "peer_send.h"
 
@@ -63,7 +65,7 @@ void RunSlpResponder(const std::vector<std::string>& answers, bool ipv6, int rea
     }
 }
 
-void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd) {
+void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd, int datagramsPerSecond) {
     const int fd = DeviceSocket(427);
     if (fd < 0)
         std::_Exit(2);
@@ -78,9 +80,15 @@ void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd) {
         in_addr to{};
         if (ReceiveAt(fd, request, sizeof request, requester, to) < 0)
             continue;
+        const auto start = std::chrono::steady_clock::now();
+        long long sent = 0;
         for (std::size_t i = 0; i < printers.size(); ++i)
-            for (const std::string& answer : printers[i].answers)
+            for (const std::string& answer : printers[i].answers) {
+                if (datagramsPerSecond > 0)
+                    std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1'000'000 / datagramsPerSecond));
                 SendFrom(fd, answer, requester, from[i]);
+                ++sent;
+            }
     }
 }
 

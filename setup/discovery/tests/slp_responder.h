@@ -20,12 +20,13 @@ namespace discovery_testing {
 }
 
 // Many printers on IPv4, each answering every request with its answers, in
-// order, from its own address.
+// order, from its own address; with `datagramsPerSecond`, the crowd's
+// answers go out at that pace, else as fast as they can.
 struct SlpPrinter {
     std::string address;
     std::vector<std::string> answers;
 };
-[[noreturn]] void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd);
+[[noreturn]] void RunSlpPrinters(const std::vector<SlpPrinter>& printers, int readyFd, int datagramsPerSecond = 0);
 
 // An attribute reply carrying the device's model, printer name and address.
 std::string SlpAttributeReply(const std::string& model, const std::string& printerName, const std::string& address);

@@ -156,6 +156,34 @@ TEST_F(NetPagesTest, HostNameBoxFollowsTheFirstRecord) {
     }
 }
 
+// A later list (a Refresh, or the page shown again) whose first printer has
+// no name hides the ticked box and unticks it: Next installs by the
+// addresses, and a list after it with names keeps the box hidden and unticked.
+TEST_F(NetPagesTest, ListWhoseFirstPrinterHasNoNameInstallsByTheAddresses) {
+    AddStandardPort(u"PNET003");
+    const std::vector<std::vector<NetPrinterRecord>> lists[] = {
+        {ThreeDevices(u"")},
+        {ThreeDevices(u""), ThreeDevices()},
+    };
+    for (const auto& later : lists) {
+        WithList(ThreeDevices(), [&](CDlg_MainManage& frame, CDlg_NetPrintInfo& page) {
+            HWND box = page.GetDlgItem(IDC_BY_HOST_NAME), list = page.GetDlgItem(IDC_NET_LIST);
+            ASSERT_EQ(TestUser::CheckState(box), static_cast<UINT>(BST_CHECKED));
+            for (const std::vector<NetPrinterRecord>& records : later) {
+                ShowWindow(page.GetSafeHwnd(), SW_HIDE);
+                frame.m_records = records;
+                frame.ShowNetPrintInfo();
+                user.PumpUntilIdle();
+            }
+            EXPECT_FALSE(TestUser::IsVisible(box)) << later.size();
+            EXPECT_EQ(TestUser::CheckState(box), static_cast<UINT>(BST_UNCHECKED)) << later.size();
+            ASSERT_TRUE(user.CheckItem(list, 1));
+            ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_NEXT)));
+            EXPECT_EQ(Entries(frame.m_context), "Q 0000|10.0.0.1|PNET004;Q 0001|10.0.0.2|PNET005;") << later.size();
+        });
+    }
+}
+
 // One model's queue names differ only at their end: the name column shows
 // each whole (the layout check reads every cell of the list).
 TEST_F(NetPagesTest, QueueNamesThatDifferAtTheirEndShowWhole) {

@@ -136,14 +136,12 @@ void CDlg_NetPrintInfo::FillPrinterList() {
     }
     FitColumns(list, kColumnWidths);
     HWND hostBox = GetDlgItem(IDC_BY_HOST_NAME);
-    if (records.empty()) {
-        SendMessageW(hostBox, BM_SETCHECK, BST_UNCHECKED, 0);
-    } else if (records[0].printerName[0] == 0) {
+    if (!records.empty() && records[0].printerName[0] == 0)
         ShowWindow(hostBox, SW_HIDE); // nothing shows it again
-    } else {
-        const bool byName = !IsIPv6Text(records[0].address);
-        SendMessageW(hostBox, BM_SETCHECK, byName ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
+    // A hidden box is not ticked: Next then installs by the addresses.
+    const bool boxShown = (GetWindowLongW(hostBox, GWL_STYLE) & WS_VISIBLE) != 0;
+    const bool byName = boxShown && !records.empty() && !IsIPv6Text(records[0].address);
+    SendMessageW(hostBox, BM_SETCHECK, byName ? BST_CHECKED : BST_UNCHECKED, 0);
     if (!records.empty()) {
         LVITEMW tick{};
         tick.stateMask = LVIS_STATEIMAGEMASK;
