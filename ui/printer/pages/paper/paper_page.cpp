@@ -99,7 +99,7 @@ void PaperPage::FillPaperList() const {
         constexpr double kPixelsPerTenth = 600 / 254.0;
         const CustomPaper own = MakeCustomPaper(
             ownSize_.width * kPixelsPerTenth, ownSize_.length * kPixelsPerTenth,
-            LoadResText(LanguageLibrary(), IDS_CPAPER_TITLE, kTextChars) + u" ", DMPAPER_USER,
+            LoadResText(LanguageLibrary(), IDS_OWN_PAPER_NAME, kTextChars) + u" ", DMPAPER_USER,
             IsMetricLocale() != FALSE ? PaperUnit::Millimetres : PaperUnit::Inches);
         AddItem(list, CustomPaperListText(own, mm, inch, IsDecimalComma()), DMPAPER_USER);
     }
