@@ -168,8 +168,8 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
 }
 
 // What the sheet shows only for some choices fits too, in every language:
-// the Paper page's closed box with an application's own size (the widest
-// the driver takes), and the Layout page's order and border boxes with every
+// the Paper page's closed box with an application's own size (about the
+// widest the driver takes), and the Layout page's order and border boxes with every
 // count of pages per sheet (two pages list orders of their own).
 TEST(PropertySheets, TextsOfEveryChoiceFitInEveryLanguage) {
     PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
@@ -182,8 +182,8 @@ TEST(PropertySheets, TextsOfEveryChoiceFitInEveryLanguage) {
         static_cast<std::uint32_t>(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH));
     Set(ownSize, pub::dmOrientation, static_cast<std::int16_t>(DMORIENT_PORTRAIT));
     Set(ownSize, pub::dmPaperSize, static_cast<std::int16_t>(DMPAPER_USER));
-    Set(ownSize, pub::dmPaperWidth, static_cast<std::int16_t>(2159));
-    Set(ownSize, pub::dmPaperLength, static_cast<std::int16_t>(3556));
+    Set(ownSize, pub::dmPaperWidth, static_cast<std::int16_t>(2149)); // just short of Legal, which it would be
+    Set(ownSize, pub::dmPaperLength, static_cast<std::int16_t>(3549));
     std::vector<std::string> faults;
     auto check = [&](HWND page, const std::string& where) {
         for (auto& f : platform_testing::CheckDialogLayout(page))
@@ -197,7 +197,7 @@ TEST(PropertySheets, TextsOfEveryChoiceFitInEveryLanguage) {
             [&](HWND sheet, platform::TestUser& user) {
                 ASSERT_TRUE(user.ChoosePage(sheet, kPaperTab));
                 const std::u16string shown = platform::TestUser::Text(SheetItem(sheet, IDC_PAPER_SIZE));
-                EXPECT_NE(shown.find(u"355"), std::u16string::npos) << word << ": the own size is chosen, not " << platform::ToUtf8(shown);
+                EXPECT_NE(shown.find(u"354"), std::u16string::npos) << word << ": the own size is chosen, not " << platform::ToUtf8(shown);
                 check(platform::TestUser::CurrentPage(sheet), word + " Paper page, own size");
                 ASSERT_TRUE(user.ChoosePage(sheet, kLayoutTab));
                 HWND counts = SheetItem(sheet, IDC_LAYOUT_PAGES);

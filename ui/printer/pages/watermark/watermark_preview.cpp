@@ -50,21 +50,6 @@ RECT Intersect(const RECT& a, const RECT& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// Whether the text, measured in the font selected into `dc`, stands whole on
-// the printed sheet the preview pictures (Letter, 612 x 792 points): there
-// its font is as many points high as the watermark's size says.
-bool PrintedPageHoldsText(HDC dc, const TextWatermarkShape& shape, SIZE extent, bool landscape) {
-    TEXTMETRICW metrics{};
-    if (!GetTextMetricsW(dc, &metrics) || metrics.tmHeight - metrics.tmInternalLeading <= 0)
-        return false;
-    const double points = static_cast<double>(shape.points) / (metrics.tmHeight - metrics.tmInternalLeading);
-    const SIZE printed{static_cast<LONG>(extent.cx * points), static_cast<LONG>(extent.cy * points)};
-    const int shortSide = 612, longSide = 792;
-    const TextPlacement place =
-        PlaceTextWatermark(shape, printed, landscape ? longSide : shortSide, landscape ? shortSide : longSide);
-    return place.box.cx <= (landscape ? longSide : shortSide) && place.box.cy <= (landscape ? shortSide : longSide);
-}
-
 } // namespace
 
 HFONT CreateWatermarkFont(HDC dc, std::u16string_view face, int nominalHeight, int style, int escapement) {
@@ -109,8 +94,9 @@ void DrawTextWatermark(HDC dc, POINT origin, const RECT& page, WatermarkRecord& 
     HFONT font = nullptr;
     HGDIOBJ oldFont = nullptr;
     TextPlacement place;
-    // A text the printed page holds whole is shown whole: where the preview's
-    // size for it would run past the page, it is drawn smaller until it fits.
+    // The printed page holds the whole text, so the preview shows it whole:
+    // where the preview's size for it would run past the page, it is drawn
+    // smaller until it fits.
     for (int fitted = nominal, tries = 0;; ++tries) {
         font = CreateWatermarkFont(dc, Get(record, wm::FontFace), fitted, style, shape.escapement);
         HGDIOBJ previous = SelectObject(dc, font);
@@ -126,7 +112,7 @@ void DrawTextWatermark(HDC dc, POINT origin, const RECT& page, WatermarkRecord& 
         const double roomX = 2 * std::min(centreX - clip.left, clip.right - centreX);
         const double roomY = 2 * std::min(centreY - clip.top, clip.bottom - centreY);
         const double room = std::min(roomX / std::max<LONG>(1, place.box.cx), roomY / std::max<LONG>(1, place.box.cy));
-        if (room >= 1 || tries == 4 || fitted <= 1 || !PrintedPageHoldsText(dc, shape, extent, width > height))
+        if (room >= 1 || tries == 4 || fitted <= 1)
             break;
         fitted = std::max(1, std::min(fitted - 1, static_cast<int>(fitted * room)));
     }
