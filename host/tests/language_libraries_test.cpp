@@ -16,10 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/libraries.h"
 #include "platform/resources.h"
+#include "platform/test_user.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_picture.h"
 #include "platform_testing/programs.h"
 #include "platform_testing/dialog_layout.h"
 #include "platform_testing/installed_glyphs.h"
@@ -180,6 +183,14 @@ std::u16string DialogTexts(HMODULE library, const std::vector<int>& dialogs) {
     return all;
 }
 
+// The program's library of `word`, installed on the machine and loaded as data.
+HMODULE LoadInstalledLibrary(const Program& program, const std::string& word) {
+    const std::string built = program.library(word);
+    const std::u16string path = u"C:\\Libraries\\" + platform::ToUtf16(fs::path(built).filename().string());
+    platform_testing::InstallProgram(built, path);
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
 // Each case on a machine of its own, where the built files are installed.
 template <typename Param> class OnAMachine : public ::testing::TestWithParam<Param> {
 protected:
@@ -272,13 +283,43 @@ TEST_P(LanguageLibraries, EveryTemplateFitsItsTextsInEveryLanguage) {
     }
     std::vector<std::string> faults;
     for (const std::string& word : table.words) {
-        const std::string built = program.library(word);
-        const std::u16string path = u"C:\\Libraries\\" + platform::ToUtf16(fs::path(built).filename().string());
-        ASSERT_NO_THROW(platform_testing::InstallProgram(built, path));
-        HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(library, nullptr) << built;
+        HMODULE library = nullptr;
+        ASSERT_NO_THROW(library = LoadInstalledLibrary(program, word));
+        ASSERT_NE(library, nullptr) << program.library(word);
         for (const auto& fault : platform_testing::CheckEveryDialogLayout(library))
             faults.push_back(word + ": " + platform_testing::Describe(fault));
+        FreeLibrary(library);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// Every text of every language, as its library gives it, is whole in a
+// message box with an icon and three buttons: the box measures its lines as
+// they are drawn, so the widest scripts (Chinese, Japanese) are not cut.
+// The texts the programs show in boxes are among them.
+TEST_P(LanguageLibraries, EveryTextIsWholeInAMessageBox) {
+    const Program& program = GetParam();
+    const Table table = ReadTable(kSource / program.table);
+    const std::map<std::string, int> ids = ReadIds(program.headers);
+    std::vector<std::string> faults;
+    for (const std::string& word : table.words) {
+        HMODULE library = nullptr;
+        ASSERT_NO_THROW(library = LoadInstalledLibrary(program, word));
+        ASSERT_NE(library, nullptr) << program.library(word);
+        const UINT reading = word == "Arabic" || word == "Hebrew" ? MB_RTLREADING | MB_RIGHT : 0;
+        for (const auto& [id, texts] : table.rows) {
+            if (id.rfind("T_", 0) == 0)
+                continue;
+            WCHAR text[1024] = {};
+            const int n = LoadStringW(library, static_cast<UINT>(ids.count(id) ? ids.at(id) : std::stoi(id)), text, 1024);
+            const platform::MessageBoxRecord box{nullptr, std::u16string(text, static_cast<std::size_t>(std::max(n, 0))),
+                                                 u"Box", MB_YESNOCANCEL | MB_ICONWARNING | reading, IDYES, true};
+            HWND window = platform::CreateMessageBoxWindow(box);
+            ASSERT_NE(window, nullptr);
+            for (const auto& fault : platform_testing::CheckDialogLayout(window))
+                faults.push_back(word + " " + id + ": " + fault.problem);
+            DestroyWindow(window);
+        }
         FreeLibrary(library);
     }
     EXPECT_EQ(faults, std::vector<std::string>{});

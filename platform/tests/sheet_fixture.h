@@ -21,11 +21,11 @@ class SheetFixture : public ::testing::Test {
     void TearDown() override { FreeLibrary(module_); }
 
     // A sheet of `pages` titled "Office Properties" (in the machine's words).
-    INT_PTR Run(std::vector<PROPSHEETPAGEW> pages, DWORD flags = 0) {
+    INT_PTR Run(std::vector<PROPSHEETPAGEW> pages, DWORD flags = 0, const char16_t* name = u"Office") {
         PROPSHEETHEADERW header{};
         header.dwSize = sizeof header;
         header.dwFlags = PSH_PROPSHEETPAGE | PSH_PROPTITLE | flags;
-        header.pszCaption = u"Office";
+        header.pszCaption = name;
         header.nPages = static_cast<UINT>(pages.size());
         header.ppsp = pages.data();
         return PropertySheetW(&header);

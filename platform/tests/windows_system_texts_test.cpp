@@ -58,14 +58,14 @@ std::vector<std::u16string> BoxButtons(UINT type, const std::vector<int>& ids) {
 class SystemTexts : public SheetFixture {
   protected:
     // A sheet of the page `templateId`: what `look` sees of it, then cancelled.
-    void ShowSheet(int templateId, const std::function<void(HWND sheet)>& look) {
+    void ShowSheet(int templateId, const std::function<void(HWND sheet)>& look, const char16_t* name = u"Office") {
         platform_testing::SheetSettings settings;
         TestUser user;
         user.WhenDialogWaits([&](HWND sheet) {
             look(sheet);
             user.PressSheetButton(sheet, IDCANCEL);
         });
-        Run({platform_testing::SheetPage(module_, templateId, &settings)});
+        Run({platform_testing::SheetPage(module_, templateId, &settings)}, 0, name);
         EXPECT_TRUE(user.UnansweredDialogs().empty());
     }
 };
@@ -130,6 +130,77 @@ TEST_F(SystemTexts, GermanJapaneseAndArabicWindowsSayTheirOwnWords) {
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(mirrored, c.mirrored);
         EXPECT_EQ(BoxButtons(MB_YESNO, {IDYES, IDNO}), (std::vector<std::u16string>{c.yes, c.no}));
+    }
+}
+
+// The widths of the runs of ink in the title bar of `picture` (3 pixels of
+// frame, a bar 18 high in the active caption's colour), from the right: the
+// title's words and names, up to the wide gap before the caption buttons.
+std::vector<LONG> TitleRunsFromTheRight(const platform::Picture& picture) {
+    constexpr LONG kBorder = 3, kBar = 18;
+    const COLORREF bar = GetSysColor(COLOR_ACTIVECAPTION);
+    const std::uint32_t background = (GetRValue(bar) << 16) | (GetGValue(bar) << 8) | GetBValue(bar);
+    auto inked = [&](LONG x) {
+        for (LONG y = kBorder + 2; y < kBorder + kBar - 2; ++y)
+            if (picture.pixels[static_cast<std::size_t>(y * picture.width + x)] != background)
+                return true;
+        return false;
+    };
+    std::vector<LONG> runs;
+    LONG gap = 0, right = -1;
+    for (LONG x = picture.width - kBorder - 1; x >= kBorder; --x) {
+        if (inked(x)) {
+            if (right < 0)
+                right = x;
+            gap = 0;
+            continue;
+        }
+        if (right >= 0 && ++gap == 3) { // a space's width ends a word
+            runs.push_back(right - (x + 2));
+            right = -1;
+        }
+        if (!runs.empty() && gap > 20)
+            break;
+    }
+    return runs;
+}
+
+// On Arabic and Hebrew Windows a mirrored sheet's title reads from the right:
+// the machine's word for the properties stands rightmost, the sheet's Latin
+// name last, at the left end of the title.
+TEST_F(SystemTexts, ARightToLeftTitleStartsAtTheRight) {
+    const struct {
+        LANGID language;
+        const char16_t* firstWord;
+    } cases[] = {{0x0401, u"خصائص"}, {0x040D, u"מאפיינים"}};
+    const char16_t* const kName = u"OfficeLaserQueue"; // far wider than either word
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        UseWindowsOf(c.language);
+        platform::Picture picture;
+        ShowSheet(
+            IDD_PAGE_MIRRORED, [&](HWND sheet) { ASSERT_TRUE(platform::PictureOfWindow(sheet, picture)); }, kName);
+        // The title's font: Tahoma, bold, 11 pixels.
+        LOGFONTW lf{};
+        lf.lfHeight = -11;
+        lf.lfWeight = FW_BOLD;
+        std::u16string(u"Tahoma").copy(lf.lfFaceName, 6);
+        HFONT font = CreateFontIndirectW(&lf);
+        HDC hdc = CreateCompatibleDC(nullptr);
+        SelectObject(hdc, font);
+        auto width = [&](std::u16string_view text) {
+            SIZE size{};
+            GetTextExtentPoint32W(hdc, text.data(), static_cast<int>(text.size()), &size);
+            return size.cx;
+        };
+        const LONG word = width(c.firstWord), name = width(kName);
+        DeleteDC(hdc);
+        DeleteObject(font);
+        const std::vector<LONG> runs = TitleRunsFromTheRight(picture);
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_NEAR(runs.front(), word, 3) << "the word for the properties at the right";
+        EXPECT_NEAR(runs.back(), name, 3) << "the sheet's name at the left";
+        EXPECT_GT(std::abs(word - name), 6) << "the two told apart by their widths";
     }
 }
 

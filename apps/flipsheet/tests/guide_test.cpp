@@ -177,10 +177,18 @@ std::size_t Sentences(const std::u16string& text) {
     return count;
 }
 
+// The printer's button as each language's steps name it.
+const std::map<std::string, std::u16string> kContinueButton = {
+    {"enus", u"Continue"},   {"zhcn", u"继续"},     {"zhtw", u"繼續"},      {"ru", u"Продолжить"},
+    {"ja", u"続行"},         {"ar", u"متابعة"},     {"fr", u"Continuer"},   {"it", u"Continua"},
+    {"esmx", u"Continuar"},  {"no", u"Fortsett"},   {"sv", u"Fortsätt"},    {"he", u"המשך"},
+    {"de", u"Fortsetzen"},   {"tr", u"Devam"},
+};
+
 // Every language the printer's libraries ship: the guide shows its texts
-// whole in their boxes (ideographs broken between characters), every step
-// of the English guide, mirrored for Arabic and Hebrew with the frames'
-// digits read as drawn.
+// whole in their boxes (ideographs broken between characters, never inside
+// the name of the printer's button), every step of the English guide,
+// mirrored for Arabic and Hebrew with the frames' digits read as drawn.
 TEST_F(Guide, EveryShippedLanguageFitsAndReadsItsWay) {
     const auto& languages = platform_testing::kShippedLanguages;
     for (const auto& l : languages)
@@ -194,6 +202,12 @@ TEST_F(Guide, EveryShippedLanguageFitsAndReadsItsWay) {
         std::string frame;
         GuideSession s = RunProgram(kDriver7306, [&](HWND guide) {
             steps = Text(GetDlgItem(guide, IDC_GUIDE_STEPS));
+            bool whole = false;
+            for (std::u16string line : platform::TestUser::ShownLines(GetDlgItem(guide, IDC_GUIDE_STEPS))) {
+                std::erase(line, u'\u2060'); // the joiner that keeps a word on one line shows nothing
+                whole |= line.find(kContinueButton.at(l.code)) != std::u16string::npos;
+            }
+            EXPECT_TRUE(whole) << "the button's name on one line";
             exStyle = GetWindowLongW(guide, GWL_EXSTYLE);
             frame = ShownFrame(guide, {"BITMAP4"});
             for (auto& fault : platform_testing::CheckDialogLayout(guide))

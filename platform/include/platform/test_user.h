@@ -130,6 +130,8 @@ public:
 
     // ---- Reading -------------------------------------------------------------------
     static std::u16string Text(HWND window);
+    // The lines a static text control shows, broken where it breaks them.
+    static std::vector<std::u16string> ShownLines(HWND staticText);
     static UINT CheckState(HWND button);
     static bool IsEnabled(HWND window);
     static bool IsVisible(HWND window);

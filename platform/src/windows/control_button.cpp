@@ -107,8 +107,8 @@ void PaintCheck(HWND button, HDC hdc, const ButtonData& data, RECT client) {
     bool leftText = (style & BS_LEFTTEXT) != 0;
     int top = (client.bottom - kBox) / 2;
     RECT box{leftText ? client.right - kBox : 0, top, leftText ? client.right : kBox, top + kBox};
-    HBRUSH white = GetSysColorBrush(IsWindowEnabled(button) && !data.pushed ? COLOR_WINDOW : COLOR_BTNFACE);
     if (IsRadio(type)) {
+        HBRUSH white = GetSysColorBrush(IsWindowEnabled(button) && !data.pushed ? COLOR_WINDOW : COLOR_BTNFACE);
         SelectObject(hdc, GetStockObject(BLACK_PEN));
         SelectObject(hdc, white);
         Ellipse(hdc, box.left, box.top, box.right, box.bottom);
@@ -117,16 +117,7 @@ void PaintCheck(HWND button, HDC hdc, const ButtonData& data, RECT client) {
             Ellipse(hdc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
         }
     } else {
-        FillRect(hdc, &box, white);
-        Draw3dFrame(hdc, box, true);
-        if (data.check) {
-            HPEN pen = CreatePen(PS_SOLID, 2, data.check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : 0);
-            HGDIOBJ old = SelectObject(hdc, pen);
-            POINT tick[3] = {{box.left + 3, box.top + 6}, {box.left + 5, box.top + 9}, {box.left + 10, box.top + 3}};
-            Polyline(hdc, tick, 3);
-            SelectObject(hdc, old);
-            DeleteObject(pen);
-        }
+        DrawCheckBox(hdc, box, data.check, IsWindowEnabled(button) && !data.pushed);
     }
     RECT text = client;
     if (leftText)

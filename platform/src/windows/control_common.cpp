@@ -116,4 +116,21 @@ bool DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y) {
 
 void Draw3dFrame(HDC hdc, RECT rect, bool sunken) { DrawEdge(hdc, &rect, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT); }
 
+void DrawCheckBox(HDC hdc, RECT box, UINT check, bool white) {
+    FillRect(hdc, &box, GetSysColorBrush(white ? COLOR_WINDOW : COLOR_BTNFACE));
+    Draw3dFrame(hdc, box, true);
+    if (check != BST_CHECKED && check != BST_INDETERMINATE)
+        return;
+    // The tick of the 13-pixel box, scaled to this one.
+    const LONG w = box.right - box.left, h = box.bottom - box.top;
+    HPEN pen = CreatePen(PS_SOLID, 2, check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : 0);
+    HGDIOBJ old = SelectObject(hdc, pen);
+    POINT tick[3] = {{box.left + w * 3 / 13, box.top + h * 6 / 13},
+                     {box.left + w * 5 / 13, box.top + h * 9 / 13},
+                     {box.left + w * 10 / 13, box.top + h * 3 / 13}};
+    Polyline(hdc, tick, 3);
+    SelectObject(hdc, old);
+    DeleteObject(pen);
+}
+
 } // namespace platform::windows

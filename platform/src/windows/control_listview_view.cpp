@@ -153,12 +153,9 @@ void Paint(HWND view, HDC hdc, const ListViewData& d) {
             if (CheckBoxRoom(d, c, height) > 0) {
                 RECT box{cell.left + 2, cell.top + 2, cell.left + height - 2, cell.bottom - 2}, seen;
                 if (IntersectRect(&seen, &box, &l.rows) && EqualRect(&seen, &box)) {
-                    Draw3dFrame(hdc, box, true);
-                    if (((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2) {
-                        RECT tick = box;
-                        InflateRect(&tick, -3, -3);
-                        FillRect(hdc, &tick, GetSysColorBrush(COLOR_WINDOWTEXT));
-                    }
+                    // State image 2 is the ticked box.
+                    DrawCheckBox(hdc, box, ((row.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? BST_CHECKED : BST_UNCHECKED,
+                                 IsWindowEnabled(view) != FALSE);
                 }
                 cell.left += CheckBoxRoom(d, c, height);
             }

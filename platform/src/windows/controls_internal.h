@@ -102,5 +102,9 @@ bool DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);
 // A plain classic 3D frame: raised (buttons) or sunken (edits, lists).
 void Draw3dFrame(HDC hdc, RECT rect, bool sunken);
+// A classic check box in `box`: sunken, white inside (the face's colour when
+// `white` is false), with a tick, black for BST_CHECKED and gray for
+// BST_INDETERMINATE, drawn to the box's size.
+void DrawCheckBox(HDC hdc, RECT box, UINT check, bool white);
 
 } // namespace platform::windows

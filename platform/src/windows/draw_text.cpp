@@ -48,12 +48,24 @@ std::vector<std::u16string> LinesOf(std::u16string_view shown, UINT format, LONG
 
 } // namespace
 
+namespace platform::windows {
+
+std::vector<std::u16string> DrawnLines(HDC hdc, std::u16string_view text, UINT format, LONG width) {
+    const TextWidth measure = [&](std::u16string_view s) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(hdc, s.data(), static_cast<int>(s.size()), &size);
+        return size.cx;
+    };
+    return LinesOf(WithoutPrefixes(text, format), format, width, measure);
+}
+
+} // namespace platform::windows
+
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     if (!text || !rect)
         return 0;
     std::u16string_view source = count < 0 ? std::u16string_view(text)
                                            : std::u16string_view(text, static_cast<std::size_t>(count));
-    const std::u16string shown = WithoutPrefixes(source, format);
     TEXTMETRICW tm{};
     GetTextMetricsW(hdc, &tm);
     LONG lineHeight = std::max<LONG>(1, tm.tmHeight);
@@ -63,7 +75,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         return size.cx;
     };
     LONG avail = rect->right - rect->left;
-    std::vector<std::u16string> lines = LinesOf(shown, format, avail, width);
+    std::vector<std::u16string> lines = DrawnLines(hdc, source, format, avail);
     LONG total = lineHeight * static_cast<LONG>(lines.size());
     if (format & DT_CALCRECT) {
         LONG widest = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,9 @@ using TextWidth = std::function<LONG(std::u16string_view)>;
 // off (they hang past the edge); a stretch that has no break and is wider
 // than `width` stands on a line of its own, wider than it.
 std::vector<std::u16string_view> WrapParagraph(std::u16string_view text, LONG width, const TextWidth& measure);
+
+// The lines DrawTextW draws of `text` in a rectangle `width` wide with the
+// font selected into `hdc` (mnemonic marks taken out unless DT_NOPREFIX).
+std::vector<std::u16string> DrawnLines(HDC hdc, std::u16string_view text, UINT format, LONG width);
 
 } // namespace platform::windows

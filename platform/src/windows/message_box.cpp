@@ -68,55 +68,68 @@ namespace platform {
 // The box is laid out as a plain dialog of the classic look: its text in
 // the upper part, the buttons in a row at the bottom right (left when it
 // reads right to left, which mirrors the whole box), each as wide as the
-// widest of their words needs, the box as wide as the row.
+// widest of their words needs, the box as wide as the row. The text is
+// measured as it is drawn: broken into lines no wider than 5/8 of the work
+// area (3/4, then 7/8, when that makes the box taller than the work area),
+// and the box is as tall as those lines, so no text is ever cut.
 HWND CreateMessageBoxWindow(const MessageBoxRecord& box) {
     using windows::MessageBoxButtons;
-    constexpr LONG kLeastWidth = 380, kMargin = 12, kLine = 16, kLeastButtonWidth = 80, kButtonHeight = 24,
-                   kButtonGap = 6, kButtonPadding = 8;
+    constexpr LONG kLeastWidth = 380, kMargin = 12, kLeastButtonWidth = 80, kButtonHeight = 24, kButtonGap = 6,
+                   kButtonPadding = 8;
     const bool rtl = (box.type & MB_RTLREADING) != 0;
-    LONG lines = 1;
-    LONG column = 0;
-    for (char16_t c : box.text) {
-        column = c == u'\n' ? 0 : column + 1;
-        if (c == u'\n' || column > 52) { // about 52 characters fit a line
-            ++lines;
-            column = 0;
-        }
-    }
-    const LONG textHeight = lines * kLine;
-    const LONG clientHeight = kMargin * 3 + textHeight + kButtonHeight;
     HWND window = CreateWindowExW(rtl ? WS_EX_LAYOUTRTL : 0, u"#32770", box.caption.c_str(), WS_POPUP | WS_CAPTION,
-                                  0, 0, kLeastWidth, clientHeight + 24, nullptr, nullptr, nullptr, nullptr);
+                                  0, 0, kLeastWidth, 100, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return nullptr;
+    RECT frame{}, client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    const LONG frameWidth = frame.right - frame.left - client.right;
+    const LONG frameHeight = frame.bottom - frame.top - client.bottom;
     const std::vector<int> buttons = MessageBoxButtons(box.type);
     LONG buttonWidth = kLeastButtonWidth;
     for (int id : buttons)
         buttonWidth = std::max(buttonWidth, windows::ControlTextWidth(window, windows::ButtonText(id)) + 2 * kButtonPadding);
     const LONG row = static_cast<LONG>(buttons.size()) * (buttonWidth + kButtonGap) - kButtonGap;
-    RECT client{};
-    GetClientRect(window, &client);
-    if (row + 2 * kMargin > client.right) {
-        RECT frame{};
-        GetWindowRect(window, &frame);
-        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + row + 2 * kMargin - client.right,
-                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        GetClientRect(window, &client);
-    }
     // The box's icon leads its text.
-    LONG textLeft = kMargin;
-    if (HICON icon = windows::BoxIcon(box.type)) {
-        const LONG size = GetSystemMetrics(SM_CXICON);
-        HWND picture = CreateWindowExW(0, u"Static", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, size,
-                                       size, window, nullptr, nullptr, nullptr);
+    const HICON icon = windows::BoxIcon(box.type);
+    const LONG iconSize = icon ? GetSystemMetrics(SM_CXICON) : 0;
+    const LONG textLeft = icon ? 2 * kMargin + iconSize : kMargin;
+
+    // The text's lines at the widest the box may take, and the box that holds them.
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const LONG areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    RECT text{};
+    LONG clientHeight = 0;
+    for (LONG eighths : {5, 6, 7}) {
+        const LONG most = std::max<LONG>(1, areaWidth * eighths / 8 - frameWidth - textLeft - kMargin);
+        text = {0, 0, most, 0};
+        HDC hdc = CreateCompatibleDC(nullptr);
+        SelectObject(hdc, windows::ControlFont(window));
+        DrawTextW(hdc, box.text.c_str(), static_cast<int>(box.text.size()), &text,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        DeleteDC(hdc);
+        text.right = std::min(text.right, most);
+        clientHeight = kMargin * 3 + std::max(text.bottom, iconSize) + kButtonHeight;
+        if (clientHeight + frameHeight <= areaHeight)
+            break;
+    }
+    const LONG clientWidth =
+        std::max({kLeastWidth - frameWidth, textLeft + text.right + kMargin, row + 2 * kMargin});
+    SetWindowPos(window, nullptr, 0, 0, clientWidth + frameWidth, clientHeight + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(window, &client);
+    if (icon) {
+        HWND picture = CreateWindowExW(0, u"Static", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin,
+                                       iconSize, iconSize, window, nullptr, nullptr, nullptr);
         SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-        textLeft += size + kMargin;
     }
     // In the mirrored box the text's leading edge is its right one already.
     const bool alignRight = ((box.type & MB_RIGHT) != 0) != rtl;
-    CreateWindowExW(0, u"Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | (alignRight ? SS_RIGHT : SS_LEFT),
-                    textLeft, kMargin, client.right - kMargin - textLeft, textHeight, window, nullptr, nullptr,
-                    nullptr);
+    CreateWindowExW(0, u"Static", box.text.c_str(),
+                    WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (alignRight ? SS_RIGHT : SS_LEFT), textLeft, kMargin,
+                    client.right - kMargin - textLeft, text.bottom, window, nullptr, nullptr, nullptr);
     LONG x = client.right - kMargin - row;
     for (int id : buttons) {
         CreateWindowExW(0, u"Button", windows::ButtonText(id), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x,

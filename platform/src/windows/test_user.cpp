@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "windows/controls_internal.h"
 #include "windows/dialog_internal.h"
+#include "windows/line_breaks.h"
 
 namespace platform::windows {
 namespace {
@@ -422,6 +423,18 @@ std::u16string TestUser::Text(HWND window) {
     n = GetWindowTextW(window, text.data(), n + 1);
     text.resize(static_cast<std::size_t>(n));
     return text;
+}
+
+std::vector<std::u16string> TestUser::ShownLines(HWND staticText) {
+    const DWORD style = StyleOf(staticText);
+    const DWORD type = style & SS_TYPEMASK;
+    const UINT format = ((type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) ? DT_WORDBREAK : DT_SINGLELINE) |
+                        ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+    HDC hdc = CreateCompatibleDC(nullptr);
+    SelectObject(hdc, ControlFont(staticText));
+    std::vector<std::u16string> lines = DrawnLines(hdc, Text(staticText), format, ClientRectOf(staticText).right);
+    DeleteDC(hdc);
+    return lines;
 }
 
 std::u16string TestUser::TooltipText(HWND control) {

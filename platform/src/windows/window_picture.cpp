@@ -244,8 +244,10 @@ void DrawCaption(HWND window, Picture& p, LONG border) {
         else
             text.right = std::min(text.right, edge - 2);
     }
+    // A mirrored window's title reads from the right: its first word stands
+    // rightmost, a name in Latin letters after it to the left.
     DrawTextW(hdc, title.c_str(), static_cast<int>(title.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (rtl ? DT_RIGHT : DT_LEFT));
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT));
     DeleteDC(hdc);
     DeleteObject(font);
     gdi::SettlePicture(bar);

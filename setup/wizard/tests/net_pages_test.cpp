@@ -419,6 +419,44 @@ protected:
         EXPECT_GT(shown(0.005, 0.01) & 0xFF00, shown(0.005, 0.55) & 0xFF00) << name;
     }
 
+    // The first row's box shows a tick, the second's is empty: each box is
+    // the square that leads its row (from the right when mirrored), and a
+    // tick leaves the inside's corner it starts below clear, where a filled
+    // box is dark.
+    static void ExpectTickedFirstRow(HWND list, bool mirrored) {
+        platform::Picture picture;
+        ASSERT_TRUE(platform::PictureOfWindow(list, picture));
+        RECT client{}, window{};
+        GetClientRect(list, &client);
+        GetWindowRect(list, &window);
+        const LONG edge = (window.right - window.left - client.right) / 2; // the sunken border
+        auto dark = [&](LONG x, LONG y) {
+            const LONG shown = mirrored ? picture.width - 1 - (edge + x) : edge + x;
+            const std::uint32_t p = picture.pixels[static_cast<std::size_t>((edge + y) * picture.width + shown)];
+            return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 96;
+        };
+        for (int row : {0, 1}) {
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r)));
+            const LONG size = r.bottom - r.top - 4; // the box, inside its 2-pixel frame
+            int ink = 0, corner = 0;
+            for (LONG y = 2; y < size - 2; ++y)
+                for (LONG x = 2; x < size - 2; ++x) {
+                    const bool d = dark(r.left + 2 + x, r.top + 2 + y);
+                    ink += d;
+                    corner += d && x < size / 3 && y < size / 3;
+                }
+            SCOPED_TRACE(row);
+            if (row == 0) {
+                EXPECT_GT(ink, 6) << "a tick";
+                EXPECT_EQ(corner, 0) << "a tick, not a filled box";
+            } else {
+                EXPECT_EQ(ink, 0) << "an empty box";
+            }
+        }
+    }
+
     static std::string ColumnHeading(HWND list, int column) {
         WCHAR text[64] = {};
         LVCOLUMNW info{};
@@ -464,6 +502,7 @@ TEST_P(NetPicturesTest, ControlsSayWhatTheyDoAndPagesShowTheirPictures) {
         EXPECT_EQ(ColumnHeading(page.GetDlgItem(IDC_NET_LIST), 1), texts[5]);
         ExpectBackground(page.GetSafeHwnd(), f.m_bitmapFlag ? f.m_hBmpDll : f.m_hLangDll, 153, "found printers");
         Save(f.GetSafeHwnd(), "found-list");
+        ExpectTickedFirstRow(page.GetDlgItem(IDC_NET_LIST), GetParam().mirrored);
         ASSERT_TRUE(user.Click(page.GetDlgItem(IDC_NET_BY_HAND)));
         ASSERT_TRUE(user.Type(page.GetDlgItem(IDC_ADDRESS), u"192.168.1.20"));
         Save(f.GetSafeHwnd(), "found-address");

@@ -103,6 +103,8 @@
 #define IDC_CPAPER_WIDTH_UNIT 1274
 #define IDC_CPAPER_LENGTH_UNIT 1275
 #define IDS_CPAPER_TITLE 294
+// An application's own size in the paper list: a word short enough that its size shows whole in the closed box.
+#define IDS_OWN_PAPER_NAME 6020
 #define IDS_CPAPER_OK 175
 #define IDS_CPAPER_HELP IDS_ADV_SPARE
 #define IDS_CPAPER_MM 4039

@@ -102,7 +102,7 @@ void PaperPage::FillPaperList() const {
         const short down = ownShownTurned_ ? ownSize_.width : ownSize_.length;
         const CustomPaper own = MakeCustomPaper(
             across * kPixelsPerTenth, down * kPixelsPerTenth,
-            LoadResText(LanguageLibrary(), IDS_CPAPER_TITLE, kTextChars) + u" ", DMPAPER_USER,
+            LoadResText(LanguageLibrary(), IDS_OWN_PAPER_NAME, kTextChars) + u" ", DMPAPER_USER,
             IsMetricLocale() != FALSE ? PaperUnit::Millimetres : PaperUnit::Inches);
         AddItem(list, CustomPaperListText(own, mm, inch, IsDecimalComma()), DMPAPER_USER);
     }

@@ -167,6 +167,52 @@ TEST(PropertySheets, EveryPageFitsItsTextsInEveryLanguage) {
     }
 }
 
+// What the sheet shows only for some choices fits too, in every language:
+// the Paper page's closed box with an application's own size (about the
+// widest the driver takes), and the Layout page's order and border boxes with every
+// count of pages per sheet (two pages list orders of their own).
+TEST(PropertySheets, TextsOfEveryChoiceFitInEveryLanguage) {
+    PrintPropsMachine m{49, PrintPropsMachine::Renderer::PrintRender};
+    ASSERT_TRUE(m.ok()) << m.installError();
+    std::vector<BYTE> ownSize(kPublicSize, 0);
+    Set(ownSize, pub::dmDeviceName, kDriverName);
+    Set(ownSize, pub::dmSpecVersion, static_cast<std::int16_t>(kSpecVersion));
+    Set(ownSize, pub::dmSize, static_cast<std::int16_t>(kPublicSize));
+    Set(ownSize, pub::dmFields,
+        static_cast<std::uint32_t>(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH));
+    Set(ownSize, pub::dmOrientation, static_cast<std::int16_t>(DMORIENT_PORTRAIT));
+    Set(ownSize, pub::dmPaperSize, static_cast<std::int16_t>(DMPAPER_USER));
+    Set(ownSize, pub::dmPaperWidth, static_cast<std::int16_t>(2149)); // just short of Legal, which it would be
+    Set(ownSize, pub::dmPaperLength, static_cast<std::int16_t>(3549));
+    std::vector<std::string> faults;
+    auto check = [&](HWND page, const std::string& where) {
+        for (auto& f : platform_testing::CheckDialogLayout(page))
+            faults.push_back(where + ": " + platform_testing::Describe(f));
+    };
+    for (const auto& language : ShippedLanguagesRightToLeftLast()) {
+        UseLanguage(language);
+        const std::string word = platform::ToUtf8(language.word);
+        ChooseOnSheet(
+            m.Open(),
+            [&](HWND sheet, platform::TestUser& user) {
+                ASSERT_TRUE(user.ChoosePage(sheet, kPaperTab));
+                const std::u16string shown = platform::TestUser::Text(SheetItem(sheet, IDC_PAPER_SIZE));
+                EXPECT_NE(shown.find(u"354"), std::u16string::npos) << word << ": the own size is chosen, not " << platform::ToUtf8(shown);
+                check(platform::TestUser::CurrentPage(sheet), word + " Paper page, own size");
+                ASSERT_TRUE(user.ChoosePage(sheet, kLayoutTab));
+                HWND counts = SheetItem(sheet, IDC_LAYOUT_PAGES);
+                for (int i = 0; i < static_cast<int>(platform::TestUser::Items(counts).size()); ++i) {
+                    ASSERT_TRUE(user.Choose(counts, i));
+                    check(platform::TestUser::CurrentPage(sheet),
+                          word + " Layout page, " + platform::ToUtf8(platform::TestUser::Text(counts)));
+                }
+                user.PressSheetButton(sheet, IDCANCEL);
+            },
+            ownSize);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 // The pages' information icons come from the bitmap library at their size
 // and are drawn, a blue disc, on the Basic, Paper and Layout pages alike in a
 // left-to-right language and in both right-to-left ones, whose mirrored

@@ -81,22 +81,42 @@ void DrawTextWatermark(HDC dc, POINT origin, const RECT& page, WatermarkRecord& 
     shape.xPercent = Get(record, wm::XPercent);
     shape.yPercent = Get(record, wm::YPercent);
     const int style = (Get(record, wm::Bold) ? kStyleBold : 0) | (shape.italic ? kStyleItalic : 0);
-    HFONT font = CreateWatermarkFont(dc, Get(record, wm::FontFace), nominal, style, shape.escapement);
     const int darkness = Get(record, wm::DarknessIndex);
     if (darkness < 0 || darkness > 3)
         Set(record, wm::TextColor, 0u);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, DarknessColor(darkness));
-    HGDIOBJ oldFont = SelectObject(dc, font);
 
     const std::u16string text = Get(record, wm::Text);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     const int width = page.right - page.left;
     const int height = page.bottom - page.top;
-    TextPlacement place = PlaceTextWatermark(shape, extent, width, height);
-    // In the reading order and digits the printed page has, in every language.
     const RECT clip = Intersect(page, DrawingClip(page));
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    TextPlacement place;
+    // The printed page holds the whole text, so the preview shows it whole:
+    // where the preview's size for it would run past the page, it is drawn
+    // smaller until it fits.
+    for (int fitted = nominal, tries = 0;; ++tries) {
+        font = CreateWatermarkFont(dc, Get(record, wm::FontFace), fitted, style, shape.escapement);
+        HGDIOBJ previous = SelectObject(dc, font);
+        if (oldFont == nullptr)
+            oldFont = previous;
+        else
+            DeleteObject(previous);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        place = PlaceTextWatermark(shape, extent, width, height);
+        // The box is centred on the page from the origin; what shows is the clip.
+        const double centreX = origin.x + width / 2.0, centreY = origin.y + height / 2.0;
+        const double roomX = 2 * std::min(centreX - clip.left, clip.right - centreX);
+        const double roomY = 2 * std::min(centreY - clip.top, clip.bottom - centreY);
+        const double room = std::min(roomX / std::max<LONG>(1, place.box.cx), roomY / std::max<LONG>(1, place.box.cy));
+        if (room >= 1 || tries == 4 || fitted <= 1)
+            break;
+        fitted = std::max(1, std::min(fitted - 1, static_cast<int>(fitted * room)));
+    }
+    // In the reading order and digits the printed page has, in every language.
     ExtTextOutW(dc, origin.x + place.start.x, origin.y + place.start.y, ETO_CLIPPED, &clip, text.c_str(),
                 static_cast<UINT>(text.size()), nullptr);
 

@@ -188,6 +188,35 @@ TEST(WatermarkPictures, PreviewsOfNoTextAndBitmapWatermarks) {
     EXPECT_NEAR(inks[2].cy, 0.5, 0.05);
 }
 
+// The built-in "Confidential" in every language, which the printed page
+// holds whole: so does the preview, its ink clear of the page's edges (a
+// clipped word runs into them).
+TEST(WatermarkPictures, TheConfidentialPreviewHoldsTheWholeWordInEveryLanguage) {
+    for (const auto& language : platform_testing::kShippedLanguages) {
+        SCOPED_TRACE(language.code);
+        PrintPropsMachine m(language);
+        ASSERT_TRUE(m.ok()) << m.installError();
+        ResetWatermarkDefaults();
+        ASSERT_TRUE(printprops::CWatermarkStore().Init());
+        platform::Picture preview;
+        RunDocumentSheet(m.Open(), [&](HWND sheet, TestUser& user) {
+            ASSERT_TRUE(user.ChoosePage(sheet, 3));
+            user.Choose(TestUser::PageItem(sheet, IDC_WM_LIST), 1);
+            ASSERT_TRUE(platform::PictureOfWindow(TestUser::PageItem(sheet, IDC_WM_PREVIEW), preview));
+            user.PressSheetButton(sheet, IDCANCEL);
+        });
+        ResetProcessStateForTests();
+        platform::SavePicturePng(preview, PictureFolder() / (std::string("confidential-") + language.code + ".png"));
+        const int w = preview.width - 2 * kPageInset, h = preview.height - 2 * kPageInset;
+        const Ink ink = PreviewInk(preview);
+        ASSERT_GT(ink.count, 50);
+        EXPECT_GE(ink.left * w, 2) << "cut at the left";
+        EXPECT_LE(ink.right * w, w - 6) << "cut at the right";
+        EXPECT_GE(ink.top * h, 2) << "cut at the top";
+        EXPECT_LE(ink.bottom * h, h - 6) << "cut at the bottom";
+    }
+}
+
 // In a left-to-right language and in both right-to-left ones, whose pages
 // are mirrored: the preview is a picture of the paper, so the watermark
 // rises to the right in it as it does on the printed page.
