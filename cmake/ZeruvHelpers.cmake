@@ -224,10 +224,10 @@ endfunction()
 
 # Precompiled headers: nine tenths of what the compiler reads for a file of
 # ours is the standard library (and GoogleTest in a test), read again for
-# each of a thousand files. Every C++ target reuses one of three precompiled
+# each of a thousand files. Every C++ target reuses one of four precompiled
 # headers, made once with the flags its kind of target is built with: a
-# library's (-fPIC), a program's (-fPIE) and a test's (a program's with
-# GoogleTest). The compiler refuses a header made with other language
+# library's (-fPIC) or a program's (-fPIE), each with GoogleTest for the
+# targets that use it. The compiler refuses a header made with other language
 # options, so a target with compile options beyond the build's own (or
 # hidden symbols) gets one of its own. Off by default where a compiler cache
 # is the launcher: the cache cannot key a file on a precompiled header it is
@@ -277,8 +277,11 @@ function(zeruv_precompile_headers)
   target_precompile_headers(zeruv_pch_program PRIVATE ${headers})
   if(ZERUV_TESTS)
     add_executable(zeruv_pch_test ${stub})
-    target_link_libraries(zeruv_pch_test PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(zeruv_pch_test PRIVATE ${test_headers})
+    add_library(zeruv_pch_test_library STATIC ${stub})
+    foreach(host zeruv_pch_test zeruv_pch_test_library)
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(${host} PRIVATE ${test_headers})
+    endforeach()
   endif()
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
@@ -309,8 +312,10 @@ function(zeruv_precompile_headers)
       else()
         target_precompile_headers(${target} PRIVATE ${headers})
       endif()
-    elseif(test)
+    elseif(test AND type STREQUAL "EXECUTABLE")
       target_precompile_headers(${target} REUSE_FROM zeruv_pch_test)
+    elseif(test)
+      target_precompile_headers(${target} REUSE_FROM zeruv_pch_test_library)
     elseif(type STREQUAL "EXECUTABLE")
       target_precompile_headers(${target} REUSE_FROM zeruv_pch_program)
     else()
