@@ -221,3 +221,105 @@ function(zeruv_language_libraries prefix)
   set(${prefix}_DIR ${out} PARENT_SCOPE)
   set(${prefix}_SCRIPTS ${scripts} PARENT_SCOPE)
 endfunction()
+
+# Precompiled headers: nine tenths of what the compiler reads for a file of
+# ours is the standard library (and GoogleTest in a test), read again for
+# each of a thousand files. Every C++ target reuses one of four precompiled
+# headers, made once with the flags its kind of target is built with: a
+# library's (-fPIC) or a program's (-fPIE), each with GoogleTest for the
+# targets that use it. The compiler refuses a header made with other language
+# options, so a target with compile options beyond the build's own (or
+# hidden symbols) gets one of its own. Off by default where a compiler cache
+# is the launcher: the cache cannot key a file on a precompiled header it is
+# not set up for, and it already saves what the header would.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(zeruv_pch_default OFF)
+else()
+  set(zeruv_pch_default ON)
+endif()
+option(ZERUV_PCH "Build with precompiled standard library and GoogleTest headers" ${zeruv_pch_default})
+set(ZERUV_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <iterator> <map> <memory> <mutex>
+  <optional> <set> <span> <sstream> <string> <string_view> <thread> <unordered_map>
+  <utility> <vector>)
+
+function(zeruv_list_targets out folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${folders})
+    zeruv_list_targets(more ${sub})
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# zeruv_precompile_headers(): called once, after every module has joined.
+function(zeruv_precompile_headers)
+  if(NOT ZERUV_PCH)
+    return()
+  endif()
+  # C++ headers for C++ files only ("$<ANGLE-R>" closes a name inside the condition).
+  set(headers)
+  foreach(header ${ZERUV_PCH_HEADERS})
+    string(REPLACE ">" "$<ANGLE-R>" header ${header})
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  set(test_headers ${headers} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+                              "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+  set(stub ${CMAKE_BINARY_DIR}/precompiled/stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+  zeruv_list_targets(targets ${CMAKE_SOURCE_DIR})
+  get_property(common_options DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  add_library(zeruv_pch_library STATIC ${stub})
+  target_precompile_headers(zeruv_pch_library PRIVATE ${headers})
+  add_executable(zeruv_pch_program ${stub})
+  target_precompile_headers(zeruv_pch_program PRIVATE ${headers})
+  if(ZERUV_TESTS)
+    add_executable(zeruv_pch_test ${stub})
+    add_library(zeruv_pch_test_library STATIC ${stub})
+    foreach(host zeruv_pch_test zeruv_pch_test_library)
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(${host} PRIVATE ${test_headers})
+    endforeach()
+  endif()
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(visibility)
+      list(APPEND options -fvisibility=${visibility})
+    endif()
+    # Code placement only: the header reads the same.
+    list(REMOVE_ITEM options -ffunction-sections)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources files)
+    set(test OFF)
+    if("GTest::gtest" IN_LIST libraries OR "GTest::gmock" IN_LIST libraries)
+      set(test ON)
+    endif()
+    if(NOT "${options}" STREQUAL "${common_options}")
+      # A header of its own pays for itself only over a few files.
+      if(files LESS 4)
+        continue()
+      elseif(test)
+        target_precompile_headers(${target} PRIVATE ${test_headers})
+      else()
+        target_precompile_headers(${target} PRIVATE ${headers})
+      endif()
+    elseif(test AND type STREQUAL "EXECUTABLE")
+      target_precompile_headers(${target} REUSE_FROM zeruv_pch_test)
+    elseif(test)
+      target_precompile_headers(${target} REUSE_FROM zeruv_pch_test_library)
+    elseif(type STREQUAL "EXECUTABLE")
+      target_precompile_headers(${target} REUSE_FROM zeruv_pch_program)
+    else()
+      target_precompile_headers(${target} REUSE_FROM zeruv_pch_library)
+    endif()
+  endforeach()
+endfunction()

@@ -39,7 +39,6 @@ private:
 
     HWND hwnd_ = nullptr;
     WNDPROC original_ = nullptr;
-    bool downLook_ = false;
     bool checked_ = false;
     Type type_ = Push;
     bool hover_ = false;
