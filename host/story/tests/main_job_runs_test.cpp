@@ -93,11 +93,16 @@ TEST(MainJobRuns, OneAtATimeAFullDiskSaidAndCtrlCEndsOnTheReportPage) {
         const std::vector<zeruv_run::StoryRun> runs = zeruv_run::LoadStoryRuns(machine.root() / "report" / "story.xml");
         // The first run's and this one's: the run that found the machine in use kept nothing.
         ASSERT_EQ(runs.size(), 2u);
+        // The second step takes no time, so on a busy machine Ctrl-C may
+        // reach the run in the third: every step before the last ended, the
+        // last is the interrupted one.
         const std::vector<zeruv_run::StoryStep>& steps = runs[1].steps;
-        ASSERT_EQ(steps.size(), 2u);
-        EXPECT_TRUE(steps[0].ok);
-        EXPECT_FALSE(steps[1].ok);
-        EXPECT_EQ(steps[1].result, "interrupted (Ctrl-C) before the step ended");
+        ASSERT_GE(steps.size(), 2u);
+        ASSERT_LE(steps.size(), 3u);
+        for (size_t i = 0; i + 1 < steps.size(); ++i)
+            EXPECT_TRUE(steps[i].ok) << i;
+        EXPECT_FALSE(steps.back().ok);
+        EXPECT_EQ(steps.back().result, "interrupted (Ctrl-C) before the step ended");
     }
 
     // A run killed outright: the system drops its lock, and the next run
