@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct ProcessRecord {
     DWORD job = 0;
 };
 
+// The fields of a host process's /proc stat line from its state on.
+std::optional<std::istringstream> HostStatFields(pid_t pid);
 // The host's start tick of a running process; nullopt when it has ended
 // (a zombie has ended too).
 std::optional<unsigned long long> HostStartTime(pid_t pid);

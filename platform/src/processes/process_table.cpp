@@ -102,16 +102,24 @@ std::u16string FromHex(std::string_view hex) {
     return out;
 }
 
-std::optional<unsigned long long> HostStartTime(pid_t pid) {
+// The command name before the fields may hold spaces and parentheses, so
+// they follow the last ')'.
+std::optional<std::istringstream> HostStatFields(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;
     if (!std::getline(in, stat))
         return std::nullopt;
-    // The command name may hold spaces and parentheses; the fields follow the last ')'.
     auto close = stat.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
-    std::istringstream fields(stat.substr(close + 1));
+    return std::istringstream(stat.substr(close + 1));
+}
+
+std::optional<unsigned long long> HostStartTime(pid_t pid) {
+    std::optional<std::istringstream> stat = HostStatFields(pid);
+    if (!stat)
+        return std::nullopt;
+    std::istringstream& fields = *stat;
     std::string state;
     fields >> state;
     if (state == "Z" || state == "X" || state == "x")
@@ -238,16 +246,15 @@ std::vector<RunningProgram> ProgramsRunningFromTheMachine() {
         const std::filesystem::path relative = std::filesystem::path(exe).lexically_relative(drives);
         if (unreadable || exe.empty() || relative.empty() || relative.native().starts_with(".."))
             continue;
-        // The parent is the field after the state, past the command name's ')'.
-        std::ifstream statFile(it->path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        const std::size_t close = stat.rfind(')');
-        const DWORD parent = close == std::string::npos || close + 4 > stat.size()
-                                 ? 0
-                                 : static_cast<DWORD>(std::strtoul(stat.c_str() + close + 4, nullptr, 10));
-        programs.push_back({static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10)),
-                            WindowsPathOf(MachineRoot() / "fs" / relative), parent});
+        const DWORD processId = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
+        // The parent is the field after the state.
+        DWORD parent = 0;
+        if (std::optional<std::istringstream> stat = detail::HostStatFields(static_cast<pid_t>(processId))) {
+            std::string state;
+            if (!(*stat >> state >> parent))
+                parent = 0;
+        }
+        programs.push_back({processId, WindowsPathOf(MachineRoot() / "fs" / relative), parent});
     }
     return programs;
 }
